@@ -1,0 +1,3 @@
+#include "numbers/flags.h"
+
+uint8_t flag_bytes[100];

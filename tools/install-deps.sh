@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that are missing for the given
+# purpose ("test" or "run").  Safe to call again: it installs nothing present.
+set -euo pipefail
+
+purpose=${1:-test}
+packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
+case "$purpose" in
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev) ;;
+  bench) packages+=(libbenchmark-dev) ;;
+  run) ;;
+  *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
