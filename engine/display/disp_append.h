@@ -1,0 +1,12 @@
+// Bounded appends into a byte buffer: once the buffer is full each further
+// character turns the last stored one into the ellipsis (code 26), so a text
+// cut to its buffer shows that it was cut.
+#pragma once
+
+#include <cstddef>
+
+constexpr unsigned char CHAR_ELLIPSIS = 26;
+
+void disp_append_char(char *buf, int size, int *pos, char c);
+// Returns count: the bytes offered, not those stored.
+int disp_append_bytes(char *buf, int size, int *pos, const char *bytes, int count);
