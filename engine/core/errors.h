@@ -62,3 +62,14 @@ enum : int {
     E_PROGRAM_LOCKED = 52,
     E_NEXT_PROGRAM_LOCKED = 53,
 };
+
+// The message of each code 0-53, indexed by code.  Codes 0, 14, 29 and 32
+// have length 0: they are never shown.  E_CUSTOM's text is not here; it is
+// the one RAISE or RTNERR left in custom_error_text.
+struct ErrorText {
+    const char *text;  // the message (ASCII, so also calculator characters)
+    int length;
+};
+
+constexpr int E_TABLE_SIZE = 54;
+extern const ErrorText error_table[E_TABLE_SIZE];

@@ -1,0 +1,9 @@
+// The one place that installs every area's command handlers.  A module that
+// implements commands exports a list of {command, handler} pairs and adds
+// one line here; commands left out keep answering "Not Yet Implemented"
+// (tests/core/test_command_table.cpp lists them).
+#include "core/command_table.h"
+
+void command_bind_all_handlers() {
+    // Nothing bound yet.
+}
