@@ -6,12 +6,16 @@ ErrorCode cmd_not_yet_implemented(CommandArg *) { return E_NOT_YET_IMPLEMENTED; 
 #define CMD_DEFAULT_HANDLER cmd_not_yet_implemented
 
 // Writable only so that the binding functions can fill in handlers; every
-// other reader goes through the const command_table.
-static CommandEntry command_entries[CMD_COUNT] = {
+// other reader goes through the const command_table.  Sized by its data, so
+// that a missing or extra entry fails to compile instead of leaving zeros.
+static CommandEntry command_entries[] = {
 #include "core/command_table_data.inc"
 };
 
 #undef CMD_DEFAULT_HANDLER
+
+static_assert(sizeof(command_entries) / sizeof(command_entries[0]) == CMD_COUNT,
+              "the command table has exactly CMD_COUNT entries");
 
 constinit const CommandEntry (&command_table)[CMD_COUNT] = command_entries;
 
