@@ -1,0 +1,33 @@
+// The one engine header the front end includes: the host functions the
+// engine calls back (defined by the front end, or by the test host in tests)
+// and, as they are built, the engine's entry points.
+#pragma once
+
+#include <cstdint>
+
+// ---- host functions: the front end's services to the engine -------------------
+void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height);
+void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad);  // -1 = unchanged
+// text may be null (a graphic); the text and bitmap are lent for the call
+void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row,
+                int x, int y, int width, int height);
+void host_play_tone(int n);          // 0-9 the tones, 10 the squeak; blocks 250 (125) ms
+void host_sleep_ms(int ms);
+int64_t host_time_ms();              // milliseconds since 1970
+int64_t host_seed_time_ms();
+// Each out-pointer may be null: HHMMSScc, YYYYMMDD, weekday 0 (Sunday) to 6.
+void host_get_time_date(uint32_t *time, uint32_t *date, int *weekday);
+const char *host_locale_number_format();  // UTF-8, valid until the next call
+int host_locale_date_order();        // 1 day-month-year, 2 year-month-day, 0 otherwise
+bool host_locale_24h_clock();
+bool host_battery_low();
+int64_t host_free_memory();          // bytes, 0 when unknown
+const char *host_version_string();   // at most 15 characters
+void host_show_message(const char *text);  // modal; returns when dismissed
+void host_request_timeout3(int ms);
+void host_resize_display(int rows, int columns);
+void host_set_skin_mode(int mode);
+void host_request_quit();
+bool host_wants_cpu();
+// Calculator characters to UTF-8; the destination needs 5 bytes a character.
+int host_chars_to_utf8(char *dest, const char *text, int length);
