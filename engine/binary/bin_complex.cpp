@@ -58,11 +58,12 @@ int bin_complex_divide(double a, double b, double *re, double *im) {
         double t = b / a;
         double d = 1 / (a + b * t);
         x = d;
-        y = t == 0 ? (-b * (1 / a)) * d : -(t * d);
+        // a zero b as it stands: the product is 0 x infinity when 1 / a overflows
+        y = t != 0 ? -(t * d) : b == 0 ? -b : (-b * (1 / a)) * d;
     } else {
         double t = a / b;
         double d = 1 / (a * t + b);
-        x = t == 0 ? (a * (1 / b)) * d : t * d;
+        x = t != 0 ? t * d : a == 0 ? a : (a * (1 / b)) * d;
         y = -d;
     }
     const bool clamp = flag_is_set(FLAG_RANGE_IGNORE);

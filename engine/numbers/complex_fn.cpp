@@ -102,13 +102,18 @@ ErrorCode real_complex_inverse(const CalcReal &a, const CalcReal &b, CalcReal *r
         CalcReal t = real_div(b, a);
         CalcReal d = real_int_div(1, real_add(a, real_mul(b, t)));
         x = d;
-        // t underflows to 0 when |b| is tiny against |a|; b / a^2 is then
-        // still worth having
-        y = real_iszero(t) ? real_mul(real_mul(real_neg(b), real_int_div(1, a)), d) : real_neg(real_mul(t, d));
+        // t is 0 when b is, or when b / a underflows.  A zero b is taken as it
+        // stands: it is what the product gives, and the product would be
+        // 0 x infinity when 1 / a overflows.
+        if (!real_iszero(t)) y = real_neg(real_mul(t, d));
+        else if (real_iszero(b)) y = real_neg(b);
+        else y = real_mul(real_mul(real_neg(b), real_int_div(1, a)), d);
     } else {
         CalcReal t = real_div(a, b);
         CalcReal d = real_int_div(1, real_add(real_mul(a, t), b));
-        x = real_iszero(t) ? real_mul(real_mul(a, real_int_div(1, b)), d) : real_mul(t, d);
+        if (!real_iszero(t)) x = real_mul(t, d);
+        else if (real_iszero(a)) x = a;
+        else x = real_mul(real_mul(a, real_int_div(1, b)), d);
         y = real_neg(d);
     }
     const bool clamp = flag_is_set(FLAG_RANGE_IGNORE);
