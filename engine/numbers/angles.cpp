@@ -22,31 +22,26 @@ AngleMode angle_mode() {
     return MODE_DEGREES;
 }
 
-// Degrees (grads) per radian.  The decimal build divides by REAL_PI at each
-// use, which is one rounding; the binary build uses the doubles nearest the
-// true factors.
-CalcReal deg_per_rad() {
+// Degrees or grads per radian, for a half turn of 180 or 200.  The decimal
+// build divides by REAL_PI at each use, which is one rounding; the binary
+// build uses the doubles nearest the true factors.
+CalcReal per_radian(int half_turn) {
 #if VORNAK_BINARY
-    return real_from_double(57.29577951308232);
+    return real_from_double(half_turn == 180 ? 57.29577951308232 : 63.66197723675813);
 #else
-    return real_int_div(180, REAL_PI);
+    return real_int_div(half_turn, REAL_PI);
 #endif
 }
-CalcReal grad_per_rad() {
-#if VORNAK_BINARY
-    return real_from_double(63.66197723675813);
-#else
-    return real_int_div(200, REAL_PI);
-#endif
-}
+CalcReal deg_per_rad() { return per_radian(180); }
+CalcReal grad_per_rad() { return per_radian(200); }
 
 // One turn described by its quarter: 90 (degrees) or 100 (grads).
 struct Turn {
     int quarter;
-    CalcReal (*per_rad)();
+    CalcReal per_rad() const { return per_radian(2 * quarter); }
 };
-constexpr Turn TURN_DEGREES = {90, deg_per_rad};
-constexpr Turn TURN_GRADS = {100, grad_per_rad};
+constexpr Turn TURN_DEGREES = {90};
+constexpr Turn TURN_GRADS = {100};
 
 // Steps 1 to 8 of the folding: the sine (want_sine) or cosine of the angle a
 // measured in the units of the turn.
