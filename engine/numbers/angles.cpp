@@ -1,0 +1,218 @@
+// Angles in the three modes.
+//
+// The degree and grad functions fold the angle into the first octant before
+// the library sees it: multiples of a quarter turn then reach the library as
+// 0, whose sine is 0 and cosine 1, which is what makes the quadrant points
+// exact.  The binary build runs the same steps on doubles with fixed factors;
+// only its tangent is a kernel of its own (bin_tan_angle_mode).
+#include "numbers/angles.h"
+
+#include "numbers/flags.h"
+#if VORNAK_BINARY
+#include "binary/bin_backend.h"
+#endif
+
+namespace {
+
+enum AngleMode { MODE_DEGREES, MODE_RADIANS, MODE_GRADS };
+
+AngleMode angle_mode() {
+    if (flag_is_set(FLAG_RAD)) return MODE_RADIANS;
+    if (flag_is_set(FLAG_GRAD)) return MODE_GRADS;
+    return MODE_DEGREES;
+}
+
+// Degrees or grads per radian, for a half turn of 180 or 200.  The decimal
+// build divides by REAL_PI at each use, which is one rounding; the binary
+// build uses the doubles nearest the true factors.
+CalcReal per_radian(int half_turn) {
+#if VORNAK_BINARY
+    return real_from_double(half_turn == 180 ? 57.29577951308232 : 63.66197723675813);
+#else
+    return real_int_div(half_turn, REAL_PI);
+#endif
+}
+CalcReal deg_per_rad() { return per_radian(180); }
+CalcReal grad_per_rad() { return per_radian(200); }
+
+// One turn described by its quarter: 90 (degrees) or 100 (grads).
+struct Turn {
+    int quarter;
+    CalcReal per_rad() const { return per_radian(2 * quarter); }
+};
+constexpr Turn TURN_DEGREES = {90};
+constexpr Turn TURN_GRADS = {100};
+
+// Steps 1 to 8 of the folding: the sine (want_sine) or cosine of the angle a
+// measured in the units of the turn.
+CalcReal sincos_folded(CalcReal a, bool want_sine, const Turn &turn) {
+    const CalcReal quarter = real_from_int(turn.quarter);
+    const CalcReal half = real_from_int(2 * turn.quarter);
+    const CalcReal eighth = real_from_ratio(turn.quarter, 2);
+    bool sine = want_sine;
+    bool negate = false;
+    // sin(-a) = -sin a; cos(-a) = cos a
+    if (real_lt(a, real_from_int(0))) {
+        a = real_neg(a);
+        if (sine) negate = true;
+    }
+    a = real_fmod(a, real_from_int(4 * turn.quarter));
+    // f(a + half turn) = -f(a)
+    if (real_ge(a, half)) {
+        a = real_sub(a, half);
+        negate = !negate;
+    }
+    // sin(a + quarter) = cos a; cos(a + quarter) = -sin a
+    if (real_ge(a, quarter)) {
+        a = real_sub(a, quarter);
+        if (!sine) negate = !negate;
+        sine = !sine;
+    }
+    CalcReal r;
+    if (real_eq(a, eighth)) {
+        r = real_sqrt(real_from_ratio(1, 2));
+    } else {
+        // sin(quarter - a) = cos a and back
+        if (real_gt(a, eighth)) {
+            a = real_sub(quarter, a);
+            sine = !sine;
+        }
+        CalcReal rad = real_div(a, turn.per_rad());
+        r = sine ? real_sin(rad) : real_cos(rad);
+    }
+    return negate ? real_neg(r) : r;
+}
+
+// Cosine and sine of an angle in the units of the turn, exact at the four
+// quadrant points of the reduced angle.
+void polar_factors(const CalcReal &angle, const Turn &turn, CalcReal *cosine, CalcReal *sine) {
+    const int q = turn.quarter;
+    CalcReal a = real_fmod(angle, real_from_int(4 * q));
+    if (real_lt(a, real_from_int(0))) a = real_add(a, real_from_int(4 * q));
+    static const int exact[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // cos, sin
+    for (int k = 0; k < 4; k++) {
+        if (real_int_eq(k * q, a)) {
+            *cosine = real_from_int(exact[k][0]);
+            *sine = real_from_int(exact[k][1]);
+            return;
+        }
+    }
+    *cosine = sincos_folded(a, false, turn);
+    *sine = sincos_folded(a, true, turn);
+}
+
+}  // namespace
+
+// ---- conversions ----------------------------------------------------------------------
+CalcReal real_rad_to_mode(const CalcReal &rad) {
+    switch (angle_mode()) {
+    case MODE_RADIANS: return rad;
+    case MODE_GRADS: return real_mul(rad, grad_per_rad());
+    default: return real_mul(rad, deg_per_rad());
+    }
+}
+CalcReal real_rad_to_deg(const CalcReal &rad) { return real_mul(rad, deg_per_rad()); }
+CalcReal real_deg_to_rad(const CalcReal &deg) { return real_div(deg, deg_per_rad()); }
+
+void real_rect_to_polar(const CalcReal &x, const CalcReal &y, CalcReal *radius, CalcReal *angle) {
+    const CalcReal zero = real_from_int(0);
+    const AngleMode mode = angle_mode();
+    CalcReal r, phi;
+    if (real_iszero(y)) {
+        if (real_ge(x, zero)) {
+            r = x;
+            phi = zero;
+        } else {
+            r = real_neg(x);
+            phi = mode == MODE_RADIANS ? REAL_PI : real_from_int(mode == MODE_GRADS ? 200 : 180);
+        }
+    } else if (real_iszero(x)) {
+        const int quarter = mode == MODE_GRADS ? 100 : 90;
+        if (real_gt(y, zero)) {
+            r = y;
+            phi = mode == MODE_RADIANS ? real_div(REAL_PI, real_from_int(2)) : real_from_int(quarter);
+        } else {
+            r = real_neg(y);
+            phi = mode == MODE_RADIANS ? real_div(real_neg(REAL_PI), real_from_int(2)) : real_from_int(-quarter);
+        }
+    } else {
+        r = real_hypot(x, y);
+        phi = real_rad_to_mode(real_atan2(y, x));
+    }
+    *radius = r;
+    *angle = phi;
+}
+
+void real_polar_to_rect(const CalcReal &r, const CalcReal &angle, CalcReal *x, CalcReal *y) {
+    CalcReal c, s;
+    switch (angle_mode()) {
+    case MODE_RADIANS: real_sincos(angle, &s, &c); break;
+    case MODE_GRADS: polar_factors(angle, TURN_GRADS, &c, &s); break;
+    default: polar_factors(angle, TURN_DEGREES, &c, &s); break;
+    }
+    CalcReal rx = real_mul(r, c);
+    CalcReal ry = real_mul(r, s);
+    *x = rx;
+    *y = ry;
+}
+
+// ---- sine and cosine --------------------------------------------------------------------
+CalcReal real_sincos_deg(const CalcReal &deg, int selector) { return sincos_folded(deg, selector == 1, TURN_DEGREES); }
+CalcReal real_sincos_grad(const CalcReal &grad, int selector) { return sincos_folded(grad, selector == 1, TURN_GRADS); }
+CalcReal real_sin_deg(const CalcReal &deg) { return real_sincos_deg(deg, 1); }
+CalcReal real_cos_deg(const CalcReal &deg) { return real_sincos_deg(deg, 0); }
+CalcReal real_sin_grad(const CalcReal &grad) { return real_sincos_grad(grad, 1); }
+CalcReal real_cos_grad(const CalcReal &grad) { return real_sincos_grad(grad, 0); }
+
+// ---- tangent ------------------------------------------------------------------------------
+#if VORNAK_BINARY
+ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_radians) {
+    double t;
+    ErrorCode err = bin_tan_angle_mode(angle.v, &t, force_radians);
+    if (err == E_NONE) result->v = t;
+    return err;
+}
+#else
+ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_radians) {
+    const AngleMode mode = angle_mode();
+    CalcReal t;
+    if (force_radians || mode == MODE_RADIANS) {
+        t = real_tan(angle);
+    } else {
+        // Near the pole the direct form loses the digits that the conversion
+        // to radians rounds away; the reciprocal of the tangent of the
+        // complement keeps them.  Grads switch at 89 (80.1 degrees).
+        const Turn &turn = mode == MODE_GRADS ? TURN_GRADS : TURN_DEGREES;
+        const CalcReal quarter = real_from_int(turn.quarter);
+        const CalcReal half = real_from_int(2 * turn.quarter);
+        const CalcReal complement_from = real_from_int(mode == MODE_GRADS ? 89 : 80);
+        CalcReal a = angle;
+        bool negate = false;
+        if (real_lt(a, real_from_int(0))) {
+            a = real_neg(a);
+            negate = true;
+        }
+        a = real_fmod(a, half);
+        if (real_eq(a, quarter)) goto range;
+        if (real_gt(a, quarter)) {
+            a = real_sub(half, a);
+            negate = !negate;
+        }
+        if (real_gt(a, complement_from))
+            t = real_int_div(1, real_tan(real_div(real_sub(quarter, a), turn.per_rad())));
+        else
+            t = real_tan(real_div(a, turn.per_rad()));
+        if (negate) t = real_neg(t);
+    }
+    if (!real_isnan(t) && !real_isinf(t)) {
+        *result = t;
+        return E_NONE;
+    }
+range:
+    if (flag_is_set(FLAG_RANGE_IGNORE)) {
+        *result = REAL_POS_HUGE;
+        return E_NONE;
+    }
+    return E_OUT_OF_RANGE;
+}
+#endif
