@@ -10,7 +10,7 @@
 #include "numbers/flags.h"
 #include "numbers/real.h"
 
-int bin_tan_angle_mode(double angle, double *result, bool force_radians) {
+int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
     double t;
     if (force_radians || flag_is_set(FLAG_RAD)) {
         t = std::tan(angle);

@@ -17,20 +17,20 @@ double bin_decimal128_to_double(const uint8_t bytes[16]);
 // degrees.  90 degrees or 100 grads, and a NaN or infinite tangent, give
 // 2 (Out of Range), or with flag 24 the result REAL_POS_HUGE and 0.  The
 // result is written only when 0 is returned.
-int bin_tan_angle_mode(double angle, double *result, bool force_radians);
+int bin_tan_angle_mode(double *result, bool force_radians, double angle);
 
 // Complex kernels of the binary build: each takes the real part a and the
-// imaginary part b of its argument, writes the two parts of its result (only
+// imaginary part b of its argument, writes the two parts of its result first (only
 // when it returns 0) and returns an ErrorCode.  Each stands for the decimal kernel named after it:
 //   bin_complex_sqrt    real_complex_sqrt     principal square root
-//   bin_complex_divide  real_complex_inverse  1 / (a + ib): 3 for 0, 2 on overflow without flag 24
+//   bin_complex_inverse real_complex_inverse  1 / (a + ib): 3 for 0, 2 on overflow without flag 24
 //   bin_complex_log     real_complex_ln       principal logarithm: 5 for 0
-//   bin_complex_asin    real_complex_asinh    inverse hyperbolic sine (ASIN rotates it)
-//   bin_complex_acos    real_complex_acosh    inverse hyperbolic cosine (ACOS rotates it)
+//   bin_complex_asinh   real_complex_asinh    inverse hyperbolic sine (ASIN rotates it)
+//   bin_complex_acosh   real_complex_acosh    inverse hyperbolic cosine (ACOS rotates it)
 //   bin_complex_atanh   real_complex_atanh    inverse hyperbolic tangent: 5 at +-1
-int bin_complex_sqrt(double a, double b, double *re, double *im);
-int bin_complex_divide(double a, double b, double *re, double *im);
-int bin_complex_log(double a, double b, double *re, double *im);
-int bin_complex_asin(double a, double b, double *re, double *im);
-int bin_complex_acos(double a, double b, double *re, double *im);
-int bin_complex_atanh(double a, double b, double *re, double *im);
+int bin_complex_sqrt(double *re, double *im, double a, double b);
+int bin_complex_inverse(double *re, double *im, double a, double b);
+int bin_complex_log(double *re, double *im, double a, double b);
+int bin_complex_asinh(double *re, double *im, double a, double b);
+int bin_complex_acosh(double *re, double *im, double a, double b);
+int bin_complex_atanh(double *re, double *im, double a, double b);

@@ -28,7 +28,7 @@ void sqrt_parts(double a, double b, double *d, double *e) {
 
 }  // namespace
 
-int bin_complex_sqrt(double a, double b, double *re, double *im) {
+int bin_complex_sqrt(double *re, double *im, double a, double b) {
     if (a == 0 && b == 0) return put(re, im, 0, 0);
     if (a == 0) {
         double c = std::fabs(b);
@@ -51,7 +51,7 @@ int bin_complex_sqrt(double a, double b, double *re, double *im) {
     return put(re, im, -e, -d);
 }
 
-int bin_complex_divide(double a, double b, double *re, double *im) {
+int bin_complex_inverse(double *re, double *im, double a, double b) {
     if (a == 0 && b == 0) return E_DIVIDE_BY_0;
     double x, y;
     if (std::fabs(b) <= std::fabs(a)) {
@@ -76,7 +76,7 @@ int bin_complex_divide(double a, double b, double *re, double *im) {
     return put(re, im, x, y);
 }
 
-int bin_complex_log(double a, double b, double *re, double *im) {
+int bin_complex_log(double *re, double *im, double a, double b) {
     if (b == 0) {
         if (a == 0) return E_INVALID_DATA;
         return put(re, im, std::log(std::fabs(a)), a > 0 ? 0 : BIN_PI);
@@ -101,7 +101,7 @@ int bin_complex_log(double a, double b, double *re, double *im) {
     return put(re, im, x, y);
 }
 
-int bin_complex_asin(double a, double b, double *re, double *im) {
+int bin_complex_asinh(double *re, double *im, double a, double b) {
     if (b == 0) return put(re, im, std::asinh(a), 0);
     if (a == 0) {
         if (b > 1) return put(re, im, std::acosh(b), BIN_HALF_PI);
@@ -110,14 +110,14 @@ int bin_complex_asin(double a, double b, double *re, double *im) {
     }
     double r = b, s = -a;
     double c, d, g, h;
-    bin_complex_sqrt(r + 1, s, &c, &d);
-    bin_complex_sqrt(1 - r, -s, &g, &h);
+    bin_complex_sqrt(&c, &d, r + 1, s);
+    bin_complex_sqrt(&g, &h, 1 - r, -s);
     double x = std::atan(r / (c * g - d * h));
     double y = std::asinh(c * h - d * g);
     return put(re, im, -std::copysign(y, s), std::copysign(x, r));
 }
 
-int bin_complex_acos(double a, double b, double *re, double *im) {
+int bin_complex_acosh(double *re, double *im, double a, double b) {
     if (b == 0) {
         if (a >= 1) return put(re, im, std::acosh(a), 0);
         if (a <= -1) return put(re, im, std::acosh(-a), BIN_PI);
@@ -128,12 +128,12 @@ int bin_complex_acos(double a, double b, double *re, double *im) {
         return put(re, im, -std::asinh(b), -BIN_HALF_PI);
     }
     double c, d, g, h;
-    bin_complex_sqrt(a - 1, b, &c, &d);
-    bin_complex_sqrt(a + 1, b, &g, &h);
+    bin_complex_sqrt(&c, &d, a - 1, b);
+    bin_complex_sqrt(&g, &h, a + 1, b);
     return put(re, im, std::asinh(c * g + d * h), 2 * std::atan(d / g));
 }
 
-int bin_complex_atanh(double a, double b, double *re, double *im) {
+int bin_complex_atanh(double *re, double *im, double a, double b) {
     if (b == 0) {
         if (a == 1 || a == -1) return E_INVALID_DATA;
         if (a > -1 && a < 1) return put(re, im, std::atanh(a), 0);
@@ -146,7 +146,7 @@ int bin_complex_atanh(double a, double b, double *re, double *im) {
     if (p >= large || q >= large) {
         // atanh z = 1/z + i pi/2 to double precision; 1/z has the negative
         // imaginary part that the formula below tends to
-        int err = bin_complex_divide(p, q, &x, &y);
+        int err = bin_complex_inverse(&x, &y, p, q);
         if (err != E_NONE) return err;
         y += BIN_HALF_PI;
     } else {

@@ -168,7 +168,7 @@ CalcReal real_cos_grad(const CalcReal &grad) { return real_sincos_grad(grad, 0);
 #if VORNAK_BINARY
 ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_radians) {
     double t;
-    ErrorCode err = bin_tan_angle_mode(angle.v, &t, force_radians);
+    ErrorCode err = bin_tan_angle_mode(&t, force_radians, angle.v);
     if (err == E_NONE) result->v = t;
     return err;
 }

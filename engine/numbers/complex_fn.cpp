@@ -13,10 +13,10 @@
 #include "binary/bin_backend.h"
 
 namespace {
-using BinKernel = int (*)(double, double, double *, double *);
+using BinKernel = int (*)(double *, double *, double, double);
 ErrorCode forward(BinKernel kernel, const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
     double x, y;
-    ErrorCode err = kernel(a.v, b.v, &x, &y);
+    ErrorCode err = kernel(&x, &y, a.v, b.v);
     if (err == E_NONE) {
         re->v = x;
         im->v = y;
@@ -29,16 +29,16 @@ ErrorCode real_complex_sqrt(const CalcReal &a, const CalcReal &b, CalcReal *re, 
     return forward(bin_complex_sqrt, a, b, re, im);
 }
 ErrorCode real_complex_inverse(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    return forward(bin_complex_divide, a, b, re, im);
+    return forward(bin_complex_inverse, a, b, re, im);
 }
 ErrorCode real_complex_ln(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
     return forward(bin_complex_log, a, b, re, im);
 }
 ErrorCode real_complex_asinh(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    return forward(bin_complex_asin, a, b, re, im);
+    return forward(bin_complex_asinh, a, b, re, im);
 }
 ErrorCode real_complex_acosh(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    return forward(bin_complex_acos, a, b, re, im);
+    return forward(bin_complex_acosh, a, b, re, im);
 }
 ErrorCode real_complex_atanh(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
     return forward(bin_complex_atanh, a, b, re, im);
