@@ -27,15 +27,7 @@ void split_binary(const CalcReal &value, RealDigits *out) {
     int n = 0;
     for (; *s && *s != 'e'; s++)
         if (*s >= '0' && *s <= '9' && n < 34) out->digit[n++] = *s;
-    int exponent = 0;
-    if (*s == 'e') {
-        s++;
-        bool neg = *s == '-';
-        if (*s == '+' || *s == '-') s++;
-        while (*s >= '0' && *s <= '9') exponent = exponent * 10 + (*s++ - '0');
-        if (neg) exponent = -exponent;
-    }
-    out->exponent = exponent;
+    out->exponent = *s == 'e' ? real_format_read_exponent(s + 1) : 0;
 }
 
 }  // namespace

@@ -240,19 +240,19 @@ void split_decimal(const CalcReal &value, RealDigits *out) {
         n++;
         s++;
     }
-    int exponent = 0;
-    if (*s == 'E') {
-        s++;
-        bool neg = *s == '-';
-        if (*s == '+' || *s == '-') s++;
-        while (*s >= '0' && *s <= '9') exponent = exponent * 10 + (*s++ - '0');
-        if (neg) exponent = -exponent;
-    }
-    out->exponent = exponent + n - 1;
+    out->exponent = (*s == 'E' ? real_format_read_exponent(s + 1) : 0) + n - 1;
 }
 #endif
 
 }  // namespace
+
+int real_format_read_exponent(const char *s) {
+    bool negative = *s == '-';
+    if (*s == '+' || *s == '-') s++;
+    int exponent = 0;
+    for (; *s >= '0' && *s <= '9' && exponent < 100000; s++) exponent = exponent * 10 + (*s - '0');
+    return negative ? -exponent : exponent;
+}
 
 int real_format_with(const CalcReal &value, int precision, RealSplitFn split, char *buffer,
                      int size, int base_mode, int digits, int display_format, bool grouping,

@@ -41,3 +41,5 @@ using RealSplitFn = void (*)(const CalcReal &value, RealDigits *out);
 int real_format_with(const CalcReal &value, int precision, RealSplitFn split, char *buffer,
                      int size, int base_mode, int digits, int display_format, bool grouping,
                      int significant_digits, const char *separators);
+// The exponent of a back end's digit text: an optional sign and digits.
+int real_format_read_exponent(const char *s);

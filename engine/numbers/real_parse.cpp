@@ -62,7 +62,6 @@ int real_parse_normalise(const char *text, int length, int max_digits, RealParse
         work[n++] = c;
     }
     int start = 0;
-    char *out = work;
     if (seen_exponent && mantissa_digits == 0) {
         // a bare exponent: the mark and 5 mean 1E5
         if (n + 1 > REAL_PARSE_MAX_TEXT) return REAL_PARSE_TOO_LONG;
@@ -73,7 +72,7 @@ int real_parse_normalise(const char *text, int length, int max_digits, RealParse
         if (start + n + 1 > REAL_PARSE_MAX_TEXT) return REAL_PARSE_TOO_LONG;
         work[n++] = '0';
     }
-    std::memcpy(copy->text + start, out, n);
+    std::memcpy(copy->text + start, work, n);
     copy->text[start + n] = 0;
     return REAL_PARSE_OK;
 }
