@@ -1,0 +1,67 @@
+#include "numbers/alpha.h"
+
+#include <cstring>
+
+char alpha_buffer[ALPHA_SIZE];
+int32_t alpha_length = 0;
+
+void alpha_append_char(char c) {
+    if (alpha_length >= ALPHA_SIZE) {
+        std::memmove(alpha_buffer, alpha_buffer + 1, ALPHA_SIZE - 1);
+        alpha_buffer[ALPHA_SIZE - 1] = c;
+        alpha_length = ALPHA_SIZE;
+    } else {
+        alpha_buffer[alpha_length++] = c;
+    }
+}
+
+void alpha_append_text(const char *text, int length, bool reversed) {
+    if (length <= 0) return;
+    if (length > ALPHA_SIZE) {
+        // in order the last 44 end up in the register, reversed the first 44
+        if (!reversed) text += length - ALPHA_SIZE;
+        length = ALPHA_SIZE;
+    }
+    if (alpha_length + length > ALPHA_SIZE) {
+        int drop = alpha_length + length - ALPHA_SIZE;
+        std::memmove(alpha_buffer, alpha_buffer + drop, alpha_length - drop);
+        alpha_length -= drop;
+    }
+    for (int i = 0; i < length; i++)
+        alpha_buffer[alpha_length++] = reversed ? text[length - 1 - i] : text[i];
+}
+
+int alpha_find_char(const char *text, int length, const CalcReal &code, int start) {
+    CalcReal a = real_abs(code);
+    if (real_ge(a, real_from_int(256))) return -2;
+    int c = real_to_int(a);
+    if (start < 0) start = 0;
+    for (int p = start; p < length; p++)
+        if (static_cast<unsigned char>(text[p]) == c) return p;
+    return -1;
+}
+
+int alpha_find_text(const char *text, int length, const char *needle, int needle_length, int start) {
+    if (needle_length <= 0) return -1;
+    if (start < 0) start = 0;
+    for (int p = start; p <= length - needle_length; p++)
+        if (std::memcmp(text + p, needle, needle_length) == 0) return p;
+    return -1;
+}
+
+void alpha_copy_counted(char *dest, int32_t *dest_length, const char *src, int length) {
+    std::memcpy(dest, src, length);
+    *dest_length = length;
+}
+void alpha_copy_counted_u8(char *dest, uint8_t *dest_length, const char *src, int length) {
+    std::memcpy(dest, src, length);
+    *dest_length = static_cast<uint8_t>(length);
+}
+void alpha_copy_counted_u16(char *dest, uint16_t *dest_length, const char *src, int length) {
+    std::memcpy(dest, src, length);
+    *dest_length = static_cast<uint16_t>(length);
+}
+
+bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length) {
+    return a_length == b_length && std::memcmp(a, b, a_length) == 0;
+}

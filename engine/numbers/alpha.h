@@ -1,0 +1,32 @@
+// The ALPHA register (44 characters of the calculator character set, oldest
+// first, no terminator) and the counted-text helpers for names.
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/real.h"
+
+constexpr int ALPHA_SIZE = 44;
+
+extern char alpha_buffer[ALPHA_SIZE];
+extern int32_t alpha_length;   // 0 to 44
+
+// Appending beyond 44 characters drops the oldest ones.
+void alpha_append_char(char c);
+// reversed: last character first (AIP's digits).  Of a text longer than 44,
+// the 44 characters that would end up in the register are used.
+void alpha_append_text(const char *text, int length, bool reversed);
+
+// The two needle kinds of alpha_find (POSA on ALPHA, POS on a string):
+// position from 0, -1 when absent, -2 (POSA: 5 "Invalid Data") for a
+// character code of 256 or more.  A negative start is taken as 0.
+int alpha_find_char(const char *text, int length, const CalcReal &code, int start);
+int alpha_find_text(const char *text, int length, const char *needle, int needle_length, int start);
+
+// Copy the bytes of a name and store its length.
+void alpha_copy_counted(char *dest, int32_t *dest_length, const char *src, int length);
+void alpha_copy_counted_u8(char *dest, uint8_t *dest_length, const char *src, int length);
+void alpha_copy_counted_u16(char *dest, uint16_t *dest_length, const char *src, int length);
+
+// Names compare byte for byte, case-sensitive.
+bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length);
