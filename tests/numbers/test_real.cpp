@@ -400,3 +400,16 @@ TEST_F(RealTest, DoublePowHelpers) {
     EXPECT_EQ(real_dpow_ints(10, -2), std::pow(10.0, -2.0));
     EXPECT_EQ(real_dpow_ints(2, 10), 1024.0);
 }
+
+#if VORNAK_BINARY
+#include "binary/bin_backend.h"
+
+// A decimal-build number as stored in a state file: low word first, each
+// word little-endian.  15E-1 has the biased exponent 6175.
+TEST_F(RealTest, DecimalBytesToDouble) {
+    const uint8_t one_and_half[16] = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3E, 0x30};
+    EXPECT_EQ(bin_decimal128_to_double(one_and_half), 1.5);
+    const uint8_t too_large[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7C};
+    EXPECT_TRUE(std::isnan(bin_decimal128_to_double(too_large)));
+}
+#endif
