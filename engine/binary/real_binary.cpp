@@ -21,7 +21,7 @@ CalcReal REAL_NEG_HUGE;
 CalcReal REAL_NAN;
 CalcReal REAL_NAN_TOO_LARGE;
 CalcReal REAL_NAN_TOO_SMALL;
-CalcReal REAL_PI = R(3.141592653589793);
+CalcReal REAL_PI = {3.141592653589793};  // the double nearest pi, constant-initialised
 
 void bin_init_constants() {
     REAL_POS_HUGE = R(1.7976931348623157e308);
@@ -33,18 +33,22 @@ void bin_init_constants() {
 bool bin_is_nan(double x) { return std::isnan(x); }
 bool bin_is_inf(double x) { return std::isinf(x); }
 double bin_decimal128_to_double(const uint8_t bytes[16]) {
+    // The file holds the low word first, each word little-endian.
     BID_UINT128 b;
-    std::memcpy(&b, bytes, 16);
+    for (int k = 0; k < 2; k++) {
+        uint64_t w = 0;
+        for (int i = 7; i >= 0; i--) w = (w << 8) | bytes[8 * k + i];
+        b.w[k] = w;
+    }
     return bid128_to_binary64(b);
 }
 
 void real_init_constants() { bin_init_constants(); }
 
 // ---- construction and assignment ------------------------------------------------
-CalcReal real_init_default() {
-    CalcReal r;  // left as it is: the engine assigns before reading
-    return r;
-}
+// Any value will do (the engine assigns before reading); zero rather than an
+// indeterminate value, whose copy would be undefined behaviour.
+CalcReal real_init_default() { return CalcReal{}; }
 CalcReal real_copy(const CalcReal &a) { return a; }
 CalcReal real_assign(CalcReal &target, const CalcReal &source) { target = source; return target; }
 CalcReal real_assign_b(CalcReal &target, const CalcReal &source) { return real_assign(target, source); }
@@ -56,12 +60,7 @@ CalcReal real_from_ratio64(int64_t a, int64_t b) { return R(static_cast<double>(
 CalcReal real_from_string(const char *text) {
     // Through the decimal library rather than strtod, whose radix mark follows
     // the process locale (which a GUI toolkit sets from the environment).
-    char buf[128];
-    size_t n = std::strlen(text);
-    if (n >= sizeof buf) n = sizeof buf - 1;
-    std::memcpy(buf, text, n);
-    buf[n] = 0;
-    return R(bid128_to_binary64(bid128_from_string(buf)));
+    return R(bid128_to_binary64(bid_from_text(text)));
 }
 CalcReal real_from_double(double d) { return R(d); }
 CalcReal real_assign_int(CalcReal &target, int32_t n) { target = real_from_int(n); return target; }

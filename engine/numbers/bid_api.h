@@ -14,3 +14,20 @@
 
 #include <bid_conf.h>
 #include <bid_functions.h>
+
+#include <cstring>
+#include <string>
+
+// The library's text conversion takes a non-const char*; this copies the
+// text first.  Texts of any length are taken whole (a number text may carry
+// many leading zeros before its exponent), on the heap only when long.
+inline BID_UINT128 bid_from_text(const char *text) {
+    char buf[128];
+    size_t n = std::strlen(text);
+    if (n < sizeof buf) {
+        std::memcpy(buf, text, n + 1);
+        return bid128_from_string(buf);
+    }
+    std::string copy(text, n);
+    return bid128_from_string(copy.data());
+}

@@ -28,14 +28,11 @@ inline CalcReal R(const BID_UINT128 &b) {
     return r;
 }
 
-// The library takes a non-const char*; the texts here are constants.
-inline BID_UINT128 from_text(const char *t) {
-    char buf[128];
-    size_t n = std::strlen(t);
-    if (n >= sizeof buf) n = sizeof buf - 1;
-    std::memcpy(buf, t, n);
-    buf[n] = 0;
-    return bid128_from_string(buf);
+// The NaN of 0/0.  Made here rather than read from REAL_NAN so that the
+// result does not depend on real_init_constants having run.
+inline CalcReal quiet_nan() {
+    BID_UINT128 zero = bid128_from_int32(0);
+    return R(bid128_div(zero, zero));
 }
 
 }  // namespace
@@ -46,13 +43,17 @@ CalcReal REAL_NEG_HUGE;
 CalcReal REAL_NAN;
 CalcReal REAL_NAN_TOO_LARGE;
 CalcReal REAL_NAN_TOO_SMALL;
-CalcReal REAL_PI = R(from_text("3.141592653589793238462643383279503"));
+// Pi is the library's conversion of "3.141592653589793238462643383279503",
+// written as its bits so that it is constant-initialised: static initialisers
+// of other files may read it in any order.  A test checks the bits against
+// the conversion of the text.
+CalcReal REAL_PI = {{0xbabe5564e6f39f8full, 0x2ffe9ae4795796a7ull}};
 
 void real_init_constants() {
     BID_UINT128 zero = bid128_from_int32(0);
-    REAL_POS_HUGE = R(bid128_nextafter(from_text("+Inf"), zero));
-    REAL_NEG_HUGE = R(bid128_nextafter(from_text("-Inf"), zero));
-    REAL_NAN = R(bid128_div(zero, zero));
+    REAL_POS_HUGE = R(bid128_nextafter(bid_from_text("+Inf"), zero));
+    REAL_NEG_HUGE = R(bid128_nextafter(bid_from_text("-Inf"), zero));
+    REAL_NAN = quiet_nan();
     REAL_NAN_TOO_LARGE.w[0] = 1;
     REAL_NAN_TOO_LARGE.w[1] = 0x7C00000000000000ull;
     REAL_NAN_TOO_SMALL.w[0] = 2;
@@ -60,10 +61,10 @@ void real_init_constants() {
 }
 
 // ---- construction and assignment -----------------------------------------------
-CalcReal real_init_default() {
-    CalcReal r;  // left as it is: the engine assigns before reading
-    return r;
-}
+// The engine assigns a default value before reading it, so any value will
+// do; zero bits rather than indeterminate ones, since copying an
+// indeterminate value out of a function is undefined behaviour.
+CalcReal real_init_default() { return CalcReal{}; }
 CalcReal real_copy(const CalcReal &a) { return a; }
 CalcReal real_assign(CalcReal &target, const CalcReal &source) { target = source; return target; }
 CalcReal real_assign_b(CalcReal &target, const CalcReal &source) { return real_assign(target, source); }
@@ -72,7 +73,7 @@ CalcReal real_from_int64(int64_t n) { return R(bid128_from_int64(n)); }
 CalcReal real_from_uint64(uint64_t n) { return R(bid128_from_uint64(n)); }
 CalcReal real_from_ratio(int32_t a, int32_t b) { return R(bid128_div(bid128_from_int32(a), bid128_from_int32(b))); }
 CalcReal real_from_ratio64(int64_t a, int64_t b) { return R(bid128_div(bid128_from_int64(a), bid128_from_int64(b))); }
-CalcReal real_from_string(const char *text) { return R(from_text(text)); }
+CalcReal real_from_string(const char *text) { return R(bid_from_text(text)); }
 CalcReal real_from_double(double d) {
     // Through decimal64 so that 0.1 becomes 0.1, not the double's exact value.
     return R(bid64_to_bid128(binary64_to_bid64(d)));
@@ -212,7 +213,7 @@ CalcReal real_pow(const CalcReal &x, const CalcReal &y) {
         int n = real_to_int(y);
         // 3. zero base
         if (real_iszero(x)) {
-            if (n < 0) return REAL_NAN;
+            if (n < 0) return quiet_nan();  // the library would give +Inf
             if (n == 0) return one;
             return real_from_int(0);
         }
@@ -230,6 +231,7 @@ CalcReal real_pow(const CalcReal &x, const CalcReal &y) {
         if (n < 0) {
             s = real_div(one, s);
             n = -n;
+            if (!real_isfinite(s)) goto library;  // 1/x overflowed: no digits to count
         }
         // 7. normalise to 1 <= s < 10
         int e = real_ilogb(s);
