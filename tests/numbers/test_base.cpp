@@ -109,9 +109,8 @@ TEST_F(BaseTest, ConversionCasesOfEightAndSixtyFourBits) {
 
 TEST_F(BaseTest, BoundsOfEveryWordSize) {
     for (int w = 1; w <= 64; w++) {
-        int ew = base_get_word_size();
         base_word_size = w;
-        ew = base_get_word_size();
+        int ew = base_get_word_size();
 #if VORNAK_BINARY
         EXPECT_EQ(ew, w > 53 ? 53 : w);
 #else

@@ -76,6 +76,31 @@ TEST_F(ValueTest, MatrixSizeGuard) {
     mem_fail_at(1);   // the guard must refuse before the first allocation
     EXPECT_EQ(val_new_real_matrix(8192, 16384 * 2), nullptr);
     EXPECT_EQ(mem_alloc_calls(), 0);
+    // the largest sizes pass the guard: the first allocation is tried (and
+    // made to fail, to keep the test small)
+    int most_cells = 2147483647 / static_cast<int>(sizeof(CalcReal));
+    int most_elements = most_cells / 2;
+    for (auto [r, c] : {std::pair{1, 1}, {most_cells, 1}, {1, most_cells}}) {
+        mem_fail_at(1);
+        EXPECT_EQ(val_new_real_matrix(r, c), nullptr);
+        EXPECT_EQ(mem_alloc_calls(), 1);
+    }
+    for (auto [r, c] : {std::pair{most_elements, 1}, {1, most_elements}}) {
+        mem_fail_at(1);
+        EXPECT_EQ(val_new_complex_matrix(r, c), nullptr);
+        EXPECT_EQ(mem_alloc_calls(), 1);
+        mem_fail_at(1);
+        EXPECT_EQ(val_new_complex_matrix(r == 1 ? 1 : r + 1, c == 1 ? 1 : c + 1), nullptr);
+        EXPECT_EQ(mem_alloc_calls(), 0);
+    }
+    mem_fail_at(1);
+    EXPECT_EQ(val_new_real_matrix(1, most_cells + 1), nullptr);
+    EXPECT_EQ(mem_alloc_calls(), 0);
+#if VORNAK_BINARY
+    EXPECT_EQ(most_cells, 268435455);
+#else
+    EXPECT_EQ(most_cells, 134217727);
+#endif
     EXPECT_EQ(mem_live_blocks(), live);
 }
 
