@@ -100,7 +100,9 @@ TEST_F(BaseTest, ConversionCasesOfEightAndSixtyFourBits) {
         int64_t v = 12345;
         bool fits = base_real_to_int64(D(c.x), &v);
         EXPECT_EQ(fits, c.fits) << c.x << " in " << c.w << (c.is_signed ? " signed" : " unsigned");
-        if (fits && c.fits) EXPECT_EQ(v, c.v) << c.x;
+        if (fits && c.fits) {
+            EXPECT_EQ(v, c.v) << c.x;
+        }
         RealValue *rv = val_new_real(D(c.x));
         EXPECT_EQ(base_value_to_int64(rv, &v), c.fits ? E_NONE : E_INVALID_DATA);
         val_free(rv);

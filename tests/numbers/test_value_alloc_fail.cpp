@@ -75,8 +75,12 @@ protected:
             long calls = mem_alloc_calls();
             mem_fail_at(0);
             bool failure_injected = calls >= n;
-            if (failure_injected && !may_succeed) EXPECT_EQ(v, nullptr) << "allocation " << n;
-            if (!failure_injected) EXPECT_NE(v, nullptr);
+            if (failure_injected && !may_succeed) {
+                EXPECT_EQ(v, nullptr) << "allocation " << n;
+            }
+            if (!failure_injected) {
+                EXPECT_NE(v, nullptr);
+            }
             val_free(v);
             val_drain_pools();
             EXPECT_EQ(mem_live_blocks(), live) << "leak when allocation " << n << " failed";
@@ -96,7 +100,9 @@ protected:
             Value *a = build();
             Value *b = val_duplicate(a);
             ASSERT_NE(b, nullptr);
-            if (unshare_first) ASSERT_EQ(val_unshare(b), 1);
+            if (unshare_first) {
+                ASSERT_EQ(val_unshare(b), 1);
+            }
             std::string before = describe(b);
             const void *body = body_of(b);
             val_drain_pools();
