@@ -169,13 +169,14 @@ TEST_F(AllocFailTest, Constructors) {
 }
 
 TEST_F(AllocFailTest, Duplicates) {
+    int error_pos;
     Value *originals[] = {
         val_new_real(R(1)),           val_new_complex(R(1), R(2)),
         val_new_string("ab", 2),      val_new_string("longer than eight", 17),
         mixed_matrix(),               val_new_complex_matrix(2, 2),
         nested_list(),                val_new_unit(R(2), "m/s", 3),
         val_new_dir_ref(4),           val_new_program_ref(2, 3),
-        val_new_var_ref(2, "X", 1),
+        val_new_var_ref(2, "X", 1),   val_new_equation("A+1", 3, false, &error_pos),
     };
     for (Value *o : originals) {
         each_failure([o] { return val_duplicate(o); });
