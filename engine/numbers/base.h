@@ -1,9 +1,30 @@
-// Base-mode integers: the current base (kept in flags 68-71) and word size.
+// Base-mode integers: the current base (kept in flags 68-71), the word size,
+// and the conversion of stack numbers to and from 64-bit integers of that
+// word size, signed or unsigned, wrapping or range-checked.
 #pragma once
 
 #include <cstdint>
 
+#include "core/errors.h"
+#include "numbers/real.h"
+
+struct RealValue;
+
 extern int32_t base_word_size;   // W, 1 to 64; 36 after memory clear
 
-int base_get_mode();             // 2, 8, 16 or 10
-int base_get_word_size();
+int base_get_mode();             // 2, 8, 16 or 10 (always 10 in program mode)
+// Writes the base's flag code (other bases: decimal).  Unless keep_menu, the
+// A...F menu on the application level gives way to the BASE menu.
+void base_set_mode(int base, bool keep_menu);
+int base_get_word_size();        // W; the binary build holds at most 53 bits
+
+// The integer of the current word size for x; false when x is out of range
+// (wrap mode: every finite x fits) or not a finite number.
+bool base_real_to_int64(const CalcReal &x, int64_t *out);
+// 0, or 5 "Invalid Data" when the operand does not fit.
+ErrorCode base_value_to_int64(const RealValue *value, int64_t *out);
+// Fits a result to the word size: wraps (force_wrap or flag 79), clamps
+// (flag 24) or gives 2 "Out of Range".
+ErrorCode base_fit_word_size(int64_t *v, bool force_wrap);
+// v read as signed (flag 78) or unsigned.
+CalcReal base_int64_to_real(CalcReal *out, int64_t v);

@@ -4,21 +4,49 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
+
 extern uint8_t flag_bytes[100];
 
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
+    FLAG_PRINT_TRACE = 15,    // TRACE print mode
+    FLAG_PRINT_STACK = 16,    // with 15: the trace prints the whole stack
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
     FLAG_SOUND = 26,
+    FLAG_CUSTOM_MENU = 27,    // computed
     FLAG_DECIMAL_POINT = 28,  // set: '.' is the radix mark, clear: ','
     FLAG_GROUPING = 29,
     FLAG_LIFT_DISABLED = 30,
     FLAG_GRAD = 42,
     FLAG_RAD = 43,
+    FLAG_CONTINUOUS_ON = 44,  // computed
+    FLAG_PROGRAM_MODE = 52,
+    FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
+    FLAG_PRINTER = 55,
+    FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
     FLAG_SIGNED = 78,
     FLAG_WRAP = 79,
     FLAG_DYNAMIC_STACK = 80,
 };
 
 inline bool flag_is_set(int n) { return flag_bytes[n] != 0; }
+
+// The six flag operations, in the order the flag commands number them.
+enum FlagOp : int { FLAG_OP_SF, FLAG_OP_CF, FLAG_OP_FS, FLAG_OP_FC, FLAG_OP_FS_C, FLAG_OP_FC_C };
+
+bool flag_is_computed(int n);   // 27, 44-51, 53, 65, 75
+// Answers a computed flag: 12 Yes or 13 No for tests, 0 for SF and CF, 36
+// for an operation the flag does not support.
+ErrorCode flag_apply_computed(int op, int n);
+// The continuous-on state behind flag 44: -1 only reads, 1 sets, anything
+// else clears; returns the previous state.
+bool flag_access_44(int new_state);
+// The body of SF, CF, FS?, FC?, FS?C and FC?C for flag n (a stack-register
+// argument is the caller's 6): 6 for 100 and up, 11 for the system flags
+// 36-80 except under FS? and FC?; computed flags answer from engine state.
+ErrorCode flag_command(int op, int n);
+// The stored defaults of memory clear.  comma_radix: the copy-and-paste
+// decimal point is a comma; date_order: 1 day-month-year, 2 year-month-day.
+void flag_set_defaults(bool comma_radix, int date_order);

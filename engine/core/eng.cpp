@@ -1,0 +1,10 @@
+#include "core/eng.h"
+
+#include "display/menu_levels.h"
+
+int input_active = 0;
+
+bool eng_alpha_menu_active() {
+    int id = menu_top_id();
+    return id >= 0 && id <= 20;
+}

@@ -1,0 +1,7 @@
+// Command-loop state that handlers write (the invocation code itself joins here).
+#pragma once
+
+#include "core/errors.h"
+
+extern bool lift_disable_pending;  // becomes flag 30 when the command succeeds
+extern ErrorCode last_error;       // kept for ERRNO and ERRMSG

@@ -1,0 +1,15 @@
+#include "display/disp_state.h"
+
+int disp_message_rows = 0;
+int print_prx_count = 0;
+int print_prstk_count = 0;
+
+ErrorCode cmd_prx() {
+    print_prx_count++;
+    return 0;
+}
+
+ErrorCode cmd_prstk() {
+    print_prstk_count++;
+    return 0;
+}

@@ -1,0 +1,14 @@
+// Display state read outside the display code, and the print commands the
+// stack trace uses.  The printer is a stand-in: it counts what it was asked
+// to print until the printing code exists.
+#pragma once
+
+#include "core/errors.h"
+
+extern int disp_message_rows;   // display rows holding messages
+
+ErrorCode cmd_prx();     // prints X
+ErrorCode cmd_prstk();   // prints the whole stack
+
+extern int print_prx_count;     // stand-in printer: calls of cmd_prx
+extern int print_prstk_count;   // and of cmd_prstk

@@ -1,0 +1,70 @@
+#include "equations/eqn_data.h"
+
+#include <cstring>
+
+#include "numbers/directory.h"
+#include "numbers/mem.h"
+
+void (*eqn_parse_hook)() = nullptr;
+
+void *Evaluator::operator new(size_t size) noexcept { return mem_alloc(size); }
+void Evaluator::operator delete(void *block) noexcept { mem_free(block); }
+
+void eqn_init_equation_data(EqnRecord *record) {
+    record->refcount = 0;
+    record->text_length = 0;
+    record->text = nullptr;
+    record->tree = nullptr;
+    record->line_map = nullptr;
+    record->compat_mode = false;
+    record->mode_given = false;
+    record->slot = -1;
+}
+
+void eqn_init_codemap(EqnLineMap *map) {
+    map->data = nullptr;
+    map->length = 0;
+    map->capacity = 0;
+}
+
+void eqn_free_codemap(EqnLineMap *map) {
+    mem_free(map->data);
+    map->data = nullptr;
+    map->capacity = 0;
+}
+
+int eqn_get_codemap_length(const EqnLineMap *map) { return map->length; }
+
+Evaluator *parse_equation_text(const char *text, int length, bool *compat_mode,
+                               bool *mode_given, int *error_pos) {
+    *mode_given = false;
+    if (eqn_parse_hook) eqn_parse_hook();
+    for (int i = 0; i < length; i++) {
+        if (text[i] == '?') {
+            *error_pos = i;
+            return nullptr;
+        }
+    }
+    Evaluator *tree = new Evaluator;
+    if (tree == nullptr) *error_pos = -1;
+    return tree;
+}
+
+void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map) {
+    // stand-in program: a single END byte
+    uint8_t *code = static_cast<uint8_t *>(mem_alloc(1));
+    if (code == nullptr) return;
+    code[0] = 0;
+    if (map) {
+        map->data = static_cast<uint8_t *>(mem_alloc(2));
+        if (map->data == nullptr) {
+            map->length = -1;
+        } else {
+            map->data[0] = map->data[1] = 0;
+            map->length = map->capacity = 2;
+        }
+    }
+    entry->code = code;
+    entry->code_length = 1;
+    entry->code_capacity = 1;
+}

@@ -1,0 +1,3 @@
+#include "matrix/mat_index.h"
+
+int32_t index_target_mode = 0;

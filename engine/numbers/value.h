@@ -1,0 +1,197 @@
+// Typed values: the eleven kinds of datum the calculator keeps (stack levels,
+// LASTx, variables, list items, pending arguments...).
+//
+// Every value has exactly one owner; a second place gets a val_duplicate.
+// Matrix and list bodies and equation records are the only shared parts, each
+// under a reference count, and a body is copied (val_unshare) only when a
+// shared one is about to change.  All memory goes through numbers/mem.h.
+//
+// Map of this header:
+//   kinds and records
+//   shared bodies and matrix cells
+//   constructors
+//   release, duplication, copy-on-write, pools
+//   matrix cells, strings, equation data
+#pragma once
+
+#include <cstdint>
+
+#include "core/errors.h"
+#include "numbers/real.h"
+
+struct EqnRecord;
+
+// ---- kinds and records ------------------------------------------------------
+enum ValueKind : int32_t {
+    VK_REAL = 1,
+    VK_COMPLEX = 2,
+    VK_REAL_MATRIX = 3,
+    VK_COMPLEX_MATRIX = 4,
+    VK_STRING = 5,
+    VK_LIST = 6,
+    VK_EQUATION = 7,
+    VK_UNIT = 8,
+    VK_DIR_REF = 9,
+    VK_PROGRAM_REF = 10,
+    VK_VAR_REF = 11,
+};
+
+struct Value {
+    int32_t kind;  // a ValueKind
+};
+
+struct RealMatrixBody;
+struct ComplexMatrixBody;
+struct ListBody;
+
+// Strings of up to this many bytes live in the record itself.
+constexpr int VAL_STRING_INLINE = 8;
+
+struct RealValue : Value {
+    CalcReal x;
+};
+struct ComplexValue : Value {
+    CalcReal re;
+    CalcReal im;
+};
+struct RealMatrixValue : Value {
+    int32_t rows;
+    int32_t columns;
+    RealMatrixBody *body;  // shared
+};
+struct ComplexMatrixValue : Value {
+    int32_t rows;
+    int32_t columns;
+    ComplexMatrixBody *body;  // shared
+};
+struct StringValue : Value {
+    int32_t length;  // bytes
+    union {
+        char text[VAL_STRING_INLINE];  // length 8 or less
+        char *heap;                    // length 9 or more: owned block of exactly length bytes
+    };
+};
+struct ListValue : Value {
+    int32_t count;
+    ListBody *body;  // shared
+};
+struct EquationValue : Value {
+    EqnRecord *eqn;  // shared under its reference count
+};
+struct UnitValue : Value {
+    CalcReal x;
+    char *text;      // owned unit text: '/', '*' and code 30 for the power sign
+    int32_t length;  // at least 1
+};
+struct DirRefValue : Value {
+    int32_t dir;
+};
+struct ProgramRefValue : Value {
+    int32_t dir;
+    int32_t program;
+};
+struct VarRefValue : Value {
+    int32_t dir;
+    uint8_t length;  // 1 to 7
+    char name[7];
+};
+
+// ---- shared bodies and matrix cells --------------------------------------------
+enum CellKind : uint8_t {
+    CK_NUMBER = 0,      // the cell holds a CalcReal
+    CK_SHORT_TEXT = 1,  // byte 0 the length, then the characters
+    CK_LONG_TEXT = 2,   // the cell points to a block: int32 length, then the text
+};
+
+// Longest text a cell holds in itself: 15 characters (7 in the binary build).
+constexpr int VAL_CELL_SHORT_MAX = static_cast<int>(sizeof(CalcReal)) - 1;
+
+union MatrixCell {
+    CalcReal number;
+    uint8_t bytes[sizeof(CalcReal)];  // CK_SHORT_TEXT
+    char *long_text;                  // CK_LONG_TEXT
+};
+
+struct RealMatrixBody {
+    int32_t refcount;
+    MatrixCell *cells;  // rows x columns, row-major
+    uint8_t *kinds;     // a CellKind per cell
+};
+struct ComplexMatrixBody {
+    int32_t refcount;
+    CalcReal *cells;  // 2 x rows x columns: element i has re at 2i, im at 2i + 1
+};
+struct ListBody {
+    int32_t refcount;
+    Value **items;  // count pointers; an item is none only while being filled
+};
+
+// Checked views: none when the value is none or of another kind.
+RealValue *val_as_real(Value *v);
+ComplexValue *val_as_complex(Value *v);
+RealMatrixValue *val_as_real_matrix(Value *v);
+ComplexMatrixValue *val_as_complex_matrix(Value *v);
+StringValue *val_as_string(Value *v);
+ListValue *val_as_list(Value *v);
+EquationValue *val_as_equation(Value *v);
+UnitValue *val_as_unit(Value *v);
+VarRefValue *val_as_var_ref(Value *v);
+
+// ---- constructors: none when memory runs out, with nothing left allocated ----
+RealValue *val_new_real(const CalcReal &x);
+ComplexValue *val_new_complex(const CalcReal &re, const CalcReal &im);
+// With no text the bytes are left for the caller to fill.
+StringValue *val_new_string(const char *text, int length);
+// Also none for rows or columns below 1, or more cells than a body may hold.
+RealMatrixValue *val_new_real_matrix(int rows, int columns);
+ComplexMatrixValue *val_new_complex_matrix(int rows, int columns);
+ListValue *val_new_list(int count);   // count empty items for the caller to fill
+// Interns the text; *error_pos is -1 for a memory failure, else the position
+// of the parse error (report 43 "Parse Error").
+EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos);
+EquationValue *val_new_equation_shared(EqnRecord *record);
+// A length of 0 gives a RealValue of x instead.
+Value *val_new_unit(const CalcReal &x, const char *text, int length);
+Value *val_new_dir_ref(int dir);
+Value *val_new_program_ref(int dir, int program);
+Value *val_new_var_ref(int dir, const char *name, int length);  // none unless length is 1 to 7
+
+// ---- release, duplication, copy-on-write, pools -----------------------------------
+void val_free(Value *v);                 // accepts none; leaves unknown kinds alone
+Value *val_duplicate(const Value *v);    // bodies shared; none on failure or unknown kind
+// Gives a shared matrix or list body of its own; 1, or 0 when memory ran out
+// (the value is then unchanged).
+int val_unshare(Value *v);
+void val_drain_pools();
+
+// Free records kept for reuse, per pooled kind (real, complex, string).
+constexpr int VAL_POOL_SIZE = 10;
+struct ValPool {
+    Value *records[VAL_POOL_SIZE];
+    int count;
+};
+extern ValPool val_pools[3];
+
+// ---- real-matrix cells (unshare before writing) --------------------------------------
+void val_matrix_get_text(RealMatrixValue *m, int cell, char **text, int *length);
+void val_matrix_get_text_c(const RealMatrixValue *m, int cell, const char **text, int *length);
+int val_matrix_set_text(RealMatrixValue *m, int cell, const char *text, int length);
+void val_matrix_set_number(RealMatrixValue *m, int cell, const CalcReal &x);
+void val_free_matrix_strings(uint8_t *kinds, MatrixCell *cells, int n);
+bool val_matrix_has_strings(const RealMatrixValue *m);
+// 0, 7 for other dimensions, 1 for text cells of a real source, 4 for a pair
+// of kinds that cannot be copied.
+ErrorCode val_matrix_copy_into(Value *destination, const Value *source);
+
+// ---- strings ----------------------------------------------------------------------------
+char *val_get_string_chars(StringValue *s);
+const char *val_get_string_chars(const StringValue *s);
+void val_string_drop_first_char(StringValue *s);
+
+// ---- equation data (interned into the program slots of directory 1) ---------------------
+// Slot -1: an equal record or a free slot; 0 or more: rebuilds that slot.
+EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, int *error_pos,
+                               int slot);
+void val_release_equation_slot(int slot);
+void val_eqndata_destroy(EqnRecord *record);
+void val_reparse_equations();

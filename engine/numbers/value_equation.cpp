@@ -1,0 +1,165 @@
+// Equation values and the interning of equation texts into the hidden
+// program slots of directory 1: one record (and one compiled program) per
+// distinct text and compatibility mode, shared under a reference count.
+#include <cstring>
+
+#include "core/rtn.h"
+#include "equations/eqn_data.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/value.h"
+
+EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos) {
+    *error_pos = -1;
+    EquationValue *v = static_cast<EquationValue *>(mem_alloc(sizeof(EquationValue)));
+    if (v == nullptr) return nullptr;
+    v->kind = VK_EQUATION;
+    EqnRecord *r = val_intern_equation(text, length, compat_mode, error_pos, -1);
+    if (r == nullptr) {
+        mem_free(v);
+        return nullptr;
+    }
+    v->eqn = r;
+    r->refcount++;
+    return v;
+}
+
+EquationValue *val_new_equation_shared(EqnRecord *record) {
+    EquationValue *v = static_cast<EquationValue *>(mem_alloc(sizeof(EquationValue)));
+    if (v == nullptr) return nullptr;
+    v->kind = VK_EQUATION;
+    v->eqn = record;
+    record->refcount++;
+    return v;
+}
+
+void val_eqndata_destroy(EqnRecord *record) {
+    mem_free(record->text);
+    delete record->tree;
+    if (record->line_map) {
+        eqn_free_codemap(record->line_map);
+        mem_free(record->line_map);
+    }
+    mem_free(record);
+}
+
+static EqnRecord *find_interned(const char *text, int length, bool compat_mode) {
+    Directory *d = dir_equations;
+    for (int i = 0; i < d->program_count; i++) {
+        EqnRecord *r = d->programs[i].equation;
+        // a slot without code is still being built: never hand it out
+        if (r == nullptr || d->programs[i].code == nullptr) continue;
+        if (r->compat_mode == compat_mode && r->text_length == length &&
+            (length == 0 || std::memcmp(r->text, text, length) == 0))
+            return r;
+    }
+    return nullptr;
+}
+
+EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, int *error_pos,
+                               int slot) {
+    *error_pos = -1;
+    if (slot < 0) {
+        EqnRecord *found = find_interned(text, length, compat_mode);
+        if (found) return found;
+        slot = dir_alloc_equation_program();
+        if (slot < 0) return nullptr;
+    }
+    EqnRecord *r = static_cast<EqnRecord *>(mem_alloc(sizeof(EqnRecord)));
+    if (r == nullptr) return nullptr;
+    eqn_init_equation_data(r);
+    if (length > 0) {
+        r->text = static_cast<char *>(mem_alloc(length));
+        if (r->text == nullptr) {
+            mem_free(r);
+            return nullptr;
+        }
+        std::memcpy(r->text, text, length);
+    }
+    r->text_length = length;
+    r->compat_mode = compat_mode;
+    r->slot = slot;
+
+    // Enter the record before parsing: the slot is taken from here on, so an
+    // equation made while this one is parsed gets a slot of its own.
+    ProgramEntry *entry = &dir_equations->programs[slot];
+    entry->equation = r;
+
+    bool compat = compat_mode, mode_given = false;
+    r->tree = parse_equation_text(text, length, &compat, &mode_given, error_pos);
+    entry = &dir_equations->programs[slot];   // the parse may have grown the array
+    if (r->tree == nullptr) {
+        entry->equation = nullptr;
+        val_eqndata_destroy(r);
+        return nullptr;
+    }
+    r->compat_mode = compat;
+    r->mode_given = mode_given;
+
+    EqnLineMap *map = static_cast<EqnLineMap *>(mem_alloc(sizeof(EqnLineMap)));
+    if (map) eqn_init_codemap(map);
+    gen_compile_equation(r->tree, entry, map);
+    if (map && eqn_get_codemap_length(map) == -1) {
+        eqn_free_codemap(map);
+        mem_free(map);
+        map = nullptr;
+    }
+    r->line_map = map;
+    if (entry->code != nullptr) return r;
+    entry->equation = nullptr;
+    val_eqndata_destroy(r);
+    return nullptr;
+}
+
+void val_release_equation_slot(int slot) {
+    Directory *d = dir_equations;
+    if (slot < 0 || slot >= d->program_capacity) return;
+    EqnRecord *r = d->programs[slot].equation;
+    if (r == nullptr) return;
+    if (--r->refcount > 0) return;
+    rtn_forget_equation_program(slot);
+    dir_adjust_equation_refs(d, slot, false);
+    ProgramEntry &e = d->programs[slot];
+    mem_free(e.code);
+    e.code = nullptr;
+    e.code_length = e.code_capacity = 0;
+    e.equation = nullptr;
+    val_eqndata_destroy(r);
+}
+
+void val_reparse_equations() {
+    Directory *d = dir_equations;
+    bool compat = flag_is_set(FLAG_EQN_COMPAT);
+    for (int i = 0; i < d->program_capacity; i++) {
+        if (d->programs[i].code == nullptr) continue;
+        ProgramEntry saved = d->programs[i];
+        EqnRecord *old = saved.equation;
+        if (old == nullptr) continue;
+        ProgramEntry &e = d->programs[i];
+        e.code_length = 0;
+        e.code = nullptr;
+        e.equation = nullptr;
+        int error_pos;
+        EqnRecord *fresh = val_intern_equation(old->text, old->text_length, compat, &error_pos, i);
+        ProgramEntry &now = d->programs[i];
+        if (fresh == nullptr) {
+            now = saved;
+            continue;
+        }
+        // the old record keeps its identity, count, text and flags; it takes
+        // over the new tree and line map
+        delete old->tree;
+        if (old->line_map) {
+            eqn_free_codemap(old->line_map);
+            mem_free(old->line_map);
+        }
+        old->tree = fresh->tree;
+        old->line_map = fresh->line_map;
+        fresh->tree = nullptr;
+        fresh->line_map = nullptr;
+        val_eqndata_destroy(fresh);
+        mem_free(saved.code);
+        now.equation = old;
+    }
+}

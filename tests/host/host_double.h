@@ -1,0 +1,7 @@
+// Controls of the host double: tests set what the "front end" answers.
+#pragma once
+
+#include "vornak_engine.h"
+
+extern bool host_double_battery_low;     // answer of host_battery_low
+extern int host_double_battery_queries;  // times it was asked

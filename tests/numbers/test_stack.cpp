@@ -1,0 +1,200 @@
+#include <string>
+
+#include "numbers/value_fixture.h"
+
+namespace {
+
+// The stack from its deepest item to X, then "| LASTx"; "-" for an empty slot.
+std::string picture() {
+    std::string s;
+    auto num = [](Value *v) { return v ? std::to_string(real_to_int(num_of(v))) : std::string("-"); };
+    for (int i = 0; i <= stack_top; i++) s += num(stack_items[i]) + " ";
+    return s + "| " + num(stack_lastx);
+}
+
+RealValue *n(int k) { return val_new_real(R(k)); }
+
+// Fills the stack with 4 3 2 1 (X = 1) and LASTx 9.
+void fill(bool dynamic) {
+    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    ASSERT_EQ(stack_init(), E_NONE);
+    if (dynamic) {
+        for (int k = 4; k >= 1; k--) ASSERT_EQ(stack_push(n(k)), E_NONE);
+    } else {
+        for (int k = 0; k < 4; k++) {
+            val_free(stack_items[k]);
+            stack_items[k] = n(4 - k);
+        }
+    }
+    val_free(stack_lastx);
+    stack_lastx = n(9);
+}
+
+enum Op { PUSH, PUSH_TWO, UNARY, UNARY_TWO, BINARY, BINARY_TWO, TERNARY, DROP };
+
+ErrorCode run(Op op) {
+    switch (op) {
+        case PUSH: return stack_push(n(10));
+        case PUSH_TWO: return stack_push_two(n(10), n(11));
+        case UNARY: stack_unary_result(n(10)); return E_NONE;
+        case UNARY_TWO: return stack_unary_result_two(n(10), n(11));
+        case BINARY: return stack_binary_result(n(10));
+        case BINARY_TWO: return stack_binary_result_two(n(10), n(11));
+        case TERNARY: return stack_ternary_result(n(10));
+        case DROP: return stack_drop_to_lastx();
+    }
+    return E_INTERNAL_ERROR;
+}
+
+struct StackCase {
+    Op op;
+    const char *name;
+    const char *four, *four_nolift;   // four-level, flag 30 clear / set
+    const char *dyn, *dyn_nolift;     // dynamic, flag 30 clear / set
+};
+
+// From 4 3 2 1 | 9, with x = 10 and y = 11 as the new values.
+const StackCase stack_cases[] = {
+    {PUSH, "push", "3 2 1 10 | 9", "4 3 2 10 | 9", "4 3 2 1 10 | 9", "4 3 2 10 | 9"},
+    {PUSH_TWO, "push_two", "2 1 11 10 | 9", "3 2 11 10 | 9", "4 3 2 1 11 10 | 9", "4 3 2 11 10 | 9"},
+    {UNARY, "unary", "4 3 2 10 | 1", "4 3 2 10 | 1", "4 3 2 10 | 1", "4 3 2 10 | 1"},
+    {UNARY_TWO, "unary_two", "3 2 11 10 | 1", "3 2 11 10 | 1", "4 3 2 11 10 | 1", "4 3 2 11 10 | 1"},
+    {BINARY, "binary", "4 4 3 10 | 1", "4 4 3 10 | 1", "4 3 10 | 1", "4 3 10 | 1"},
+    {BINARY_TWO, "binary_two", "4 3 11 10 | 1", "4 3 11 10 | 1", "4 3 11 10 | 1", "4 3 11 10 | 1"},
+    {TERNARY, "ternary", "4 4 4 10 | 1", "4 4 4 10 | 1", "4 10 | 1", "4 10 | 1"},
+    {DROP, "drop_to_lastx", "4 4 3 2 | 1", "4 4 3 2 | 1", "4 3 2 | 1", "4 3 2 | 1"},
+};
+
+}  // namespace
+
+using StackTest = StorageTest;
+
+TEST_F(StackTest, EveryOperationInEveryMode) {
+    for (const StackCase &c : stack_cases) {
+        for (int dynamic = 0; dynamic < 2; dynamic++) {
+            for (int nolift = 0; nolift < 2; nolift++) {
+                fill(dynamic);
+                flag_bytes[FLAG_LIFT_DISABLED] = nolift;
+                EXPECT_EQ(run(c.op), E_NONE);
+                const char *want = dynamic ? (nolift ? c.dyn_nolift : c.dyn) : (nolift ? c.four_nolift : c.four);
+                EXPECT_EQ(picture(), want) << c.name << (dynamic ? " dynamic" : " four-level")
+                                           << (nolift ? " flag 30 set" : "");
+                EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], nolift) << "the helpers leave flag 30 alone";
+                stack_free_all();
+            }
+        }
+    }
+}
+
+TEST_F(StackTest, ShortDynamicStacks) {
+    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    for (int nolift = 0; nolift < 2; nolift++) {
+        ASSERT_EQ(stack_init(), E_NONE);
+        flag_bytes[FLAG_LIFT_DISABLED] = nolift;
+        EXPECT_EQ(stack_push(n(10)), E_NONE);   // an empty stack gets one item, lift or not
+        EXPECT_EQ(picture(), "10 | 0");
+        stack_init();
+        EXPECT_EQ(stack_push_two(n(10), n(11)), E_NONE);
+        EXPECT_EQ(picture(), "11 10 | 0");
+    }
+    // a two-item result from a single item (->REC of one complex number): the
+    // stack is extended below it, and the item goes to LASTx
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    stack_init();
+    stack_push(n(5));
+    EXPECT_EQ(stack_binary_result_two(n(10), n(11)), E_NONE);
+    EXPECT_EQ(picture(), "11 10 | 5");
+    stack_init();
+    EXPECT_EQ(stack_binary_result_two(n(10), n(11)), E_NONE);
+    EXPECT_EQ(picture(), "11 10 | 0");
+}
+
+TEST_F(StackTest, FourLevelEnterAndAddDuplicatesT) {
+    fill(false);
+    // 1 ENTER 2 +: X = 3 and T copied down into Z
+    stack_push(n(1));
+    stack_push(val_duplicate(stack_items[stack_top]));   // ENTER copies X ...
+    flag_bytes[FLAG_LIFT_DISABLED] = 1;                  // ... and disables the lift
+    stack_push(n(2));
+    EXPECT_EQ(picture(), "2 1 1 2 | 9");
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    stack_binary_result(n(3));
+    EXPECT_EQ(picture(), "2 2 1 3 | 2");
+}
+
+TEST_F(StackTest, DynamicArrayGrowsAndShrinksToFour) {
+    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    stack_init();
+    EXPECT_EQ(stack_capacity, 4);
+    for (int k = 0; k < 20; k++) ASSERT_EQ(stack_push(n(k)), E_NONE);
+    EXPECT_GT(stack_capacity, 20);
+    stack_shrink();
+    EXPECT_EQ(stack_capacity, 20);
+    while (stack_top >= 0) val_free(stack_items[stack_top--]);   // as CLST does
+    stack_shrink();
+    EXPECT_EQ(stack_capacity, 4);
+}
+
+TEST_F(StackTest, FailedGrowthOrCopyChangesNothing) {
+    struct Case {
+        bool dynamic;
+        Op op;
+    } cases[] = {{true, PUSH}, {true, PUSH_TWO}, {true, UNARY_TWO}, {false, BINARY},
+                 {false, TERNARY}, {false, DROP}};
+    for (const Case &c : cases) {
+        // the new values are made first (the pools are empty), then the helper allocates
+        long values_made = c.op == PUSH_TWO || c.op == UNARY_TWO ? 2 : c.op == DROP ? 0 : 1;
+        int injected = 0;
+        for (long k = 1; k <= 2; k++) {
+            fill(c.dynamic);
+            if (c.dynamic) {
+                // a full array: the next item needs a reallocation
+                while (stack_top + 1 < stack_capacity) stack_push(n(0));
+                stack_shrink();
+                ASSERT_EQ(stack_top + 1, stack_capacity);
+            }
+            std::string before = picture();
+            Value **items = stack_items;
+            val_drain_pools();
+            long live = mem_live_blocks();
+            mem_fail_at(values_made + k);
+            ErrorCode e = run(c.op);
+            long calls = mem_alloc_calls();
+            mem_fail_at(0);
+            if (calls >= values_made + k) {
+                injected++;
+                EXPECT_EQ(e, E_INSUFFICIENT_MEMORY) << c.op << " allocation " << k;
+                EXPECT_EQ(picture(), before) << c.op;
+                EXPECT_EQ(stack_items, items);
+                val_drain_pools();
+                EXPECT_EQ(mem_live_blocks(), live) << "the values handed over were not freed";
+            }
+            stack_free_all();
+        }
+        EXPECT_GT(injected, 0) << c.op;
+    }
+}
+
+TEST_F(StackTest, TracePrinting) {
+    fill(false);
+    stack_push(n(1));
+    EXPECT_EQ(print_prx_count + print_prstk_count, 0);   // not tracing
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_bytes[FLAG_PRINTER] = 1;
+    stack_push(n(1));
+    stack_binary_result(n(2));
+    EXPECT_EQ(print_prx_count, 2);
+    flag_bytes[FLAG_PRINT_STACK] = 1;
+    stack_unary_result(n(3));
+    EXPECT_EQ(print_prstk_count, 1);
+    stack_push_quiet(n(4));
+    stack_drop_to_lastx();
+    EXPECT_EQ(print_prx_count + print_prstk_count, 3);   // the quiet ones stay quiet
+    // an empty dynamic stack prints the (empty) stack
+    flag_bytes[FLAG_PRINT_STACK] = 0;
+    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    stack_init();
+    stack_trace_print();
+    EXPECT_EQ(print_prstk_count, 2);
+}

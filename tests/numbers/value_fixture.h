@@ -1,0 +1,54 @@
+// Resets the storage globals that values, flags and the stack touch, and
+// checks at the end that every block handed out was given back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/exec.h"
+#include "display/disp_state.h"
+#include "display/menu_levels.h"
+#include "equations/eqn_data.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+inline void storage_reset() {
+    mem_fail_at(0);
+    stack_free_all();
+    val_drain_pools();
+    dir_free_all();
+    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    for (int &m : menu_levels) m = -1;
+    varmenu_role = 0;
+    disp_message_rows = 0;
+    print_prx_count = print_prstk_count = 0;
+    lift_disable_pending = false;
+    last_error = 0;
+    eqn_parse_hook = nullptr;
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    long live_at_start = 0;
+    void SetUp() override {
+        real_init_constants();
+        storage_reset();
+        live_at_start = mem_live_blocks();
+    }
+    void TearDown() override {
+        storage_reset();
+        EXPECT_EQ(mem_live_blocks(), live_at_start) << "blocks leaked";
+    }
+};
+
+inline CalcReal R(int n) { return real_from_int(n); }
+
+// The number of a real value, or NaN for anything else.
+inline CalcReal num_of(Value *v) {
+    RealValue *r = val_as_real(v);
+    return r ? r->x : REAL_NAN;
+}
