@@ -167,22 +167,15 @@ TEST_F(DispText, SmallDecoderReadsLabels) {
 }
 
 TEST(SmallFontData, WidthsOffsetsAndSharing) {
-    // Widths of codes 0-137, 16 a line.
-    const int widths[138] = {
-        3, 3, 6, 5, 5, 4, 4, 5, 4, 3, 5, 3, 5, 4, 5, 5,
-        5, 4, 4, 3, 3, 4, 4, 5, 3, 4, 5, 5, 4, 4, 3, 3,
-        3, 1, 3, 5, 5, 3, 5, 2, 2, 2, 3, 3, 2, 3, 1, 3,
-        3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 2, 3, 3, 3, 4,
-        4, 3, 3, 3, 3, 3, 3, 4, 3, 1, 3, 4, 3, 5, 4, 3,
-        3, 4, 3, 3, 3, 3, 3, 5, 3, 3, 3, 2, 3, 2, 5, 3,
-        2, 3, 3, 3, 3, 3, 3, 3, 3, 1, 2, 3, 2, 5, 3, 3,
-        3, 3, 3, 3, 3, 3, 3, 5, 3, 3, 3, 3, 1, 3, 5, 3,
-        1, 3, 5, 3, 3, 3, 4, 4, 5, 5,
-    };
-    for (int code = 0; code < 138; code++) {
+    // tools/gen_fonts.py checks every width against the table; here a few
+    // that stand out, so that a hand edit of the generated data shows.
+    struct {
+        int code, width;
+    } widths[] = {{2, 6}, {'I', 1}, {'M', 5}, {'W', 5}, {'G', 4}, {'l', 2}, {128, 1}, {130, 5}};
+    for (auto [code, want] : widths) {
         int w;
         disp_small_glyph(code, &w);
-        EXPECT_EQ(w, widths[code]) << code;
+        EXPECT_EQ(w, want) << code;
     }
     EXPECT_EQ(small_font_offsets[0], 0);
     EXPECT_EQ(small_font_offsets[SMALL_FONT_GLYPHS], 454);
