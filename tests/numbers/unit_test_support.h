@@ -9,8 +9,8 @@
 
 #include "numbers/unit_table.h"
 
-// "^" in a test text stands for the power sign (byte 30), "deg" is not
-// special: write the degree sign as "\x13".
+// A test text with '^' for the power sign (byte 30); the other calculator
+// characters are written as escapes ("\x13" the degree sign).
 inline std::string U(const std::string &t) {
     std::string s = t;
     for (char &c : s)
