@@ -3,3 +3,8 @@
 
 extern int input_active;      // INPUT waits for its value (above 0)
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
+
+// Starts or stops the running program (the run annunciator and the INPUT
+// and display effects join with the entry points).
+void eng_set_running(bool running);
+bool exec_program_running();

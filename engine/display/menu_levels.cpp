@@ -15,3 +15,11 @@ int menu_top_id() {
     }
     return menu_levels[MENU_LEVELS - 1];
 }
+
+int menu_exit_kind = 0;
+void menu_set_exit_kind(int kind) { menu_exit_kind = kind; }
+
+int catalog_refresh_count = 0;
+bool catalog_parents_answer = false;
+void catalog_refresh() { catalog_refresh_count++; }
+bool catalog_includes_parents(int) { return catalog_parents_answer; }

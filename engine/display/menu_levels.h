@@ -17,3 +17,15 @@ extern int varmenu_role;               // 0 plain, 3 opened by a running program
 // Shows the menu on the level and clears the levels in front of it; 0.
 int menu_set(int level, int id);
 int menu_top_id();   // first of levels 0-4 that is not -1, else level 5
+
+// Which exit callback runs when the application menu (level 5) is replaced:
+// 0 none, 2 BASE, 5 integration limits, others of the menus.
+extern int menu_exit_kind;
+void menu_set_exit_kind(int kind);
+
+// Catalogue hooks that storage calls.  Stand-ins until the catalogue joins:
+// a refresh is counted, and the parents rule is a settable answer.
+void catalog_refresh();
+bool catalog_includes_parents(int category);
+extern int catalog_refresh_count;
+extern bool catalog_parents_answer;

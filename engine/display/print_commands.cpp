@@ -2,6 +2,7 @@
 
 int print_prx_count = 0;
 int print_prstk_count = 0;
+std::vector<std::string> print_log;
 
 ErrorCode cmd_prx() {
     print_prx_count++;
@@ -11,4 +12,12 @@ ErrorCode cmd_prx() {
 ErrorCode cmd_prstk() {
     print_prstk_count++;
     return 0;
+}
+
+void print_line(const char *text, int length, bool) {
+    print_log.emplace_back(text ? std::string(text, length) : std::string());
+}
+
+void print_variable(const char *name, int length) {
+    print_log.emplace_back(std::string(name, length) + "=");
 }

@@ -1,11 +1,22 @@
 // The print commands the stack trace uses.  The printer is a stand-in: it
-// counts what it was asked to print until the printing code exists.
+// counts what it was asked to print, and keeps the lines, until the printing
+// code exists.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 
 ErrorCode cmd_prx();     // prints X
 ErrorCode cmd_prstk();   // prints the whole stack
 
+// One printer line of at most 24 characters; none prints an empty line.
+void print_line(const char *text, int length, bool left_aligned);
+// A variable as its name, an equals sign and its value.
+void print_variable(const char *name, int length);
+
 extern int print_prx_count;     // stand-in printer: calls of cmd_prx
 extern int print_prstk_count;   // and of cmd_prstk
+// Stand-in printer log: print_line's text, and "name=" for print_variable.
+extern std::vector<std::string> print_log;

@@ -68,3 +68,23 @@ void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map)
     entry->code_length = 1;
     entry->code_capacity = 1;
 }
+
+void eqn_free_name_list(EqnNameList *list) {
+    mem_free(list->names);
+    list->names = nullptr;
+    list->count = 0;
+}
+
+EqnNameList eqn_stand_in_mvars = {0, nullptr};
+
+bool eqn_get_program_mvars(const char *, int, EqnNameList *out) {
+    out->count = 0;
+    out->names = nullptr;
+    int n = eqn_stand_in_mvars.count;
+    if (n == 0) return true;
+    out->names = static_cast<EqnName *>(mem_alloc(sizeof(EqnName) * n));
+    if (out->names == nullptr) return false;
+    std::memcpy(out->names, eqn_stand_in_mvars.names, sizeof(EqnName) * n);
+    out->count = n;
+    return true;
+}

@@ -9,12 +9,30 @@
 
 struct ProgramEntry;
 
+// A list of variable names (parameters, MVAR lines); names owned.
+struct EqnName {
+    uint8_t length;   // 1 to 7
+    char name[7];
+};
+struct EqnNameList {
+    int32_t count;
+    EqnName *names;   // owned (mem_alloc); none when count is 0
+};
+void eqn_free_name_list(EqnNameList *list);
+
 // The parsed tree of an equation.  Its deleting destructor frees the whole
 // tree; allocation goes through the engine's allocation layer, and a
 // non-throwing operator new makes `new` give none when memory runs out.
 class Evaluator {
 public:
     virtual ~Evaluator() = default;
+    // The parameters of a NAME(P1:P2): header; false when memory ran out.
+    // The stand-in tree has no header: no names.
+    virtual bool parameter_names(EqnNameList *out) const {
+        out->count = 0;
+        out->names = nullptr;
+        return true;
+    }
     static void *operator new(size_t size) noexcept;
     static void operator delete(void *block) noexcept;
 };
@@ -57,3 +75,9 @@ void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map)
 // index) and calls this hook, when set, in the middle of parsing: tests use
 // it to make an equation while another one is being parsed.
 extern void (*eqn_parse_hook)();
+
+// The names of the MVAR lines that follow the global label; false when memory
+// ran out.  Stand-in until program memory and the equations join: the names
+// are those of eqn_stand_in_mvars, whatever the label.
+bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out);
+extern EqnNameList eqn_stand_in_mvars;   // not owned by the stand-in

@@ -1,3 +1,11 @@
 #include "matrix/mat_index.h"
 
 int32_t index_target_mode = 0;
+char index_target_name[7] = {};
+int32_t index_target_length = 0;
+int32_t index_target_dir = 0;
+Value *index_held_value = nullptr;
+int32_t index_row = 0;
+int32_t index_column = 0;
+IndexPathStep *index_list_path = nullptr;
+int32_t index_list_path_count = 0;

@@ -3,5 +3,21 @@
 
 #include <cstdint>
 
+struct Value;
+
 // 0 none; 1 INDEX of a named matrix; 2 EDIT of a held object; 3 EDITN of a named matrix.
 extern int32_t index_target_mode;
+extern char index_target_name[7];      // modes 1 and 3: the variable
+extern int32_t index_target_length;
+extern int32_t index_target_dir;       // its directory id, or minus its local level
+extern Value *index_held_value;        // mode 2: the object EDIT works on (owned)
+extern int32_t index_row;              // current element, from 0
+extern int32_t index_column;
+
+// One step from a list to one of its items.
+struct IndexPathStep {
+    int32_t position;   // item position in the list
+    int32_t unused;     // always -1
+};
+extern IndexPathStep *index_list_path;   // owned; none when empty
+extern int32_t index_list_path_count;

@@ -1,14 +1,99 @@
+// The directory tree, the id table, equation slots, destruction and copy.
+//
+// Map of this file:
+//   globals, records and ids
+//   programs and equation slots
+//   DirSlot helpers
+//   destruction and deep copy
+//   return-stack clearing and teardown
 #include "numbers/directory.h"
 
-#include "numbers/mem.h"
-#include "numbers/value.h"
+#include <cstring>
 
-static Directory dir_equations_record = {1, 0, 0, nullptr};
+#include "core/cmd_stack_mode.h"
+#include "core/eng.h"
+#include "core/rtn.h"
+#include "display/menu_levels.h"
+#include "matrix/mat_index.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+// ---- globals, records and ids ------------------------------------------------------
+Directory **dir_table = nullptr;
+int32_t dir_table_size = 0;
+Directory *dir_home = nullptr;
+Directory *dir_current = nullptr;
+
+// Directory 1 is a static record so that equation code never meets none,
+// not even between teardown and the next memory clear.
+static Directory dir_equations_record = {DIR_EQUATIONS_ID, 0, 0, nullptr, 0, 0, nullptr,
+                                         0, 0, nullptr, 0, 0, nullptr, nullptr};
 Directory *dir_equations = &dir_equations_record;
 
+void dir_init(Directory *dir, int id) {
+    std::memset(dir, 0, sizeof *dir);
+    dir->id = id;
+}
+
+Directory *dir_new_record(int id) {
+    Directory *d = static_cast<Directory *>(mem_alloc(sizeof(Directory)));
+    if (d) dir_init(d, id);
+    return d;
+}
+
+int dir_new_id() {
+    for (int id = DIR_HOME_ID; id < dir_table_size; id++)
+        if (dir_table[id] == nullptr) return id;
+    return dir_table_size < DIR_HOME_ID ? DIR_HOME_ID : dir_table_size;
+}
+
+bool dir_register_id(int id, Directory *dir) {
+    if (id < 0) return false;
+    if (id >= dir_table_size) {
+        int size = id + DIR_TABLE_EXTRA;
+        void *p = mem_realloc(dir_table, sizeof(Directory *) * size);
+        if (p == nullptr) return false;
+        dir_table = static_cast<Directory **>(p);
+        for (int i = dir_table_size; i < size; i++) dir_table[i] = nullptr;
+        dir_table_size = size;
+    }
+    dir_table[id] = dir;
+    return true;
+}
+
+Directory *dir_by_id(int id) {
+    if (id < 0 || id >= dir_table_size) return nullptr;
+    return dir_table[id];
+}
+
+void dir_unregister_id(int id) {
+    if (id >= 0 && id < dir_table_size) dir_table[id] = nullptr;
+}
+
+void dir_free_id_table() {
+    mem_free(dir_table);
+    dir_table = nullptr;
+    dir_table_size = 0;
+}
+
+bool dir_make_roots() {
+    Directory *home = dir_new_record(DIR_HOME_ID);
+    if (home == nullptr) return false;
+    if (!dir_register_id(DIR_EQUATIONS_ID, dir_equations) || !dir_register_id(DIR_HOME_ID, home)) {
+        dir_unregister_id(DIR_EQUATIONS_ID);
+        mem_free(home);
+        return false;
+    }
+    dir_home = dir_current = home;
+    return true;
+}
+
+// ---- programs and equation slots ----------------------------------------------------
 bool dir_grow_programs(Directory *dir, int n) {
     if (dir->program_capacity >= dir->program_count + n) return true;
-    int cap = dir->program_capacity + n + 10;
+    int cap = dir->program_capacity + n + DIR_PROGRAM_EXTRA;
     void *p = mem_realloc(dir->programs, sizeof(ProgramEntry) * cap);
     if (p == nullptr) return false;
     dir->programs = static_cast<ProgramEntry *>(p);
@@ -32,8 +117,170 @@ int dir_alloc_equation_program() {
 
 void dir_adjust_equation_refs(Directory *, int, bool) {}
 
+// ---- DirSlot helpers ---------------------------------------------------------------
+void dir_slot_set(DirSlot *slot, int dir, int index) {
+    slot->dir = dir;
+    slot->index = index;
+}
+
+void var_handle_set_none(DirSlot *slot) { dir_slot_set(slot, DIR_EQUATIONS_ID, -1); }
+
+bool dir_slot_is_none(const DirSlot &slot) { return slot.index == -1; }
+
+bool dir_slot_in_current(const DirSlot &slot) {
+    return dir_current != nullptr && slot.dir == dir_current->id;
+}
+
+bool dir_program_is_locked(const DirSlot &slot) {
+    Directory *d = dir_by_id(slot.dir);
+    if (d == nullptr || slot.index < 0 || slot.index >= d->program_count) return false;
+    return (d->programs[slot.index].flags & PROG_FLAG_LOCKED) != 0;
+}
+
+// ---- destruction and deep copy --------------------------------------------------------
+bool dir_on_return_stack(int id) { return rtn_names_dir(id) || rtn_position_dir() == id; }
+
+// INDEX (mode 1) or EDITN (mode 3) on a variable of the directory: the id is
+// about to be reused, so neither may keep pointing at it.
+static void end_indexing_in(int id) {
+    if (index_target_dir != id) return;
+    if (index_target_mode == 3) {
+        val_clear_indexed_matrix();
+    } else if (index_target_mode == 1) {
+        index_target_mode = 0;
+        index_row = index_column = 0;
+        mem_free(index_list_path);
+        index_list_path = nullptr;
+        index_list_path_count = 0;
+    }
+}
+
+void dir_destroy(Directory *dir) {
+    if (dir == dir_current) dir_current = dir_home;
+    if (dir_on_return_stack(dir->id)) {
+        eng_set_running(false);
+        dir_clear_return_stack();
+        rtn_set_position(dir_home ? dir_home->id : -1, 0, -1);
+    }
+    end_indexing_in(dir->id);
+    if (dir != dir_equations) {
+        for (int i = 0; i < dir->variable_count; i++) val_free(dir->variables[i].value);
+        mem_free(dir->variables);
+        dir->variables = nullptr;
+        dir->variable_count = dir->variable_capacity = 0;
+        for (int i = 0; i < dir->program_count; i++) {
+            dir_adjust_equation_refs(dir, i, false);
+            ProgramEntry &p = dir->programs[i];
+            if (p.equation) val_eqndata_destroy(p.equation);
+            mem_free(p.code);
+        }
+        mem_free(dir->programs);
+        dir->programs = nullptr;
+        dir->program_count = dir->program_capacity = 0;
+        mem_free(dir->labels);
+        dir->labels = nullptr;
+        dir->label_count = dir->label_capacity = 0;
+        for (int i = 0; i < dir->subdir_count; i++) {
+            dir_destroy(dir->subdirs[i].child);
+            mem_free(dir->subdirs[i].child);
+        }
+        mem_free(dir->subdirs);
+        dir->subdirs = nullptr;
+        dir->subdir_count = dir->subdir_capacity = 0;
+    }
+    dir_unregister_id(dir->id);
+}
+
+// An array of exactly n entries (none for 0); false when memory ran out.
+template <typename T>
+static bool alloc_exact(T **array, int32_t *capacity, int n) {
+    if (n == 0) return true;
+    *array = static_cast<T *>(mem_alloc(sizeof(T) * n));
+    if (*array == nullptr) return false;
+    *capacity = n;
+    return true;
+}
+
+static bool copy_contents(Directory *d, const Directory *s) {
+    if (!alloc_exact(&d->variables, &d->variable_capacity, s->variable_count) ||
+        !alloc_exact(&d->programs, &d->program_capacity, s->program_count) ||
+        !alloc_exact(&d->labels, &d->label_capacity, s->label_count) ||
+        !alloc_exact(&d->subdirs, &d->subdir_capacity, s->subdir_count))
+        return false;
+    for (int i = 0; i < s->variable_count; i++) {
+        VarEntry e = s->variables[i];
+        e.value = val_duplicate(s->variables[i].value);
+        if (e.value == nullptr) return false;
+        d->variables[d->variable_count++] = e;
+    }
+    for (int i = 0; i < s->program_count; i++) {
+        ProgramEntry e = s->programs[i];
+        e.equation = nullptr;   // only directory 1's programs are equations
+        e.code_capacity = e.code_length;
+        if (s->programs[i].code != nullptr) {
+            e.code = static_cast<uint8_t *>(mem_alloc(e.code_length > 0 ? e.code_length : 1));
+            if (e.code == nullptr) return false;
+            std::memcpy(e.code, s->programs[i].code, e.code_length);
+        }
+        d->programs[i] = e;
+        dir_adjust_equation_refs(d, i, true);
+        d->program_count++;
+    }
+    if (s->label_count > 0) std::memcpy(d->labels, s->labels, sizeof(LabelEntry) * s->label_count);
+    d->label_count = s->label_count;
+    for (int i = 0; i < s->subdir_count; i++) {
+        SubdirEntry e = s->subdirs[i];
+        e.child = dir_copy_tree(s->subdirs[i].child);
+        if (e.child == nullptr) return false;
+        e.child->parent = d;
+        d->subdirs[d->subdir_count++] = e;
+    }
+    return true;
+}
+
+Directory *dir_copy_tree(const Directory *source) {
+    int id = dir_new_id();
+    Directory *d = dir_new_record(id);
+    if (d == nullptr) return nullptr;
+    if (!dir_register_id(id, d)) {
+        mem_free(d);
+        return nullptr;
+    }
+    if (!copy_contents(d, source)) {
+        dir_destroy(d);
+        mem_free(d);
+        return nullptr;
+    }
+    return d;
+}
+
+// ---- return-stack clearing and teardown ---------------------------------------------------
+void dir_clear_return_stack() {
+    int mode = -1;
+    bool have_stack = stack_items != nullptr;
+    while (rtn_depth() > 0) {
+        if (have_stack) rtn_saved_stack_mode(&mode);
+        rtn_pop();
+    }
+    if (have_stack) rtn_saved_stack_mode(&mode);
+    rtn_pop();   // the level-0 locals
+    if (mode == 0) cmd_4stk();
+    if (mode == 1) cmd_nstk();
+    if (menu_levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
+    if (varmenu_role == 3) varmenu_role = 0;
+}
+
 void dir_free_all() {
+    dir_clear_return_stack();
+    rtn_set_position(-1, 0, -1);
+    if (dir_home) {
+        dir_destroy(dir_home);
+        mem_free(dir_home);
+    }
+    dir_home = dir_current = nullptr;
     Directory *d = dir_equations;
+    dir_destroy(d);
+    // teardown empties directory 1's slots, which destruction never does
     for (int i = 0; i < d->program_capacity; i++) {
         mem_free(d->programs[i].code);
         if (d->programs[i].equation) val_eqndata_destroy(d->programs[i].equation);
@@ -41,4 +288,11 @@ void dir_free_all() {
     mem_free(d->programs);
     d->programs = nullptr;
     d->program_capacity = d->program_count = 0;
+    dir_free_id_table();
+}
+
+bool dir_not_in_chain(const Directory *d, const Directory *start) {
+    for (const Directory *p = start; p != nullptr; p = p->parent)
+        if (p == d) return false;
+    return true;
 }

@@ -1,11 +1,31 @@
-// Directories: for now only directory 1, the home of the hidden programs that
-// equations compile into, with its program array and equation slots.  HOME,
-// the id table and the variables join here.
+// The tree of directories that holds variables, programs and labels.  HOME
+// (id 2) is the root the user sees; directory 1 stands beside it and holds
+// the hidden programs that equations compile into.  Every directory has a
+// small id, and dir_table maps ids to records, so that values, return frames
+// and the program position can name a directory by id.
+//
+// Map of this header:
+//   records (Directory and its four entry kinds)
+//   globals and the id table
+//   programs and equation slots
+//   DirSlot helpers
+//   destruction, copy, return-stack clearing, teardown
 #pragma once
 
 #include <cstdint>
 
 struct EqnRecord;
+struct Value;
+
+// ---- records ------------------------------------------------------------------
+// Shared with LocalVar: the two 16-bit fields are 0 in a directory.
+struct VarEntry {
+    uint8_t length;   // 1 to 7
+    char name[7];     // calculator character set
+    int16_t level;    // 0 here; a local's return level
+    int16_t flags;    // 0 here; a local's flags (4 = hidden)
+    Value *value;     // owned
+};
 
 struct ProgramEntry {
     int32_t code_capacity;    // bytes allocated
@@ -16,22 +36,110 @@ struct ProgramEntry {
     EqnRecord *equation;      // directory 1 only: the equation this program is
 };
 
+constexpr uint8_t PROG_FLAG_LOCKED = 1;
+
+// One global label or an END (length 0), rebuilt from the programs' steps.
+struct LabelEntry {
+    uint8_t length;    // 0 marks the END of a program
+    char name[7];
+    int32_t program;   // program index
+    int32_t offset;    // byte offset of the label step in that program
+};
+
+struct Directory;
+
+struct SubdirEntry {
+    uint8_t length;    // 1 to 7
+    char name[7];
+    Directory *child;  // owned
+};
+
 struct Directory {
     int32_t id;
+    int32_t variable_capacity;
+    int32_t variable_count;
+    VarEntry *variables;
     int32_t program_capacity;
     int32_t program_count;
     ProgramEntry *programs;
+    int32_t label_capacity;
+    int32_t label_count;
+    LabelEntry *labels;
+    int32_t subdir_capacity;
+    int32_t subdir_count;
+    SubdirEntry *subdirs;
+    Directory *parent;   // none for HOME and directory 1
 };
 
-extern Directory *dir_equations;   // directory 1
+// Growth steps of the arrays.
+constexpr int DIR_VARIABLE_STEP = 25;
+constexpr int DIR_PROGRAM_EXTRA = 10;
+constexpr int DIR_LABEL_STEP = 50;
+constexpr int DIR_SUBDIR_STEP = 10;
+constexpr int DIR_TABLE_EXTRA = 11;
 
+constexpr int DIR_EQUATIONS_ID = 1;
+constexpr int DIR_HOME_ID = 2;
+
+// ---- globals and the id table ---------------------------------------------------
+extern Directory **dir_table;   // indexed by id; ids 0 and unused ids hold none
+extern int32_t dir_table_size;
+extern Directory *dir_home;       // id 2; none before memory clear
+extern Directory *dir_equations;  // directory 1: a static record, never none
+extern Directory *dir_current;    // where searches start and new entries go
+
+void dir_init(Directory *dir, int id);   // id set, every array empty, no parent
+Directory *dir_new_record(int id);       // an initialised record on the heap, or none
+// The lowest id from 2 upward whose entry is none, or the table size.
+int dir_new_id();
+// Grows the table to id + 11 entries when needed; false (nothing changed)
+// when memory runs out: the caller reports 34 and undoes its work.
+bool dir_register_id(int id, Directory *dir);
+Directory *dir_by_id(int id);   // none for an id out of the table or unused
+void dir_unregister_id(int id);
+void dir_free_id_table();
+// Memory clear's start: directory 1 and an empty HOME registered, HOME
+// current.  False when memory ran out (nothing is then registered).
+bool dir_make_roots();
+
+// ---- programs and equation slots ---------------------------------------------------
 bool dir_grow_programs(Directory *dir, int n);   // room for n more; false: unchanged
 // Index of a free slot of directory 1, or -1.  A slot is free when it holds
 // neither code nor an equation record: the record is entered before parsing
 // so that an equation made during the parse cannot take the same slot.
 int dir_alloc_equation_program();
 // Adds or drops one equation reference per embedded-equation step of the
-// program.  The stand-in programs of equations hold no such steps yet.
+// program.  Needs the step decoder of program memory: until that joins, the
+// programs hold no such steps and this does nothing.
 void dir_adjust_equation_refs(Directory *dir, int program, bool add);
-// Frees directory 1's programs and their equation records (teardown).
+
+// ---- DirSlot: {directory id, index}; as a variable handle the directory may
+// be minus a local's level.  Index -1 is none; {1, -1} the empty handle. ----
+struct DirSlot {
+    int32_t dir;
+    int32_t index;
+};
+
+void dir_slot_set(DirSlot *slot, int dir, int index);
+inline void dir_slot_init_default(DirSlot *) {}   // both fields left unset
+void var_handle_set_none(DirSlot *slot);           // {1, -1}
+bool dir_slot_is_none(const DirSlot &slot);
+bool dir_slot_in_current(const DirSlot &slot);
+bool dir_program_is_locked(const DirSlot &slot);   // false for a missing program
+
+// ---- destruction, copy, return-stack clearing, teardown ---------------------------------
+// Its id is on the return stack or is the program position's directory.
+bool dir_on_return_stack(int id);
+// Releases everything the directory owns and unregisters its id; the caller
+// deletes the record (mem_free).  Directory 1's slots are never emptied here.
+void dir_destroy(Directory *dir);
+// Deep copy with new ids (values share bodies, equation steps gain
+// references).  None when memory ran out, with nothing left behind.
+Directory *dir_copy_tree(const Directory *source);
+// Pops every frame and the level-0 locals, restores the outermost saved
+// stack mode, closes the programmable menu and resets varmenu role 3.
+void dir_clear_return_stack();
+// Teardown: the return stack, HOME's tree, directory 1's slots, the table.
 void dir_free_all();
+// False when d is start or one of its ancestors.
+bool dir_not_in_chain(const Directory *d, const Directory *start);

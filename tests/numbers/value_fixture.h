@@ -6,11 +6,14 @@
 
 #include <cstring>
 
+#include "core/eng.h"
 #include "core/exec.h"
+#include "core/rtn.h"
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
+#include "matrix/mat_index.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -20,8 +23,8 @@
 inline void storage_reset() {
     mem_fail_at(0);
     stack_free_all();
-    val_drain_pools();
     dir_free_all();
+    val_drain_pools();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
     for (int &m : menu_levels) m = -1;
     varmenu_role = 0;
@@ -30,6 +33,16 @@ inline void storage_reset() {
     lift_disable_pending = false;
     last_error = 0;
     eqn_parse_hook = nullptr;
+    eqn_stand_in_mvars = EqnNameList{0, nullptr};
+    print_log.clear();
+    catalog_refresh_count = 0;
+    catalog_parents_answer = false;
+    menu_exit_kind = 0;
+    index_target_mode = 0;
+    index_target_length = 0;
+    index_target_dir = 0;
+    index_row = index_column = 0;
+    eng_set_running(false);
 }
 
 class StorageTest : public ::testing::Test {

@@ -1,0 +1,516 @@
+// Variables and local variables: lookup, store, purge, hidden locals, ->PAR,
+// catalogue categories and the object of INDEX and the matrix editor.
+//
+// Map of this file:
+//   local variables and handles
+//   lookup
+//   storing and purging
+//   hidden locals
+//   parameter binding
+//   catalogue categories
+//   indexed object, caret swap
+#include "numbers/variables.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/rtn.h"
+#include "display/print_commands.h"
+#include "display/menu_levels.h"
+#include "equations/eqn_data.h"
+#include "matrix/mat_index.h"
+#include "numbers/alpha.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+// ---- local variables and handles ---------------------------------------------------------
+LocalVar *local_vars = nullptr;
+int32_t local_var_count = 0;
+int32_t local_var_capacity = 0;
+
+static bool is_hidden(const LocalVar &v) { return (v.flags & VAR_FLAG_HIDDEN) != 0; }
+
+static bool names_equal(const VarEntry &e, const char *name, int length) {
+    return alpha_text_equal(e.name, e.length, name, length);
+}
+
+static bool is_target_name(const char *name, int length) {
+    return alpha_text_equal(index_target_name, index_target_length, name, length);
+}
+
+DirSlot var_make_handle(int dir_or_minus_level, int index) { return DirSlot{dir_or_minus_level, index}; }
+
+static DirSlot none_handle() { return DirSlot{DIR_EQUATIONS_ID, -1}; }
+
+static bool is_local(const DirSlot &h) { return h.dir <= 0; }
+
+// The entry a handle names, or none.
+static VarEntry *entry_of(const DirSlot &h) {
+    if (h.index < 0) return nullptr;
+    if (is_local(h)) return h.index < local_var_count ? &local_vars[h.index] : nullptr;
+    Directory *d = dir_by_id(h.dir);
+    if (d == nullptr || h.index >= d->variable_count) return nullptr;
+    return &d->variables[h.index];
+}
+
+Value *var_value_of_handle(const DirSlot &handle) {
+    VarEntry *e = entry_of(handle);
+    return e ? e->value : nullptr;
+}
+
+void var_set_handle_value(const DirSlot &handle, Value *value) {
+    VarEntry *e = entry_of(handle);
+    if (e) e->value = value;
+}
+
+bool var_handle_in_scope(const DirSlot &handle) {
+    if (dir_slot_is_none(handle)) return false;
+    return is_local(handle) || dir_slot_in_current(handle);
+}
+
+int var_handle_level(const DirSlot &handle) { return is_local(handle) ? -handle.dir : -1; }
+
+// Grows an entry array by the fixed step when it is full.
+static bool room_for_one(VarEntry **array, int32_t *count, int32_t *capacity) {
+    if (*count < *capacity) return true;
+    int cap = *capacity + DIR_VARIABLE_STEP;
+    void *p = mem_realloc(*array, sizeof(VarEntry) * cap);
+    if (p == nullptr) return false;
+    *array = static_cast<VarEntry *>(p);
+    *capacity = cap;
+    return true;
+}
+
+static void append_entry(VarEntry *array, int32_t *count, const char *name, int length,
+                         int level, int flags, Value *value) {
+    VarEntry &e = array[(*count)++];
+    std::memset(&e, 0, sizeof e);
+    alpha_copy_counted_u8(e.name, &e.length, name, length);
+    e.level = static_cast<int16_t>(level);
+    e.flags = static_cast<int16_t>(flags);
+    e.value = value;
+}
+
+static void remove_entry(VarEntry *array, int32_t *count, int index) {
+    std::memmove(&array[index], &array[index + 1], sizeof(VarEntry) * (*count - index - 1));
+    (*count)--;
+}
+
+void var_drop_level_locals(int level) {
+    if (index_target_mode == 3 && index_target_dir <= 0 && -index_target_dir >= level)
+        val_clear_indexed_matrix();
+    int kept = 0;
+    bool freed = false;
+    for (int i = 0; i < local_var_count; i++) {
+        if (local_vars[i].level >= level) {
+            val_free(local_vars[i].value);
+            freed = true;
+        } else {
+            local_vars[kept++] = local_vars[i];
+        }
+    }
+    local_var_count = kept;
+    if (local_var_count == 0) {
+        mem_free(local_vars);
+        local_vars = nullptr;
+        local_var_capacity = 0;
+    }
+    if (freed) catalog_refresh();
+}
+
+// ---- lookup ------------------------------------------------------------------------------
+static int find_in_dir(const Directory *d, const char *name, int length) {
+    for (int i = d->variable_count - 1; i >= 0; i--)
+        if (names_equal(d->variables[i], name, length)) return i;
+    return -1;
+}
+
+ListValue *var_find_path_list() {
+    if (dir_home == nullptr) return nullptr;
+    for (int i = 0; i < dir_home->variable_count; i++) {
+        if (names_equal(dir_home->variables[i], "PATH", 4))
+            return val_as_list(dir_home->variables[i].value);
+    }
+    return nullptr;
+}
+
+DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current_only) {
+    if (!skip_locals) {
+        for (int i = local_var_count - 1; i >= 0; i--) {
+            const LocalVar &v = local_vars[i];
+            if (!is_hidden(v) && names_equal(v, name, length)) return DirSlot{-v.level, i};
+        }
+    }
+    for (const Directory *d = dir_current; d != nullptr; d = d->parent) {
+        int i = find_in_dir(d, name, length);
+        if (i >= 0) return DirSlot{d->id, i};
+        if (current_only) return none_handle();
+    }
+    ListValue *path = var_find_path_list();
+    for (int k = 0; path != nullptr && k < path->count; k++) {
+        Value *item = path->body->items[k];
+        if (item == nullptr || item->kind != VK_DIR_REF) continue;
+        const Directory *d = dir_by_id(static_cast<DirRefValue *>(item)->dir);
+        if (d == nullptr) continue;
+        int i = find_in_dir(d, name, length);
+        if (i >= 0) return DirSlot{d->id, i};
+    }
+    return none_handle();
+}
+
+static Value *find_visible(const char *name, int length, bool skip_locals, bool *in_scope) {
+    DirSlot h = var_resolve(name, length, skip_locals, false);
+    if (in_scope) *in_scope = var_handle_in_scope(h);
+    return var_value_of_handle(h);
+}
+
+Value *var_find(const char *name, int length, bool *in_scope) {
+    return find_visible(name, length, false, in_scope);
+}
+
+Value *var_find_nonlocal(const char *name, int length, bool *in_scope) {
+    return find_visible(name, length, true, in_scope);
+}
+
+// ---- storing and purging --------------------------------------------------------------------
+// Puts the value into a found variable, releasing the old one.
+static void replace_value(VarEntry *e, Value *value) {
+    if (e->value != value) val_free(e->value);
+    e->value = value;
+}
+
+ErrorCode var_store(const char *name, int length, Value *value, bool as_local, bool skip_locals) {
+    // a store reaches the locals and the current directory only: a variable
+    // of a parent directory is never replaced from below
+    DirSlot h = var_resolve(name, length, skip_locals, true);
+    bool found = !dir_slot_is_none(h);
+    if (!found && !as_local) {
+        Directory *d = dir_current;
+        if (!room_for_one(&d->variables, &d->variable_count, &d->variable_capacity))
+            return E_INSUFFICIENT_MEMORY;
+        append_entry(d->variables, &d->variable_count, name, length, 0, 0, value);
+        catalog_refresh();
+        return E_NONE;
+    }
+    if (found && (!as_local || (is_local(h) && var_handle_level(h) >= rtn_depth()))) {
+        if ((index_target_mode == 1 || index_target_mode == 3) && h.dir == index_target_dir &&
+            is_target_name(name, length)) {
+            if (index_target_mode == 3) return E_RESTRICTED_OPERATION;
+            index_row = index_column = 0;
+        }
+        replace_value(entry_of(h), value);
+        catalog_refresh();
+        return E_NONE;
+    }
+    if (!room_for_one(&local_vars, &local_var_count, &local_var_capacity))
+        return E_INSUFFICIENT_MEMORY;
+    append_entry(local_vars, &local_var_count, name, length, rtn_depth(), 0, value);
+    return E_NONE;
+}
+
+ErrorCode var_store_visible_or_home(const char *name, int length, Value *value) {
+    DirSlot h = var_resolve(name, length, false, false);
+    if (!dir_slot_is_none(h)) {
+        replace_value(entry_of(h), value);
+        return E_NONE;
+    }
+    Directory *saved = dir_current;
+    dir_current = dir_home;
+    ErrorCode e = var_store(name, length, value, false, true);
+    dir_current = saved;
+    return e;
+}
+
+bool var_reserve(int n) {
+    Directory *d = dir_current;
+    if (d->variable_capacity >= d->variable_count + n) return true;
+    int cap = d->variable_count + n;
+    void *p = mem_realloc(d->variables, sizeof(VarEntry) * cap);
+    if (p == nullptr) return false;
+    d->variables = static_cast<VarEntry *>(p);
+    d->variable_capacity = cap;
+    return true;
+}
+
+int var_purge(const char *name, int length, bool search_parents, bool allow_directory,
+              bool allow_locals) {
+    DirSlot h = var_resolve(name, length, false, !search_parents);
+    if (dir_slot_is_none(h)) return 1;
+    if (!is_local(h)) {
+        if (!allow_directory || !(dir_slot_in_current(h) || search_parents)) return 1;
+    } else {
+        if (!allow_locals) return 0;
+        if (var_handle_level(h) < rtn_depth()) return 1;
+    }
+    if (index_target_mode == 3 && h.dir == index_target_dir && is_target_name(name, length))
+        return 0;
+    if (is_local(h)) {
+        val_free(local_vars[h.index].value);
+        remove_entry(local_vars, &local_var_count, h.index);
+    } else {
+        Directory *d = dir_by_id(h.dir);
+        val_free(d->variables[h.index].value);
+        remove_entry(d->variables, &d->variable_count, h.index);
+    }
+    catalog_refresh();
+    return 1;
+}
+
+// ---- hidden locals ---------------------------------------------------------------------------
+DirSlot var_find_local_handle(const char *name, int length, bool all_levels) {
+    int depth = rtn_depth();
+    for (int i = local_var_count - 1; i >= 0; i--) {
+        const LocalVar &v = local_vars[i];
+        if (v.level == -1) continue;
+        if (!all_levels && v.level < depth) break;
+        if (is_hidden(v) && names_equal(v, name, length)) return DirSlot{-v.level, i};
+    }
+    return none_handle();
+}
+
+Value *var_find_local(const char *name, int length, bool all_levels) {
+    return var_value_of_handle(var_find_local_handle(name, length, all_levels));
+}
+
+ErrorCode var_store_local(const char *name, int length, Value *value) {
+    DirSlot h = var_find_local_handle(name, length, false);
+    if (!dir_slot_is_none(h)) {
+        replace_value(&local_vars[h.index], value);
+        return E_NONE;
+    }
+    if (!room_for_one(&local_vars, &local_var_count, &local_var_capacity))
+        return E_INSUFFICIENT_MEMORY;
+    append_entry(local_vars, &local_var_count, name, length, rtn_depth(), VAR_FLAG_HIDDEN, value);
+    return E_NONE;
+}
+
+Value *var_remove_local(const char *name, int length) {
+    DirSlot h = var_find_local_handle(name, length, false);
+    if (dir_slot_is_none(h)) return nullptr;
+    Value *v = local_vars[h.index].value;
+    remove_entry(local_vars, &local_var_count, h.index);
+    return v;
+}
+
+ErrorCode var_store_ref_local(const Value *value) {
+    Value *copy = val_duplicate(value);
+    if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
+    ErrorCode e = var_store_local("REF", 3, copy);
+    if (e != E_NONE) val_free(copy);
+    return e;
+}
+
+// ---- parameter binding ---------------------------------------------------------------------------
+ErrorCode var_bind_parameters() {
+    if (!flag_is_set(FLAG_DYNAMIC_STACK)) return E_INVALID_CONTEXT;
+    if (stack_top < 0) return E_STACK_DEPTH_ERROR;
+    Value *x = stack_items[stack_top];
+    EqnNameList names = {0, nullptr};
+    bool program = false;
+    if (StringValue *s = val_as_string(x)) {
+        if (s->length >= 8) return E_NAME_TOO_LONG;
+        program = true;
+        if (!eqn_get_program_mvars(val_get_string_chars(s), s->length, &names))
+            return E_INSUFFICIENT_MEMORY;
+    } else if (EquationValue *q = val_as_equation(x)) {
+        if (q->eqn->tree != nullptr && !q->eqn->tree->parameter_names(&names))
+            return E_INSUFFICIENT_MEMORY;
+    } else {
+        return E_INVALID_TYPE;
+    }
+    ErrorCode e = var_bind_parameter_values(names, program);
+    eqn_free_name_list(&names);
+    return e;
+}
+
+static void print_par_trace(int64_t n, bool stk_form) {
+    char line[40];
+    int len = std::snprintf(line, sizeof line, "\x0fPAR: %lld%s PARAM%s", static_cast<long long>(n),
+                            n > 0 ? (stk_form ? " STK" : " VAR") : "", n == 1 ? "" : "S");
+    print_line(line, len < 24 ? len : 24, true);
+}
+
+// Storing a parameter as a local of this level would hit the matrix EDITN
+// works on: the store would refuse it after other values had moved.
+static bool hits_edited_matrix(const EqnName &p) {
+    if (index_target_mode != 3 || !is_target_name(p.name, p.length)) return false;
+    DirSlot h = var_resolve(p.name, p.length, false, true);
+    return !dir_slot_is_none(h) && is_local(h) && var_handle_level(h) >= rtn_depth() &&
+           h.dir == index_target_dir;
+}
+
+ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee) {
+    if (stack_top < 1) return E_STACK_DEPTH_ERROR;
+    RealValue *y = val_as_real(stack_items[stack_top - 1]);
+    if (y == nullptr) return E_INVALID_TYPE;
+    if (real_lt(y->x, real_from_int(0)) || !real_lt(y->x, real_from_int64(INT64_C(1) << 31)))
+        return E_INVALID_DATA;   // also NaN
+    int64_t n = real_to_int64(y->x);
+    if (stack_top + 1 < n + 2) return E_STACK_DEPTH_ERROR;
+    int c = names.count;
+    bool stk_form = false;
+    if (n < c) return E_TOO_FEW_ARGUMENTS;
+    if (n > c) {
+        if (!program_callee || c != 0) return E_TOO_MANY_ARGUMENTS;
+        stk_form = true;
+    }
+    // Room for every parameter in the locals before any value moves, so
+    // that no store can fail half-way and lose a value.
+    for (int i = 0; i < c; i++)
+        if (hits_edited_matrix(names.names[i])) return E_RESTRICTED_OPERATION;
+    if (local_var_capacity < local_var_count + c) {
+        int cap = local_var_count + c;
+        void *p = mem_realloc(local_vars, sizeof(LocalVar) * cap);
+        if (p == nullptr) return E_INSUFFICIENT_MEMORY;
+        local_vars = static_cast<LocalVar *>(p);
+        local_var_capacity = cap;
+    }
+    bool trace = flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER);
+    if (trace) print_par_trace(n, stk_form);
+    for (int i = 0; i < c; i++) {
+        // level c + 2 - i; level 1 (X) is at stack_top
+        int slot = stack_top - (c + 1 - i);
+        const EqnName &p = names.names[i];
+        // cannot fail: the room is reserved and the edited matrix was excluded
+        var_store(p.name, p.length, stack_items[slot], true, false);
+        stack_items[slot] = nullptr;
+        if (trace) print_variable(p.name, p.length);
+    }
+    val_free(stack_items[stack_top - 1]);
+    val_free(stack_lastx);
+    stack_lastx = stack_items[stack_top];
+    stack_top -= c + 2;
+    stack_trace_print();
+    return E_NONE;
+}
+
+// ---- catalogue categories ----------------------------------------------------------------------
+bool var_category_matches(int category, int kind) {
+    if (category == 14) return true;
+    switch (kind) {
+    case VK_REAL: return category == 3 || category == 11;
+    case VK_COMPLEX: return category == 4;
+    case VK_REAL_MATRIX:
+    case VK_COMPLEX_MATRIX: return category == 5 || category == 12 || category == 57 || category == 58;
+    case VK_STRING: return category == 3 || category == 11 || category == 56;
+    case VK_LIST: return category == 7 || (category >= 56 && category <= 59);
+    case VK_EQUATION: return category == 8 || category == 13;
+    case VK_UNIT:
+    case VK_DIR_REF:
+    case VK_PROGRAM_REF:
+    case VK_VAR_REF: return category == 55;
+    default: return false;
+    }
+}
+
+static bool dir_has_category(const Directory *d, int category) {
+    for (int i = 0; i < d->variable_count; i++)
+        if (var_category_matches(category, d->variables[i].value->kind)) return true;
+    return false;
+}
+
+bool var_any_in_category(int category) {
+    for (int i = 0; i < local_var_count; i++) {
+        const LocalVar &v = local_vars[i];
+        if ((v.flags & (1 | VAR_FLAG_HIDDEN)) == 0 && var_category_matches(category, v.value->kind))
+            return true;
+    }
+    if (dir_current == nullptr) return false;
+    if (dir_has_category(dir_current, category)) return true;
+    if (!catalog_includes_parents(category)) return false;
+    for (const Directory *d = dir_current->parent; d != nullptr; d = d->parent)
+        if (dir_has_category(d, category)) return true;
+    ListValue *path = var_find_path_list();
+    for (int k = 0; path != nullptr && k < path->count; k++) {
+        Value *item = path->body->items[k];
+        if (item == nullptr || item->kind != VK_DIR_REF) continue;
+        const Directory *d = dir_by_id(static_cast<DirRefValue *>(item)->dir);
+        if (d != nullptr && dir_has_category(d, category)) return true;
+    }
+    return false;
+}
+
+// ---- indexed object, caret swap ------------------------------------------------------------------
+static Value *find_index_target() {
+    if (index_target_dir >= 1) {
+        const Directory *d = dir_by_id(index_target_dir);
+        if (d == nullptr) return nullptr;
+        int i = find_in_dir(d, index_target_name, index_target_length);
+        return i >= 0 ? d->variables[i].value : nullptr;
+    }
+    int level = -index_target_dir;
+    for (int i = local_var_count - 1; i >= 0; i--) {
+        const LocalVar &v = local_vars[i];
+        if (is_hidden(v)) continue;
+        if (v.level < level) return nullptr;
+        if (v.level == level && names_equal(v, index_target_name, index_target_length))
+            return v.value;
+    }
+    return nullptr;
+}
+
+static ErrorCode resolve_indexed(Value **out) {
+    Value *obj;
+    if (index_target_mode == 2) {
+        obj = index_held_value;
+    } else if (index_target_mode == 1 || index_target_mode == 3) {
+        obj = find_index_target();
+    } else {
+        return E_NONEXISTENT;
+    }
+    if (obj == nullptr) return E_NONEXISTENT;
+    for (int k = 0; k < index_list_path_count; k++) {
+        ListValue *list = val_as_list(obj);
+        if (list == nullptr) return k == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
+        int pos = index_list_path[k].position;
+        if (pos < 0 || pos >= list->count) return E_INVALID_DATA;
+        obj = list->body->items[pos];
+    }
+    int rows, columns;
+    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
+        rows = m->rows;
+        columns = m->columns;
+    } else if (ComplexMatrixValue *cm = val_as_complex_matrix(obj)) {
+        rows = cm->rows;
+        columns = cm->columns;
+    } else if (ListValue *list = val_as_list(obj)) {
+        if (index_row < 0 || index_row >= list->count) index_row = 0;
+        index_column = 0;
+        *out = obj;
+        return E_NONE;
+    } else {
+        return index_list_path_count == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
+    }
+    if (index_row < 0 || index_row >= rows || index_column < 0 || index_column >= columns)
+        index_row = index_column = 0;
+    *out = obj;
+    return E_NONE;
+}
+
+ErrorCode val_get_indexed_matrix(Value **out) {
+    ErrorCode e = resolve_indexed(out);
+    if (e != E_NONE && (index_target_mode == 2 || index_target_mode == 3))
+        val_clear_indexed_matrix();
+    return e;
+}
+
+void val_clear_indexed_matrix() {
+    menu_set_exit_kind(0);
+    menu_set(5, -1);
+    index_target_mode = 0;
+    mem_free(index_list_path);
+    index_list_path = nullptr;
+    index_list_path_count = 0;
+}
+
+int alpha_swap_caret_chars(char *buffer, int length) {
+    for (int i = 0; i < length; i++) {
+        if (buffer[i] == 30)
+            buffer[i] = 94;
+        else if (buffer[i] == 94)
+            buffer[i] = 30;
+    }
+    return length;
+}

@@ -1,0 +1,86 @@
+// Named variables: those of the directories and the local variables that
+// programs create for a subroutine level.
+//
+// A name is visible when it is found in this order: the locals from the
+// newest (hidden ones excluded), the current directory and its parents up to
+// HOME (each from its last variable to its first), then the directories of
+// the "PATH" list of HOME.  A handle (DirSlot) is {directory id, index} for a
+// directory variable and {-level, index in local_vars} for a local; it stays
+// valid only until the next change of the array it points into.
+//
+// Map of this header:
+//   local variables
+//   handles and lookup
+//   storing and purging
+//   hidden locals
+//   parameter binding, catalogue categories
+//   the object INDEX and the matrix editor work on; caret swap
+#pragma once
+
+#include <cstdint>
+
+#include "core/errors.h"
+#include "numbers/directory.h"
+
+struct ListValue;
+struct EqnNameList;
+
+// ---- local variables --------------------------------------------------------------
+using LocalVar = VarEntry;   // level = rtn_depth when made; flags bit 2 = hidden
+
+constexpr int16_t VAR_FLAG_HIDDEN = 4;
+
+extern LocalVar *local_vars;   // oldest first
+extern int32_t local_var_count;
+extern int32_t local_var_capacity;
+
+// Frees every local of the level and deeper (a level returns); ends EDITN
+// on such a local first.
+void var_drop_level_locals(int level);
+
+// ---- handles and lookup ----------------------------------------------------------------
+DirSlot var_make_handle(int dir_or_minus_level, int index);
+DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current_only);
+// The visible variable's value or none; *in_scope (may be none): a local or
+// a variable of the current directory.
+Value *var_find(const char *name, int length, bool *in_scope);
+Value *var_find_nonlocal(const char *name, int length, bool *in_scope);
+Value *var_value_of_handle(const DirSlot &handle);   // none for index -1
+void var_set_handle_value(const DirSlot &handle, Value *value);   // the old one is not released
+bool var_handle_in_scope(const DirSlot &handle);
+int var_handle_level(const DirSlot &handle);   // -1 for a directory variable
+ListValue *var_find_path_list();               // HOME's "PATH" when it is a list
+
+// ---- storing and purging ------------------------------------------------------------------
+// Replaces a local or a variable of the current directory, else creates the
+// variable there, or (as local) a local of the current level.  The value is
+// handed over on success only; 11 for the matrix EDITN works on, 34.
+ErrorCode var_store(const char *name, int length, Value *value, bool as_local, bool skip_locals);
+// Replaces the visible variable, else creates it in HOME.
+ErrorCode var_store_visible_or_home(const char *name, int length, Value *value);
+bool var_reserve(int n);   // room in the current directory for n more
+// 1 done or nothing to do, 0 refused.
+int var_purge(const char *name, int length, bool search_parents, bool allow_directory,
+              bool allow_locals);
+
+// ---- hidden locals ("REF", "MAT", "STK") --------------------------------------------------------
+DirSlot var_find_local_handle(const char *name, int length, bool all_levels);
+Value *var_find_local(const char *name, int length, bool all_levels);
+ErrorCode var_store_local(const char *name, int length, Value *value);   // 0 or 34
+Value *var_remove_local(const char *name, int length);   // taken out: the caller owns it
+ErrorCode var_store_ref_local(const Value *value);        // a duplicate becomes "REF"
+
+// ---- parameter binding, catalogue categories -----------------------------------------------------
+ErrorCode var_bind_parameters();   // ->PAR
+// ->PAR from the count on, with the callee's parameter names.
+ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee);
+bool var_category_matches(int category, int kind);
+bool var_any_in_category(int category);
+
+// ---- indexed object ----------------------------------------------------------------------------
+// The matrix or list that INDEX, EDIT or EDITN works on (not a copy).
+ErrorCode val_get_indexed_matrix(Value **out);
+void val_clear_indexed_matrix();   // ends editing: menu level 5 closed, mode 0, path freed
+
+// Exchanges the character codes 30 and 94 in place; gives the length.
+int alpha_swap_caret_chars(char *buffer, int length);
