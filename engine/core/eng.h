@@ -3,3 +3,8 @@
 
 extern int input_active;      // INPUT waits for its value (above 0)
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
+
+// Annunciators: up/down, shift, print, run, grad, rad; 1 on, 0 off, -1
+// unchanged.  Only changes reach the front end.
+void eng_update_annunciators(int updown, int shift, int print, int run, int grad, int rad);
+void eng_reset_annunciators();  // forget what the front end shows (all off)

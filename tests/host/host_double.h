@@ -5,3 +5,7 @@
 
 extern bool host_double_battery_low;     // answer of host_battery_low
 extern int host_double_battery_queries;  // times it was asked
+
+// host_set_annunciators: the arguments of the last call, and the calls.
+extern int host_double_annunciators[6];
+extern int host_double_annunciator_calls;
