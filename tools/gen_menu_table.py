@@ -27,6 +27,8 @@ import re
 import sys
 from pathlib import Path
 
+from gen_command_table import c_bytes
+
 MENU_COUNT = 90
 ITEM_CHAR = -1
 ITEM_COMMAND = 0x1000
@@ -160,16 +162,6 @@ def parse_rows(lines):
             fail("row %r has %d cells" % (l, len(cells)))
         rows.append(cells)
     return rows
-
-
-def c_bytes(b):
-    s = ""
-    for x in b:
-        if 32 <= x < 127 and chr(x) not in '"\\?':
-            s += chr(x)
-        else:
-            s += "\\%03o" % x
-    return '"' + s + '"'
 
 
 def c_id(item_id):

@@ -1,5 +1,7 @@
 #include "numbers/alpha.h"
 
+#include "numbers/value.h"
+
 #include <cstring>
 
 char alpha_buffer[ALPHA_SIZE];
@@ -64,4 +66,14 @@ void alpha_copy_counted_u16(char *dest, uint16_t *dest_length, const char *src, 
 
 bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length) {
     return a_length == b_length && std::memcmp(a, b, a_length) == 0;
+}
+
+int alpha_find(const char *text, int length, const Value *needle, int start) {
+    if (needle->kind == VK_REAL)
+        return alpha_find_char(text, length, static_cast<const RealValue *>(needle)->x, start);
+    if (needle->kind == VK_STRING) {
+        const StringValue *s = static_cast<const StringValue *>(needle);
+        return alpha_find_text(text, length, val_get_string_chars(s), s->length, start);
+    }
+    return -1;
 }

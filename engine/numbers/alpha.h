@@ -22,6 +22,10 @@ void alpha_append_text(const char *text, int length, bool reversed);
 // character code of 256 or more.  A negative start is taken as 0.
 int alpha_find_char(const char *text, int length, const CalcReal &code, int start);
 int alpha_find_text(const char *text, int length, const char *needle, int needle_length, int start);
+// Either needle as a value: a real (character code) or a string; other kinds
+// are refused by the callers before they get here (-1).
+struct Value;
+int alpha_find(const char *text, int length, const Value *needle, int start);
 
 // Copy the bytes of a name and store its length.
 void alpha_copy_counted(char *dest, int32_t *dest_length, const char *src, int length);

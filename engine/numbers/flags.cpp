@@ -5,7 +5,7 @@
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/rtn.h"
-#include "display/disp_state.h"
+#include "display/disp_bitmap.h"
 #include "display/menu_levels.h"
 #include "matrix/mat_index.h"
 #include "vornak_engine.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "display/disp_append.h"
-#include "display/disp_geometry.h"
+#include "display/disp_bitmap.h"
 #include "numbers/base.h"
 #include "numbers/flags.h"
 #include "numbers/number_text.h"

@@ -1,6 +1,7 @@
 #include "numbers/stack.h"
 
-#include "display/disp_state.h"
+#include "display/disp_bitmap.h"
+#include "display/print_commands.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"

@@ -9,6 +9,13 @@ bool host_battery_low() {
     return host_double_battery_low;
 }
 
+int host_double_blits = 0;
+int host_double_last_tone = -1;
+int64_t host_double_clock_ms = 0;
+
+void host_display_blit(const uint8_t *, int, int, int, int, int) { host_double_blits++; }
+void host_play_tone(int n) { host_double_last_tone = n; }
+int64_t host_time_ms() { return host_double_clock_ms; }
 int host_double_annunciators[6] = {-1, -1, -1, -1, -1, -1};
 int host_double_annunciator_calls = 0;
 

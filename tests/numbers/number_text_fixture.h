@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/disp_geometry.h"
+#include "display/disp_bitmap.h"
 #include "numbers/base.h"
 #include "numbers/flags.h"
 #include "numbers/real.h"

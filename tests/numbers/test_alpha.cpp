@@ -3,6 +3,7 @@
 #include <string>
 
 #include "numbers/alpha.h"
+#include "numbers/value.h"
 
 namespace {
 
@@ -63,6 +64,23 @@ TEST_F(Alpha, Find) {
     EXPECT_EQ(alpha_find_text(t, n, "", 0, 0), -1);
     EXPECT_EQ(alpha_find_text(t, n, "HELLO", 5, -3), 0);
     EXPECT_EQ(alpha_find_text(t, n, "much too long a needle", 22, 0), -1);
+}
+
+// POSA and POS hand over the needle as it lies on the stack.
+TEST_F(Alpha, FindTakesARealOrAStringValue) {
+    const std::string text = "HELLO, ALPHA";
+    const int n = static_cast<int>(text.size());
+    Value *code = val_new_real(real_from_int(-80));
+    Value *needle = val_new_string("PHA", 3);
+    Value *empty = val_new_string("", 0);
+    ASSERT_TRUE(code && needle && empty);
+    EXPECT_EQ(alpha_find(text.data(), n, code, 0), 9);
+    EXPECT_EQ(alpha_find(text.data(), n, needle, 0), 9);
+    EXPECT_EQ(alpha_find(text.data(), n, needle, 10), -1);
+    EXPECT_EQ(alpha_find(text.data(), n, empty, 0), -1);
+    val_free(code);
+    val_free(needle);
+    val_free(empty);
 }
 
 TEST_F(Alpha, CountedNames) {

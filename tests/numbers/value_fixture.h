@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "core/exec.h"
-#include "display/disp_state.h"
+#include "display/disp_bitmap.h"
+#include "display/print_commands.h"
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"

@@ -1,6 +1,5 @@
-#include "display/disp_state.h"
+#include "display/print_commands.h"
 
-int disp_message_rows = 0;
 int print_prx_count = 0;
 int print_prstk_count = 0;
 

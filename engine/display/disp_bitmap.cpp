@@ -1,0 +1,560 @@
+// The display bitmap: geometry, dirty rectangle, drawing primitives, the run
+// indicator, message rows, sound gates, the pixel cursor, AGRAPH and LIFE.
+#include "display/disp_bitmap.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "display/disp_append.h"
+#include "display/font_large.h"
+#include "display/font_small.h"
+#include "numbers/flags.h"
+#include "vornak_engine.h"
+
+int disp_rows = 0;
+int disp_cols = 0;
+int disp_width = 0;
+int disp_height = 0;
+int disp_bytes_per_line = 0;
+uint8_t *disp_bitmap = nullptr;
+
+DirtyRect disp_dirty = {false, 0, 0, 0, 0};
+DispBlitFn disp_blit_fn = host_display_blit;
+DispClockFn disp_clock_fn = host_time_ms;
+DispToneFn disp_tone_fn = host_play_tone;
+
+int disp_run_col = -1;
+uint32_t disp_run_last_tick = 0;
+
+int disp_message_rows = 0;
+std::vector<std::string> disp_messages;
+int disp_prgm_row = 0;
+
+PixelCursor disp_pixel_cursor = {0, 0, 0, false};
+
+// The bitmap lives for the whole process and is replaced on a resize.
+static std::vector<uint8_t> disp_bitmap_store;
+
+// ---- geometry ------------------------------------------------------------------
+
+bool disp_set_size(int rows, int columns) {
+    if (disp_bitmap != nullptr && rows == disp_rows && columns == disp_cols) return false;
+    if (rows < DISP_MIN_ROWS) rows = DISP_MIN_ROWS;
+    if (columns < DISP_MIN_COLS) columns = DISP_MIN_COLS;
+    // A size from a damaged state file must not turn into a huge allocation.
+    if (rows > DISP_MAX_ROWS) rows = DISP_MAX_ROWS;
+    if (columns > DISP_MAX_COLS) columns = DISP_MAX_COLS;
+    int width = 6 * columns - 1;
+    int bytes_per_line = (width + 7) / 8;
+    int height = 8 * rows;
+    std::vector<uint8_t> fresh;
+    try {
+        // Cleared: the padding bits past the width are never drawn, and LIFE
+        // and the state file read them.
+        fresh.assign(static_cast<size_t>(height) * bytes_per_line, 0);
+    } catch (const std::bad_alloc &) {
+        return false;  // keep the old display rather than none
+    }
+    disp_bitmap_store.swap(fresh);
+    disp_bitmap = disp_bitmap_store.data();
+    disp_rows = rows;
+    disp_cols = columns;
+    disp_width = width;
+    disp_height = height;
+    disp_bytes_per_line = bytes_per_line;
+    disp_dirty.valid = false;
+    disp_pixel_cursor.shown = false;
+    if (disp_message_rows == MESSAGE_ROWS_GRAPHICS) disp_message_rows = 0;
+    return true;
+}
+
+bool disp_is_ready() { return disp_bitmap != nullptr; }
+
+void disp_clear() {
+    if (disp_bitmap == nullptr) return;
+    std::memset(disp_bitmap, 0, static_cast<size_t>(disp_height) * disp_bytes_per_line);
+    disp_mark_dirty(0, 0, disp_height, disp_width);
+    disp_pixel_cursor.shown = false;
+}
+
+// ---- dirty rectangle and flush ---------------------------------------------------
+
+void disp_mark_dirty(int top, int left, int bottom, int right) {
+    if (!disp_dirty.valid) {
+        disp_dirty = {true, left, top, right, bottom};
+        return;
+    }
+    if (top < disp_dirty.top) disp_dirty.top = top;
+    if (left < disp_dirty.left) disp_dirty.left = left;
+    if (bottom > disp_dirty.bottom) disp_dirty.bottom = bottom;
+    if (right > disp_dirty.right) disp_dirty.right = right;
+}
+
+void disp_flush() {
+    if (!disp_dirty.valid) return;
+    disp_dirty.valid = false;
+    if (disp_bitmap == nullptr) return;
+    disp_blit_fn(disp_bitmap, disp_bytes_per_line, disp_dirty.left, disp_dirty.top,
+                 disp_dirty.right - disp_dirty.left, disp_dirty.bottom - disp_dirty.top);
+}
+
+void disp_repaint_all() {
+    if (disp_bitmap == nullptr) return;
+    disp_blit_fn(disp_bitmap, disp_bytes_per_line, 0, 0, disp_width, disp_height);
+}
+
+// ---- pixels, lines and rectangles ------------------------------------------------
+
+static inline bool disp_inside(int x, int y) {
+    return x >= 0 && x < disp_width && y >= 0 && y < disp_height;
+}
+
+static inline void disp_write_bit(int x, int y, bool on) {
+    uint8_t &b = disp_bitmap[y * disp_bytes_per_line + (x >> 3)];
+    uint8_t bit = static_cast<uint8_t>(1u << (x & 7));
+    if (on) b |= bit; else b &= static_cast<uint8_t>(~bit);
+}
+
+void disp_put_pixel(int x, int y, bool on) {
+    if (disp_inside(x, y)) disp_write_bit(x, y, on);
+}
+
+int disp_get_pixel(int x, int y) {
+    if (!disp_inside(x, y)) return 0;
+    return (disp_bitmap[y * disp_bytes_per_line + (x >> 3)] >> (x & 7)) & 1;
+}
+
+void disp_set_pixel(int x, int y) {
+    if (!disp_inside(x, y)) return;
+    disp_write_bit(x, y, true);
+    disp_mark_dirty(y, x, y + 1, x + 1);
+}
+
+// Digital differential analyser along the longer axis.  The minor value is
+// rounded half away from zero; once the line has left the display on the
+// minor axis in the direction it is going, the walk stops.
+void disp_draw_line(int x1, int y1, int x2, int y2) {
+    bool x_major = std::abs(x1 - x2) >= std::abs(y1 - y2);
+    int a, b, c, d;  // start and end: major, minor
+    if (x_major) {
+        a = x1; b = y1; c = x2; d = y2;
+    } else {
+        a = y1; b = x1; c = y2; d = x2;
+    }
+    if (a > c) {
+        std::swap(a, c);
+        std::swap(b, d);
+    }
+    int major_limit = x_major ? disp_width : disp_height;
+    int minor_limit = x_major ? disp_height : disp_width;
+    auto plot = [x_major](int major, int minor) {
+        if (x_major) disp_set_pixel(major, minor); else disp_set_pixel(minor, major);
+    };
+    if (a >= major_limit || c < 0) return;
+    if (a >= 0 && b >= 0) plot(a, b);
+    if (a == c) return;
+    double slope = static_cast<double>(d - b) / static_cast<double>(c - a);
+    int major = a;
+    double minor = b;
+    if (a < -1) {
+        major = -1;
+        minor = b - slope * (static_cast<double>(a) + 1.0);
+    }
+    int stop = major_limit - 1 < c ? major_limit - 1 : c;
+    while (major < stop) {
+        major++;
+        minor += slope;
+        double rounded = std::trunc(std::fabs(minor) + 0.5);
+        if (minor < 0) rounded = -rounded;
+        if (rounded >= 0 && rounded < minor_limit) {
+            plot(major, static_cast<int>(rounded));
+        } else if ((rounded < 0 && slope <= 0) || (rounded >= minor_limit && slope >= 0)) {
+            return;
+        }
+    }
+}
+
+void disp_fill_rect(int x, int y, int width, int height, bool set) {
+    if (disp_bitmap == nullptr) return;
+    if (x < 0) {
+        width += x;
+        x = 0;
+    }
+    if (x >= disp_width) return;
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
+    if (y >= disp_height) return;
+    if (width > disp_width - x) width = disp_width - x;
+    if (height > disp_height - y) height = disp_height - y;
+    // An empty rectangle (also one clipped away on the left or top) marks
+    // nothing: an inverted dirty rectangle would reach the blit.
+    if (width <= 0 || height <= 0) return;
+    for (int row = y; row < y + height; row++) {
+        for (int col = x; col < x + width; col++) disp_write_bit(col, row, set);
+    }
+    disp_mark_dirty(y, x, y + height, x + width);
+}
+
+void disp_clear_row(int row) {
+    disp_fill_rect(0, 8 * row, disp_width, 8, false);
+    disp_pixel_cursor.shown = false;
+}
+
+// ---- large font ------------------------------------------------------------------
+
+const uint8_t *disp_large_glyph(int code) {
+    code &= 255;
+    if (code >= LARGE_FONT_GLYPHS) code -= 128;
+    return &large_font[code * 5];
+}
+
+static bool disp_cell_inside(int column, int row) {
+    return disp_bitmap != nullptr && column >= 0 && column < disp_cols && row >= 0 &&
+           row < disp_rows;
+}
+
+void disp_draw_char(int column, int row, int code) {
+    if (!disp_cell_inside(column, row)) return;
+    const uint8_t *glyph = disp_large_glyph(code);
+    int x0 = 6 * column, y0 = 8 * row;
+    for (int j = 0; j < 5; j++) {
+        for (int i = 0; i < 8; i++) disp_write_bit(x0 + j, y0 + i, (glyph[j] >> i) & 1);
+    }
+    disp_mark_dirty(y0, x0, y0 + 8, x0 + 5);
+}
+
+void disp_draw_text(int column, int row, const char *text, int length) {
+    for (int i = 0; i < length && column < disp_cols; i++, column++) {
+        disp_draw_char(column, row, static_cast<unsigned char>(text[i]));
+    }
+}
+
+void disp_draw_block_cursor(int column, int row) {
+    if (!disp_cell_inside(column, row)) return;
+    int x0 = 6 * column, y0 = 8 * row;
+    for (int j = 0; j < 5; j++) {
+        for (int i = 0; i < 8; i++) disp_write_bit(x0 + j, y0 + i, i < 7);
+    }
+    disp_mark_dirty(y0, x0, y0 + 8, x0 + 5);
+}
+
+// ---- small font ------------------------------------------------------------------
+
+const uint8_t *disp_small_glyph(int code, int *width) {
+    code &= 255;
+    if (code >= SMALL_FONT_CODES) code &= 127;
+    int glyph = small_font_map[code];
+    int start = small_font_offsets[glyph];
+    *width = small_font_offsets[glyph + 1] - start;
+    return &small_font_columns[start];
+}
+
+static int disp_small_width(int code) {
+    int width;
+    disp_small_glyph(code, &width);
+    return width;
+}
+
+int disp_small_text_width(const char *text, int length) {
+    if (length <= 0) return 0;
+    int total = length - 1;
+    for (int i = 0; i < length; i++) total += disp_small_width(static_cast<unsigned char>(text[i]));
+    return total;
+}
+
+// Draws one glyph's 1-bits with its top left at (x, y); returns the x after
+// the glyph and its one-column gap.
+static int disp_small_glyph_at(int x, int y, int code, bool clear) {
+    int width;
+    const uint8_t *columns = disp_small_glyph(code, &width);
+    for (int j = 0; j < width; j++, x++) {
+        if (x < 0 || x >= disp_width) continue;
+        for (int i = 0; i < 8; i++) {
+            if (((columns[j] >> i) & 1) && y + i >= 0 && y + i < disp_height) {
+                disp_write_bit(x, y + i, !clear);
+            }
+        }
+    }
+    return x + 1;
+}
+
+int disp_draw_small_text(int x, int y, const char *text, int length, int width, bool right_align,
+                         bool keep_end, bool clear) {
+    if (length <= 0 || disp_bitmap == nullptr) return 0;
+    const int ellipsis = disp_small_width(CHAR_ELLIPSIS);
+    // Measure in walking order: the full width, and the width of the ellipsis
+    // with the characters that fit beside it (frozen at the first that does not).
+    int full = 0;
+    int with_ellipsis = ellipsis <= width ? ellipsis : -1;
+    bool frozen = with_ellipsis < 0;
+    int kept = 0;  // characters that go with the ellipsis
+    bool cut = false;
+    for (int n = 0; n < length; n++) {
+        int code = static_cast<unsigned char>(text[keep_end ? length - 1 - n : n]);
+        int w = disp_small_width(code);
+        full += (n == 0 ? w : w + 1);
+        if (!frozen) {
+            if (with_ellipsis + w + 1 <= width) {
+                with_ellipsis += w + 1;
+                kept++;
+            } else {
+                frozen = true;
+            }
+        }
+        if (full > width) {
+            cut = true;
+            break;
+        }
+    }
+    int used;
+    if (!cut) {
+        used = full;
+    } else {
+        if (with_ellipsis < 0) return 0;
+        used = with_ellipsis;
+    }
+    int pos = right_align ? x + width - used : x;
+    if (!cut) {
+        for (int i = 0; i < length; i++) {
+            pos = disp_small_glyph_at(pos, y, static_cast<unsigned char>(text[i]), clear);
+        }
+    } else if (!keep_end) {
+        for (int i = 0; i < kept; i++) {
+            pos = disp_small_glyph_at(pos, y, static_cast<unsigned char>(text[i]), clear);
+        }
+        disp_small_glyph_at(pos, y, CHAR_ELLIPSIS, clear);
+    } else {
+        pos = disp_small_glyph_at(pos, y, CHAR_ELLIPSIS, clear);
+        for (int i = length - kept; i < length; i++) {
+            pos = disp_small_glyph_at(pos, y, static_cast<unsigned char>(text[i]), clear);
+        }
+    }
+    return used;
+}
+
+// ---- run indicator ---------------------------------------------------------------
+
+void disp_tick_run_indicator() {
+    uint32_t now = static_cast<uint32_t>(disp_clock_fn());
+    if (now < disp_run_last_tick) disp_run_last_tick = 0;
+    if (now - disp_run_last_tick < 100) return;
+    disp_run_last_tick = now;
+    if (disp_cols <= 0) return;
+    if (disp_run_col < 0) {
+        disp_clear_row(0);
+        // -INT_MIN would overflow; any negative value is a "clear first" request.
+        int start = disp_run_col == INT32_MIN ? 0 : -disp_run_col;
+        disp_run_col = start % disp_cols;
+    } else {
+        disp_draw_char(disp_run_col, 0, ' ');
+        disp_run_col = (disp_run_col + 1) % disp_cols;
+    }
+    disp_draw_char(disp_run_col, 0, CHAR_RUN_MARK);
+    disp_flush();
+}
+
+// ---- message rows ----------------------------------------------------------------
+
+void disp_show_message(int row, const char *text, int length, bool flush) {
+    if (row < 0) return;
+    if (length < 0) length = 0;
+    disp_clear_row(row);
+    disp_draw_text(0, row, text, length);
+    disp_message_rows = row + 1;
+    disp_messages.resize(static_cast<size_t>(row) + 1);
+    disp_messages[row].assign(text, static_cast<size_t>(length));
+    if (flush) disp_flush();
+}
+
+void disp_clear_messages() {
+    disp_messages.clear();
+    disp_message_rows = 0;
+}
+
+// ---- sound gates -------------------------------------------------------------------
+
+void disp_beep_error() {
+    if (flag_is_set(FLAG_SOUND)) disp_tone_fn(10);
+}
+
+void disp_play_tone(int n) {
+    if (flag_is_set(FLAG_SOUND)) disp_tone_fn(n);
+}
+
+// ---- the pixel cursor --------------------------------------------------------------
+
+// The nine covered pixels in the order of the saved bits, bit 8 first.
+static const int8_t CURSOR_DX[9] = {0, -1, 1, 0, 0, -2, 2, 0, 0};
+static const int8_t CURSOR_DY[9] = {0, 0, 0, -1, 1, 0, 0, -2, 2};
+
+static void disp_mark_cursor_area(int x, int y) {
+    int left = x - 2 < 0 ? 0 : x - 2;
+    int top = y - 2 < 0 ? 0 : y - 2;
+    int right = x + 3 > disp_width ? disp_width : x + 3;
+    int bottom = y + 3 > disp_height ? disp_height : y + 3;
+    if (left < right && top < bottom) disp_mark_dirty(top, left, bottom, right);
+}
+
+void disp_hide_pixel_cursor() {
+    PixelCursor &pc = disp_pixel_cursor;
+    if (!pc.shown) return;
+    for (int k = 0; k < 9; k++) {
+        disp_put_pixel(pc.x + CURSOR_DX[k], pc.y + CURSOR_DY[k], (pc.saved >> (8 - k)) & 1);
+    }
+    disp_mark_cursor_area(pc.x, pc.y);
+    pc.shown = false;
+}
+
+void disp_move_pixel_cursor(int x, int y, bool show) {
+    disp_hide_pixel_cursor();
+    if (x < -2 || x >= disp_width + 2 || y < -2 || y >= disp_height + 2) return;
+    PixelCursor &pc = disp_pixel_cursor;
+    pc.x = static_cast<int16_t>(x);
+    pc.y = static_cast<int16_t>(y);
+    if (!show) return;
+    pc.saved = 0;
+    for (int k = 0; k < 9; k++) {
+        int px = x + CURSOR_DX[k], py = y + CURSOR_DY[k];
+        pc.saved |= static_cast<uint16_t>(disp_get_pixel(px, py) << (8 - k));
+        disp_put_pixel(px, py, true);
+    }
+    disp_mark_cursor_area(x, y);
+    pc.shown = true;
+}
+
+bool disp_get_pixel_cursor(int *x, int *y) {
+    const PixelCursor &pc = disp_pixel_cursor;
+    if (disp_inside(pc.x, pc.y)) {
+        *x = pc.x;
+        *y = pc.y;
+    } else {
+        *x = disp_width / 2;
+        *y = disp_height / 2;
+    }
+    return pc.shown;
+}
+
+// ---- AGRAPH ------------------------------------------------------------------------
+
+// Rounds half away from zero and converts to int; values beyond +-limit
+// become +-limit, which lies off the display in the same direction (a huge
+// coordinate must not be converted to int as it is).
+static int disp_round_coordinate(const CalcReal &v, int limit) {
+    if (real_isnan(v)) return limit;
+    if (real_gt(v, real_from_int(limit))) return limit;
+    if (real_lt(v, real_from_int(-limit))) return -limit;
+    CalcReal magnitude = real_floor(real_add(real_abs(v), real_from_ratio(1, 2)));
+    int n = real_to_int(magnitude);
+    return real_signbit(v) ? -n : n;
+}
+
+void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes, int count) {
+    if (disp_bitmap == nullptr || count <= 0) return;
+    int c = disp_round_coordinate(column, disp_width + count + 2);
+    int r = disp_round_coordinate(row, disp_height + 10);
+    if (c + count <= 0 || c > disp_width || r + 8 <= 0 || r > disp_height) return;
+    bool invert_bits = flag_is_set(34);
+    bool replace = flag_is_set(35);
+    int k_first = c <= 0 ? 1 - c : 0;
+    int k_last = disp_width - c;  // c + k <= disp_width
+    if (k_last > count - 1) k_last = count - 1;
+    int j_first = r <= 0 ? 1 - r : 0;
+    int j_last = disp_height - r;
+    if (j_last > 7) j_last = 7;
+    if (k_first > k_last || j_first > j_last) return;
+    for (int k = k_first; k <= k_last; k++) {
+        uint8_t pattern = static_cast<uint8_t>(bytes[k]);
+        int x = c - 1 + k;
+        for (int j = j_first; j <= j_last; j++) {
+            int y = r - 1 + j;
+            bool one = (pattern >> j) & 1;
+            if (!invert_bits && !replace) {
+                if (one) disp_write_bit(x, y, true);
+            } else if (!invert_bits) {
+                disp_write_bit(x, y, one);
+            } else if (!replace) {
+                if (one) disp_write_bit(x, y, false);
+            } else if (one) {
+                disp_write_bit(x, y, !disp_get_pixel(x, y));
+            }
+        }
+    }
+    disp_mark_dirty(r - 1 + j_first, c - 1 + k_first, r + j_last, c + k_last);
+}
+
+// ---- LIFE --------------------------------------------------------------------------
+
+// Rows are processed as 32-bit words (pixel x is bit x % 32 of word x / 32,
+// the bitmap's own bit order).  Words are assembled byte by byte from the
+// bitmap, so nothing past a row's last byte is read, and the padding bits
+// past disp_width are masked off on the way in and out.
+bool disp_life_generation() {
+    if (disp_bitmap == nullptr) return true;
+    const int bpl = disp_bytes_per_line;
+    const int words = (bpl + 3) / 4;
+    std::vector<uint32_t> cur, next;
+    try {
+        cur.assign(static_cast<size_t>(disp_height) * words, 0);
+        next.assign(static_cast<size_t>(disp_height) * words, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    std::vector<uint32_t> mask(words, 0);
+    for (int w = 0; w < words; w++) {
+        int first = 32 * w;
+        int bits = disp_width - first;
+        mask[w] = bits >= 32 ? 0xFFFFFFFFu : bits <= 0 ? 0u : ((1u << bits) - 1u);
+    }
+    for (int y = 0; y < disp_height; y++) {
+        const uint8_t *src = disp_bitmap + y * bpl;
+        for (int i = 0; i < bpl; i++) {
+            cur[y * words + i / 4] |= static_cast<uint32_t>(src[i]) << (8 * (i % 4));
+        }
+        for (int w = 0; w < words; w++) cur[y * words + w] &= mask[w];
+    }
+    auto word = [&](int y, int w) -> uint32_t {
+        if (y < 0 || y >= disp_height || w < 0 || w >= words) return 0;
+        return cur[y * words + w];
+    };
+    for (int y = 0; y < disp_height; y++) {
+        for (int w = 0; w < words; w++) {
+            // The eight neighbour planes: for each of the three rows the pixel
+            // to the left (x - 1 moved to x), the pixel itself, and the right.
+            uint32_t planes[8];
+            int n = 0;
+            for (int dy = -1; dy <= 1; dy++) {
+                uint32_t mid = word(y + dy, w);
+                uint32_t left = (mid << 1) | (word(y + dy, w - 1) >> 31);
+                uint32_t right = (mid >> 1) | (word(y + dy, w + 1) << 31);
+                planes[n++] = left;
+                planes[n++] = right;
+                if (dy != 0) planes[n++] = mid;
+            }
+            // Bit-sliced count of the eight planes: s0 + 2 s1 + 4 s2 (mod 8;
+            // a count of 8 reads as 0, which neither survives nor is born).
+            uint32_t s0 = 0, s1 = 0, s2 = 0;
+            for (uint32_t p : planes) {
+                uint32_t c0 = s0 & p;
+                s0 ^= p;
+                uint32_t c1 = s1 & c0;
+                s1 ^= c0;
+                s2 ^= c1;
+            }
+            uint32_t alive = word(y, w);
+            uint32_t two_or_three = s1 & ~s2;  // count 2 or 3
+            next[y * words + w] = two_or_three & (s0 | alive) & mask[w];
+        }
+    }
+    for (int y = 0; y < disp_height; y++) {
+        uint8_t *dst = disp_bitmap + y * bpl;
+        for (int i = 0; i < bpl; i++) {
+            dst[i] = static_cast<uint8_t>(next[y * words + i / 4] >> (8 * (i % 4)));
+        }
+    }
+    disp_repaint_all();
+    disp_dirty.valid = false;
+    return true;
+}
