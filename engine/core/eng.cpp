@@ -1,4 +1,5 @@
 #include "core/eng.h"
+#include "core/exec.h"
 
 #include "display/menu_levels.h"
 
@@ -9,7 +10,4 @@ bool eng_alpha_menu_active() {
     return id >= 0 && id <= 20;
 }
 
-static bool program_running = false;
-
-void eng_set_running(bool running) { program_running = running; }
-bool exec_program_running() { return program_running; }
+void eng_set_running(bool running) { exec_running = running; }

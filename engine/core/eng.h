@@ -7,4 +7,8 @@ bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
 // Starts or stops the running program (the run annunciator and the INPUT
 // and display effects join with the entry points).
 void eng_set_running(bool running);
-bool exec_program_running();
+
+// Annunciators: up/down, shift, print, run, grad, rad; 1 on, 0 off, -1
+// unchanged.  Only changes reach the front end.
+void eng_update_annunciators(int updown, int shift, int print, int run, int grad, int rad);
+void eng_reset_annunciators();  // forget what the front end shows (all off)

@@ -16,6 +16,7 @@
 
 #include "core/rtn.h"
 #include "display/print_commands.h"
+#include "display/catalog.h"
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
 #include "matrix/mat_index.h"

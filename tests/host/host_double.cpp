@@ -16,3 +16,11 @@ int64_t host_double_clock_ms = 0;
 void host_display_blit(const uint8_t *, int, int, int, int, int) { host_double_blits++; }
 void host_play_tone(int n) { host_double_last_tone = n; }
 int64_t host_time_ms() { return host_double_clock_ms; }
+int host_double_annunciators[6] = {-1, -1, -1, -1, -1, -1};
+int host_double_annunciator_calls = 0;
+
+void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad) {
+    int args[6] = {updown, shift, print, run, g, rad};
+    for (int i = 0; i < 6; i++) host_double_annunciators[i] = args[i];
+    host_double_annunciator_calls++;
+}

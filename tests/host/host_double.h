@@ -8,3 +8,7 @@ extern int host_double_battery_queries;  // times it was asked
 extern int host_double_blits;           // calls of host_display_blit
 extern int host_double_last_tone;        // last sound played, -1 none
 extern int64_t host_double_clock_ms;     // what host_time_ms answers
+
+// host_set_annunciators: the arguments of the last call, and the calls.
+extern int host_double_annunciators[6];
+extern int host_double_annunciator_calls;

@@ -11,6 +11,7 @@
 #include "core/rtn.h"
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
+#include "display/catalog.h"
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
 #include "matrix/mat_index.h"

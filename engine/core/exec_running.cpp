@@ -1,0 +1,5 @@
+#include "core/exec.h"
+
+bool exec_running = false;
+
+bool exec_program_running() { return exec_running; }
