@@ -26,8 +26,7 @@ bool prog_loading = false;
 ProgramEntry *prog_entry(int dir, int program) {
     Directory *d = prog_dir_by_id(dir);
     if (d == nullptr || program < 0 || program >= d->program_count) return nullptr;
-    ProgramEntry *e = &d->programs[program];
-    return e->code != nullptr ? e : nullptr;
+    return &d->programs[program];
 }
 
 ProgramEntry *prog_current() { return prog_entry(prog_pos.dir, prog_pos.program); }
