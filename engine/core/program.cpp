@@ -594,20 +594,24 @@ int prog_walk_lines(int count, bool to_line) {
 int prog_line_to_offset(int line) { return line <= 0 ? -1 : prog_walk_lines(line, false); }
 int prog_offset_to_line(int offset) { return offset < 0 ? 0 : prog_walk_lines(offset, true); }
 
-int prog_line_to_offset_in(int dir, int program, int line) {
-    if (program < 0) return line;
+namespace {
+
+// Converts in another program: prog_pos points there for the walk.
+int convert_in(int dir, int program, int value, int (*convert)(int)) {
+    if (program < 0) return value;
     ProgramPosition saved = prog_pos;
     prog_pos = ProgramPosition{dir, program, saved.offset};
-    int r = prog_line_to_offset(line);
+    int r = convert(value);
     prog_pos = saved;
     return r;
 }
 
+}  // namespace
+
+int prog_line_to_offset_in(int dir, int program, int line) {
+    return convert_in(dir, program, line, prog_line_to_offset);
+}
+
 int prog_offset_to_line_in(int dir, int program, int offset) {
-    if (program < 0) return offset;
-    ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{dir, program, saved.offset};
-    int r = prog_offset_to_line(offset);
-    prog_pos = saved;
-    return r;
+    return convert_in(dir, program, offset, prog_offset_to_line);
 }
