@@ -1,0 +1,137 @@
+// Program memory: every directory owns a list of programs, each one growable
+// byte buffer of encoded steps that always ends with END.  The step code lives
+// in memory only (files carry programs in the raw program code and positions
+// as line numbers), so it may change without touching any file format.
+//
+// One step:
+//   byte 0   command number, bits 0-7
+//   byte 1   bits 0-3 argument kind (ArgKind), bits 4-6 command bits 8-10,
+//            bit 7 a literal text follows (number literals only)
+//   4 bytes  cached branch target, big-endian, FF FF FF FF = not resolved
+//            (GTO and XEQ with kind 1, 3 or 9; GTOL and XEQL with any kind)
+//   payload  by kind: numbers in base-128 digits, most significant first, bit 7
+//            on the last; one letter; length byte + name; the CalcReal's bytes;
+//            16-bit length (low byte first) + long text
+//   text     the typed text of a number literal, NUL-terminated
+// A number-with-unit line is three steps (N+U, the number, XSTR of the unit)
+// but one line.
+//
+// Map of this header:
+//   command numbers, positions and globals
+//   decoding and the branch-target cache
+//   encoding and inserting
+//   lengths, line numbers and room
+//   labels and deletion
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_arg.h"
+#include "numbers/directory.h"
+
+// ---- command numbers, positions and globals -------------------------------------
+// Command numbers program memory gives a meaning (keep in step with command_table).
+constexpr int CMD_CLA = 46;
+constexpr int CMD_LBL = 94;
+constexpr int CMD_XEQ = 99;
+constexpr int CMD_GTO = 146;
+constexpr int CMD_END = 147;
+constexpr int CMD_NUMBER = 148;        // number literal
+constexpr int CMD_STRING = 149;        // string literal
+constexpr int CMD_XSTR = 395;
+constexpr int CMD_GTOL = 446;
+constexpr int CMD_XEQL = 447;
+constexpr int CMD_EMBEDDED_EQN = 491;
+constexpr int CMD_NUMBER_UNIT = 498;   // N+U: a number literal and an XSTR follow
+
+// Growth of a code buffer beyond the step that needs it.
+constexpr int PROG_CODE_GROWTH = 512;
+// Bytes of a CalcReal in a kind-10 payload.
+constexpr int PROG_REAL_BYTES = static_cast<int>(sizeof(CalcReal));
+// The longest text a kind-12 step can hold: its length is 16 bits.
+constexpr int PROG_LONG_TEXT_MAX = 65535;
+
+struct ProgramPosition {
+    int32_t dir;      // directory id
+    int32_t program;  // index in that directory; negative: a return-stack marker
+    int32_t offset;   // byte offset of the current step; -1 = line 0
+};
+
+extern ProgramPosition prog_pos;
+// Set while program memory is filled in bulk (state load, memory clear, the
+// equation code generator, directory creation): stores then skip equation
+// references, target clearing, return-stack clearing and redisplay.
+extern bool prog_loading;
+
+// The program prog_pos names; none when it names none (a marker, a stale id).
+ProgramEntry *prog_current();
+ProgramEntry *prog_entry(int dir, int program);
+
+inline bool prog_step_has_target(int command, int kind) {
+    if (command == CMD_GTOL || command == CMD_XEQL) return true;
+    return (command == CMD_GTO || command == CMD_XEQ) &&
+           (kind == AK_NUMBER || kind == AK_STACK || kind == AK_LOCAL_LABEL);
+}
+
+// ---- decoding and the branch-target cache ------------------------------------------
+// Decodes the step at *offset of the program prog_pos names and moves *offset
+// past it (past the whole line for N+U).  Number literals come out as
+// AK_LITERAL, kind 2 as AK_NUMBER negated, an N+U line as command 498 with the
+// unit text (AK_LONG_TEXT) and the value in number.  resolve: fill and use the
+// branch-target cache; otherwise arg->target keeps what the caller put there.
+// literal_text (may be none): for a number literal, its typed text inside the
+// program buffer or none; untouched for other commands.  Texts handed out
+// point into the program and live until it changes.  Allocates nothing.
+void prog_fetch_step(int *offset, int *command, CommandArg *arg, bool resolve,
+                     const char **literal_text);
+
+// Resets every cached branch target of the program.  Unless force, nothing
+// happens when none was filled since the last reset.
+void prog_clear_targets(int dir, int program, bool force);
+
+// ---- encoding and inserting ---------------------------------------------------------
+// Encodes one step and inserts it at the byte offset (-1: 0) of the program
+// prog_pos names.  literal_text: the typed text of a number literal (148), or
+// none.  END into a non-empty program splits it there and moves prog_pos to
+// the new program (its offset is the caller's to set).  false when refused
+// (in program mode: another directory's program, a locked one) or when memory
+// ran out, with the message shown and the program unchanged.
+bool prog_store_step(int offset, int command, const CommandArg *arg, const char *literal_text);
+// Inserts after the line at *offset: -1 inserts at 0, an offset on END stays
+// (the step goes in front of END), others move past that line.  On success
+// *offset names the new step; on failure it is unchanged.
+bool prog_insert_step_after(int *offset, int command, const CommandArg *arg,
+                            const char *literal_text);
+
+// ---- lengths, line numbers and room ---------------------------------------------------
+// Byte length of the step (of the whole N+U line) at an offset of a program.
+int prog_step_length(int dir, int program, int offset);
+// Makes room for n more bytes in the program prog_pos names; false: unchanged.
+bool prog_reserve(int n);
+
+// Lines: line 1 is the step at offset 0; END is the last line.  Line 0 is
+// offset -1.  A line past END gives END's offset; an offset past END, END's line.
+int prog_line_to_offset(int line);
+int prog_offset_to_line(int offset);
+// The same for another program; a negative program index (a marker) gives
+// the input back.
+int prog_line_to_offset_in(int dir, int program, int line);
+int prog_offset_to_line_in(int dir, int program, int offset);
+// The common walk of the program prog_pos names: to_line false gives the
+// offset of line count, true the line of offset count.
+int prog_walk_lines(int count, bool to_line);
+
+// ---- labels and deletion -------------------------------------------------------------------
+// Rebuilds the label table of the current directory from its programs.
+void prog_rebuild_labels();
+void prog_rebuild_labels_of(Directory *dir);
+// Label offsets of that program at or after offset move by delta.
+void prog_shift_labels(int dir, int program, int offset, int delta);
+// The local label (kind 1 number, 3 stack letter, 9 character) searched from
+// the offset of prog_pos forward, once round the program; its LBL step's
+// offset, or -2.  Labels stored as T, Z, Y, X, L answer the numbers 112-116.
+int32_t prog_find_local_label(const CommandArg *arg);
+// Deletes the step (the N+U line) at an offset of the program prog_pos names.
+// END joins the program with the next one (the last program's END stays).
+// The caller checks locks and keeps prog_pos.
+void prog_delete_step(int offset);

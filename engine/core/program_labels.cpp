@@ -1,0 +1,100 @@
+// The label table of a directory (one entry per END and per global label, in
+// program and step order) and the deletion of single steps.
+#include <cstring>
+
+#include "core/program.h"
+#include "core/program_code.h"
+#include "core/program_links.h"
+#include "numbers/mem.h"
+
+void prog_rebuild_labels_of(Directory *dir) {
+    if (dir == nullptr) return;
+    prog_label_clear(dir);
+    for (int i = 0; i < dir->program_count; i++) {
+        const ProgramEntry &e = dir->programs[i];
+        if (e.code == nullptr) continue;
+        for (int pos = 0; pos < e.code_length; pos += prog_code_line_length(e.code + pos)) {
+            const uint8_t *p = e.code + pos;
+            ProgLabel entry{0, {}, i, pos};
+            int cmd = prog_code_command(p);
+            if (cmd == CMD_LBL && prog_code_kind(p) == AK_NAME) {
+                // An entry holds 7 bytes: a longer name is cut, never overrun.
+                int len = p[2] < 7 ? p[2] : 7;
+                entry.name_length = static_cast<uint8_t>(len);
+                std::memcpy(entry.name, p + 3, len);
+            } else if (!prog_code_is_end(p)) {
+                continue;
+            }
+            if (!prog_label_append(dir, entry)) return;
+        }
+    }
+}
+
+void prog_rebuild_labels() { prog_rebuild_labels_of(prog_dir_current()); }
+
+void prog_shift_labels(int dir, int program, int offset, int delta) {
+    Directory *d = prog_dir_by_id(dir);
+    if (d == nullptr) return;
+    const int count = prog_label_count(d);
+    for (int i = 0; i < count; i++) {
+        ProgLabel *l = prog_label_at(d, i);
+        if (l->program > program) break;   // the table is in program order
+        if (l->program == program && l->offset >= offset) l->offset += delta;
+    }
+}
+
+namespace {
+
+// Joins the program with the next one in place of its END.
+void join_with_next(Directory *d, int program) {
+    ProgramEntry *e = &d->programs[program];
+    ProgramEntry next = d->programs[program + 1];
+    const int combined = e->code_length - 2 + next.code_length;
+    if (e->code_capacity < combined) {
+        const int capacity = (combined + PROG_CODE_GROWTH - 1) / PROG_CODE_GROWTH * PROG_CODE_GROWTH;
+        void *p = mem_realloc(e->code, capacity);
+        if (p == nullptr) {
+            prog_show_error(E_INSUFFICIENT_MEMORY);
+            return;
+        }
+        e->code = static_cast<uint8_t *>(p);
+        e->code_capacity = capacity;
+    }
+    std::memcpy(e->code + e->code_length - 2, next.code, next.code_length);
+    e->code_length = combined;
+    mem_free(next.code);
+    prog_clear_return_stack();
+    std::memmove(&d->programs[program + 1], &d->programs[program + 2],
+                 sizeof(ProgramEntry) * (d->program_count - program - 2));
+    d->program_count--;
+    d->programs[d->program_count] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+    if (d->id != 1) prog_rebuild_labels_of(d);
+    prog_clear_targets(d->id, program, true);
+}
+
+}  // namespace
+
+void prog_delete_step(int offset) {
+    Directory *d = prog_dir_by_id(prog_pos.dir);
+    ProgramEntry *e = prog_current();
+    if (d == nullptr || e == nullptr || offset < 0 || offset > e->code_length - 2) return;
+    const int program = prog_pos.program;
+    const uint8_t *p = e->code + offset;
+    if (prog_code_is_end(p)) {
+        if (program < d->program_count - 1) join_with_next(d, program);
+    } else {
+        const int cmd = prog_code_command(p);
+        const bool global = cmd == CMD_LBL && prog_code_kind(p) == AK_NAME;
+        if (cmd == CMD_EMBEDDED_EQN) prog_equation_ref_drop(prog_code_number(p));
+        const int length = prog_code_line_length(p);
+        std::memmove(e->code + offset, e->code + offset + length, e->code_length - offset - length);
+        e->code_length -= length;
+        if (d->id != 1) {
+            if (global) prog_rebuild_labels_of(d);
+            else prog_shift_labels(d->id, program, offset + length, -length);
+        }
+        prog_clear_targets(d->id, program, false);
+        prog_clear_return_stack();
+    }
+    prog_refresh_varmenu();
+}
