@@ -10,6 +10,7 @@
 
 #include "shell_diag.h"
 #include "skin_layout.h"
+#include "text_scan.h"
 
 static std::vector<KeyBinding> keymap_entries;
 
@@ -28,25 +29,18 @@ static std::vector<std::string> split_tokens(const char *begin, const char *end)
     return tokens;
 }
 
-static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The "0x%hx" form: "0x", then a hexadecimal number (which may carry its own
 // 0x prefix, as the scanning format allows), kept to 16 bits.  Characters
 // after the digits are not looked at.
 static bool scan_hex_key(const std::string &token, uint16_t *key) {
     if (token.size() < 3 || token[0] != '0' || token[1] != 'x') return false;
     size_t i = 2;
-    if (token.size() > 4 && token[2] == '0' && (token[3] == 'x' || token[3] == 'X') && hex_digit(token[4]) >= 0)
+    if (token.size() > 4 && token[2] == '0' && (token[3] == 'x' || token[3] == 'X') && text_hex_digit(token[4]) >= 0)
         i = 4;
-    if (i >= token.size() || hex_digit(token[i]) < 0) return false;
+    if (i >= token.size() || text_hex_digit(token[i]) < 0) return false;
     unsigned value = 0;
-    for (; i < token.size() && hex_digit(token[i]) >= 0; i++)
-        value = ((value << 4) | static_cast<unsigned>(hex_digit(token[i]))) & 0xFFFFu;
+    for (; i < token.size() && text_hex_digit(token[i]) >= 0; i++)
+        value = ((value << 4) | static_cast<unsigned>(text_hex_digit(token[i]))) & 0xFFFFu;
     *key = static_cast<uint16_t>(value);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "shell_diag.h"
 #include "skin_image.h"
 #include "skin_paths.h"
+#include "text_scan.h"
 
 SkinLayout skin_layout;
 std::vector<uint8_t> skin_display_buffer;
@@ -41,10 +42,8 @@ struct Scanner {
     }
 
     bool integer(int *out) {
-        const char *q = p;
-        while (std::isspace(static_cast<unsigned char>(*q))) q++;
-        bool negative = *q == '-';
-        if (*q == '+' || *q == '-') q++;
+        bool negative;
+        const char *q = text_skip_sign(p, &negative);
         if (!std::isdigit(static_cast<unsigned char>(*q))) return false;
         int64_t value = 0;
         for (; std::isdigit(static_cast<unsigned char>(*q)); q++)
@@ -57,10 +56,8 @@ struct Scanner {
     }
 
     bool real(double *out) {
-        const char *q = p;
-        while (std::isspace(static_cast<unsigned char>(*q))) q++;
-        bool negative = *q == '-';
-        if (*q == '+' || *q == '-') q++;
+        bool negative;
+        const char *q = text_skip_sign(p, &negative);
         double value;
         auto [end, error] = std::from_chars(q, q + std::strlen(q), value);
         if (error != std::errc() || !std::isfinite(value)) return false;
@@ -69,22 +66,15 @@ struct Scanner {
         return true;
     }
 
-    static int hex_digit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     bool hex(uint32_t *out) {
-        const char *q = p;
-        while (std::isspace(static_cast<unsigned char>(*q))) q++;
-        if (*q == '+') q++;
-        if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_digit(q[2]) >= 0) q += 2;
-        if (hex_digit(*q) < 0) return false;
+        bool negative;
+        const char *q = text_skip_sign(p, &negative);
+        if (negative) return false;
+        if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && text_hex_digit(q[2]) >= 0) q += 2;
+        if (text_hex_digit(*q) < 0) return false;
         uint64_t value = 0;
-        for (; hex_digit(*q) >= 0; q++)
-            if (value <= UINT32_MAX) value = (value << 4) | static_cast<unsigned>(hex_digit(*q));
+        for (; text_hex_digit(*q) >= 0; q++)
+            if (value <= UINT32_MAX) value = (value << 4) | static_cast<unsigned>(text_hex_digit(*q));
         if (value > UINT32_MAX) return false;
         *out = static_cast<uint32_t>(value);
         p = q;
@@ -332,17 +322,21 @@ static bool parse_macro(const char *after_colon, SkinLayoutFile *file) {
     return ok;
 }
 
+// " %d %d,%d,%d,%d %d,%d", the format of "annunciator:" and "altbkgd:".
+static bool scan_number_rect_point(Scanner s, int *number, SkinRect *rect, SkinPoint *point) {
+    s.skip_space();
+    if (!s.integer(number)) return false;
+    s.skip_space();
+    if (!s.rect(rect)) return false;
+    s.skip_space();
+    return s.point(point) && rect_ok(*rect) && point_ok(*point);
+}
+
 static bool parse_annunciator(Scanner s, SkinLayoutFile *file) {
     int number;
     AnnunciatorArea area;
-    s.skip_space();
-    if (!s.integer(&number)) return false;
-    s.skip_space();
-    if (!s.rect(&area.display)) return false;
-    s.skip_space();
-    if (!s.point(&area.source)) return false;
-    if (number < 1 || number > SKIN_ANNUNCIATORS || !rect_ok(area.display) || !point_ok(area.source))
-        return false;
+    if (!scan_number_rect_point(s, &number, &area.display, &area.source)) return false;
+    if (number < 1 || number > SKIN_ANNUNCIATORS) return false;
     file->layout.annunciators[number] = area;
     return true;
 }
@@ -351,12 +345,7 @@ static bool parse_flags(Scanner s, SkinLayoutFile *file) { return s.integer(&fil
 
 static bool parse_altbkgd(Scanner s, SkinLayoutFile *file) {
     AltBackgroundPiece piece;
-    s.skip_space();
-    if (!s.integer(&piece.mode)) return false;
-    s.skip_space();
-    if (!s.rect(&piece.source)) return false;
-    s.skip_space();
-    if (!s.point(&piece.destination) || !rect_ok(piece.source) || !point_ok(piece.destination)) return false;
+    if (!scan_number_rect_point(s, &piece.mode, &piece.source, &piece.destination)) return false;
     file->layout.alt_backgrounds.push_back(piece);
     return true;
 }
