@@ -1,0 +1,207 @@
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "keymap.h"
+#include "shell_test_support.h"
+#include "skin_layout.h"
+
+namespace {
+
+std::string macro_of(const KeyBinding &b) {
+    std::string out;
+    for (const char *p = b.macro; *p != 0; p++) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(static_cast<unsigned char>(*p));
+    }
+    return out;
+}
+
+struct GrammarCase {
+    const char *line;
+    bool accepted;
+    const char *expect;  // accepted: "flags key macro"; rejected: the message, or "" for none
+};
+
+// Modifier letters in the expectation: c ctrl, a alt, n numpad, s shift, h cshift.
+std::string describe(const KeyBinding &b) {
+    std::string flags;
+    if (b.ctrl) flags += 'c';
+    if (b.alt) flags += 'a';
+    if (b.numpad) flags += 'n';
+    if (b.shift) flags += 's';
+    if (b.cshift) flags += 'h';
+    char key[16];
+    std::snprintf(key, sizeof key, "%#x", b.key);
+    return (flags.empty() ? "-" : flags) + " " + key + " " + macro_of(b);
+}
+
+} // namespace
+
+TEST(KeymapGrammar, LinesAndMessages) {
+    std::string n31, n32;
+    for (int i = 1; i <= 32; i++) {
+        if (i <= 31) n31 += " " + std::to_string(i);
+        n32 += " " + std::to_string(i);
+    }
+    const std::string line31 = "x :" + n31, line32 = "x :" + n32;
+    const GrammarCase cases[] = {
+        {"ctrl shift 0x41 : 28 13", true, "cs 0x41 28 13"},
+        {"CTRL Alt numpad SHIFT cshift q: 1", true, "cansh 0x71 1"},
+        {"shift shift a : 5", true, "s 0x61 5"},
+        {"0xF700 : 18", true, "- 0xf700 18"},
+        {"0x0x23 : 7", true, "- 0x23 7"},          // the scan takes a second 0x
+        {"0x1F7001 : 1", true, "- 0x7001 1"},      // kept to 16 bits
+        {"\t7\t:\t19\t\r\n", true, "- 0x37 19"},
+        {"a :", true, "- 0x61 "},                  // an empty list is allowed
+        {"a : 1 # comment : 99x", true, "- 0x61 1"},
+        {line31.c_str(), true, nullptr},
+        {"a shift : 1", false, "Keymap, line 7: Excess tokens in key spec."},
+        {"a b : 1", false, "Keymap, line 7: Excess tokens in key spec."},
+        {"numpad : 1", false, "Keymap, line 7: Unrecognized keycode."},
+        {": 1", false, "Keymap, line 7: Unrecognized keycode."},
+        {"ab : 1", false, "Keymap, line 7: Bad keycode."},
+        {"0xZZ : 1", false, "Keymap, line 7: Bad keycode."},
+        {"0X41 : 1", false, "Keymap, line 7: Bad keycode."},
+        {"a : 0", false, "Keymap, line 7: Bad value (0) in macro."},
+        {"a : 256", false, "Keymap, line 7: Bad value (256) in macro."},
+        {"a : 12x", false, "Keymap, line 7: Bad value (12x) in macro."},
+        {"a : 99999999999999999999", false, "Keymap, line 7: Bad value (99999999999999999999) in macro."},
+        {line32.c_str(), false, "Keymap, line 7: Macro too long (max=31).\n"},
+        {"no colon here", false, ""},
+        {"# a : 1", false, ""},
+        {"", false, ""},
+    };
+    for (const GrammarCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        CapturedLog log;
+        KeyBinding b;
+        bool ok = keymap_parse_line(c.line, 7, &b);
+        ASSERT_EQ(ok, c.accepted);
+        if (ok) {
+            EXPECT_TRUE(log.messages.empty());
+            if (c.expect != nullptr) EXPECT_EQ(describe(b), c.expect);
+            else EXPECT_EQ(std::strlen(b.macro), 31u);
+        } else if (c.expect[0] == 0) {
+            EXPECT_TRUE(log.messages.empty());
+        } else {
+            ASSERT_EQ(log.messages.size(), 1u);
+            EXPECT_EQ(log.messages[0], c.expect);
+        }
+    }
+}
+
+namespace {
+
+KeyBinding bind(const char *line) {
+    KeyBinding b{};
+    EXPECT_TRUE(keymap_parse_line(line, 1, &b)) << line;
+    return b;
+}
+
+KeymapEvent typed(uint16_t key, bool shift = false) {
+    KeymapEvent e{};
+    e.key = key;
+    e.shift = shift;
+    e.printable = key >= 33 && key <= 126;
+    return e;
+}
+
+} // namespace
+
+TEST(KeymapLookup, ShiftIsIgnoredForPrintableCharactersOnly) {
+    std::vector<KeyBinding> entries = {bind("shift q : 5"), bind("shift 0xF700 : 18")};
+    bool exact;
+    // A typed Q carries its shift: the q binding matches whatever the event says.
+    EXPECT_EQ(keymap_lookup_in(entries.data(), 2, typed('q', false), false, &exact), &entries[0]);
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(keymap_lookup_in(entries.data(), 2, typed(0xF700, false), false, &exact), nullptr);
+    EXPECT_EQ(keymap_lookup_in(entries.data(), 2, typed(0xF700, true), false, &exact), &entries[1]);
+}
+
+TEST(KeymapLookup, ExactAndFallbackPrecedence) {
+    KeymapEvent keypad = typed('7');
+    keypad.numpad = true;
+    keypad.cshift = true;
+    KeyBinding plain = bind("7 : 19"), plain2 = bind("7 : 20"), pad = bind("numpad cshift 7 : 21");
+    KeyBinding asks_more = bind("numpad cshift 7 : 22");
+    bool exact;
+
+    // Both fallbacks: the skin uses its last, keymap.txt its first.
+    std::vector<KeyBinding> two = {plain, plain2};
+    EXPECT_EQ(keymap_lookup_in(two.data(), 2, keypad, true, &exact), &two[1]);
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(keymap_lookup_in(two.data(), 2, keypad, false, &exact), &two[0]);
+
+    // A keymap.txt exact match beats a skin fallback; a skin exact beats all.
+    std::vector<KeyBinding> skin = {plain}, file = {pad};
+    EXPECT_EQ(keymap_find_binding(skin.data(), 1, file.data(), 1, keypad), &file[0]);
+    std::vector<KeyBinding> skin_exact = {pad};
+    EXPECT_EQ(keymap_find_binding(skin_exact.data(), 1, file.data(), 1, keypad), &skin_exact[0]);
+    // Without an exact one: the skin's fallback, else the file's.
+    std::vector<KeyBinding> file_plain = {plain2};
+    EXPECT_EQ(keymap_find_binding(skin.data(), 1, file_plain.data(), 1, keypad), &skin[0]);
+    EXPECT_EQ(keymap_find_binding(nullptr, 0, file_plain.data(), 1, keypad), &file_plain[0]);
+
+    // A binding that asks for more than the event has is no candidate.
+    std::vector<KeyBinding> more = {asks_more};
+    EXPECT_EQ(keymap_lookup_in(more.data(), 1, typed('7'), false, &exact), nullptr);
+    // ctrl and alt must be equal, in both directions.
+    std::vector<KeyBinding> ctrl = {bind("ctrl 7 : 1")};
+    EXPECT_EQ(keymap_lookup_in(ctrl.data(), 1, typed('7'), false, &exact), nullptr);
+    // A keypad event compares shift even for a printable key.
+    KeymapEvent shifted_pad = keypad;
+    shifted_pad.shift = true;
+    EXPECT_EQ(keymap_lookup_in(skin_exact.data(), 1, shifted_pad, false, &exact), &skin_exact[0]);
+    EXPECT_FALSE(exact);
+}
+
+TEST(KeymapFile, ShippedKeymapParsesCleanAndNamesOnlyCalculatorKeys) {
+    CapturedLog log;
+    ScratchFolder folder;
+    std::string user = folder.file("keymap.txt");
+    int count = keymap_load_file(user.c_str(), shell_resource("keymap.txt").c_str());
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_GT(count, 40);
+    // The first start copies the shipped file byte for byte.
+    EXPECT_EQ(read_file(user), read_file(shell_resource("keymap.txt")));
+    const KeyBinding *entries;
+    int n;
+    keymap_get_entries(&entries, &n);
+    ASSERT_EQ(n, count);
+    for (int i = 0; i < n; i++)
+        for (const char *p = entries[i].macro; *p != 0; p++) EXPECT_LE(static_cast<unsigned char>(*p), 37);
+    keymap_clear();
+}
+
+TEST(KeymapFile, ExistingFileIsReadAndRejectedLinesAreNumbered) {
+    CapturedLog log;
+    ScratchFolder folder;
+    folder.write("keymap.txt", "a : 1\r\n\nb : 0\n" + std::string(1500, ' ') + "c : 2\n");
+    std::string user = folder.file("keymap.txt");
+    // The default is not used when the file exists.
+    EXPECT_EQ(keymap_load_file(user.c_str(), "/nonexistent/keymap.txt"), 2);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "Keymap, line 3: Bad value (0) in macro.");
+    keymap_clear();
+}
+
+TEST(KeymapFile, MissingDefaultGivesAnEmptyCopy) {
+    ScratchFolder folder;
+    std::string user = folder.file("keymap.txt");
+    EXPECT_EQ(keymap_load_file(user.c_str(), "/nonexistent/keymap.txt"), 0);
+    struct stat info;
+    ASSERT_EQ(stat(user.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+}
+
+TEST(KeymapFile, UnreadableFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    ScratchFolder folder;
+    folder.write("keymap.txt", "a : 1\n");
+    std::string user = folder.file("keymap.txt");
+    chmod(user.c_str(), 0);
+    EXPECT_EQ(keymap_load_file(user.c_str(), shell_resource("keymap.txt").c_str()), 0);
+    chmod(user.c_str(), 0644);
+    EXPECT_EQ(read_file(user), "a : 1\n");
+}
