@@ -156,7 +156,6 @@ def hostile_seeds():
     """Small files at the decoder's limits, for the fuzz target."""
     one = Image(2, 1, [0, 1])
     yield 'code_size_255', write_gif(2, 1, [one], BW).replace(b'\x02\x02', b'\xff\x02', 1)
-    yield 'screen_65535_squared', write_gif(65535, 65535, [], BW)
     yield 'image_outside', write_gif(2, 1, [Image(2, 1, [0, 1], left=1)], BW)
     yield 'no_trailer_band_outside', write_gif(2, 3, [Image(2, 3, [0, 1] * 3)], BW, trailer=False) + b'\x20\xf0\x40'
     yield 'interlaced_local_wide', write_gif(300, 5, [Image(300, 5, [i % 7 for i in range(1500)], interlaced=True,
@@ -189,7 +188,7 @@ def main():
             f.write(b'P6\n%d %d\n255\n' % (width, height))
             f.write(bytes(v for p in meant for v in p))
         print(name, '' if all(covered) else '(background not covered by Pillow)')
-        if len(data) < 2000:
+        if len(data) < 15000:  # the 12-bit dictionary cases but one
             with open(os.path.join(SEEDS, name), 'wb') as f:
                 f.write(data)
     for name, data in hostile_seeds():

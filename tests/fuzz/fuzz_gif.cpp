@@ -54,6 +54,9 @@ void run(const uint8_t *data, size_t size, int extra_rows, int zone_top, int zon
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // Big screens only cost time here (filling and reading megabytes of
+    // canvas); the size limit itself is covered by the unit tests.
+    if (size >= 10 && int64_t(data[6] | data[7] << 8) * (data[8] | data[9] << 8) > (int64_t(1) << 18)) return 0;
     run(data, size, 0, 0, 0);
     if (size >= 3) {
         const uint8_t *t = data + size - 3;
