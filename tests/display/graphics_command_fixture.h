@@ -42,4 +42,11 @@ protected:
         ASSERT_EQ(stack_init(), E_NONE);
     }
     static CommandArg none() { return CommandArg{}; }
+    // A refused command draws nothing and leaves the display to the redisplay.
+    static void expect_refused(CommandHandler handler, ErrorCode expected) {
+        CommandArg arg{};
+        EXPECT_EQ(handler(&arg), expected);
+        EXPECT_EQ(lit_pixels(), 0);
+        EXPECT_EQ(disp_message_rows, 0);
+    }
 };

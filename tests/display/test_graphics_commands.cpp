@@ -129,10 +129,7 @@ TEST_F(Pixel, KindErrorsOfPixelAndAgraphDrawNothing) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
             push({c.y(), c.x()});
-            CommandArg arg = none();
-            EXPECT_EQ(handler(&arg), c.expected);
-            EXPECT_EQ(lit_pixels(), 0);
-            EXPECT_EQ(disp_message_rows, 0);
+            expect_refused(handler, c.expected);
         }
     }
 }
@@ -323,10 +320,7 @@ TEST_F(Line, KindErrorsFromTUpToX) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (auto make : c.levels) push({make()});
-        CommandArg arg = none();
-        EXPECT_EQ(cmd_line(&arg), c.expected);
-        EXPECT_EQ(lit_pixels(), 0);
-        EXPECT_EQ(disp_message_rows, 0);
+        expect_refused(cmd_line, c.expected);
     }
 }
 
