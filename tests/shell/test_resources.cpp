@@ -120,6 +120,18 @@ TEST_F(ShippedSkins, TheCompactSkinGrowsForMoreRowsAndTheStandardOneDoesNot) {
     // 8 rows of 2-pixel dots where 2 rows were drawn: 6 × 8 × 2 more picture rows.
     EXPECT_EQ(compact8 - compact2, 96);
     EXPECT_EQ(height_for("Standard", 2), height_for("Standard", 8));
+
+    // The band repeated for growth is rows alike, so the grown glass has no seam.
+    std::string text = read_file(shell_resource("compact.layout"));
+    SkinLayoutFile file;
+    skin_parse_layout_text(text.data(), text.size(), &file);
+    ASSERT_LT(file.zone.top, file.zone.bottom);
+    height_for("Compact", 2);
+    const SkinImage &image = skin_image;
+    ASSERT_LE(file.zone.bottom, image.height);
+    size_t row = static_cast<size_t>(image.bytes_per_row);
+    for (int y = file.zone.top + 1; y < file.zone.bottom; y++)
+        EXPECT_EQ(std::memcmp(&image.pixels[y * row], &image.pixels[file.zone.top * row], row), 0) << y;
 }
 
 namespace {
