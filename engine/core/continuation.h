@@ -1,13 +1,14 @@
-// The one long operation that runs across ticks instead of inside a single
-// command: printing, listings, matrix products and linear solutions.  The
-// run loop calls it once per tick; the installer keeps its own job state.
+// A long operation that is not a program (printing, listings, amortization,
+// LU decompositions, matrix products, equation-editor printing) runs in
+// bounded chunks, one per runner tick, through a Continuation.
 #pragma once
 
 #include "core/errors.h"
 
-// One bounded chunk of work per call with interrupted false, returning 32
-// (E_INTERRUPTIBLE) while unfinished; the call with true aborts the job.
+// Each call with false does one bounded chunk and returns 32 (E_INTERRUPTIBLE)
+// while unfinished; the call with true aborts the operation.
 using Continuation = ErrorCode (*)(bool interrupted);
 
-extern Continuation continuation;     // none when no long operation runs
-extern bool continuation_rs_abort;    // unshifted R/S aborts it as EXIT does
+extern Continuation continuation;   // none when no long operation runs
+// Unshifted R/S aborts the operation as EXIT does (print commands, listings).
+extern bool continuation_rs_abort;
