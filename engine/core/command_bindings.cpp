@@ -3,7 +3,8 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "numbers/unit_commands.h"
 
 void command_bind_all_handlers() {
-    // Nothing bound yet.
+    command_bind_handlers(unit_command_bindings, unit_command_binding_count);
 }
