@@ -218,10 +218,8 @@ TEST_F(UnitArith, CompareConvertsEitherWay) {
         {"1 m", "1 m", 'x', E_INTERNAL_ERROR},
     };
     for (const Case &c : cases) {
-        Value *a = uv(c.a), *b = uv(c.b);
-        EXPECT_EQ(unit_compare(a, b, c.op), c.want) << c.a << " " << c.op << " " << c.b;
-        val_free(a);
-        val_free(b);
+        const auto compare = [&](Value *a, Value *b) { return unit_compare(a, b, c.op); };
+        EXPECT_EQ(with_values(c.a, c.b, compare), c.want) << c.a << " " << c.op << " " << c.b;
     }
     // b in metres overflows, so a goes into kilometres; flag 24 does not
     // change that and is restored

@@ -84,24 +84,20 @@ TEST_F(UnitCommands, NumbersAndNamesAgreeAndBind) {
 // The reference table of unit conversions (GNU units), through CONVERT: Y
 // holds the number in the source unit, X any number in the target unit.
 TEST_F(UnitCommands, ConversionTableThroughConvert) {
-    const std::vector<RefRow> rows = ref_table_read("unit_conversions.txt");
+    const std::vector<UnitConversionRow> rows = unit_conversion_rows();
     ASSERT_GT(rows.size(), 100u);
-    const CalcReal tol = real_from_string("1E-12");
-    for (const RefRow &row : rows) {
-        ASSERT_EQ(row.fields.size(), 4u);
-        const std::string target = unit_unescape(row.fields[0]);
-        const std::string source = unit_unescape(row.fields[1]);
-        const std::string &expected = row.fields[3];
-        SCOPED_TRACE(row.name + " " + row.fields[0] + " <- " + row.fields[2] + " " + row.fields[1]);
-        mode(row.name);
+    for (const UnitConversionRow &row : rows) {
+        SCOPED_TRACE(row.trace);
+        mode(row.mode);
+        const std::string &target = row.target;
         ASSERT_EQ(stack_init(), E_NONE);
-        const CalcReal nb = real_from_string(row.fields[2].c_str());
-        ASSERT_EQ(stack_push(val_new_unit(nb, source.data(), static_cast<int>(source.size()))), E_NONE);
+        ASSERT_EQ(stack_push(val_new_unit(row.number, row.source.data(), static_cast<int>(row.source.size()))),
+                  E_NONE);
         ASSERT_EQ(stack_push(val_new_unit(R(7), target.data(), static_cast<int>(target.size()))), E_NONE);
         const std::string before = picture();
         const ErrorCode err = cmd_convert(&arg);
-        if (expected[0] == 'E') {
-            EXPECT_EQ(err, std::atoi(expected.c_str() + 1));
+        if (row.is_error()) {
+            EXPECT_EQ(err, row.error());
             EXPECT_EQ(picture(), before);
             continue;
         }
@@ -113,11 +109,7 @@ TEST_F(UnitCommands, ConversionTableThroughConvert) {
             EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), target);
         }
         const CalcReal got = u ? u->x : num_of(x);
-        const CalcReal want = real_from_string(expected.c_str());
-        CalcReal scale = real_abs(want);
-        if (real_lt(scale, R(1))) scale = R(1);
-        EXPECT_TRUE(real_le(real_abs(real_sub(got, want)), real_mul(tol, scale)))
-            << ref_text(got) << " vs " << expected;
+        EXPECT_TRUE(unit_reference_close(got, row.expected)) << ref_text(got) << " vs " << row.expected;
         EXPECT_EQ(stack_top, 3);
         const UnitValue *lastx = val_as_unit(stack_lastx);  // the old X
         EXPECT_EQ(lastx ? std::string(lastx->text, static_cast<size_t>(lastx->length)) : "", target);

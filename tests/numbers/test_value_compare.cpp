@@ -34,10 +34,8 @@ TEST_F(ValueCompare, OrderOfRealsAndUnits) {
         {"1 m", "1 m", 'x', E_INTERNAL_ERROR},
     };
     for (const Case &c : cases) {
-        Value *a = uv(c.a), *b = uv(c.b);
-        EXPECT_EQ(val_compare_op(a, b, c.op), c.want) << c.a << " " << c.op << " " << c.b;
-        val_free(a);
-        val_free(b);
+        const auto compare = [&](Value *a, Value *b) { return val_compare_op(a, b, c.op); };
+        EXPECT_EQ(with_values(c.a, c.b, compare), c.want) << c.a << " " << c.op << " " << c.b;
     }
     Value *s = val_new_string("x", 1), *r = uv("1");
     EXPECT_EQ(val_compare_op(s, r, 'E'), E_INVALID_TYPE);

@@ -32,3 +32,13 @@ inline std::string show(const Value *v) {
     for (int i = 0; i < u->length; i++) s += u->text[i] == 30 ? '^' : u->text[i];
     return s;
 }
+
+// f(a, b) on two new values made by uv(), freed afterwards.
+template <class F>
+auto with_values(const std::string &a, const std::string &b, F f) {
+    Value *va = uv(a), *vb = uv(b);
+    auto r = f(va, vb);
+    val_free(va);
+    val_free(vb);
+    return r;
+}
