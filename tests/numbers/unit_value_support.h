@@ -9,10 +9,10 @@
 #include "unit_test_support.h"
 
 // A new real or unit value from "number[ unit]".
-inline Value *uv(const std::string &spec) {
-    const size_t space = spec.find(' ');
-    const std::string number = spec.substr(0, space);
-    const std::string unit = space == std::string::npos ? "" : U(spec.substr(space + 1));
+inline Value *uv(const std::string &written) {
+    const size_t space = written.find(' ');
+    const std::string number = written.substr(0, space);
+    const std::string unit = space == std::string::npos ? "" : U(written.substr(space + 1));
     return val_new_unit(real_from_string(number.c_str()), unit.data(), static_cast<int>(unit.size()));
 }
 
