@@ -7,7 +7,7 @@ table does not depend on either number build.  The operands are chosen so
 that every result is a short exact decimal in both builds.
 
 Line format:  Y-kind X-kind op expected
-  expected: E<code> | PENDING (needs the unit arithmetic) | R v | C re im
+  expected: E<code> | R v | C re im | U v text (the power sign as '^')
             | RM rows cols v... | CM rows cols re im ...
 """
 from fractions import Fraction as F
@@ -117,13 +117,27 @@ def num(f):
     return sign + str(whole) + ('.' + digits if digits else '')
 
 
+# A unit with a unit or a real (Y = 6 m or 6, X = 2 m or 2): sums convert Y
+# into X's unit, so a plain real against a length is inconsistent (45);
+# products and quotients combine the texts without converting, and units
+# that cancel leave a plain real.
+UNIT_ROWS = {
+    ('R', 'U', '+'): 'E45', ('R', 'U', '-'): 'E45',
+    ('R', 'U', '*'): 'U 12 m', ('R', 'U', '/'): 'U 3 1/m',
+    ('U', 'R', '+'): 'E45', ('U', 'R', '-'): 'E45',
+    ('U', 'R', '*'): 'U 12 m', ('U', 'R', '/'): 'U 3 m',
+    ('U', 'U', '+'): 'U 8 m', ('U', 'U', '-'): 'U 4 m',
+    ('U', 'U', '*'): 'U 12 m^2', ('U', 'U', '/'): 'R 3',
+}
+
+
 def compute(yk, xk, op):
     if xk == 'U':
         if yk not in ('U', 'R'):
             return 'E4'
-        return 'PENDING'
+        return UNIT_ROWS[(yk, xk, op)]
     if yk == 'U':
-        return 'E4' if xk != 'R' else 'PENDING'
+        return 'E4' if xk != 'R' else UNIT_ROWS[(yk, xk, op)]
     if yk in OTHER or xk in OTHER:
         return 'E36'
     ym, xm = yk in ('RM', 'CM'), xk in ('RM', 'CM')

@@ -1,11 +1,13 @@
 #include "numbers/arith_unit.h"
 
-// Stand-in until the unit arithmetic is merged: then each case calls
-// unit_add, unit_subtract, unit_multiply or unit_divide (X, Y, result).
+#include "numbers/unit_arith.h"
+
 ErrorCode arith_unit_op(ArithUnitOp op, const Value *x, const Value *y, Value **result) {
-    (void)op;
-    (void)x;
-    (void)y;
-    *result = nullptr;
-    return E_NOT_YET_IMPLEMENTED;
+    switch (op) {
+        case ARITH_UNIT_ADD: return unit_add(x, y, result);
+        case ARITH_UNIT_SUBTRACT: return unit_subtract(x, y, result);
+        case ARITH_UNIT_MULTIPLY: return unit_multiply(x, y, result);
+        case ARITH_UNIT_DIVIDE: return unit_divide(x, y, result);
+    }
+    return E_INTERNAL_ERROR;
 }

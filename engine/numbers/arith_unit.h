@@ -1,7 +1,6 @@
 // The seam between typed arithmetic and the unit arithmetic: the four
 // operations with a unit on either side (the other a unit or a real) go
-// through arith_unit_op.  Until the unit arithmetic joins, this answers 35
-// "Not Yet Implemented"; joining is the body of arith_unit_op only.
+// through arith_unit_op to the unit layer's conversions and unit texts.
 #pragma once
 
 #include "core/errors.h"

@@ -52,6 +52,17 @@ std::string mismatch(Value *v, std::istringstream &in) {
         if (!r) return "not a real";
         return same(r->x, next()) ? "" : "value";
     }
+    if (kind == "U") {
+        UnitValue *u = val_as_unit(v);
+        if (!u) return "not a unit value";
+        CalcReal x = next();
+        std::string text;
+        in >> text;
+        for (char &ch : text)
+            if (ch == '^') ch = 30;  // the power sign of unit texts
+        if (std::string(u->text, u->length) != text) return "unit text";
+        return same(u->x, x) ? "" : "value";
+    }
     if (kind == "C") {
         ComplexValue *c = val_as_complex(v);
         if (!c) return "not a complex number";
@@ -92,7 +103,7 @@ TEST_F(ArithTest, KindsTable) {
     std::ifstream f(std::string(VORNAK_TEST_DATA) + "/arith_kinds.txt");
     ASSERT_TRUE(f.is_open());
     std::string line;
-    int checked = 0, pending = 0;
+    int checked = 0;
     while (std::getline(f, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream in(line);
@@ -104,10 +115,7 @@ TEST_F(ArithTest, KindsTable) {
         ErrorCode e = run_op(op[0], x, y, &result);
         std::streampos at = in.tellg();
         in >> expected;
-        if (expected == "PENDING") {
-            // a unit with a unit or a real: answered by the unit arithmetic
-            pending++;
-        } else if (expected[0] == 'E') {
+        if (expected[0] == 'E') {
             EXPECT_EQ(e, std::stoi(expected.substr(1)));
             EXPECT_EQ(result, nullptr);
         } else {
@@ -121,7 +129,6 @@ TEST_F(ArithTest, KindsTable) {
         val_free(y);
     }
     EXPECT_GT(checked, 0);
-    if (pending) std::printf("%d unit cases wait for the unit arithmetic\n", pending);
 }
 
 // ---- edge cases of the operations -------------------------------------------------

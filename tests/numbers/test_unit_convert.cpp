@@ -51,31 +51,20 @@ Reduced reduce(const std::string &text) {
     EXPECT_TRUE(real_same_bits((got), (want))) << ref_text(got) << " vs " << ref_text(want)
 
 TEST_F(UnitConvert, ReferenceTable) {
-    const std::vector<RefRow> rows = ref_table_read("unit_conversions.txt");
+    const std::vector<UnitConversionRow> rows = unit_conversion_rows();
     ASSERT_GT(rows.size(), 100u);
-    // |got - want| <= 1E-12 * max(1, |want|): the references have 15 digits,
-    // and temperatures near 0 come out of a subtraction
-    const CalcReal tol = N("1E-12");
-    for (const RefRow &row : rows) {
-        ASSERT_EQ(row.fields.size(), 4u);
-        const std::string target = unit_unescape(row.fields[0]);
-        const std::string source = unit_unescape(row.fields[1]);
-        const std::string &expected = row.fields[3];
-        SCOPED_TRACE(row.name + " " + row.fields[0] + " <- " + row.fields[2] + " " + row.fields[1]);
-        mode(row.name);
+    for (const UnitConversionRow &row : rows) {
+        SCOPED_TRACE(row.trace);
+        mode(row.mode);
         CalcReal got = real_from_int(-1);
-        const ErrorCode err = convert(target, source, N(row.fields[2].c_str()), &got);
-        if (expected[0] == 'E') {
-            EXPECT_EQ(err, std::atoi(expected.c_str() + 1));
+        const ErrorCode err = convert(row.target, row.source, row.number, &got);
+        if (row.is_error()) {
+            EXPECT_EQ(err, row.error());
             EXPECT_BITS(got, real_from_int(-1));  // untouched
             continue;
         }
         ASSERT_EQ(err, E_NONE);
-        const CalcReal want = N(expected.c_str());
-        CalcReal scale = real_abs(want);
-        if (real_lt(scale, real_from_int(1))) scale = real_from_int(1);
-        EXPECT_TRUE(real_le(real_abs(real_sub(got, want)), real_mul(tol, scale)))
-            << ref_text(got) << " vs " << expected;
+        EXPECT_TRUE(unit_reference_close(got, row.expected)) << ref_text(got) << " vs " << row.expected;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numbers/unit_table.h"
+#include "ref_table.h"
 
 // A test text with '^' for the power sign (byte 30); the other calculator
 // characters are written as escapes ("\x13" the degree sign).
@@ -31,6 +32,36 @@ inline std::string unit_unescape(const std::string &field) {
         }
     }
     return out;
+}
+
+// The rows of tests/data/unit_conversions.txt: angle mode, target and
+// source texts, the number, and the expected text (a number, or E<code>).
+struct UnitConversionRow {
+    std::string mode, target, source, trace;
+    CalcReal number;
+    std::string expected;
+    bool is_error() const { return expected[0] == 'E'; }
+    int error() const { return std::atoi(expected.c_str() + 1); }
+};
+
+inline std::vector<UnitConversionRow> unit_conversion_rows() {
+    std::vector<UnitConversionRow> rows;
+    for (const RefRow &row : ref_table_read("unit_conversions.txt")) {
+        if (row.fields.size() != 4) return {};
+        rows.push_back({row.name, unit_unescape(row.fields[0]), unit_unescape(row.fields[1]),
+                        row.name + " " + row.fields[0] + " <- " + row.fields[2] + " " + row.fields[1],
+                        real_from_string(row.fields[2].c_str()), row.fields[3]});
+    }
+    return rows;
+}
+
+// |got - want| <= 1E-12 * max(1, |want|): the references have 15 digits,
+// and temperatures near 0 come out of a subtraction.
+inline bool unit_reference_close(const CalcReal &got, const std::string &expected) {
+    const CalcReal want = real_from_string(expected.c_str());
+    CalcReal scale = real_abs(want);
+    if (real_lt(scale, real_from_int(1))) scale = real_from_int(1);
+    return real_le(real_abs(real_sub(got, want)), real_mul(real_from_string("1E-12"), scale));
 }
 
 // Variables that act as units, for the tests: name, kind, number, text.
