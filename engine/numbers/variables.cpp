@@ -21,6 +21,7 @@
 #include "equations/eqn_data.h"
 #include "matrix/mat_index.h"
 #include "numbers/alpha.h"
+#include "numbers/unit_table.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
@@ -514,4 +515,23 @@ int alpha_swap_caret_chars(char *buffer, int length) {
             buffer[i] = 30;
     }
     return length;
+}
+
+bool var_unit_finder(const char *name, int length, UnitVarRef *out) {
+    Value *v = var_find(name, length, nullptr);
+    if (RealValue *r = val_as_real(v)) {
+        out->kind = UNIT_VAR_REAL;
+        out->number = r->x;
+        out->text = nullptr;
+        out->text_length = 0;
+        return true;
+    }
+    if (UnitValue *u = val_as_unit(v)) {
+        out->kind = UNIT_VAR_UNIT;
+        out->number = u->x;
+        out->text = u->text;
+        out->text_length = u->length;
+        return true;
+    }
+    return false;
 }

@@ -39,6 +39,10 @@ extern int32_t local_var_capacity;
 void var_drop_level_locals(int level);
 
 // ---- handles and lookup ----------------------------------------------------------------
+struct UnitVarRef;
+// Unit texts name variables too: the visible variable holding a real or a
+// unit value (the unit layer's finder; other kinds count as absent).
+bool var_unit_finder(const char *name, int length, UnitVarRef *out);
 DirSlot var_make_handle(int dir_or_minus_level, int index);
 DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current_only);
 // The visible variable's value or none; *in_scope (may be none): a local or

@@ -2,6 +2,8 @@
 // the object INDEX and the matrix editor work on.
 #include <gtest/gtest.h>
 
+#include "numbers/unit_convert.h"
+#include "numbers/unit_expr.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -538,4 +540,21 @@ TEST(AlphaCaret, SwapsBothWays) {
     EXPECT_EQ(std::memcmp(text, want, 5), 0);
 }
 
+}  // namespace
+
+// Unit texts see the same variables: a real or unit variable acts as a unit.
+namespace {
+TEST_F(TreeTest, VariablesActAsUnitsInUnitTexts) {
+    ASSERT_EQ(var_store("furl", 4, val_new_unit(R(201), "m", 1), false, false), E_NONE);
+    ASSERT_EQ(var_store("twice", 5, val_new_real(R(2)), false, false), E_NONE);
+    ASSERT_EQ(var_store("word", 4, val_new_string("m", 1), false, false), E_NONE);
+    CalcReal factor;
+    std::string base;
+    ASSERT_TRUE(unit_reduce_text("kfurl", 5, &factor, &base, nullptr));
+    EXPECT_EQ(base, "m");
+    EXPECT_TRUE(same_real(factor, R(201000)));
+    ASSERT_TRUE(unit_reduce_text("twice*m", 7, &factor, &base, nullptr));
+    EXPECT_TRUE(same_real(factor, R(2)));
+    EXPECT_FALSE(unit_check_names("word", 4));  // a string is no unit
+}
 }  // namespace

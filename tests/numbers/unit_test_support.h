@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numbers/unit_table.h"
+#include "numbers/variables.h"
 #include "ref_table.h"
 
 // A test text with '^' for the power sign (byte 30); the other calculator
@@ -97,7 +98,7 @@ struct FakeUnitVarScope {
     }
     ~FakeUnitVarScope() {
         fake_unit_vars().clear();
-        unit_var_finder = nullptr;
+        unit_var_finder = var_unit_finder;
     }
     void add_real(const std::string &name, const CalcReal &v) {
         fake_unit_vars().push_back({name, UNIT_VAR_REAL, v, ""});
