@@ -12,13 +12,7 @@
 
 #include <cstdint>
 
-// Pixel formats of a delivered picture.
-enum SkinImageType {
-    SKIN_IMAGE_MONO = 1,     // 1 bit a pixel, leftmost pixel in the least significant bit, set bit white
-    SKIN_IMAGE_GREY = 2,     // 8-bit grey (never produced by the GIF decoder)
-    SKIN_IMAGE_INDEXED = 3,  // 8-bit index into a palette of 256 entries red, green, blue, unused
-    SKIN_IMAGE_RGB = 4,      // 3 bytes a pixel: red, green, blue
-};
+#include "skin_image.h"  // SkinImageType: the formats of the delivered rows
 
 // Where the decoder reads its bytes and delivers its rows.  The skin loader
 // fills this with its skin file reader and image callbacks; tests and the

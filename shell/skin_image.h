@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+// The formats in which the picture decoder delivers rows to
+// skin_image_add_row (and what skin_image_begin's type names).
 enum SkinImageType {
-    SKIN_IMAGE_MONO = 1,     // 1 bit a pixel, leftmost pixel in the high bit, set = white
-    SKIN_IMAGE_GRAY = 2,     // 8-bit grey
-    SKIN_IMAGE_INDEXED = 3,  // delivered as palette indices, stored as 24-bit RGB
+    SKIN_IMAGE_MONO = 1,     // 1 bit a pixel, set bit white; delivered with the leftmost pixel in the
+                             // least significant bit of each byte, stored with it in the most significant
+    SKIN_IMAGE_GRAY = 2,     // 8-bit grey (the GIF decoder never delivers it)
+    SKIN_IMAGE_INDEXED = 3,  // delivered as indices into 256 palette entries (red, green, blue, unused),
+                             // stored as 24-bit RGB
     SKIN_IMAGE_RGB = 4,      // 24-bit RGB
 };
 

@@ -16,6 +16,7 @@
 #include "shell_diag.h"
 #include "skin_image.h"
 #include "skin_paths.h"
+#include "skin_picture.h"
 #include "text_scan.h"
 
 SkinLayout skin_layout;
@@ -584,7 +585,7 @@ bool skin_expand_binding(const char *binding_keys, int keyboard_mode, std::strin
 
 // ---- the current skin file and the load --------------------------------------------
 static FILE *skin_file;
-static SkinPictureDecoder picture_decoder;
+static SkinPictureDecoder picture_decoder = skin_decode_gif_picture;
 static int last_rows = 8, last_columns = 22;
 
 namespace {

@@ -160,7 +160,8 @@ extern std::vector<uint8_t> skin_display_buffer;
 int skin_display_bytes_per_row();
 
 // The picture decoder the loader runs over the open picture file (reading it
-// with skin_read_byte, delivering it through the skin_image_* callbacks).
+// with skin_read_byte, delivering it through the skin_image_* callbacks);
+// the GIF decoder (skin_decode_gif_picture) unless another is installed.
 using SkinPictureDecoder = int (*)(int extra_rows, int zone_top, int zone_bottom);
 void skin_set_picture_decoder(SkinPictureDecoder decoder);
 

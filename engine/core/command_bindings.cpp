@@ -3,8 +3,12 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/program_control.h"
+#include "display/graphics_commands.h"
 #include "display/menus.h"
 
 void command_bind_all_handlers() {
     command_bind_handlers(menu_command_bindings, menu_command_binding_count);
+    command_bind_handlers(graphics_command_bindings, graphics_command_binding_count);
+    command_bind_handlers(program_control_bindings, program_control_binding_count);
 }

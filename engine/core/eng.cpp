@@ -10,4 +10,18 @@ bool eng_alpha_menu_active() {
     return id >= 0 && id <= 20;
 }
 
-void eng_set_running(bool running) { exec_running = running; }
+// The run-indicator column and the program-line row of the display join
+// here with the display's redisplay.
+void eng_set_running(bool running) {
+    if (running == exec_running) return;
+    exec_running = running;
+    if (running) input_active = 0;
+    eng_update_annunciators(-1, -1, -1, running ? 1 : 0, -1, -1);
+}
+
+bool shift_state = false;
+
+void eng_set_shift(bool on) {
+    shift_state = on;
+    eng_update_annunciators(-1, on ? 1 : 0, -1, -1, -1, -1);
+}

@@ -4,9 +4,12 @@
 extern int input_active;      // INPUT waits for its value (above 0)
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
 
-// Starts or stops the running program (the run annunciator and the INPUT
-// and display effects join with the entry points).
+// Starts or stops the running program.  On a change the run annunciator
+// follows; starting abandons a waiting INPUT.
 void eng_set_running(bool running);
+
+extern bool shift_state;          // SHIFT was pressed for the next key
+void eng_set_shift(bool on);      // with the shift annunciator
 
 // Annunciators: up/down, shift, print, run, grad, rad; 1 on, 0 off, -1
 // unchanged.  Only changes reach the front end.

@@ -24,7 +24,7 @@ ProgramPosition prog_pos = {-1, 0, -1};
 bool prog_loading = false;
 
 ProgramEntry *prog_entry(int dir, int program) {
-    Directory *d = prog_dir_by_id(dir);
+    Directory *d = dir_by_id(dir);
     if (d == nullptr || program < 0 || program >= d->program_count) return nullptr;
     return &d->programs[program];
 }
@@ -286,7 +286,7 @@ void print_if_tracing(int dir, int program, int offset) {
 
 void after_program_change(int dir, int program) {
     prog_clear_targets(dir, program, false);
-    prog_clear_return_stack();
+    dir_clear_return_stack();
     prog_refresh_varmenu();
 }
 
@@ -318,7 +318,7 @@ bool split_at_end(Directory *d, int program, int offset) {
     if (d->id != 1) prog_rebuild_labels_of(d);
     prog_clear_targets(d->id, program, true);
     prog_clear_targets(d->id, program + 1, true);
-    prog_clear_return_stack();
+    dir_clear_return_stack();
     prog_refresh_varmenu();
     return true;
 }
@@ -370,7 +370,7 @@ bool store_number_with_unit(int offset, const CommandArg *arg, const char *text,
 }
 
 bool store_step(int offset, int command, const CommandArg *arg_in, const char *text, int text_length) {
-    Directory *d = prog_dir_by_id(prog_pos.dir);
+    Directory *d = dir_by_id(prog_pos.dir);
     if (d == nullptr || prog_pos.program < 0 || prog_pos.program >= d->program_count ||
         !command_is_valid(command)) {
         prog_show_error(E_INTERNAL_ERROR);
@@ -381,7 +381,7 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
 
     // 1. Program mode edits only the current directory's unlocked programs.
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        Directory *current = prog_dir_current();
+        Directory *current = dir_current;
         if (current == nullptr || current->id != d->id) {
             prog_show_error(E_RESTRICTED_OPERATION);
             return false;
@@ -419,15 +419,15 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
             a.kind = AK_LITERAL;
         }
     } else if (a.kind == AK_LABEL_REF) {
-        Directory *ld = prog_dir_by_id(a.target);
-        const ProgLabel *label = ld ? prog_label_at(ld, a.payload.num) : nullptr;
+        Directory *ld = dir_by_id(a.target);
+        const LabelEntry *label = ld ? prog_label_at(ld, a.payload.num) : nullptr;
         if (label == nullptr) {
             prog_show_error(E_LABEL_NOT_FOUND);
             return false;
         }
         a.kind = AK_NAME;
-        a.length = label->name_length;
-        std::memcpy(a.payload.text, label->name, label->name_length);
+        a.length = label->length;
+        std::memcpy(a.payload.text, label->name, label->length);
     }
     if (command != CMD_NUMBER) text = nullptr;
 

@@ -122,6 +122,11 @@ int prog_offset_to_line_in(int dir, int program, int offset);
 int prog_walk_lines(int count, bool to_line);
 
 // ---- labels and deletion -------------------------------------------------------------------
+// The label table of a directory: an END (length 0) or a global label per
+// entry, in program and step order.  none for an index out of the table.
+LabelEntry *prog_label_at(Directory *dir, int index);
+void prog_label_clear(Directory *dir);                          // count 0, capacity kept
+bool prog_label_append(Directory *dir, const LabelEntry &entry);  // grows by 50; false: unchanged
 // Rebuilds the label table of the current directory from its programs.
 void prog_rebuild_labels();
 void prog_rebuild_labels_of(Directory *dir);

@@ -7,6 +7,24 @@
 #include "core/program_links.h"
 #include "numbers/mem.h"
 
+// ---- the label table ----------------------------------------------------------------
+LabelEntry *prog_label_at(Directory *dir, int index) {
+    return dir != nullptr && index >= 0 && index < dir->label_count ? &dir->labels[index] : nullptr;
+}
+
+void prog_label_clear(Directory *dir) { dir->label_count = 0; }
+
+bool prog_label_append(Directory *dir, const LabelEntry &entry) {
+    if (dir->label_count == dir->label_capacity) {
+        void *p = mem_realloc(dir->labels, sizeof(LabelEntry) * (dir->label_capacity + DIR_LABEL_STEP));
+        if (p == nullptr) return false;
+        dir->labels = static_cast<LabelEntry *>(p);
+        dir->label_capacity += DIR_LABEL_STEP;
+    }
+    dir->labels[dir->label_count++] = entry;
+    return true;
+}
+
 void prog_rebuild_labels_of(Directory *dir) {
     if (dir == nullptr) return;
     prog_label_clear(dir);
@@ -15,12 +33,12 @@ void prog_rebuild_labels_of(Directory *dir) {
         if (e.code == nullptr) continue;
         for (int pos = 0; pos < e.code_length; pos += prog_code_line_length(e.code + pos)) {
             const uint8_t *p = e.code + pos;
-            ProgLabel entry{0, {}, i, pos};
+            LabelEntry entry{0, {}, i, pos};
             int cmd = prog_code_command(p);
             if (cmd == CMD_LBL && prog_code_kind(p) == AK_NAME) {
                 // An entry holds 7 bytes: a longer name is cut, never overrun.
                 int len = p[2] < 7 ? p[2] : 7;
-                entry.name_length = static_cast<uint8_t>(len);
+                entry.length = static_cast<uint8_t>(len);
                 std::memcpy(entry.name, p + 3, len);
             } else if (!prog_code_is_end(p)) {
                 continue;
@@ -30,14 +48,14 @@ void prog_rebuild_labels_of(Directory *dir) {
     }
 }
 
-void prog_rebuild_labels() { prog_rebuild_labels_of(prog_dir_current()); }
+void prog_rebuild_labels() { prog_rebuild_labels_of(dir_current); }
 
 void prog_shift_labels(int dir, int program, int offset, int delta) {
-    Directory *d = prog_dir_by_id(dir);
+    Directory *d = dir_by_id(dir);
     if (d == nullptr) return;
-    const int count = prog_label_count(d);
+    const int count = d->label_count;
     for (int i = 0; i < count; i++) {
-        ProgLabel *l = prog_label_at(d, i);
+        LabelEntry *l = prog_label_at(d, i);
         if (l->program > program) break;   // the table is in program order
         if (l->program == program && l->offset >= offset) l->offset += delta;
     }
@@ -63,7 +81,7 @@ void join_with_next(Directory *d, int program) {
     std::memcpy(e->code + e->code_length - 2, next.code, next.code_length);
     e->code_length = combined;
     mem_free(next.code);
-    prog_clear_return_stack();
+    dir_clear_return_stack();
     std::memmove(&d->programs[program + 1], &d->programs[program + 2],
                  sizeof(ProgramEntry) * (d->program_count - program - 2));
     d->program_count--;
@@ -75,7 +93,7 @@ void join_with_next(Directory *d, int program) {
 }  // namespace
 
 void prog_delete_step(int offset) {
-    Directory *d = prog_dir_by_id(prog_pos.dir);
+    Directory *d = dir_by_id(prog_pos.dir);
     ProgramEntry *e = prog_current();
     if (d == nullptr || e == nullptr || offset < 0 || offset > e->code_length - 2) return;
     const int program = prog_pos.program;
@@ -94,7 +112,7 @@ void prog_delete_step(int offset) {
             else prog_shift_labels(d->id, program, offset + length, -length);
         }
         prog_clear_targets(d->id, program, false);
-        prog_clear_return_stack();
+        dir_clear_return_stack();
     }
     prog_refresh_varmenu();
 }

@@ -1,47 +1,207 @@
 #include "core/rtn.h"
 
+#include "core/program_code.h"
+#include "core/program_links.h"
+#include "core/rtn_links.h"
+#include "core/run_loop.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
 #include "numbers/variables.h"
 
-static constexpr int RTN_STAND_IN_ROOM = 64;
-static int rtn_frame_dirs[RTN_STAND_IN_ROOM];
-static int rtn_frames = 0;
-static int pos_dir = -1, pos_program = 0, pos_offset = -1;
+ReturnFrame *return_stack = nullptr;
+int32_t return_stack_depth = 0;
+int32_t return_stack_capacity = 0;
+bool lift_flag_level0 = false, level0_stk_flag = false, level0_mat_flag = false;
+bool solver_marker_active = false, integ_marker_active = false, plot_marker_active = false;
+int32_t stop_level = -1;
+ProgramPosition resume_position = {0, -1, -1};
 
-bool rtn_solver_active() { return false; }
-bool rtn_integrator_active() { return false; }
-void rtn_forget_equation_program(int) {}
+namespace {
 
-int rtn_depth() { return rtn_frames; }
+void set_marker_flag(int program, bool on) {
+    if (program == RTN_MARKER_SOLVER) solver_marker_active = on;
+    else if (program == RTN_MARKER_INTEG) integ_marker_active = on;
+    else if (program == RTN_MARKER_PLOT) plot_marker_active = on;
+}
+
+void set_word_bit(ReturnFrame *f, uint32_t bit, bool on) {
+    if (on) f->word |= bit;
+    else f->word &= ~bit;
+}
+
+}  // namespace
+
+// ---- push, pop, return --------------------------------------------------------------------
+ErrorCode rtn_push(int dir, int program, int offset) {
+    if (return_stack_depth >= RTN_MAX_DEPTH) return E_RTN_STACK_FULL;
+    if (return_stack_depth == return_stack_capacity) {
+        void *p = mem_realloc(return_stack, sizeof(ReturnFrame) * (return_stack_capacity + RTN_GROWTH));
+        if (p == nullptr) return E_INSUFFICIENT_MEMORY;
+        return_stack = static_cast<ReturnFrame *>(p);
+        return_stack_capacity += RTN_GROWTH;
+    }
+    ReturnFrame &f = return_stack[return_stack_depth++];
+    f.dir = dir;
+    rtn_frame_init(&f, program);
+    f.offset = offset;
+    set_marker_flag(program, true);
+    return E_NONE;
+}
+
+void rtn_pop(ProgramPosition *position, bool *stop) {
+    // The matrix editor's "MAT" local is restored here once EDITN and INDEX
+    // save it; until then no frame owns one.
+    rtn_drop_level_locals();
+    if (return_stack_depth > 0) {
+        const ReturnFrame &f = return_stack[--return_stack_depth];
+        *position = ProgramPosition{f.dir, rtn_frame_program_index(f), f.offset};
+        *stop = stop_level >= return_stack_depth;
+        if (*stop) stop_level = -1;
+        set_marker_flag(position->program, false);
+        return;
+    }
+    if (resume_position.program != -1) {
+        *position = resume_position;
+        resume_position = ProgramPosition{0, -1, -1};
+        *stop = true;
+    } else {
+        *position = ProgramPosition{0, RTN_MARKER_END, -1};
+        *stop = false;
+    }
+    stop_level = -1;
+    level0_stk_flag = false;
+}
+
+void rtn_discard_frame() {
+    ProgramPosition ignored;
+    bool stop;
+    rtn_pop(&ignored, &stop);
+}
+
+ErrorCode rtn_return(ErrorCode code) {
+    ProgramPosition to;
+    bool stop;
+    rtn_pop(&to, &stop);
+    if (to.program >= 0) {
+        prog_pos = to;
+        if (code == E_NO) {
+            const ProgramEntry *e = prog_current();
+            if (e != nullptr && to.offset >= 0 && to.offset < e->code_length &&
+                !prog_code_is_end(e->code + to.offset))
+                prog_pos.offset += prog_code_line_length(e->code + to.offset);
+        }
+        return stop ? E_STOP : E_NONE;
+    }
+    if (to.program == RTN_MARKER_END) {
+        const ProgramEntry *e = prog_current();
+        if (e == nullptr || prog_pos.offset >= e->code_length) prog_pos.offset = -1;
+        if (code == E_YES || code == E_NO) prog_show_error(code);
+        return E_STOP;
+    }
+    if (to.program >= RTN_MARKER_PLOT) return rtn_marker_return(to.program, code, stop);
+    return E_INTERNAL_ERROR;
+}
+
+ErrorCode rtn_error_return(ErrorCode code) {
+    // The solver and plot evaluations that absorb errors 2, 3, 5, 24 and 25
+    // re-enter through rtn_marker_return once those engines exist.
+    ProgramPosition to;
+    bool stop;
+    rtn_pop(&to, &stop);
+    if (to.program >= 0) {
+        prog_pos = to;
+        // Report the error at the calling line: the step before the return point.
+        int line = prog_offset_to_line(to.offset);
+        exec_set_step_offset(prog_line_to_offset(line - 1));
+    }
+    return code;
+}
+
+void rtn_drop_level_locals() { var_drop_level_locals(return_stack_depth); }
+
+void rtn_release() {
+    mem_free(return_stack);
+    return_stack = nullptr;
+    return_stack_depth = return_stack_capacity = 0;
+    solver_marker_active = integ_marker_active = plot_marker_active = false;
+    lift_flag_level0 = level0_stk_flag = level0_mat_flag = false;
+    stop_level = -1;
+    resume_position = ProgramPosition{0, -1, -1};
+}
+
+// ---- frame word accessors and the saved lift flag ---------------------------------------
+int rtn_depth() { return return_stack_depth; }
+
+void rtn_frame_set_mat(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_MAT, on); }
+void rtn_frame_set_stk(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_STK, on); }
+void rtn_frame_store_lift(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_LIFT, on); }
+
+void rtn_save_lift_flag() {
+    if (return_stack_depth == 0) lift_flag_level0 = flag_is_set(30);
+    else rtn_frame_store_lift(&return_stack[return_stack_depth - 1], flag_is_set(30));
+}
+
+bool rtn_saved_lift_flag() {
+    if (return_stack_depth == 0) return lift_flag_level0;
+    return rtn_frame_saved_lift(return_stack[return_stack_depth - 1]);
+}
+
+void rtn_saved_stack_mode(int *) {
+    // FUNC, L4STK and LNSTK make the "STK" locals that hold a mode; until
+    // they exist no level owns one and the mode stays as given.
+}
+
+// ---- marker and caller queries ----------------------------------------------------------
+bool rtn_solver_active() { return solver_marker_active; }
+bool rtn_integrator_active() { return integ_marker_active; }
+bool rtn_solver_or_plot_active() { return solver_marker_active || plot_marker_active; }
 
 bool rtn_names_dir(int dir) {
-    for (int i = 0; i < rtn_frames; i++)
-        if (rtn_frame_dirs[i] == dir) return true;
+    for (int i = 0; i < return_stack_depth; i++)
+        if (return_stack[i].dir == dir) return true;
     return false;
 }
 
-void rtn_saved_stack_mode(int *) {}
-
-void rtn_pop() {
-    var_drop_level_locals(rtn_frames);
-    if (rtn_frames > 0) rtn_frames--;
-}
-
-bool rtn_stand_in_push(int dir) {
-    if (rtn_frames == RTN_STAND_IN_ROOM) return false;
-    rtn_frame_dirs[rtn_frames++] = dir;
+bool rtn_called_from_program() {
+    for (int i = return_stack_depth - 1; i >= 0; i--)
+        if (return_stack[i].dir > 0) return return_stack[i].dir != DIR_EQUATIONS_ID;
     return true;
 }
 
-int rtn_position_dir() { return pos_dir; }
+// ---- stop levels and the resume position ------------------------------------------------
+void rtn_set_stop_level_over() { stop_level = return_stack_depth; }
 
-void rtn_set_position(int dir, int program, int offset) {
-    pos_dir = dir;
-    pos_program = program;
-    pos_offset = offset;
+void rtn_set_stop_level_out() {
+    if (return_stack_depth > 0) stop_level = return_stack_depth - 1;
 }
 
-void rtn_get_position(int *dir, int *program, int *offset) {
-    *dir = pos_dir;
-    *program = pos_program;
-    *offset = pos_offset;
+bool rtn_clear_stop_level() {
+    if (stop_level < return_stack_depth) return false;
+    stop_level = -1;
+    return true;
+}
+
+void rtn_save_resume_pc() {
+    if (prog_pos.dir == DIR_EQUATIONS_ID || prog_pos.program < 0) resume_position = ProgramPosition{-1, -1, -1};
+    else resume_position = prog_pos;
+}
+
+// The END of the last program of the current directory: where a position on
+// a freed equation program goes.
+static void move_off_program(ProgramPosition *p, int program) {
+    if (p->dir != DIR_EQUATIONS_ID || p->program != program) return;
+    Directory *d = dir_current;
+    if (d == nullptr || d->program_count == 0) {
+        *p = ProgramPosition{-1, -1, -1};
+        return;
+    }
+    const ProgramEntry &e = d->programs[d->program_count - 1];
+    *p = ProgramPosition{d->id, d->program_count - 1, e.code_length >= 2 ? e.code_length - 2 : -1};
+}
+
+void rtn_forget_equation_program(int program) {
+    move_off_program(&prog_pos, program);
+    move_off_program(&resume_position, program);
+    rtn_solver_forget_program(program);
 }

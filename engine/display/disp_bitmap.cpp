@@ -442,7 +442,7 @@ bool disp_get_pixel_cursor(int *x, int *y) {
 // Rounds half away from zero and converts to int; values beyond +-limit
 // become +-limit, which lies off the display in the same direction (a huge
 // coordinate must not be converted to int as it is).
-static int disp_round_coordinate(const CalcReal &v, int limit) {
+int disp_round_coordinate(const CalcReal &v, int limit) {
     if (real_isnan(v)) return limit;
     if (real_gt(v, real_from_int(limit))) return limit;
     if (real_lt(v, real_from_int(-limit))) return -limit;

@@ -122,6 +122,10 @@ void disp_hide_pixel_cursor();
 bool disp_get_pixel_cursor(int *x, int *y);
 
 // ---- user graphics -----------------------------------------------------------------
+// A pixel coordinate from a real: rounded half away from zero, then held to
+// -limit ... limit (NaN counts as limit), so that a huge value lands off the
+// display on its own side instead of overflowing an int.
+int disp_round_coordinate(const CalcReal &v, int limit);
 // AGRAPH: the bytes as columns of 8 pixels with the top left at (column, row),
 // counted from 1; combined with the display by flags 34 and 35.
 void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes, int count);

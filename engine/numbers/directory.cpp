@@ -138,7 +138,7 @@ bool dir_program_is_locked(const DirSlot &slot) {
 }
 
 // ---- destruction and deep copy --------------------------------------------------------
-bool dir_on_return_stack(int id) { return rtn_names_dir(id) || rtn_position_dir() == id; }
+bool dir_on_return_stack(int id) { return rtn_names_dir(id) || prog_pos.dir == id; }
 
 // INDEX (mode 1) or EDITN (mode 3) on a variable of the directory: the id is
 // about to be reused, so neither may keep pointing at it.
@@ -160,7 +160,7 @@ void dir_destroy(Directory *dir) {
     if (dir_on_return_stack(dir->id)) {
         eng_set_running(false);
         dir_clear_return_stack();
-        rtn_set_position(dir_home ? dir_home->id : -1, 0, -1);
+        prog_pos = ProgramPosition{dir_home ? dir_home->id : -1, 0, -1};
     }
     end_indexing_in(dir->id);
     if (dir != dir_equations) {
@@ -260,10 +260,10 @@ void dir_clear_return_stack() {
     bool have_stack = stack_items != nullptr;
     while (rtn_depth() > 0) {
         if (have_stack) rtn_saved_stack_mode(&mode);
-        rtn_pop();
+        rtn_discard_frame();
     }
     if (have_stack) rtn_saved_stack_mode(&mode);
-    rtn_pop();   // the level-0 locals
+    rtn_discard_frame();   // the level-0 locals
     if (mode == 0) cmd_4stk();
     if (mode == 1) cmd_nstk();
     if (menu_levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
@@ -272,7 +272,8 @@ void dir_clear_return_stack() {
 
 void dir_free_all() {
     dir_clear_return_stack();
-    rtn_set_position(-1, 0, -1);
+    rtn_release();
+    prog_pos = ProgramPosition{-1, 0, -1};
     if (dir_home) {
         dir_destroy(dir_home);
         mem_free(dir_home);

@@ -53,12 +53,17 @@ protected:
         prog_stub_reset();
         prog_loading = false;
         home.id = 2;
-        prog_stub_register_dir(&home, true);
+        ASSERT_TRUE(dir_register_id(2, &home));
+        dir_current = &home;
         new_program();
     }
     void TearDown() override {
         for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
         mem_free(home.programs);
+        mem_free(home.labels);
+        dir_current = nullptr;
+        dir_unregister_id(2);
+        dir_free_id_table();
         prog_stub_reset();
         prog_loading = false;
         StorageTest::TearDown();

@@ -266,7 +266,7 @@ TEST_F(ProgramTest, LocalLabelSearchRulesAndOnePass) {
 TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     Directory other{};
     other.id = 3;
-    prog_stub_register_dir(&other, false);
+    ASSERT_TRUE(dir_register_id(3, &other));
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     CommandArg none = arg_none();
 
@@ -277,7 +277,7 @@ TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     EXPECT_EQ(at, -1);
     home.programs[0].flags = 0;
 
-    prog_stub_register_dir(&other, true);
+    dir_current = &other;
     EXPECT_FALSE(prog_store_step(0, 1, &none, nullptr));
     EXPECT_EQ(prog_stub_last_error, E_RESTRICTED_OPERATION);
     EXPECT_EQ(code(0), bytes({0x93, 0x00}));
@@ -292,13 +292,13 @@ TEST_F(ProgramTest, EndSplitsTheProgram) {
     int later = new_program();
     ASSERT_TRUE(append(CMD_LBL, arg_name("LATER")));
     prog_pos = ProgramPosition{2, 0, -1};
-    const int before_clears = prog_stub_return_stack_clears;
+    ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
 
     CommandArg none = arg_none();
     ASSERT_TRUE(prog_store_step(prog_line_to_offset(4), CMD_END, &none, nullptr));
     EXPECT_EQ(home.program_count, later + 2);
     EXPECT_EQ(prog_pos.program, 1);
-    EXPECT_GT(prog_stub_return_stack_clears, before_clears);
+    EXPECT_EQ(rtn_depth(), 0) << "an edit clears the return stack";
     EXPECT_EQ(code(0), bytes({0x94, 0x01, 0x81, 0x94, 0x01, 0x82, 0x94, 0x01, 0x83, 0x93, 0x00}));
     EXPECT_EQ(home.programs[1].code_capacity % PROG_CODE_GROWTH, 0);
     EXPECT_EQ(prog_offset_to_line(home.programs[1].code_length - 2), 9);
@@ -306,9 +306,9 @@ TEST_F(ProgramTest, EndSplitsTheProgram) {
     EXPECT_EQ(code(2)[0], CMD_LBL);   // the later program moved up
 
     // Labels: END 0, Z and END of 1, LATER and END of 2.
-    ASSERT_EQ(prog_label_count(&home), 5);
+    ASSERT_EQ(home.label_count, 5);
     EXPECT_EQ(prog_label_at(&home, 0)->program, 0);
-    EXPECT_EQ(prog_label_at(&home, 1)->name_length, 1);
+    EXPECT_EQ(prog_label_at(&home, 1)->length, 1);
     EXPECT_EQ(prog_label_at(&home, 1)->program, 1);
     EXPECT_EQ(prog_label_at(&home, 1)->offset, 21);
     EXPECT_EQ(prog_label_at(&home, 3)->program, 2);

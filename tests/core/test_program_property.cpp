@@ -112,14 +112,14 @@ protected:
     }
 
     void expect_labels_fresh() {
-        std::vector<ProgLabel> before;
-        for (int i = 0; i < prog_label_count(&home); i++) before.push_back(*prog_label_at(&home, i));
+        std::vector<LabelEntry> before;
+        for (int i = 0; i < home.label_count; i++) before.push_back(*prog_label_at(&home, i));
         prog_rebuild_labels();
-        ASSERT_EQ(prog_label_count(&home), static_cast<int>(before.size()));
-        for (int i = 0; i < prog_label_count(&home); i++) {
-            const ProgLabel &a = before[i], &b = *prog_label_at(&home, i);
-            ASSERT_EQ(a.name_length, b.name_length);
-            ASSERT_EQ(std::string(a.name, a.name_length), std::string(b.name, b.name_length));
+        ASSERT_EQ(home.label_count, static_cast<int>(before.size()));
+        for (int i = 0; i < home.label_count; i++) {
+            const LabelEntry &a = before[i], &b = *prog_label_at(&home, i);
+            ASSERT_EQ(a.length, b.length);
+            ASSERT_EQ(std::string(a.name, a.length), std::string(b.name, b.length));
             ASSERT_EQ(a.program, b.program);
             ASSERT_EQ(a.offset, b.offset);
         }

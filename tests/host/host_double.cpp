@@ -24,3 +24,14 @@ void host_set_annunciators(int updown, int shift, int print, int run, int g, int
     for (int i = 0; i < 6; i++) host_double_annunciators[i] = args[i];
     host_double_annunciator_calls++;
 }
+
+int host_double_slice_steps = 0;
+int host_double_cpu_polls = 0;
+int host_double_timeout3_ms = -1;
+
+bool host_wants_cpu() {
+    host_double_cpu_polls++;
+    return host_double_slice_steps > 0 && host_double_cpu_polls % host_double_slice_steps == 0;
+}
+
+void host_request_timeout3(int ms) { host_double_timeout3_ms = ms; }

@@ -12,3 +12,9 @@ extern int64_t host_double_clock_ms;     // what host_time_ms answers
 // host_set_annunciators: the arguments of the last call, and the calls.
 extern int host_double_annunciators[6];
 extern int host_double_annunciator_calls;
+
+// host_wants_cpu: true on every slice_steps-th poll (0: never), so that a
+// slice runs a known number of steps; the polls are counted.
+extern int host_double_slice_steps;
+extern int host_double_cpu_polls;
+extern int host_double_timeout3_ms;      // last host_request_timeout3, -1 none

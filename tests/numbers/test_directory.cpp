@@ -68,11 +68,9 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(local_var_count, 0);   // every level's locals, level 0 too
-    int dir, program, offset;
-    rtn_get_position(&dir, &program, &offset);
-    EXPECT_EQ(dir, 2);
-    EXPECT_EQ(program, 0);
-    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(prog_pos.dir, 2);
+    EXPECT_EQ(prog_pos.program, 0);
+    EXPECT_EQ(prog_pos.offset, -1);
     EXPECT_EQ(menu_levels[3], -1);
     EXPECT_EQ(varmenu_role, 0);
     EXPECT_EQ(dir_current, home);
@@ -80,7 +78,7 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
 }
 
 TEST_F(TreeTest, DestroyingAnIdleDirectoryLeavesTheProgramRunning) {
-    rtn_set_position(home->id, 0, 3);
+    prog_pos = ProgramPosition{home->id, 0, 3};
     eng_set_running(true);
     home->subdir_count--;
     dir_destroy(p);

@@ -248,7 +248,7 @@ TEST_F(TreeTest, HiddenLocals) {
     int count = local_var_count;
     EXPECT_TRUE(same_real(num_of(var_find_local("REF", 3, false)), R(8)));
     // a deeper level sees the caller's only with all levels
-    ASSERT_TRUE(rtn_stand_in_push(t->id));
+    ASSERT_EQ(rtn_push(t->id, 0, 0), E_NONE);
     EXPECT_EQ(var_find_local("REF", 3, false), nullptr);
     EXPECT_TRUE(same_real(num_of(var_find_local("REF", 3, true)), R(8)));
     EXPECT_EQ(var_remove_local("REF", 3), nullptr);
@@ -258,7 +258,7 @@ TEST_F(TreeTest, HiddenLocals) {
     mem_fail_at(1);
     EXPECT_EQ(var_store_ref_local(seven), E_INSUFFICIENT_MEMORY);
     val_free(seven);
-    rtn_pop();   // level 2's REF goes
+    rtn_discard_frame();   // level 2's REF goes
     EXPECT_EQ(local_var_count, count);
     Value *taken = var_remove_local("REF", 3);
     EXPECT_TRUE(same_real(num_of(taken), R(8)));
@@ -267,7 +267,7 @@ TEST_F(TreeTest, HiddenLocals) {
 }
 
 TEST_F(TreeTest, ReturningDropsTheLevelsLocals) {
-    rtn_pop();
+    rtn_discard_frame();
     EXPECT_TRUE(same_real(visible("L"), R(100)));
     EXPECT_TRUE(real_isnan(visible("M")));
     EXPECT_EQ(var_find_local("REF", 3, true), nullptr);

@@ -75,7 +75,7 @@ protected:
         put(p, "C", val_new_real(R(50)));
         put_local("L", 100);
         put_local("K", 110);
-        ASSERT_TRUE(rtn_stand_in_push(s->id));
+        ASSERT_EQ(rtn_push(s->id, 0, 0), E_NONE);
         put_local("L", 101);
         put_local("M", 102);
         ASSERT_EQ(var_store_local("REF", 3, val_new_real(R(7))), E_NONE);

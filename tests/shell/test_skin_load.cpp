@@ -4,6 +4,7 @@
 #include "skin_image.h"
 #include "skin_layout.h"
 #include "skin_paths.h"
+#include "skin_picture.h"
 
 TEST(SupportFolder, FollowsTheXdgRules) {
     EXPECT_EQ(app_support_folder_path("/data", "/home/u"), "/data/Vornak");
@@ -81,7 +82,7 @@ struct SkinLoad : ::testing::Test {
     }
     void TearDown() override {
         skin_set_folders("", "");
-        skin_set_picture_decoder(nullptr);
+        skin_set_picture_decoder(skin_decode_gif_picture);
         skin_image_free_pixels();
     }
     bool load(std::string *name, int rows = 2, int columns = 22) {

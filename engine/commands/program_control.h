@@ -1,0 +1,18 @@
+// The program-control commands a running program needs: labels, jumps,
+// subroutine calls and returns, and STOP.
+#pragma once
+
+#include "core/command_table.h"
+
+constexpr int CMD_RTN = 95;
+constexpr int CMD_STOP = 154;
+
+ErrorCode cmd_lbl(CommandArg *arg);
+ErrorCode cmd_gto(CommandArg *arg);
+ErrorCode cmd_xeq(CommandArg *arg);
+ErrorCode cmd_rtn(CommandArg *arg);
+ErrorCode cmd_end(CommandArg *arg);
+ErrorCode cmd_stop(CommandArg *arg);
+
+extern const CommandBinding program_control_bindings[];
+extern const int program_control_binding_count;

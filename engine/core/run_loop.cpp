@@ -1,0 +1,226 @@
+// The key-down core and the program run loop.
+//
+// Map of this file:
+//   state and the key queue
+//   the run loop (hot path)
+//   key-down: long operation, idle keyboard, running program
+//   GETKEYA and aborting a long operation
+#include "core/run_loop.h"
+
+#include "core/command_arg.h"
+#include "core/eng.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "core/program_links.h"
+#include "core/run_loop_links.h"
+#include "display/print_commands.h"
+#include "numbers/flags.h"
+#include "vornak_engine.h"
+
+// ---- state and the key queue ----------------------------------------------------------
+Continuation continuation = nullptr;
+bool continuation_rs_abort = false;
+KeyQueue key_queue = {{}, 0, 0};
+bool getkey_waiting = false;
+bool pse_active = false;
+int32_t exec_step_offset = -1;
+bool powered_on_no_key = false;
+
+bool key_queue_empty() { return key_queue.read == key_queue.write; }
+
+bool key_queue_push(int key, bool shifted) {
+    int next = (key_queue.write + 1) % KEY_QUEUE_SLOTS;
+    if (next == key_queue.read) return false;
+    key_queue.keys[key_queue.write] = shifted ? -key : key;
+    key_queue.write = next;
+    return true;
+}
+
+bool key_queue_pop(int *key) {
+    if (key_queue_empty()) return false;
+    *key = key_queue.keys[key_queue.read];
+    key_queue.read = (key_queue.read + 1) % KEY_QUEUE_SLOTS;
+    return true;
+}
+
+void key_queue_clear() { key_queue.read = key_queue.write = 0; }
+
+void exec_set_step_offset(int offset) { exec_step_offset = offset; }
+
+// ---- the run loop ----------------------------------------------------------------------------
+// The program ran past its last byte (only a corrupt program has no END to
+// stop it): the position goes before the first line and the run stops.
+static void run_past_end() {
+    prog_pos.offset = -1;
+    eng_set_running(false);
+}
+
+// Flags 15 and 55: the program line is printed before it runs, a LBL after
+// an empty line.
+static void trace_step(int command) {
+    if (command == CMD_LBL) print_line("", 0, true);
+    prog_print_line(prog_pos.dir, prog_pos.program, exec_step_offset < 0 ? 0 : exec_step_offset);
+}
+
+void exec_run_loop() {
+    do {
+        CommandArg arg;
+        int offset = prog_pos.offset;
+        exec_step_offset = offset;
+        if (offset < 0) offset = 0;
+        const ProgramEntry *program = prog_current();
+        if (program == nullptr || offset >= program->code_length) return run_past_end();
+        int command;
+        prog_fetch_step(&offset, &command, &arg, true, nullptr);
+        prog_pos.offset = offset;
+        if (flag_bytes[15] && flag_bytes[55]) trace_step(command);
+        lift_disable_pending = false;
+        ErrorCode result = exec_invoke(command, &arg);
+        if (pse_active) {
+            host_request_timeout3(1000);
+            return;
+        }
+        if (result == E_INTERRUPTIBLE || !exec_handle_result(result)) return;
+    } while (!getkey_waiting && !host_wants_cpu());
+}
+
+// ---- key-down ----------------------------------------------------------------------------------
+static bool running_unpaused() {
+    return exec_program_running() && !getkey_waiting && !pse_active;
+}
+
+// A key while a long operation runs, then one chunk of it.
+static bool keydown_with_continuation(int key, bool *enqueued) {
+    if (key != KEY_TICK) {
+        *enqueued = true;
+        if (key == KEY_EXIT || (key == KEY_RUN_STOP && !shift_state && continuation_rs_abort)) {
+            key_queue_clear();
+            eng_abort_interruptible();
+            return false;
+        }
+        key_queue_push(key, shift_state);
+        eng_set_shift(false);
+    }
+    ErrorCode result = continuation(false);
+    if (result == E_INTERRUPTIBLE) return true;
+    continuation = nullptr;
+    int go_on = exec_handle_result(result);
+    if (!exec_program_running()) {
+        eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+        pending_command = -1;
+    } else if (go_on == 0) {
+        eng_set_running(false);
+    }
+    if (exec_program_running() || !key_queue_empty()) return true;
+    run_redraw();
+    return false;
+}
+
+// No program runs, or GETKEY waits: queued keys go first, one per call.
+static bool keydown_idle(int key, int *repeat) {
+    int queued;
+    if (key_queue_pop(&queued)) {
+        if (getkey_waiting && exec_program_running()) eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+        int ignored;
+        key_dispatch_keydown(queued < 0 ? -queued : queued, queued < 0, &ignored);
+        eng_keyup();
+        if (key != KEY_TICK) {
+            key_queue_push(key, shift_state);
+            eng_set_shift(false);
+        }
+        if (exec_program_running() && !getkey_waiting) return true;
+        return !key_queue_empty();
+    }
+    if (key == KEY_TICK) return false;
+    bool shift = shift_state;
+    eng_set_shift(false);
+    if (getkey_waiting && exec_program_running()) eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+    key_dispatch_keydown(key, shift, repeat);
+    return exec_program_running() && !getkey_waiting;
+}
+
+// A program runs: EXIT and R/S stop it, other keys wait, then a slice runs.
+static bool keydown_running(int key, bool *enqueued) {
+    if (key != KEY_TICK) {
+        if (key == KEY_EXIT) {
+            key_queue_clear();
+            eng_set_shift(false);
+            eng_set_running(false);
+            pending_command = -2;
+            return false;
+        }
+        *enqueued = true;
+        if (key == KEY_RUN_STOP && !shift_state) {
+            key_queue_clear();
+            eng_set_running(false);
+            run_redraw();
+            return false;
+        }
+        key_queue_push(key, shift_state);   // dropped when full
+        eng_set_shift(false);
+    }
+    exec_run_loop();
+    if (running_unpaused() || !key_queue_empty()) return true;
+    if (getkey_waiting) eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+    else if (!pse_active) run_redraw();
+    return false;
+}
+
+// A key during a PSE pause ends it and stops the program; the tick waits.
+// True when the key is done with (R/S and EXIT only redraw).
+static bool pause_takes_key(int key) {
+    pse_active = false;
+    eng_set_running(false);
+    if ((key == KEY_RUN_STOP && !shift_state) || key == KEY_EXIT) {
+        run_redraw();
+        return true;
+    }
+    return false;
+}
+
+bool key_process_keydown(int key, bool *enqueued, int *repeat) {
+    *enqueued = false;
+    *repeat = 0;
+    if (key != KEY_TICK) powered_on_no_key = false;
+    int taken = eqn_keydown(key, repeat);
+    if (taken != 0) {
+        *enqueued = taken != 2;
+        return taken == 3;
+    }
+    if (plot_screen_shown()) {
+        *enqueued = true;
+        return plot_handle_key(key, repeat);
+    }
+    if (key == KEY_SHIFT) {
+        eng_set_shift(!shift_state);
+        return running_unpaused() || !key_queue_empty();
+    }
+    if (pse_active) {
+        if (key == KEY_TICK || pause_takes_key(key)) return false;
+    }
+    if (continuation != nullptr) return keydown_with_continuation(key, enqueued);
+    if (!exec_program_running() || getkey_waiting) return keydown_idle(key, repeat);
+    return keydown_running(key, enqueued);
+}
+
+// ---- GETKEYA and aborting a long operation -------------------------------------------------------
+int key_next_queued() {
+    int k;
+    if (!key_queue_pop(&k)) return 0;
+    bool shifted = k < 0;
+    if (shifted) k = -k;
+    if (k < KEY_COMMAND_BASE) return shifted ? k + 37 : k;
+    int key = key_command_to_key(k - KEY_COMMAND_BASE);
+    if (key == 0) run_beep();
+    return key;
+}
+
+void eng_abort_interruptible() {
+    Continuation c = continuation;
+    continuation = nullptr;
+    if (c != nullptr) exec_handle_result(c(true));
+    if (exec_program_running()) eng_set_running(false);
+    else eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+    pending_command = -1;
+    run_redraw();
+}

@@ -1,0 +1,53 @@
+// The program run loop and the key-down core around it.  The engine never
+// blocks: the front end's runner sends the tick (key 0) about every 10 ms,
+// each tick runs program steps until host_wants_cpu says the slice is over,
+// and keys typed meanwhile wait in a queue.  A Continuation advances once
+// per tick the same way.
+#pragma once
+
+#include <cstdint>
+
+#include "core/continuation.h"
+
+// Key codes the run loop gives a meaning.
+constexpr int KEY_TICK = 0;
+constexpr int KEY_SHIFT = 28;
+constexpr int KEY_EXIT = 33;
+constexpr int KEY_RUN_STOP = 36;
+constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro
+
+// 16 slots hold at most 15 keys: one stays free to tell full from empty.
+// A shifted key is stored negated.
+constexpr int KEY_QUEUE_SLOTS = 16;
+struct KeyQueue {
+    int32_t keys[KEY_QUEUE_SLOTS];
+    int32_t read;    // next key to take
+    int32_t write;   // next free slot
+};
+
+extern KeyQueue key_queue;
+extern bool getkey_waiting;     // GETKEY or GETKEY1 waits for a key
+extern bool pse_active;         // a PSE pause is in progress
+extern int32_t exec_step_offset;  // offset of the step being executed
+extern bool powered_on_no_key;  // no key since the last power-on
+
+bool key_queue_empty();
+// false when the queue is full (the key is dropped).
+bool key_queue_push(int key, bool shifted);
+// The oldest key (negative = shifted); false when empty.
+bool key_queue_pop(int *key);
+void key_queue_clear();
+
+// Decides who gets a key: a long operation, a waiting GETKEY, the idle
+// keyboard or the running program.  Returns keep-running: the runner goes on
+// ticking while it is true.
+bool key_process_keydown(int key, bool *enqueued, int *repeat);
+// Runs steps of the current program until the run stops, a step returns 32,
+// GETKEY waits, PSE pauses or the slice is over.  At least one step runs.
+void exec_run_loop();
+void exec_set_step_offset(int offset);
+// The next queued key for GETKEYA: 37 + k for a shifted key, the keypad key
+// of a queued command; 0 when empty or when no key carries the command.
+int key_next_queued();
+// Aborts the Continuation (EXIT): it is called with interrupted set.
+void eng_abort_interruptible();
