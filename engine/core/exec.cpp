@@ -22,7 +22,6 @@ bool lift_disable_pending = false;
 ErrorCode last_error = 0;
 char custom_error_text[EXEC_CUSTOM_TEXT_MAX];
 int custom_error_length = 0;
-int exec_step_offset = -1;
 
 // ---- exec_invoke and the key-code check ---------------------------------------------------
 static bool kind_accepted(uint8_t mask, int32_t kind) {

@@ -9,6 +9,8 @@
 //   result handling
 #pragma once
 
+#include <cstdint>
+
 #include "core/command_arg.h"
 #include "core/errors.h"
 
@@ -25,7 +27,7 @@ extern int custom_error_length;
 // Byte offset of the step being executed.  The run loop sets it before each
 // step, the keyboard's SST too; an error moves the program position back to
 // it, so that the failing line stays the current line.
-extern int exec_step_offset;
+extern int32_t exec_step_offset;   // defined with the run loop
 
 // A program is running.  Written only through eng_set_running.
 extern bool exec_running;
