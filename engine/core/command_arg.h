@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
 #include "numbers/real.h"
 
 enum ArgKind : uint8_t {
@@ -48,3 +49,30 @@ struct CommandArg {
 };
 
 static_assert(sizeof(CommandArg{}.payload) == 16, "the payload is 16 bytes");
+
+// ---- resolution ------------------------------------------------------------------
+struct EquationValue;
+
+// Replaces an indirect argument (AK_IND_NUMBER, AK_IND_STACK, AK_IND_NAME) by
+// the direct one it designates: a number becomes AK_NUMBER (its magnitude,
+// truncated, 2147483647 from 2^31 up), a text AK_NAME.  Without text the
+// record takes the text (at most 7 bytes, else 42).  With text (*length its
+// capacity) the text goes there instead, cut to the capacity, *length the
+// bytes copied, and the record becomes AK_NAME with its payload untouched:
+// that way RAISE and RTNERR take messages longer than a name.
+// Errors: 4, 6, 9, 10, 11, 36, 42.
+ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text = nullptr, int *length = nullptr);
+
+// The integer an argument designates, indirection resolved first; a name
+// gives 1, other kinds 4.
+ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out);
+
+// The equation an argument designates (the value itself, not a copy): a
+// variable name or a stack register, indirection resolved first.  6 for a
+// missing variable, 10 for a level deeper than the stack, 4 for anything
+// that is not an equation.
+ErrorCode val_arg_to_equation(CommandArg *arg, EquationValue **out);
+
+// A real as a zero-based index: 1 and -1 give 0, 0 and magnitudes of 2^31 and
+// more (and NaN) give false; fractions are cut toward zero.
+bool val_real_to_index(const CalcReal &x, int32_t *index);

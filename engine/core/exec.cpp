@@ -1,4 +1,248 @@
+// Map of this file:
+//   state
+//   exec_invoke and the key-code check
+//   result handling: shared steps, then the three contexts
+//   exec_record_error
 #include "core/exec.h"
 
+#include <cstring>
+
+#include "core/command_table.h"
+#include "core/eng.h"
+#include "core/exec_links.h"
+#include "core/program.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+// ---- state -----------------------------------------------------------------------------
 bool lift_disable_pending = false;
 ErrorCode last_error = 0;
+char custom_error_text[EXEC_CUSTOM_TEXT_MAX];
+int custom_error_length = 0;
+
+// ---- exec_invoke and the key-code check ---------------------------------------------------
+static bool kind_accepted(uint8_t mask, int32_t kind) {
+    // Kinds 9-11 lie outside the byte: only unchecked commands take references.
+    return kind >= 1 && kind <= 8 && ((mask >> (kind - 1)) & 1);
+}
+
+ErrorCode exec_invoke(int command, CommandArg *arg) {
+    if (!command_is_valid(command)) return E_INTERNAL_ERROR;
+    const CommandEntry &entry = command_table[command];
+    if (!entry.handler) return E_INTERNAL_ERROR;
+    int n = entry.arg_count;
+    int depth = stack_top + 1;
+    if (flag_is_set(FLAG_DYNAMIC_STACK)) {
+        if (n == -1) {
+            if (depth == 0) return E_TOO_FEW_ARGUMENTS;
+            if (depth == 1) {
+                int32_t k = stack_items[stack_top]->kind;
+                if (k != VK_COMPLEX && k != VK_COMPLEX_MATRIX) return E_TOO_FEW_ARGUMENTS;
+            }
+        } else if (depth < n) {
+            return E_TOO_FEW_ARGUMENTS;
+        }
+    } else if (n > 4 || depth < n) {
+        // The four levels always exist; the depth test only guards the array.
+        return E_TOO_FEW_ARGUMENTS;
+    }
+    if (n > 0 && entry.kind_mask != 255) {
+        for (int i = 0; i < n; i++) {
+            const Value *v = stack_items[stack_top - i];
+            if (!kind_accepted(entry.kind_mask, v->kind))
+                return v->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
+        }
+    }
+    return entry.handler(arg);
+}
+
+// Handler-less commands the key paths run themselves when one arrives as a
+// key code.  Keep in step with the handler-less entries of command_table.
+static bool handled_by_key_paths(int n) {
+    switch (n) {
+    case 69:            // CLALL: the "Clear All Memory?" question
+    case 114: case 115: // KEYG, KEYX: argument entry of the key number
+    case 150:           // RUN
+    case 151: case 226: // SST, BST
+    case 162:           // ASSIGN: argument entry of the name
+    case 303: case 304: // GOTO Row, GOTO Column prompts
+    case 305:           // A...F: the hexadecimal digit menu
+    case 332: case 333: // SST^, SST->
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool exec_command_number_is_invocable(int n) {
+    if (!command_is_valid(n)) return false;
+    return command_table[n].handler != nullptr || handled_by_key_paths(n);
+}
+
+// ---- result handling: shared steps ------------------------------------------------------
+static bool is_success(ErrorCode code) {
+    return code == E_NONE || code == E_YES || code == E_NO || code == E_STOP;
+}
+
+// Errors a solver or plot evaluation recovers from.
+static bool is_evaluation_error(ErrorCode code) {
+    return code == E_OUT_OF_RANGE || code == E_DIVIDE_BY_0 || code == E_INVALID_DATA ||
+           code == E_STAT_MATH_ERROR || code == E_INVALID_FORECAST_MODEL;
+}
+
+// Only a successful command hands its lift state on.
+static void take_lift_state() { flag_bytes[FLAG_LIFT_DISABLED] = lift_disable_pending ? 1 : 0; }
+
+static void swallow_error(ErrorCode code) {
+    flag_bytes[FLAG_ERROR_IGNORE] = 0;
+    exec_record_error(code);
+}
+
+// No (13): the step at the current position is skipped unless it is END.
+static void skip_next_step() {
+    const ProgramEntry *entry = prog_current();
+    if (!entry) return;
+    int offset = prog_pos.offset < 0 ? 0 : prog_pos.offset;
+    if (offset >= entry->code_length) return;
+    int at = offset, command;
+    CommandArg arg;
+    prog_fetch_step(&at, &command, &arg, false, nullptr);
+    if (command != CMD_END) prog_pos.offset = at;
+}
+
+// A position at or past the end of the code becomes line 0.
+static void wrap_position_past_end() {
+    const ProgramEntry *entry = prog_current();
+    if (entry && prog_pos.offset >= entry->code_length) prog_pos.offset = -1;
+}
+
+// Unwinds to the solver or plot marker and re-enters it with a failed
+// evaluation; its result.
+static ErrorCode reenter_evaluation() {
+    int marker = 0;
+    bool stop = exec_link_unwind_to_eval_marker(&marker);
+    if (marker == EXEC_MARKER_PLOT) return exec_link_plot_render(true, stop);
+    return exec_link_solve_step(true, stop);
+}
+
+// The row under the message: where in the equation's text the failing line
+// of an equation's program lies.
+static void show_equation_error_line() {
+    if (prog_pos.dir != DIR_EQUATIONS_ID || prog_pos.program < 0) return;
+    const char *text = nullptr;
+    int length = 0;
+    int pos = exec_link_equation_error_pos(prog_pos.program, exec_step_offset, &text, &length);
+    if (pos < 0 || !text) return;
+    char line[DISP_MAX_COLS];
+    int columns = disp_cols < DISP_MAX_COLS ? disp_cols : DISP_MAX_COLS;
+    disp_error_equation_line(text, length, pos, columns, line);
+    disp_show_message(1, line, columns, false);
+    exec_link_eqn_set_error_position(prog_pos.program, pos);
+    exec_link_resume_after_error();
+}
+
+// ---- the three contexts ---------------------------------------------------------------------
+static int handle_running(ErrorCode code) {
+    bool unwound = false;
+    if (code == E_RUN) code = E_NONE;
+    if (is_success(code)) take_lift_state();
+    if (code == E_NO) {
+        skip_next_step();
+        return 1;
+    }
+    if (code == E_STOP) {
+        wrap_position_past_end();
+        eng_set_running(false);
+        return 0;
+    }
+    if (code != E_NUMBER_TOO_LARGE && code != E_NUMBER_TOO_SMALL) {
+        if (code == E_NONE || code == E_YES) return 1;
+        if (flag_is_set(FLAG_ERROR_IGNORE) && code != E_SUSPICIOUS_OFF) {
+            swallow_error(code);
+            return 1;
+        }
+        if (exec_link_eval_marker() != 0 && is_evaluation_error(code)) {
+            code = reenter_evaluation();
+            unwound = true;
+            if (code == E_STOP) eng_set_running(false);
+            if (code == E_NONE || code == E_RUN || code == E_STOP) return 0;
+        }
+    }
+    // After an unwind exec_step_offset belongs to a program no longer current:
+    // the position stays where the unwind and the re-entry left it.
+    if (!unwound) prog_pos.offset = exec_step_offset;
+    disp_show_error(code);
+    show_equation_error_line();
+    disp_flush();
+    eng_set_running(false);
+    return 0;
+}
+
+static int handle_single_step(ErrorCode code) {
+    if (code == E_RUN) code = E_NONE;
+    bool error = false, unwound = false;
+    if (is_success(code)) {
+        take_lift_state();
+        if (code == E_NO) skip_next_step();
+    } else if (code == E_NUMBER_TOO_LARGE || code == E_NUMBER_TOO_SMALL) {
+        error = true;
+    } else if (flag_is_set(FLAG_ERROR_IGNORE)) {
+        swallow_error(code);   // here 37 is swallowed too
+    } else if (exec_link_eval_marker() != 0 && is_evaluation_error(code)) {
+        code = reenter_evaluation();
+        unwound = true;
+        error = code != E_NONE && code != E_RUN && code != E_STOP;
+    } else {
+        error = true;
+    }
+    if (error) {
+        // A single step leaves the run flag alone and shows no equation line.
+        if (!unwound) prog_pos.offset = exec_step_offset;
+        disp_show_error(code);
+        return 0;
+    }
+    wrap_position_past_end();
+    return 0;
+}
+
+static int handle_keyboard(ErrorCode code) {
+    if (code == E_RUN) {
+        eng_set_running(true);
+        code = E_NONE;
+    }
+    if (is_success(code)) {
+        take_lift_state();
+    } else if (flag_is_set(FLAG_ERROR_IGNORE)) {
+        swallow_error(code);
+        code = E_NONE;
+    }
+    if (code != E_NONE && code != E_STOP) disp_show_error(code);
+    return 0;
+}
+
+int exec_handle_result(ErrorCode code) {
+    // An interruptible operation goes on in later slices: its outcome comes
+    // back here when it ends.  Nothing is decided on the way.
+    if (code == E_INTERRUPTIBLE) return 0;
+    if (exec_running) return handle_running(code);
+    if (exec_single_step) return handle_single_step(code);
+    return handle_keyboard(code);
+}
+
+// ---- exec_record_error ------------------------------------------------------------------------
+void exec_record_error(ErrorCode code) {
+    if (code <= E_TOO_FEW_ARGUMENTS) {
+        last_error = code;
+        return;
+    }
+    const char *text;
+    int length;
+    disp_error_text(code, &text, &length);
+    if (length > EXEC_CUSTOM_TEXT_MAX) length = EXEC_CUSTOM_TEXT_MAX;
+    std::memcpy(custom_error_text, text, static_cast<size_t>(length));
+    custom_error_length = length;
+    last_error = E_CUSTOM;
+}

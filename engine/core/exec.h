@@ -1,12 +1,62 @@
-// Command-loop state that handlers write (the invocation code itself joins here).
+// The command loop: the checked call of a command's handler, and what its
+// result code does next (go on, skip a step, stop, start running, swallow the
+// error under flag 25, let a solver or plot evaluation recover, or show the
+// message).  Also the state handlers write for it.
+//
+// Map of this header:
+//   state the handlers and the callers share
+//   invoking a command
+//   result handling
 #pragma once
 
+#include <cstdint>
+
+#include "core/command_arg.h"
 #include "core/errors.h"
 
+// ---- state the handlers and the callers share --------------------------------------
 extern bool lift_disable_pending;  // becomes flag 30 when the command succeeds
-extern ErrorCode last_error;       // kept for ERRNO and ERRMSG
+extern ErrorCode last_error;       // kept for ERRNO and ERRMSG: 0, 1-8, or -1 (custom text)
 
-// A program is running.  A stand-in flag until the run loop exists; the run
-// loop's start and stop will set it.
+// The text of E_CUSTOM: RAISE and RTNERR fill it, and a swallowed error with a
+// code above 8 keeps its message here.
+constexpr int EXEC_CUSTOM_TEXT_MAX = 22;
+extern char custom_error_text[EXEC_CUSTOM_TEXT_MAX];
+extern int custom_error_length;
+
+// Byte offset of the step being executed.  The run loop sets it before each
+// step, the keyboard's SST too; an error moves the program position back to
+// it, so that the failing line stays the current line.
+extern int32_t exec_step_offset;   // defined with the run loop
+
+// A program is running.  Written only through eng_set_running.
 extern bool exec_running;
 bool exec_program_running();
+
+// Set by the key-up path while the pending command it executes is SST or
+// SST-> (one program step run by hand); the result of that step is then
+// handled as a single step.  exec_running takes precedence.
+extern bool exec_single_step;
+
+// ---- invoking a command ---------------------------------------------------------------
+// Checks the stack against the command's entry (depth, then the kind of each
+// consumed item from X up) and calls its handler: the check's error or the
+// handler's result.  A number outside the table or a command without handler
+// gives 36 "Internal Error" (such a command can arrive from a pasted listing).
+ErrorCode exec_invoke(int command, CommandArg *arg);
+
+// True when n is a command the key paths may start from a key code 2048 + n:
+// it is in the table and either has a handler or is one of the handler-less
+// commands the key paths act on themselves (RUN, SST, CLALL...).  The
+// handler-less states (10, 11, 163, 202, 371) are set only by the key paths.
+bool exec_command_number_is_invocable(int n);
+
+// ---- result handling ---------------------------------------------------------------------
+// Turns a command's result into the next action.  Context: a running program
+// (exec_running), a single step by hand (exec_single_step), else the keyboard.
+// 1 when the running program is to go on with its next step, else 0.
+int exec_handle_result(ErrorCode code);
+
+// Keeps a code for ERRNO and ERRMSG: 1-8 and -1 as they are; a larger code
+// as -1 with its message copied into custom_error_text.
+void exec_record_error(ErrorCode code);

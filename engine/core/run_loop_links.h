@@ -1,7 +1,6 @@
-// What the run loop needs from the modules around it: command invocation
-// and result handling, key dispatch and key up, the equation editor's and
-// the plot screen's key handlers, the keypad key of a command, redisplay,
-// the beep and the pending command.
+// What the run loop needs from the modules around it: key dispatch and key
+// up, the equation editor's and the plot screen's key handlers, the keypad
+// key of a command, redisplay, the beep and the pending command.
 //
 // run_loop_links.cpp holds stand-ins until those modules exist; each keeps
 // the signature the real one has, so joining means deleting the stand-in.
@@ -11,9 +10,7 @@
 #include "core/errors.h"
 
 // ---- command invocation ------------------------------------------------------------
-ErrorCode exec_invoke(int command, CommandArg *arg);
-// 1 when the running program goes on with its next step.
-int exec_handle_result(ErrorCode code);
+#include "core/exec.h"   // exec_invoke, exec_handle_result
 
 // ---- keys -----------------------------------------------------------------------------
 // Acts on a key in the current mode; *repeat gets the key's repeat kind.

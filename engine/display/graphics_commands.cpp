@@ -1,10 +1,10 @@
 #include "display/graphics_commands.h"
 
+#include "core/command_arg.h"
 #include "display/disp_bitmap.h"
 #include "numbers/alpha.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
-#include "numbers/value_arg.h"
 
 // Keep the numbers in step with the names of command_table; the command
 // table test checks every pair.

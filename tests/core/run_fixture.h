@@ -49,6 +49,8 @@ class RunTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
+        // The four levels exist, as after memory clear: invocation checks them.
+        ASSERT_EQ(stack_init(), E_NONE);
         command_reset_handlers();
         ASSERT_TRUE(command_bind_handlers(program_control_bindings, program_control_binding_count));
         const CommandBinding doubles[] = {

@@ -97,7 +97,8 @@ TEST_F(RunTest, AnErrorLeavesThePositionOnTheFailingStep) {
     ASSERT_TRUE(local_label(CMD_GTO, 'Q'));   // no such label
     start();
     EXPECT_FALSE(tick());
-    EXPECT_EQ(prog_stub_last_error, E_LABEL_NOT_FOUND);
+    ASSERT_GE(disp_message_rows, 1);
+    EXPECT_EQ(disp_messages[0], "Label Not Found");
     EXPECT_EQ(prog_pos.offset, line(2));
 }
 
@@ -134,7 +135,8 @@ TEST_F(RunTest, The1025thNestedXeqFailsWithRtnStackFull) {
     ASSERT_TRUE(local_label(CMD_XEQ, 'A'));
     start();
     EXPECT_FALSE(tick());
-    EXPECT_EQ(prog_stub_last_error, E_RTN_STACK_FULL);
+    ASSERT_GE(disp_message_rows, 1);
+    EXPECT_EQ(disp_messages[0], "RTN Stack Full");
     EXPECT_EQ(rtn_depth(), RTN_MAX_DEPTH);
     EXPECT_EQ(prog_pos.offset, line(2)) << "stopped on the XEQ that failed";
     EXPECT_STREQ(error_table[E_RTN_STACK_FULL].text, "RTN Stack Full");

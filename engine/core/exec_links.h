@@ -1,0 +1,55 @@
+// What result handling needs from the modules around it: the return stack
+// (the solver and plot marker frames, the unwind, the resume position after
+// an error inside an equation), the solver and the plot renderer (their
+// re-entry after a failed evaluation) and the equations (the line map that
+// gives the text position of a failing line).
+//
+// exec_links.cpp holds small stand-ins until those modules join: each body
+// becomes one call (rtn_unwind_to_solver, rtn_resume_after_error, solve_step,
+// plot_render, the line-map lookup, eqn_set_error_position).  The stand-ins
+// say "no marker" and "no line map"; their controls below let tests act as
+// those modules.
+#pragma once
+
+#include "core/errors.h"
+
+// Marker programs of return frames that belong to an evaluation which can
+// recover from some errors.
+constexpr int EXEC_MARKER_SOLVER = -2;
+constexpr int EXEC_MARKER_PLOT = -5;
+
+// EXEC_MARKER_SOLVER or EXEC_MARKER_PLOT when such a marker frame is on the
+// return stack, else 0.
+int exec_link_eval_marker();
+// Pops frames down to and including the nearest solver or plot marker,
+// restoring the stack mode saved in the popped frames' "STK" locals.  *marker
+// receives the marker popped; the result is the last pop's stop flag.
+bool exec_link_unwind_to_eval_marker(int *marker);
+// Re-enters the solver or the plot renderer after its function failed.
+ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop);
+ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop);
+
+// The equation text and the text position of the line at offset of program
+// in directory 1, or -1 when the equation has no line map or the map does
+// not reach that line.
+int exec_link_equation_error_pos(int program, int offset, const char **text, int *length);
+// Tells the equation editor where the error lies (for opening it there).
+void exec_link_eqn_set_error_position(int program, int text_pos);
+// Clears the return stack back to the position remembered when the
+// equation's evaluation began.
+void exec_link_resume_after_error();
+
+// ---- stand-in controls (tests) ---------------------------------------------------------
+void exec_links_stub_reset();
+extern int exec_links_stub_marker;           // what exec_link_eval_marker answers
+extern bool exec_links_stub_unwind_stop;     // the stop flag the unwind gives
+extern ErrorCode exec_links_stub_reentry_result;  // what solve_step / plot_render answer
+extern int exec_links_stub_unwinds;          // calls of the unwind
+extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
+extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument
+extern const char *exec_links_stub_eqn_text; // equation text; none = no line map
+extern int exec_links_stub_eqn_length;
+extern int exec_links_stub_eqn_pos;          // text position of any failing line
+extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
+extern int exec_links_stub_error_pos;
+extern int exec_links_stub_resumes;          // calls of resume-after-error
