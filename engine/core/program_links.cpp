@@ -2,6 +2,8 @@
 // declarations of program_links.h; the real modules replace the bodies.
 #include "core/program_links.h"
 
+#include "display/disp_error.h"
+
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/value.h"
@@ -10,7 +12,10 @@ ErrorCode prog_stub_last_error = 0;
 int prog_stub_varmenu_refreshes = 0;
 int prog_stub_lines_printed = 0;
 
-void prog_show_error(ErrorCode code) { prog_stub_last_error = code; }
+void prog_show_error(ErrorCode code) {
+    prog_stub_last_error = code;
+    disp_show_error(code);
+}
 void prog_refresh_varmenu() { prog_stub_varmenu_refreshes++; }
 void prog_print_line(int, int, int) { prog_stub_lines_printed++; }
 

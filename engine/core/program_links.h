@@ -1,7 +1,8 @@
 // What program memory needs from the display (error messages, the variable
 // menu keys, program-line printing) and the equation reference counts.
 //
-// program_links.cpp holds small stand-ins until those modules exist.
+// program_links.cpp holds small stand-ins for the varmenu refresh and line
+// printing until those modules exist; errors go to the display.
 #pragma once
 
 #include "core/errors.h"
@@ -15,6 +16,6 @@ void prog_equation_ref_drop(int slot);  // one fewer; the last frees the slot
 
 // ---- stand-in controls (tests) -------------------------------------------------------
 void prog_stub_reset();
-extern ErrorCode prog_stub_last_error;     // last code prog_show_error was given, 0 none
+extern ErrorCode prog_stub_last_error;     // last code prog_show_error showed, 0 none
 extern int prog_stub_varmenu_refreshes;
 extern int prog_stub_lines_printed;
