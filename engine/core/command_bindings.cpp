@@ -3,8 +3,10 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "display/menu_user.h"
 #include "display/menus.h"
 
 void command_bind_all_handlers() {
     command_bind_handlers(menu_command_bindings, menu_command_binding_count);
+    command_bind_handlers(menu_user_command_bindings, menu_user_command_binding_count);
 }
