@@ -5,11 +5,13 @@
 #include "core/command_table.h"
 #include "commands/program_control.h"
 #include "display/graphics_commands.h"
+#include "display/menu_user.h"
 #include "display/menus.h"
 #include "numbers/unit_commands.h"
 
 void command_bind_all_handlers() {
     command_bind_handlers(menu_command_bindings, menu_command_binding_count);
+    command_bind_handlers(menu_user_command_bindings, menu_user_command_binding_count);
     command_bind_handlers(graphics_command_bindings, graphics_command_binding_count);
     command_bind_handlers(program_control_bindings, program_control_binding_count);
     command_bind_handlers(unit_command_bindings, unit_command_binding_count);

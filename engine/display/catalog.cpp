@@ -1,13 +1,401 @@
 #include "display/catalog.h"
 
+#include <cstring>
+#include <vector>
+
+#include "core/command_table.h"
+#include "core/eng.h"
+#include "core/program.h"
+#include "core/program_links.h"
+#include "display/disp_toggles.h"
+#include "display/menu_keys.h"
+#include "numbers/directory.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+#include "display/catalog_lists.inc"
+
 int catalog_section[MENU_LEVELS] = {0, 0, 0, 0, 0, 0};
+int catalog_key_dirs[MENU_LEVELS][6];
+int catalog_key_items[MENU_LEVELS][6];
 bool catalog_section_chosen = false;
 int catalog_return_section = -1;
+int catalog_arg_command = -1;
+bool catalog_arg_indirect = false;
+int catalog_refresh_count = 0;
 
-void catalog_set_section(int section) {
-    int level = menu_top_level();
+namespace {
+
+constexpr int CMD_NULL = 43;
+
+struct FunctionList {
+    int section;
+    const int16_t *entries;
+    int count;
+};
+
+#define VORNAK_LIST(s, name) {s, catalog_list_##name, static_cast<int>(sizeof catalog_list_##name / sizeof(int16_t))}
+const FunctionList function_lists[] = {
+    VORNAK_LIST(1, fcn),    VORNAK_LIST(19, time), VORNAK_LIST(20, xfcn), VORNAK_LIST(21, base),
+    VORNAK_LIST(22, prgm),  VORNAK_LIST(23, str),  VORNAK_LIST(24, stk),  VORNAK_LIST(26, eqns),
+    VORNAK_LIST(27, unit),  VORNAK_LIST(28, stat), VORNAK_LIST(29, dir),  VORNAK_LIST(30, disp),
+    VORNAK_LIST(31, misc),  VORNAK_LIST(32, test0), VORNAK_LIST(33, testx),
+};
+#undef VORNAK_LIST
+
+// The unit lists of sections 37 to 52, each name NUL-ended, the list ended
+// by an empty name.  \036 is the small caret of powers.
+const char *const unit_lists[16] = {
+    "m\0cm\0mm\0yd\0ft\0in\0Mpc\0pc\0lyr\0au\0km\0mi\0nmi\0miUS\0chain\0rd\0fath\0ftUS\0mil\0"
+    "\021\0\024\0fermi\0",
+    "m\0362\0cm\0362\0b\0yd\0362\0ft\0362\0in\0362\0km\0362\0ha\0a\0mi\0362\0miUS\0362\0acre\0",
+    "m\0363\0st\0cm\0363\0yd\0363\0ft\0363\0in\0363\0l\0galUK\0galC\0gal\0qt\0pt\0ml\0cu\0ozfl\0"
+    "ozUK\0tbsp\0tsp\0bbl\0bu\0pk\0fbm\0",
+    "yr\0d\0h\0min\0s\0Hz\0",
+    "m/s\0cm/s\0ft/s\0kph\0mph\0knot\0c\0ga\0",
+    "kg\0g\0lb\0oz\0slug\0lbt\0ton\0tonUK\0t\0ozt\0ct\0grain\0u\0mol\0",
+    "N\0dyn\0gf\0kip\0lbf\0pdl\0",
+    "J\0erg\0kcal\0cal\0Btu\0ft*lbf\0therm\0MeV\0eV\0",
+    "W\0hp\0",
+    "Pa\0atm\0bar\0psi\0torr\0mmHg\0inHg\0inH2O\0",
+    "\023C\0\023F\0K\0\023R\0",
+    "V\0A\0C\0\202\0F\0W\0Fdy\0H\0mho\0S\0T\0Wb\0",
+    "\023\0r\0grad\0arcmin\0arcs\0sr\0",
+    "fc\0flam\0lx\0ph\0sb\0lm\0cd\0lam\0",
+    "Gy\0rad\0rem\0Sv\0Bq\0Ci\0R\0",
+    "P\0St\0",
+};
+
+// One key of a variable, program or directory list.
+struct CatalogEntry {
+    int dir;
+    int item;
+    const char *name;
+    int length;
+    bool hollow;
+};
+std::vector<CatalogEntry> entries;
+
+int level_now() { return menu_top_level(); }
+
+void draw_text_key(int k, const char *text, bool hollow = false) {
+    menu_draw_key(k, false, false, text, static_cast<int>(std::strlen(text)), hollow);
+}
+
+void clear_items(int level) {
+    for (int k = 0; k < 6; k++) {
+        catalog_key_dirs[level][k] = 0;
+        catalog_key_items[level][k] = -1;
+    }
+}
+
+bool in_entries(const char *name, int length) {
+    for (const CatalogEntry &e : entries)
+        if (e.length == length && std::memcmp(e.name, name, static_cast<size_t>(length)) == 0)
+            return true;
+    return false;
+}
+
+void add_entry(int dir, int item, const char *name, int length, bool hollow) {
+    if (in_entries(name, length)) return;
+    entries.push_back({dir, item, name, length, hollow});
+}
+
+// The directories after the current one that a search visits: the parents
+// up to HOME, then those of "PATH", each once.
+template <typename Visit>
+void visit_outer_dirs(const Directory *current, Visit visit) {
+    std::vector<int> seen;
+    if (current != nullptr) seen.push_back(current->id);
+    auto once = [&](const Directory *d) {
+        if (d == nullptr) return;
+        for (int id : seen)
+            if (id == d->id) return;
+        seen.push_back(d->id);
+        visit(d);
+    };
+    for (const Directory *d = current ? current->parent : nullptr; d != nullptr; d = d->parent) once(d);
+    ListValue *path = var_find_path_list();
+    for (int k = 0; path != nullptr && k < path->count; k++) {
+        Value *item = path->body->items[k];
+        if (item != nullptr && item->kind == VK_DIR_REF)
+            once(dir_by_id(static_cast<DirRefValue *>(item)->dir));
+    }
+}
+
+void collect_dir_variables(const Directory *d, int section, bool hollow) {
+    for (int i = d->variable_count - 1; i >= 0; i--) {
+        const VarEntry &v = d->variables[i];
+        if (var_category_matches(section, v.value->kind)) add_entry(d->id, i, v.name, v.length, hollow);
+    }
+}
+
+void collect_variables(int section) {
+    entries.clear();
+    for (int i = local_var_count - 1; i >= 0; i--) {
+        const LocalVar &v = local_vars[i];
+        if ((v.flags & (1 | VAR_FLAG_HIDDEN)) != 0) continue;
+        if (var_category_matches(section, v.value->kind)) add_entry(0, i, v.name, v.length, false);
+    }
+    if (dir_current == nullptr) return;
+    collect_dir_variables(dir_current, section, false);
+    if (catalog_includes_parents(section))
+        visit_outer_dirs(dir_current, [&](const Directory *d) { collect_dir_variables(d, section, true); });
+}
+
+bool label_followed_by_mvar(Directory *d, const LabelEntry &l) {
+    ProgramPosition saved = prog_pos;
+    prog_pos = ProgramPosition{d->id, l.program, l.offset};
+    bool mvar = false;
+    ProgramEntry *p = prog_current();
+    int at = l.offset + prog_step_length(d->id, l.program, l.offset);
+    if (p != nullptr && at < p->code_length) {
+        int command;
+        CommandArg arg;
+        prog_fetch_step(&at, &command, &arg, false, nullptr);
+        mvar = command == 110;
+    }
+    prog_pos = saved;
+    return mvar;
+}
+
+// Labels from the last to the first; a program without global labels by its END.
+void collect_dir_labels(Directory *d, bool mvar_only, bool hollow) {
+    int count = d->label_count;
+    for (int i = count - 1; i >= 0; i--) {
+        const LabelEntry *l = prog_label_at(d, i);
+        if (l->length > 0) {
+            if (!mvar_only || label_followed_by_mvar(d, *l))
+                entries.push_back({d->id, i, l->name, l->length, hollow});
+            continue;
+        }
+        if (mvar_only) continue;
+        bool named = i > 0 && prog_label_at(d, i - 1)->program == l->program &&
+                     prog_label_at(d, i - 1)->length > 0;
+        if (named) continue;
+        bool last = l->program == d->program_count - 1;
+        entries.push_back({d->id, i, last ? ".END." : "END", last ? 5 : 3, hollow});
+    }
+}
+
+bool program_section_searches_outside(int section) {
+    if (section >= 15 && section <= 17) return true;
+    if (section != CATSECT_PGM_ARG) return false;
+    static const char *const names[] = {"GTO", "XEQ", "PRP", "PGMINT", "PGMSLV"};
+    for (const char *n : names)
+        if (catalog_arg_command >= 0 &&
+            catalog_arg_command == key_find_command_by_name(n, static_cast<int>(std::strlen(n))))
+            return true;
+    return false;
+}
+
+void collect_programs(int section) {
+    entries.clear();
+    bool mvar_only = section >= 15 && section <= 17;
+    if (mvar_only) entries.push_back({0, -2, "=", 1, true});
+    Directory *current = dir_current;
+    if (current == nullptr) return;
+    collect_dir_labels(current, mvar_only, false);
+    if (program_section_searches_outside(section))
+        visit_outer_dirs(current, [&](const Directory *d) {
+            Directory *pd = dir_by_id(d->id);
+            if (pd != nullptr) collect_dir_labels(pd, mvar_only, true);
+        });
+}
+
+void collect_directory(int section) {
+    entries.clear();
+    Directory *d = dir_current;
+    if (d == nullptr) return;
+    if (section == CATSECT_DIRS && d != dir_home) entries.push_back({d->id, -1, "..", 2, false});
+    for (int i = 0; i < d->subdir_count; i++)
+        entries.push_back({d->id, -1, d->subdirs[i].name, d->subdirs[i].length, false});
+    if (section != CATSECT_DIRS) return;
+    Directory *pd = dir_by_id(d->id);
+    if (pd != nullptr) collect_dir_labels(pd, false, true);
+    collect_dir_variables(d, CATSECT_VARS, false);
+}
+
+// Draws the row of the entries; rows clamp to the last one, or wrap to 0.
+void draw_entries(int level, bool wrap, bool fill_items) {
+    int n = static_cast<int>(entries.size());
+    int rows = (n + 5) / 6;
+    if (rows < 1) rows = 1;
+    int &row = menu_row[level];
+    if (row >= rows) row = wrap ? 0 : rows - 1;
+    if (row < 0) row = 0;
+    menu_row_count[level] = rows;
+    for (int k = 0; k < 6; k++) {
+        int i = row * 6 + k;
+        if (i >= n) {
+            menu_draw_key(k, false, false, "", 0, false);
+            continue;
+        }
+        const CatalogEntry &e = entries[i];
+        menu_draw_key(k, false, false, e.name, e.length, e.hollow);
+        if (fill_items) {
+            catalog_key_dirs[level][k] = e.dir;
+            catalog_key_items[level][k] = e.item;
+        }
+    }
+}
+
+void draw_fixed_row(int level, const char *const keys[6], int hollow_key) {
+    for (int k = 0; k < 6; k++) draw_text_key(k, keys[k], k == hollow_key);
+    menu_row_count[level] = 1;
+    menu_more_rows = true;
+}
+
+bool section_is_variables(int s) {
+    return s == 3 || s == 4 || s == 5 || s == 7 || s == 8 || (s >= 11 && s <= 14) || (s >= 55 && s <= 59);
+}
+
+}  // namespace
+
+const int16_t *catalog_function_list(int section, int *rows) {
+    for (const FunctionList &f : function_lists)
+        if (f.section == section) {
+            *rows = f.count / 6;
+            return f.entries;
+        }
+    *rows = 0;
+    return nullptr;
+}
+
+void catalog_get_unit_row(int section, char labels[6][8], int lengths[6], int *row, int *rows) {
+    const char *list = unit_lists[section - CATSECT_UNIT_FIRST];
+    int count = 0;
+    for (const char *p = list; *p != 0; p += std::strlen(p) + 1) count++;
+    *rows = (count + 5) / 6;
+    if (*row < 0 || *row * 6 >= count) *row = 0;
+    const char *p = list;
+    for (int i = 0; i < *row * 6; i++) p += std::strlen(p) + 1;
+    for (int k = 0; k < 6; k++) {
+        int len = *p != 0 ? static_cast<int>(std::strlen(p)) : 0;
+        std::memcpy(labels[k], p, static_cast<size_t>(len));
+        lengths[k] = len;
+        if (len > 0) p += len + 1;
+    }
+}
+
+void catalog_draw() {
+    int level = level_now();
     if (level < 0) return;
-    catalog_section[level] = section;
+    int s = catalog_section[level];
+    clear_items(level);
+    menu_more_rows = false;
+    for (;;) {
+        if (s == CATSECT_TOP || s == CATSECT_TOP_2) {
+            bool fcn_first = (disp_skin_flags & 1) != 0, mem_last = (disp_skin_flags & 2) != 0;
+            const char *top[6] = {fcn_first ? "FCN" : "DIRS", "PGM", "REAL", "CPX", "MAT",
+                                  mem_last ? "MEM" : "UNITS"};
+            const char *second[6] = {"LIST", "EQN", "EQN", "OTHER", fcn_first ? "DIRS" : "FCN",
+                                     mem_last ? "UNITS" : "MEM"};
+            draw_fixed_row(level, s == 0 ? top : second, s == 0 ? -1 : 2);
+            menu_row_count[level] = 2;
+            break;
+        }
+        if (s == CATSECT_EXT_1 || s == CATSECT_EXT_2) {
+            static const char *const g1[6] = {"TIME", "XFCN", "BASE", "PRGM", "STR", "STK"};
+            static const char *const g2[6] = {"EQNS", "UNIT", "STAT", "DIR", "DISP", "MISC"};
+            draw_fixed_row(level, s == CATSECT_EXT_1 ? g1 : g2, -1);
+            break;
+        }
+        if (s >= CATSECT_UNITS_1 && s <= CATSECT_UNITS_3) {
+            static const char *const c[3][6] = {{"LENG", "AREA", "VOL", "TIME", "SPEED", "MASS"},
+                                                {"FORCE", "ENRG", "POWR", "PRESS", "TEMP", "ELEC"},
+                                                {"ANGL", "LIGHT", "RAD", "VISC", "", ""}};
+            draw_fixed_row(level, c[s - CATSECT_UNITS_1], -1);
+            break;
+        }
+        int rows;
+        if (const int16_t *list = catalog_function_list(s, &rows)) {
+            int r = menu_row[level];
+            if (r < 0 || r >= rows) r = 0;
+            for (int k = 0; k < 6; k++) {
+                int cmd = list[r * 6 + k];
+                catalog_key_items[level][k] = cmd;
+                if (cmd == -2) menu_draw_key(k, false, true, "0?", 2, false);
+                else if (cmd == -3) menu_draw_key(k, false, true, "X?", 2, false);
+                else menu_draw_key(k, false, true, command_table[cmd].name, command_table[cmd].name_length, false);
+                if (cmd == CMD_NULL) catalog_key_items[level][k] = CMD_NULL;
+            }
+            menu_row_count[level] = rows;
+            menu_more_rows = rows > 1;
+            break;
+        }
+        if (s >= CATSECT_UNIT_FIRST && s <= CATSECT_UNIT_LAST) {
+            char labels[6][8];
+            int lengths[6];
+            catalog_get_unit_row(s, labels, lengths, &menu_row[level], &rows);
+            for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, labels[k], lengths[k], false);
+            menu_row_count[level] = rows;
+            menu_more_rows = rows > 1;
+            break;
+        }
+        if (s == CATSECT_EQN_NAMED) {
+            // The equation list's names join with the equation code; until
+            // then there are none and the second top row stands in.
+            s = catalog_section[level] = CATSECT_TOP_2;
+            continue;
+        }
+        if (s == CATSECT_DIRS || s == CATSECT_SUBDIRS) {
+            collect_directory(s);
+            draw_entries(level, true, false);
+            menu_more_rows = menu_row_count[level] > 1;
+            break;
+        }
+        if (section_is_variables(s)) {
+            collect_variables(s);
+            if (entries.empty()) {
+                s = catalog_section[level] = (s == 7 || s == 8 || s == 55) ? CATSECT_TOP_2 : CATSECT_TOP;
+                continue;
+            }
+            draw_entries(level, false, true);
+            menu_more_rows = menu_row_count[level] > 1;
+            break;
+        }
+        // program sections 2, 10, 15, 16, 17 (and anything unknown as 2)
+        collect_programs(s);
+        draw_entries(level, false, true);
+        menu_more_rows = menu_row_count[level] > 1;
+        break;
+    }
+    eng_update_annunciators(menu_more_rows ? 1 : 0, -1, -1, -1, -1, -1);
+}
+
+int catalog_get_section() {
+    int level = level_now();
+    return level < 0 ? 0 : catalog_section[level];
+}
+
+static bool is_unit_section(int s) { return s >= CATSECT_UNITS_1 && s <= CATSECT_UNIT_LAST; }
+
+void catalog_set_section(int s) {
+    int level = level_now();
+    if (level < 0) return;
+    if (catalog_return_section != -1 && !is_unit_section(s)) {
+        if (s == CATSECT_TOP || s == CATSECT_TOP_2) s = catalog_return_section;
+        catalog_return_section = -1;
+    }
+    if (level == MENU_LEVEL_LISTS && catalog_section_chosen) {
+        int c = catalog_section[level];
+        bool to_top = s == CATSECT_TOP || s == CATSECT_TOP_2;
+        if ((c >= CATSECT_UNITS_1 && c <= CATSECT_UNITS_3) || c == CATSECT_DIRS) {
+            if (to_top) {
+                if (menu_top_id() == MENUID_CATALOG) menu_set(MENU_LEVEL_LISTS, MENUID_NONE);
+                catalog_section_chosen = false;
+                return;
+            }
+            bool keep = c == CATSECT_DIRS ? s == CATSECT_DIRS : is_unit_section(s);
+            if (!keep) catalog_section_chosen = false;
+        } else if (c >= CATSECT_UNIT_FIRST && c <= CATSECT_UNIT_LAST) {
+            if (!is_unit_section(s)) catalog_section_chosen = false;
+        } else {
+            catalog_section_chosen = false;
+        }
+    }
+    catalog_section[level] = s;
 }
 
 void catalog_choose_section(int section) {
@@ -15,7 +403,95 @@ void catalog_choose_section(int section) {
     catalog_section_chosen = true;
 }
 
-int catalog_refresh_count = 0;
-bool catalog_parents_answer = false;
-void catalog_refresh() { catalog_refresh_count++; }
-bool catalog_includes_parents(int) { return catalog_parents_answer; }
+void catalog_enter_units() {
+    int current = catalog_get_section();
+    catalog_set_section(CATSECT_UNITS_1);
+    catalog_return_section = current;
+}
+
+void catalog_open(int s) {
+    menu_levels[MENU_LEVEL_ARG] = MENUID_CATALOG;
+    menu_step_row(0);
+    if (s == CATSECT_VARS && catalog_arg_command >= 0 &&
+        catalog_arg_command == key_find_command_by_name("HEAD", 4))
+        s = CATSECT_STR_LIST_ARG;
+    catalog_set_section(s);
+    bool open;
+    if (s == CATSECT_EQN_NAMED || (s >= 15 && s <= 17)) open = false;
+    else if (s == CATSECT_SUBDIRS) open = dir_current != nullptr && dir_current->subdir_count > 0;
+    else if (section_is_variables(s)) open = var_any_in_category(s);
+    else open = true;
+    if (!open) menu_levels[MENU_LEVEL_ARG] = MENUID_NONE;
+}
+
+bool catalog_get_key_item(int key, int *dir, int *item) {
+    int level = level_now();
+    if (level < 0 || key < 0 || key > 5) return false;
+    int it = catalog_key_items[level][key];
+    if (it == -1) return false;
+    if (dir != nullptr) *dir = catalog_key_dirs[level][key];
+    *item = it;
+    return true;
+}
+
+bool catalog_includes_parents(int s) {
+    if (s != 11 && s != 12 && s != 13 && s != 14 && s != 56 && s != 58) return false;
+    if (catalog_arg_indirect) return s == 11;
+    if (catalog_arg_command < 0) return true;
+    struct Name {
+        const char *text;
+        int length;
+    };
+    // \001 and \000 are the multiplication and division signs.
+    static const Name writers[] = {
+        {"STO", 3},   {"STO+", 4},  {"STO-", 4},   {"STO\001", 4}, {"STO\000", 4},
+        {"LSTO", 4},  {"ASTO", 4},  {"LASTO", 5},  {"XASTO", 5},   {"LXASTO", 6},
+        {"GSTO", 4},  {"ISG", 3},   {"DSE", 3},    {"HEAD", 4},    {"X<>", 3},
+        {"CLV", 3},   {"LCLV", 4},  {"INDEX", 5},  {"EDITN", 5},   {"DIM", 3}};
+    for (const Name &w : writers)
+        if (catalog_arg_command == key_find_command_by_name(w.text, w.length)) return false;
+    return true;
+}
+
+void catalog_refresh() {
+    catalog_refresh_count++;
+    if (menu_top_id() != MENUID_CATALOG) return;
+    int level = level_now();
+    int s = catalog_section[level];
+    if (s == 0 || s == 1 || s == 6 || (s >= 18 && s <= 33)) return;
+    if (s == 3 || s == 4 || s == 5 || s == 57) {
+        if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP;
+    } else if (s == 7 || s == 8 || s == 55) {
+        if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP_2;
+    } else if ((s >= 11 && s <= 14) || s == 56 || s == 58 || s == 59 || s == CATSECT_SUBDIRS) {
+        bool stays = s == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
+                                          : var_any_in_category(s);
+        if (!stays) {
+            menu_levels[level] = MENUID_NONE;
+            if (menu_redisplay_hook != nullptr) menu_redisplay_hook();
+            return;
+        }
+    }
+    catalog_draw();
+}
+
+int catalog_render_section(int s, int row, int items[6]) {
+    int saved_id = menu_levels[0], saved_section = catalog_section[0];
+    int saved_row = menu_row[0], saved_count = menu_row_count[0];
+    int saved_dirs[6], saved_items[6];
+    std::memcpy(saved_dirs, catalog_key_dirs[0], sizeof saved_dirs);
+    std::memcpy(saved_items, catalog_key_items[0], sizeof saved_items);
+    menu_levels[0] = MENUID_CATALOG;
+    catalog_section[0] = s;
+    menu_row[0] = row;
+    catalog_draw();
+    std::memcpy(items, catalog_key_items[0], 6 * sizeof(int));
+    int rows = menu_row_count[0];
+    menu_levels[0] = saved_id;
+    catalog_section[0] = saved_section;
+    menu_row[0] = saved_row;
+    menu_row_count[0] = saved_count;
+    std::memcpy(catalog_key_dirs[0], saved_dirs, sizeof saved_dirs);
+    std::memcpy(catalog_key_items[0], saved_items, sizeof saved_items);
+    return rows;
+}

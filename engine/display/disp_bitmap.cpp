@@ -9,6 +9,7 @@
 #include "display/disp_append.h"
 #include "display/font_large.h"
 #include "display/font_small.h"
+#include "display/menu_keys.h"
 #include "numbers/flags.h"
 #include "vornak_engine.h"
 
@@ -72,6 +73,7 @@ bool disp_set_size(int rows, int columns) {
 bool disp_is_ready() { return disp_bitmap != nullptr; }
 
 void disp_clear() {
+    menu_reset_key_kinds();
     if (disp_bitmap == nullptr) return;
     std::memset(disp_bitmap, 0, static_cast<size_t>(disp_height) * disp_bytes_per_line);
     disp_mark_dirty(0, 0, disp_height, disp_width);

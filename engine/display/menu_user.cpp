@@ -1,7 +1,352 @@
 #include "display/menu_user.h"
 
-int varmenu_role = 0;
+#include "core/run_loop.h"
 
-// Stand-ins: no variable menu rows and no KEY assignments exist yet.
-bool menu_varmenu_has_more_rows() { return false; }
-bool menu_prog_has_more_keys() { return false; }
+#include <cstring>
+
+#include "core/eng.h"
+#include "core/program.h"
+#include "core/program_links.h"
+#include "display/disp_bitmap.h"
+#include "display/menu_keys.h"
+#include "display/menus.h"
+#include "numbers/alpha.h"
+#include "numbers/flags.h"
+#include "numbers/value.h"
+
+constexpr int CMD_MVAR = 110;
+
+// ---- variable menu ---------------------------------------------------------------
+
+int varmenu_role = 0;
+char varmenu_label[VARMENU_NAME_MAX];
+int varmenu_label_length = 0;
+Value *varmenu_equation = nullptr;
+int varmenu_rows = 0;
+int varmenu_row = 0;
+char varmenu_key_labels[6][VARMENU_NAME_MAX];
+int varmenu_key_lengths[6] = {0, 0, 0, 0, 0, 0};
+
+void menu_set_varmenu_program(const char *name, int length) {
+    if (length > VARMENU_NAME_MAX) length = VARMENU_NAME_MAX;
+    if (length < 0) length = 0;
+    std::memcpy(varmenu_label, name, static_cast<size_t>(length));
+    varmenu_label_length = length;
+    val_free(varmenu_equation);
+    varmenu_equation = nullptr;
+}
+
+bool menu_set_varmenu_equation(const Value *equation) {
+    Value *copy = val_duplicate(equation);
+    if (copy == nullptr) return false;
+    val_free(varmenu_equation);
+    varmenu_equation = copy;
+    varmenu_label_length = 0;
+    return true;
+}
+
+void menu_clear_varmenu() {
+    varmenu_label_length = 0;
+    val_free(varmenu_equation);
+    varmenu_equation = nullptr;
+}
+
+bool menu_find_global_label(const char *name, int length, int *dir, int *program, int *offset) {
+    for (Directory *d = dir_current; d != nullptr; d = d->parent) {
+        int count = d->label_count;
+        for (int i = 0; i < count; i++) {
+            const LabelEntry *l = prog_label_at(d, i);
+            if (l->length == 0 || l->length != length) continue;
+            if (std::memcmp(l->name, name, static_cast<size_t>(length)) != 0) continue;
+            *dir = d->id;
+            *program = l->program;
+            *offset = l->offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walks the MVAR steps right after a label: calls back with each name until
+// the callback says stop; gives how many were seen.  The program position is
+// borrowed for decoding and put back.
+template <typename Visit>
+static int walk_label_mvars(const char *name, int length, Visit visit) {
+    int dir, program, offset;
+    if (!menu_find_global_label(name, length, &dir, &program, &offset)) return -1;
+    ProgramPosition saved = prog_pos;
+    prog_pos = ProgramPosition{dir, program, offset};
+    int at = offset + prog_step_length(dir, program, offset);
+    int n = 0;
+    ProgramEntry *p = prog_current();
+    while (p != nullptr && at < p->code_length) {
+        int command;
+        CommandArg arg;
+        prog_fetch_step(&at, &command, &arg, false, nullptr);
+        if (command != CMD_MVAR) break;
+        if (!visit(n, arg)) {
+            n++;
+            break;
+        }
+        n++;
+    }
+    prog_pos = saved;
+    return n;
+}
+
+int menu_count_label_mvars(const char *name, int length) {
+    int n = walk_label_mvars(name, length, [](int, const CommandArg &) { return true; });
+    return n < 0 ? 0 : n;
+}
+
+bool menu_label_mvar_name(const char *name, int length, int index, char *out, int *out_length) {
+    bool found = false;
+    walk_label_mvars(name, length, [&](int n, const CommandArg &arg) {
+        if (n != index) return true;
+        int len = arg.kind == AK_NAME ? arg.length : 0;
+        if (len > VARMENU_NAME_MAX) len = VARMENU_NAME_MAX;
+        std::memcpy(out, arg.payload.text, static_cast<size_t>(len));
+        *out_length = len;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+ErrorCode menu_open_program_varmenu(const char *name, int length, int kind) {
+    int dir, program, offset;
+    if (!menu_find_global_label(name, length, &dir, &program, &offset)) return E_LABEL_NOT_FOUND;
+    if (menu_count_label_mvars(name, length) == 0) return E_NO_MENU_VARIABLES;
+    ErrorCode err = menu_set_level(MENU_LEVEL_APP, MENUID_VARMENU, false);
+    if (err != E_NONE) return err;
+    menu_set_varmenu_program(name, length);
+    varmenu_row = 0;
+    varmenu_role = kind;
+    return E_NONE;
+}
+
+ErrorCode menu_open_equation_varmenu(const Value *equation, int kind) {
+    // The equation's variable names come from the equation code; until it
+    // joins, an equation is taken as naming none.
+    (void)equation;
+    (void)kind;
+    return E_NO_MENU_VARIABLES;
+}
+
+static bool varmenu_has_stk_key() { return varmenu_role >= 4 && varmenu_role <= 6; }
+
+void menu_draw_varmenu() {
+    if (menu_levels[MENU_LEVEL_APP] != MENUID_VARMENU) return;
+    int n = varmenu_label_length > 0 ? menu_count_label_mvars(varmenu_label, varmenu_label_length)
+                                     : 0;
+    if (n == 0) {
+        menu_set_app_menu(MENUID_NONE, false);
+        menu_clear_varmenu();
+        return;
+    }
+    int stk = varmenu_has_stk_key() ? 1 : 0;
+    varmenu_rows = (n + stk + 5) / 6;
+    if (varmenu_row >= varmenu_rows) varmenu_row = varmenu_rows - 1;
+    if (varmenu_row < 0) varmenu_row = 0;
+    eng_update_annunciators(varmenu_rows > 1 ? 1 : 0, -1, -1, -1, -1, -1);
+    for (int k = 0; k < 6; k++) {
+        int slot = varmenu_row * 6 + k;
+        if (stk && slot == 0) {
+            std::memcpy(varmenu_key_labels[k], "STK", 3);
+            varmenu_key_lengths[k] = 3;
+            menu_draw_key(k, false, false, "STK", 3, true);
+            continue;
+        }
+        int len = 0;
+        if (!menu_label_mvar_name(varmenu_label, varmenu_label_length, slot - stk,
+                                  varmenu_key_labels[k], &len))
+            len = 0;
+        varmenu_key_lengths[k] = len;
+        menu_draw_key(k, false, false, varmenu_key_labels[k], len, false);
+    }
+}
+
+bool menu_varmenu_has_more_rows() { return varmenu_rows > 1; }
+
+// ---- custom menu -----------------------------------------------------------------
+
+char custom_key_labels[3][6][7];
+int custom_key_lens[3][6];
+
+void menu_assign_custom_key(int key, const char *text, int length) {
+    if (key < 1 || key > CUSTOM_KEYS) return;
+    if (length > 7) length = 7;
+    if (length < 0) length = 0;
+    int r = (key - 1) / 6, k = (key - 1) % 6;
+    std::memcpy(custom_key_labels[r][k], text, static_cast<size_t>(length));
+    custom_key_lens[r][k] = length;
+}
+
+void menu_get_custom_label(int key, char *buffer, int *length) {
+    if (key < 1 || key > CUSTOM_KEYS) {
+        *length = 0;
+        return;
+    }
+    int r = (key - 1) / 6, k = (key - 1) % 6;
+    *length = custom_key_lens[r][k];
+    std::memcpy(buffer, custom_key_labels[r][k], static_cast<size_t>(*length));
+}
+
+void menu_clear_custom() {
+    std::memset(custom_key_labels, 0, sizeof custom_key_labels);
+    std::memset(custom_key_lens, 0, sizeof custom_key_lens);
+}
+
+void menu_draw_custom_row(int id, bool assigning) {
+    int r = id - MENUID_CUSTOM1;
+    if (r < 0 || r > 2) return;
+    if (!flag_is_set(72) || assigning) {
+        for (int k = 0; k < 6; k++)
+            menu_draw_key(k, false, true, custom_key_labels[r][k], custom_key_lens[r][k], false);
+        return;
+    }
+    char first = r == 0 ? 'A' : 'F';
+    for (int k = 0; k < 5; k++) {
+        char letter = static_cast<char>(first + k);
+        menu_draw_key(k, false, false, &letter, 1, false);
+    }
+    menu_draw_key(5, false, false, "XEQ", 3, false);
+}
+
+// ---- programmable menu -----------------------------------------------------------
+
+CommandArg prog_key_args[9];
+bool prog_key_is_gto[9];
+char prog_labels[6][7];
+int prog_label_lens[6];
+
+void menu_set_prog_key(int key, bool gto, const CommandArg &target) {
+    if (key < 1 || key > 9) return;
+    prog_key_args[key - 1] = target;
+    prog_key_is_gto[key - 1] = gto;
+    if (key > 6) return;
+    int len = alpha_length < 7 ? alpha_length : 7;
+    std::memcpy(prog_labels[key - 1], alpha_buffer, static_cast<size_t>(len));
+    prog_label_lens[key - 1] = len;
+}
+
+void menu_clear_prog_menu() {
+    for (int i = 0; i < 9; i++) {
+        prog_key_args[i] = CommandArg{};
+        prog_key_is_gto[i] = false;
+    }
+    std::memset(prog_labels, 0, sizeof prog_labels);
+    std::memset(prog_label_lens, 0, sizeof prog_label_lens);
+}
+
+bool menu_prog_has_more_keys() {
+    return prog_key_args[6].kind != AK_NONE || prog_key_args[7].kind != AK_NONE;
+}
+
+void menu_draw_prog_menu() {
+    for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, prog_labels[k], prog_label_lens[k], false);
+}
+
+ErrorCode (*menu_gto_hook)(CommandArg *target) = nullptr;
+ErrorCode (*menu_rtn_push_hook)(int dir, int program, int offset) = nullptr;
+void (*menu_pending_hook)(int pending) = nullptr;
+void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target) = nullptr;
+
+static void menu_prog_key_failed(ErrorCode err) {
+    eng_set_running(false);
+    if (menu_show_error_hook != nullptr) menu_show_error_hook(err);
+}
+
+void menu_run_prog_key(int key) {
+    if (key < 1 || key > 9) return;
+    if (key == 9) menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
+    CommandArg *target = &prog_key_args[key - 1];
+    if (target->kind == AK_NONE) {
+        if (menu_pending_hook != nullptr && key <= 6) menu_pending_hook(0);
+        if (menu_pending_hook != nullptr && key == 9) menu_pending_hook(-2);
+        return;
+    }
+    bool gto = prog_key_is_gto[key - 1];
+    if ((flag_is_set(15) || flag_is_set(16)) && flag_is_set(55) && menu_trace_prog_key_hook)
+        menu_trace_prog_key_hook(gto, target);
+    ProgramPosition from = prog_pos;
+    eng_set_running(true);
+    target->target = ARG_TARGET_UNRESOLVED;
+    ErrorCode err = menu_gto_hook != nullptr ? menu_gto_hook(target) : E_NOT_YET_IMPLEMENTED;
+    if (err != E_NONE) {
+        menu_prog_key_failed(err);
+        return;
+    }
+    if (gto) return;
+    err = menu_rtn_push_hook != nullptr
+              ? menu_rtn_push_hook(from.dir, from.program, from.offset < 0 ? 0 : from.offset)
+              : E_NOT_YET_IMPLEMENTED;
+    if (err != E_NONE) {
+        prog_pos = from;
+        menu_prog_key_failed(err);
+    }
+}
+
+// ---- commands ---------------------------------------------------------------------
+
+
+bool getkey_single = false;
+
+ErrorCode cmd_mvar(CommandArg *) { return E_NONE; }
+
+ErrorCode cmd_varmenu(CommandArg *arg) {
+    // Indirect arguments are resolved by the argument code before this
+    // point once it exists; a name is all this handler takes.
+    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    return menu_open_program_varmenu(arg->payload.text, arg->length, 0);
+}
+
+ErrorCode cmd_getkey(CommandArg *) {
+    getkey_waiting = true;
+    getkey_single = false;
+    return E_NONE;
+}
+
+ErrorCode cmd_custom(CommandArg *) {
+    int id = menu_levels[MENU_LEVEL_MAIN];
+    if (id < MENUID_CUSTOM1 || id > MENUID_CUSTOM3) menu_show_main(MENUID_CUSTOM1, nullptr, 0);
+    return E_NONE;
+}
+
+static ErrorCode assign_custom_key(int n, const CommandArg *arg) {
+    int length = arg->kind == AK_NAME ? arg->length : 0;
+    menu_assign_custom_key(n, arg->payload.text, length);
+    flag_bytes[72] = 0;
+    return E_NONE;
+}
+
+#define VORNAK_ASSIGN(n) \
+    ErrorCode cmd_assign_##n(CommandArg *arg) { return assign_custom_key(n, arg); }
+#define VORNAK_KEY(n)                                                                        \
+    ErrorCode cmd_key_##n##_gto(CommandArg *arg) { menu_set_prog_key(n, true, *arg); return E_NONE; } \
+    ErrorCode cmd_key_##n##_xeq(CommandArg *arg) { menu_set_prog_key(n, false, *arg); return E_NONE; }
+VORNAK_ASSIGN(1) VORNAK_ASSIGN(2) VORNAK_ASSIGN(3) VORNAK_ASSIGN(4) VORNAK_ASSIGN(5)
+VORNAK_ASSIGN(6) VORNAK_ASSIGN(7) VORNAK_ASSIGN(8) VORNAK_ASSIGN(9) VORNAK_ASSIGN(10)
+VORNAK_ASSIGN(11) VORNAK_ASSIGN(12) VORNAK_ASSIGN(13) VORNAK_ASSIGN(14) VORNAK_ASSIGN(15)
+VORNAK_ASSIGN(16) VORNAK_ASSIGN(17) VORNAK_ASSIGN(18)
+VORNAK_KEY(1) VORNAK_KEY(2) VORNAK_KEY(3) VORNAK_KEY(4) VORNAK_KEY(5) VORNAK_KEY(6)
+VORNAK_KEY(7) VORNAK_KEY(8) VORNAK_KEY(9)
+#undef VORNAK_ASSIGN
+#undef VORNAK_KEY
+
+const CommandBinding menu_user_command_bindings[] = {
+    {CMD_MVAR, cmd_mvar}, {111, cmd_varmenu}, {112, cmd_getkey}, {230, cmd_custom},
+    {164, cmd_assign_1},  {165, cmd_assign_2},  {166, cmd_assign_3},  {167, cmd_assign_4},
+    {168, cmd_assign_5},  {169, cmd_assign_6},  {170, cmd_assign_7},  {171, cmd_assign_8},
+    {172, cmd_assign_9},  {173, cmd_assign_10}, {174, cmd_assign_11}, {175, cmd_assign_12},
+    {176, cmd_assign_13}, {177, cmd_assign_14}, {178, cmd_assign_15}, {179, cmd_assign_16},
+    {180, cmd_assign_17}, {181, cmd_assign_18},
+    {184, cmd_key_1_gto}, {185, cmd_key_2_gto}, {186, cmd_key_3_gto}, {187, cmd_key_4_gto},
+    {188, cmd_key_5_gto}, {189, cmd_key_6_gto}, {190, cmd_key_7_gto}, {191, cmd_key_8_gto},
+    {192, cmd_key_9_gto},
+    {193, cmd_key_1_xeq}, {194, cmd_key_2_xeq}, {195, cmd_key_3_xeq}, {196, cmd_key_4_xeq},
+    {197, cmd_key_5_xeq}, {198, cmd_key_6_xeq}, {199, cmd_key_7_xeq}, {200, cmd_key_8_xeq},
+    {201, cmd_key_9_xeq},
+};
+const int menu_user_command_binding_count =
+    sizeof menu_user_command_bindings / sizeof menu_user_command_bindings[0];

@@ -1,5 +1,6 @@
 // Lookup, store and purge over one fixture tree, hidden locals, ->PAR and
 // the object INDEX and the matrix editor work on.
+#include "core/command_table.h"
 #include <gtest/gtest.h>
 
 #include "numbers/unit_convert.h"
@@ -427,17 +428,18 @@ TEST(VarCategory, TableOfKinds) {
     }
 }
 
-TEST_F(TreeTest, AnyInCategoryLooksUpwardOnlyWhenAsked) {
+TEST_F(TreeTest, AnyInCategoryLooksUpwardOnlyForArgumentSections) {
     var_drop_level_locals(0);
     EXPECT_TRUE(var_any_in_category(3));    // C, a real, in T
     EXPECT_FALSE(var_any_in_category(8));   // the equation is in HOME
-    catalog_parents_answer = true;
-    EXPECT_TRUE(var_any_in_category(8));
-    EXPECT_FALSE(var_any_in_category(4));
+    EXPECT_TRUE(var_any_in_category(13));   // an argument's list looks upward
+    catalog_arg_command = key_find_command_by_name("STO", 3);
+    EXPECT_FALSE(var_any_in_category(13));  // not for a command that stores
+    catalog_arg_command = -1;
     put(p, "W", val_new_complex(R(1), R(2)));
-    EXPECT_TRUE(var_any_in_category(4));    // through PATH
+    EXPECT_FALSE(var_any_in_category(4));   // in a PATH directory: plain lists stay here
+    EXPECT_TRUE(var_any_in_category(14));
     put_local("V", 1);
-    catalog_parents_answer = false;
     local_vars[local_var_count - 1].flags = VAR_FLAG_HIDDEN;
     EXPECT_TRUE(var_any_in_category(3));
     EXPECT_FALSE(var_any_in_category(4));

@@ -37,7 +37,8 @@ inline void storage_reset() {
     eqn_stand_in_mvars = EqnNameList{0, nullptr};
     print_log.clear();
     catalog_refresh_count = 0;
-    catalog_parents_answer = false;
+    catalog_arg_command = -1;
+    catalog_arg_indirect = false;
     menu_exit_kind = 0;
     index_target_mode = 0;
     index_target_length = 0;

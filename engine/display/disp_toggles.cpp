@@ -1,0 +1,11 @@
+#include "display/disp_toggles.h"
+
+bool header_on = false;
+bool stack_multiline = false;
+bool ltop_on = false;
+bool atop_on = false;
+bool header_flags_on = false;
+bool header_polar_on = false;
+bool stk_in_editor = false;
+bool clock_24h = false;
+int disp_skin_flags = 0;
