@@ -12,3 +12,6 @@ extern int64_t host_double_clock_ms;     // what host_time_ms answers
 // host_set_annunciators: the arguments of the last call, and the calls.
 extern int host_double_annunciators[6];
 extern int host_double_annunciator_calls;
+
+// What host_locale_number_format answers (default ".": no grouping).
+extern const char *host_double_locale_format;
