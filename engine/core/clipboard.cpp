@@ -34,7 +34,6 @@ constexpr int FLAG_ALPHA_INPUT = 23;
 constexpr int FLAG_NUMERIC_INPUT = 22;
 constexpr int FLAG_POLAR = 73;
 constexpr char CHAR_ANGLE = 23;
-constexpr char CHAR_LINE_FEED_MARK = static_cast<char>(138);
 
 const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }
 
@@ -633,7 +632,11 @@ int clip_scan_quoted_token(const char *text, int *position, int *token_start) {
     } else {
         while (text[i] != 0 && !is_token_space(text[i])) {
             if (text[i] == '<' || ((text[i] == '+' || text[i] == '-') && text[i + 1] == '<')) {
-                int k = special_form_length(text, text[i] == '<' ? i : i + 1, i + 16);
+                // the forms are at most 14 bytes: look no further than the NUL
+                int from = text[i] == '<' ? i : i + 1;
+                int end = from;
+                while (end < from + 14 && text[end] != 0) end++;
+                int k = special_form_length(text, from, end);
                 if (k > 0) {
                     i += k + (text[i] == '<' ? 0 : 1);
                     continue;

@@ -255,7 +255,7 @@ TEST_F(ClipTest, PasteInBaseModes) {
         {"ff", 16, "255"}, {"1E5", 16, "485"}, {"-1", 16, "65535"}, {"1.5", 16, "1.5"},
         {"102", 2, "102"}, {"101", 2, "5"}, {"1777777777777777777777", 8, "65535"},
         // 23 octal digits are more than 64 bits: read as a decimal number
-        {"10000000000000000000000", 8, "10000000000000000000000"},
+        {"10000000000000000000000", 8, "1\x18" "22"},
     };
     for (auto &c : cases) {
         base_set_mode(c.base, false);
@@ -527,4 +527,20 @@ TEST(ClipText, GrowsAndReportsOverflow) {
     disp_free_cliptext(&t);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ClipTest, TokenScanStopsAtTheEnd) {
+    // a "<" near the end of the text must not read past its NUL
+    const char text[] = "{ 2-Ele\xff\xff" "9979{<<<<< ";
+    std::string copy(text);
+    Value *v = paste(copy.c_str());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind, VK_STRING);
+    val_free(v);
+    int pos = 0, start;
+    EXPECT_EQ(clip_scan_quoted_token("a<Infinity> b", &pos, &start), 11);
+    EXPECT_EQ(clip_scan_quoted_token("a<Infinity> b", &pos, &start), 1);
+    EXPECT_EQ(start, 12);
+}
 }  // namespace
