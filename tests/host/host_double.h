@@ -18,3 +18,5 @@ extern int host_double_annunciator_calls;
 extern int host_double_slice_steps;
 extern int host_double_cpu_polls;
 extern int host_double_timeout3_ms;      // last host_request_timeout3, -1 none
+// What host_locale_number_format answers (default ".": no grouping).
+extern const char *host_double_locale_format;
