@@ -24,3 +24,26 @@ void host_set_annunciators(int updown, int shift, int print, int run, int g, int
     for (int i = 0; i < 6; i++) host_double_annunciators[i] = args[i];
     host_double_annunciator_calls++;
 }
+
+std::vector<std::string> host_double_messages;
+
+void host_show_message(const char *text) { host_double_messages.emplace_back(text ? text : ""); }
+
+// ASCII as itself; any other code as "\xNN" in ASCII, so that tests can
+// read the result (the front end's real table draws the glyphs).
+int host_chars_to_utf8(char *dest, const char *text, int length) {
+    int n = 0;
+    for (int i = 0; i < length; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            dest[n++] = static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            dest[n++] = '\\';
+            dest[n++] = 'x';
+            dest[n++] = hex[c >> 4];
+            dest[n++] = hex[c & 15];
+        }
+    }
+    return n;
+}

@@ -12,3 +12,8 @@ extern int64_t host_double_clock_ms;     // what host_time_ms answers
 // host_set_annunciators: the arguments of the last call, and the calls.
 extern int host_double_annunciators[6];
 extern int host_double_annunciator_calls;
+
+// host_show_message: the texts shown, oldest first (cleared by the tests).
+#include <string>
+#include <vector>
+extern std::vector<std::string> host_double_messages;
