@@ -332,6 +332,9 @@ int rawprog_decode_long_form(uint8_t prefix, const uint8_t *bytes, RawImportStat
             text_step(CMD_XSTR, AK_NAME, rest, rest_length, swap_carets, &chunk);
             return text_chunk(st, chunk, !e.name_ind, arg);
         }
+        // Names are 1 to 7 bytes: an empty one is no step the writer can
+        // give back, so its bytes are kept as they came.
+        if (rest_length == 0) return xrom_text(bytes, m, arg);
         return text_step(e.name_command, e.name_ind ? AK_IND_NAME : AK_NAME, rest, rest_length, swap_carets,
                          arg);
     }

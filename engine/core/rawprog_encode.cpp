@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rawprog.h"
+#include "core/rawprog_tables.h"
 #include "core/state.h"
 #include "equations/eqn_data.h"
 #include "numbers/mem.h"
@@ -461,6 +462,14 @@ bool rawprog_export_to(const RawSink *sink, int count, const int *indexes) {
     return ok;
 }
 
+void rawprog_show_open_failure(const char *path, bool writing) {
+    const int err = errno;
+    char message[1200];
+    std::snprintf(message, sizeof message, "Could not open \"%s\" for %s: %s (%d)", path,
+                  writing ? "writing" : "reading", std::strerror(err), err);
+    host_show_message(message);
+}
+
 bool rawprog_export(int count, const int *indexes, const char *path) {
     if (path == nullptr) {
         if (state_stream == nullptr) return false;
@@ -469,11 +478,7 @@ bool rawprog_export(int count, const int *indexes, const char *path) {
     }
     FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
-        const int err = errno;
-        char message[1200];
-        std::snprintf(message, sizeof message, "Could not open \"%s\" for writing: %s (%d)", path,
-                      std::strerror(err), err);
-        host_show_message(message);
+        rawprog_show_open_failure(path, true);
         return false;
     }
     RawSink sink = rawprog_file_sink(file);

@@ -6,7 +6,6 @@
 //   one step
 //   the import
 //   pending equations
-#include <cerrno>
 #include <cstring>
 
 #include "core/command_table.h"
@@ -290,11 +289,7 @@ void rawprog_import(int count, const char *path) {
     }
     FILE *file = std::fopen(path, "rb");
     if (file == nullptr) {
-        const int err = errno;
-        char message[1200];
-        std::snprintf(message, sizeof message, "Could not open \"%s\" for reading: %s (%d)", path,
-                      std::strerror(err), err);
-        host_show_message(message);
+        rawprog_show_open_failure(path, false);
         return;
     }
     RawSource source = rawprog_file_source(file);

@@ -36,3 +36,6 @@ struct RawTables {
 };
 
 const RawTables &rawprog_tables();
+
+// Shows "Could not open ..." for the path with the system's error text.
+void rawprog_show_open_failure(const char *path, bool writing);

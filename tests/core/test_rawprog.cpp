@@ -146,6 +146,7 @@ TEST_F(RawProgTest, UnknownFormsStayXromAndWriteTheSameBytes) {
         bytes({0xF3, 0xD5, 0x41, 0x42}),         // SCI "name": undecodable
         bytes({0xF3, 0xA7, 0x32, 0x00}),         // GTOL with a short prefix
         bytes({0xF3, 0xA7, 0x69, 0x01}),         // A7 then an undecodable code
+        bytes({0xF2, 0xA7, 0xA6}),               // GTO with an empty name
     };
     for (const auto &in : inputs) {
         SCOPED_TRACE(hex(in));
@@ -485,5 +486,47 @@ TEST_F(RawProgTest, FixtureFilesRoundTrip) {
         EXPECT_TRUE(rawprog_export_to(&k, static_cast<int>(imported.size()), imported.data()));
         EXPECT_EQ(hex(s.bytes), hex(file));
         new_program();
+    }
+}
+
+// A state load: a new program at once, equations by slot when the slot holds
+// one, and old files' texts with the caret codes swapped back.
+TEST_F(RawProgTest, StateLoadReadsSlotsAndSwapsCarets) {
+    int error_pos;
+    EqnRecord *r = val_intern_equation("A+B", 3, false, &error_pos, -1);
+    ASSERT_NE(r, nullptr);
+    r->refcount = 1;
+    const uint8_t slot = static_cast<uint8_t>(r->slot);
+    MemorySource src;
+    src.bytes = {0xF6, 0xA7, 0x7E, 0, 0, 0, slot, 0xF6, 0xA7, 0x76, 0, 0, 0, 99, 0xF2, 0x41, 0x1E};
+    RawSource source = src.source();
+    prog_loading = true;
+    EXPECT_TRUE(rawprog_import_from(&source, 0, true));
+    prog_loading = false;
+    ASSERT_EQ(home.program_count, 2);   // the empty program is kept
+    auto s = steps(1);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].command, CMD_EMBEDDED_EQN);
+    EXPECT_EQ(s[0].arg.kind, AK_IND_NUMBER);
+    EXPECT_EQ(s[0].arg.payload.num, r->slot);
+    EXPECT_EQ(s[1].command, CMD_XSTR);   // slot 99 holds nothing
+    EXPECT_EQ(s[2].command, CMD_STRING);
+    EXPECT_EQ(s[2].arg.payload.text[1], 94);
+}
+
+// Allocation n fails, for every n: the import ends early or completes, and
+// nothing is left behind (the fixture counts the blocks).
+TEST_F(RawProgTest, FailedAllocationsEndTheImportCleanly) {
+    std::vector<uint8_t> in = {0x59, 0xF6, 0xA7, 0x76, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5, 0xA7, 'A', 'A', '+', 'B',
+                               0xFF, 0xA7, 'I'};
+    in.insert(in.end(), 13, 'x');
+    in.insert(in.end(), {0xF3, 0xA7, 'A', 'y', 0xC0, 0x00, 0x0D, 0x5A, 0xC0, 0x00, 0x0D});
+    for (long n = 1; n < 40; n++) {
+        mem_fail_at(n);
+        import(in);
+        mem_fail_at(0);
+        EXPECT_EQ(rawprog_pending_equation_count(), 0);
+        char *names = rawprog_list_names();
+        rawprog_free_names(names);
     }
 }
