@@ -140,3 +140,10 @@ int32_t prog_find_local_label(const CommandArg *arg);
 // END joins the program with the next one (the last program's END stays).
 // The caller checks locks and keeps prog_pos.
 void prog_delete_step(int offset);
+
+// ---- new programs ------------------------------------------------------------------------
+// Core of GTO ..: unless loading, clears the return stack; unless force, an
+// empty last program of the current directory is reused; otherwise a program
+// (END only) is appended.  prog_pos then names it at line 0.  false when
+// memory ran out (the message shown, prog_pos unchanged).
+bool prog_goto_new_program(bool force);

@@ -77,3 +77,8 @@ int host_chars_to_utf8(char *dest, const char *text, int length) {
     }
     return n;
 }
+
+std::vector<std::string> host_double_messages;
+
+void host_show_message(const char *text) { host_double_messages.emplace_back(text ? text : ""); }
+

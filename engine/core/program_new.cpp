@@ -1,0 +1,34 @@
+// Going to a new program at the end of the current directory.
+#include "core/program.h"
+#include "core/program_code.h"
+#include "core/program_links.h"
+#include "numbers/directory.h"
+
+bool prog_goto_new_program(bool force) {
+    if (!prog_loading) dir_clear_return_stack();
+    Directory *d = dir_current;
+    if (d == nullptr) return false;
+    if (!force && d->program_count > 0) {
+        const ProgramEntry &last = d->programs[d->program_count - 1];
+        if (last.code != nullptr && last.code_length >= 2 && prog_code_is_end(last.code)) {
+            prog_pos = ProgramPosition{d->id, d->program_count - 1, -1};
+            return true;
+        }
+    }
+    if (!dir_grow_programs(d, 1)) {
+        prog_show_error(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    const ProgramPosition saved = prog_pos;
+    const int index = d->program_count++;
+    d->programs[index] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+    prog_pos = ProgramPosition{d->id, index, -1};
+    CommandArg none;
+    if (!prog_store_step(0, CMD_END, &none, nullptr)) {
+        d->program_count--;
+        prog_pos = saved;
+        return false;
+    }
+    prog_pos.offset = -1;
+    return true;
+}

@@ -1,0 +1,107 @@
+// Arbitrary bytes as a raw program file, imported into a fresh memory and
+// exported again (the first byte picks the caret swap of old state files);
+// the export is imported once more and must write the same bytes: what the
+// reader stores, the writer keeps.
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/program.h"
+#include "core/program_links.h"
+#include "core/rawprog.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+namespace {
+
+struct Bytes {
+    const uint8_t *data;
+    size_t size, pos;
+    static int read(void *c, uint8_t *b, int n) {
+        Bytes *s = static_cast<Bytes *>(c);
+        size_t take = s->size - s->pos < static_cast<size_t>(n) ? s->size - s->pos : static_cast<size_t>(n);
+        if (take > 0) std::memcpy(b, s->data + s->pos, take);
+        s->pos += take;
+        return static_cast<int>(take);
+    }
+};
+
+struct Out {
+    std::vector<uint8_t> bytes;
+    static int write(void *c, const uint8_t *b, int n) {
+        static_cast<Out *>(c)->bytes.insert(static_cast<Out *>(c)->bytes.end(), b, b + n);
+        return n;
+    }
+};
+
+Directory home;
+
+void fresh_home() {
+    prog_stub_reset();
+    home = Directory{};
+    home.id = 2;
+    dir_register_id(2, &home);
+    dir_current = &home;
+    prog_loading = false;
+}
+
+void free_home() {
+    for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
+    mem_free(home.programs);
+    mem_free(home.labels);
+    home = Directory{};
+    prog_stub_reset();
+    dir_current = nullptr;
+    dir_unregister_id(2);
+    dir_free_id_table();
+}
+
+std::vector<uint8_t> import_and_export(const uint8_t *data, size_t size, bool swap_carets) {
+    fresh_home();
+    Bytes in{data, size, 0};
+    RawSource source{Bytes::read, nullptr, &in};
+    rawprog_import_from(&source, 0, swap_carets);
+    std::vector<int> all;
+    for (int i = 0; i < home.program_count; i++) {
+        all.push_back(i);
+        rawprog_program_size(i);
+    }
+    char *names = rawprog_list_names();
+    rawprog_free_names(names);
+    Out out;
+    RawSink sink{Out::write, &out};
+    rawprog_export_to(&sink, static_cast<int>(all.size()), all.data());
+    free_home();
+    return out.bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        real_init_constants();
+        ready = true;
+    }
+    if (size > 200000) return 0;
+    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    std::vector<uint8_t> first = import_and_export(data, size, size > 0 && (data[0] & 1));
+    std::vector<uint8_t> second = import_and_export(first.data(), first.size(), false);
+    if (first != second) {
+        for (auto v : {&first, &second}) {
+            for (uint8_t b : *v) std::fprintf(stderr, "%02X ", b);
+            std::fprintf(stderr, "\n");
+        }
+        std::abort();
+    }
+    dir_free_all();
+    val_drain_pools();
+    return 0;
+}
