@@ -22,6 +22,7 @@
 // ---- globals and lookup -------------------------------------------------------------
 ProgramPosition prog_pos = {-1, 0, -1};
 bool prog_loading = false;
+bool prog_defer_labels = false;
 
 ProgramEntry *prog_entry(int dir, int program) {
     Directory *d = dir_by_id(dir);
@@ -315,7 +316,7 @@ bool split_at_end(Directory *d, int program, int offset) {
     e->code_length = offset + 2;
     prog_pos.program = program + 1;
     print_if_tracing(d->id, program, offset);
-    if (d->id != 1) prog_rebuild_labels_of(d);
+    if (d->id != 1 && !prog_defer_labels) prog_rebuild_labels_of(d);
     prog_clear_targets(d->id, program, true);
     prog_clear_targets(d->id, program + 1, true);
     dir_clear_return_stack();
@@ -525,7 +526,7 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
     // 8.
     if (command != CMD_END) print_if_tracing(d->id, program, offset);
     // 9. Directory 1 keeps no label table.
-    if (d->id != 1) {
+    if (d->id != 1 && !prog_defer_labels) {
         if (command == CMD_END || label_is_global(command, a.kind)) prog_rebuild_labels_of(d);
         else prog_shift_labels(d->id, program, offset, length);
     }

@@ -62,6 +62,9 @@ extern ProgramPosition prog_pos;
 // equation code generator, directory creation): stores then skip equation
 // references, target clearing, return-stack clearing and redisplay.
 extern bool prog_loading;
+// While set, storing steps leaves the label tables alone; whoever set it
+// rebuilds them once at the end (an import of many labels stays linear).
+extern bool prog_defer_labels;
 
 // The program prog_pos names; none when it names none (a marker, a stale id).
 ProgramEntry *prog_current();

@@ -252,6 +252,7 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     }
 
     // 4.
+    prog_defer_labels = true;
     while (go) {
         const int c = read_step(&reader, &st, swap_carets, &step);
         if (c == STEP_END_OF_STREAM || c == RAWPROG_STOP) break;
@@ -267,12 +268,11 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
             break;
     }
     rawprog_import_state_free(&st);
+    prog_defer_labels = false;
 
-    // 5.
-    if (!prog_loading) {
-        prog_rebuild_labels();
-        catalog_refresh();
-    }
+    // 5.  (The label tables were left alone while the steps went in.)
+    prog_rebuild_labels();
+    if (!prog_loading) catalog_refresh();
     flag_bytes[FLAG_PRINT_TRACE] = f15;
     flag_bytes[FLAG_PRINT_STACK] = f16;
     const bool error = source->error != nullptr && source->error(source->context);

@@ -530,3 +530,26 @@ TEST_F(RawProgTest, FailedAllocationsEndTheImportCleanly) {
         rawprog_free_names(names);
     }
 }
+
+// Importing many global labels leaves one correct label table behind (the
+// table is rebuilt once at the end, not after every label).
+namespace {
+TEST_F(RawProgTest, ImportOfManyLabelsBuildsTheWholeTable) {
+    const int n = 3000;
+    char name[8];
+    for (int i = 0; i < n; i++) {
+        std::snprintf(name, sizeof name, "L%d", i);
+        ASSERT_TRUE(append(CMD_LBL, arg_name(name)));
+    }
+    std::vector<uint8_t> out = export_program(0);
+    import(out);
+    ASSERT_EQ(home.program_count, 2);
+    int globals = 0;
+    for (int i = 0; i < home.label_count; i++) {
+        const LabelEntry *l = prog_label_at(&home, i);
+        if (l->length > 0 && l->program == 1) globals++;
+    }
+    EXPECT_EQ(globals, n);
+    EXPECT_FALSE(prog_defer_labels);
+}
+}  // namespace
