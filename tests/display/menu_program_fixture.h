@@ -1,0 +1,87 @@
+// A HOME directory made through the directory code (so that a memory clear
+// gives everything back), programs built step by step, subdirectories and
+// variables, under a fresh display: for the menus that list or read the
+// user's programs and variables.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/program.h"
+#include "core/program_links.h"
+#include "display/display_fixture.h"
+#include "display/menus.h"
+#include "numbers/alpha.h"
+#include "numbers/value_fixture.h"
+#include "numbers/variables.h"
+
+struct Step {
+    int command;
+    const char *name;   // AK_NAME argument; none for no argument
+};
+
+class MenuProgramTest : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        display_reset(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
+        prog_stub_reset();
+        prog_loading = false;
+        ASSERT_TRUE(dir_make_roots());
+        menu_clear_levels();
+    }
+    void TearDown() override {
+        display_restore();
+        prog_stub_reset();
+        StorageTest::TearDown();
+    }
+
+    static CommandArg name_arg(const char *s, uint8_t kind = AK_NAME) {
+        CommandArg a;
+        a.kind = kind;
+        a.length = static_cast<uint16_t>(std::strlen(s));
+        std::memcpy(a.payload.text, s, a.length);
+        return a;
+    }
+
+    // Appends a program of these steps (END is added) to the directory and
+    // rebuilds its label table; gives the program's index.
+    static int add_program(Directory *d, std::initializer_list<Step> steps) {
+        EXPECT_TRUE(dir_grow_programs(d, 1));
+        int index = d->program_count++;
+        d->programs[index].targets_cleared = 1;
+        Directory *saved = dir_current;
+        dir_current = d;
+        prog_pos = ProgramPosition{d->id, index, -1};
+        CommandArg none;
+        EXPECT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
+        for (const Step &s : steps) {
+            CommandArg a = s.name != nullptr ? name_arg(s.name) : CommandArg{};
+            EXPECT_TRUE(prog_store_step(prog_current()->code_length - 2, s.command, &a, nullptr));
+        }
+        prog_rebuild_labels_of(d);
+        dir_current = saved;
+        prog_pos = ProgramPosition{d->id, index, -1};
+        return index;
+    }
+
+    static Directory *add_subdir(Directory *parent, const char *name) {
+        Directory *d = dir_new_record(dir_new_id());
+        EXPECT_TRUE(dir_register_id(d->id, d));
+        d->parent = parent;
+        parent->subdirs = static_cast<SubdirEntry *>(
+            mem_realloc(parent->subdirs, sizeof(SubdirEntry) * (parent->subdir_count + 1)));
+        SubdirEntry &e = parent->subdirs[parent->subdir_count++];
+        parent->subdir_capacity = parent->subdir_count;
+        alpha_copy_counted_u8(e.name, &e.length, name, static_cast<int>(std::strlen(name)));
+        e.child = d;
+        return d;
+    }
+
+    static void put(Directory *d, const char *name, Value *v) {
+        Directory *saved = dir_current;
+        dir_current = d;
+        EXPECT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, true), E_NONE);
+        dir_current = saved;
+    }
+};
