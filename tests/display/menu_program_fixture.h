@@ -7,12 +7,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/program.h"
-#include "core/program_links.h"
+#include "core/program_fixture.h"
 #include "display/display_fixture.h"
 #include "display/menus.h"
 #include "numbers/alpha.h"
-#include "numbers/value_fixture.h"
+#include "numbers/tree_fixture.h"
 #include "numbers/variables.h"
 
 struct Step {
@@ -36,13 +35,7 @@ protected:
         StorageTest::TearDown();
     }
 
-    static CommandArg name_arg(const char *s, uint8_t kind = AK_NAME) {
-        CommandArg a;
-        a.kind = kind;
-        a.length = static_cast<uint16_t>(std::strlen(s));
-        std::memcpy(a.payload.text, s, a.length);
-        return a;
-    }
+    static CommandArg name_arg(const char *s, uint8_t kind = AK_NAME) { return arg_name(s, kind); }
 
     // Appends a program of these steps (END is added) to the directory and
     // rebuilds its label table; gives the program's index.
@@ -66,16 +59,7 @@ protected:
     }
 
     static Directory *add_subdir(Directory *parent, const char *name) {
-        Directory *d = dir_new_record(dir_new_id());
-        EXPECT_TRUE(dir_register_id(d->id, d));
-        d->parent = parent;
-        parent->subdirs = static_cast<SubdirEntry *>(
-            mem_realloc(parent->subdirs, sizeof(SubdirEntry) * (parent->subdir_count + 1)));
-        SubdirEntry &e = parent->subdirs[parent->subdir_count++];
-        parent->subdir_capacity = parent->subdir_count;
-        alpha_copy_counted_u8(e.name, &e.length, name, static_cast<int>(std::strlen(name)));
-        e.child = d;
-        return d;
+        return tree_add_subdir(parent, name);
     }
 
     static void put(Directory *d, const char *name, Value *v) {
