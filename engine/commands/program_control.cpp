@@ -3,24 +3,9 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
-#include "numbers/alpha.h"
 #include "numbers/directory.h"
 
 namespace {
-
-// A global label of that name: the current directory first (a later
-// program's label wins), then its parents.
-bool find_global_label(const char *name, int length, ProgramPosition *found) {
-    for (Directory *d = dir_current; d != nullptr; d = d->parent) {
-        for (int i = d->label_count - 1; i >= 0; i--) {
-            const LabelEntry &l = d->labels[i];
-            if (l.length == 0 || !alpha_text_equal(l.name, l.length, name, length)) continue;
-            *found = ProgramPosition{d->id, l.program, l.offset};
-            return true;
-        }
-    }
-    return false;
-}
 
 // Moves the program position to the label a GTO or XEQ names.
 ErrorCode jump_to_label(CommandArg *arg) {
@@ -36,7 +21,7 @@ ErrorCode jump_to_label(CommandArg *arg) {
     }
     case AK_NAME: {
         ProgramPosition to;
-        if (!find_global_label(arg->payload.text, arg->length, &to)) return E_LABEL_NOT_FOUND;
+        if (!prog_find_global_label(arg->payload.text, arg->length, &to)) return E_LABEL_NOT_FOUND;
         prog_pos = to;
         return E_NONE;
     }

@@ -139,6 +139,16 @@ void prog_shift_labels(int dir, int program, int offset, int delta);
 // the offset of prog_pos forward, once round the program; its LBL step's
 // offset, or -2.  Labels stored as T, Z, Y, X, L answer the numbers 112-116.
 int32_t prog_find_local_label(const CommandArg *arg);
+// The global label of that name: the current directory and its parents,
+// then the directories of "PATH" (not their parents), then, while a program
+// runs, the running program's directory and its parents.  Within a directory
+// the last program holding the name wins.  label_index (may be none): its
+// index in that directory's table.
+bool prog_find_global_label(const char *name, int length, ProgramPosition *found,
+                            int *label_index = nullptr);
+// The step after that global label of the directory is MVAR (an END entry:
+// false).
+bool prog_label_has_mvar(int dir, int label_index);
 // Deletes the step (the N+U line) at an offset of the program prog_pos names.
 // END joins the program with the next one (the last program's END stays).
 // The caller checks locks and keeps prog_pos.

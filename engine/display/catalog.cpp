@@ -1,7 +1,6 @@
 #include "display/catalog.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/command_table.h"
 #include "core/eng.h"
@@ -10,6 +9,7 @@
 #include "display/disp_toggles.h"
 #include "display/menu_keys.h"
 #include "numbers/directory.h"
+#include "numbers/mem.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
@@ -74,7 +74,37 @@ struct CatalogEntry {
     int length;
     bool hollow;
 };
-std::vector<CatalogEntry> entries;
+
+// The list being built: allocated for one draw and given back after it.
+// failed: memory ran out on the way (the list is then shown empty).
+struct EntryList {
+    CatalogEntry *items = nullptr;
+    int count = 0, capacity = 0;
+    bool failed = false;
+};
+EntryList entries;
+
+constexpr int ENTRY_GROWTH = 32;
+
+void entries_reset() {
+    mem_free(entries.items);
+    entries = EntryList{};
+}
+
+void push_entry(int dir, int item, const char *name, int length, bool hollow) {
+    if (entries.failed) return;
+    if (entries.count == entries.capacity) {
+        int capacity = entries.capacity + ENTRY_GROWTH;
+        void *p = mem_realloc(entries.items, sizeof(CatalogEntry) * static_cast<size_t>(capacity));
+        if (p == nullptr) {
+            entries.failed = true;
+            return;
+        }
+        entries.items = static_cast<CatalogEntry *>(p);
+        entries.capacity = capacity;
+    }
+    entries.items[entries.count++] = CatalogEntry{dir, item, name, length, hollow};
+}
 
 int level_now() { return menu_top_level(); }
 
@@ -90,30 +120,42 @@ void clear_items(int level) {
 }
 
 bool in_entries(const char *name, int length) {
-    for (const CatalogEntry &e : entries)
+    for (int i = 0; i < entries.count; i++) {
+        const CatalogEntry &e = entries.items[i];
         if (e.length == length && std::memcmp(e.name, name, static_cast<size_t>(length)) == 0)
             return true;
+    }
     return false;
 }
 
 void add_entry(int dir, int item, const char *name, int length, bool hollow) {
     if (in_entries(name, length)) return;
-    entries.push_back({dir, item, name, length, hollow});
+    push_entry(dir, item, name, length, hollow);
 }
 
 // The directories after the current one that a search visits: the parents
 // up to HOME, then those of "PATH", each once.
 template <typename Visit>
 void visit_outer_dirs(const Directory *current, Visit visit) {
-    std::vector<int> seen;
-    if (current != nullptr) seen.push_back(current->id);
+    int *seen = nullptr;
+    int seen_count = 0, seen_capacity = 0;
     auto once = [&](const Directory *d) {
-        if (d == nullptr) return;
-        for (int id : seen)
-            if (id == d->id) return;
-        seen.push_back(d->id);
-        visit(d);
+        if (d == nullptr || entries.failed) return;
+        for (int i = 0; i < seen_count; i++)
+            if (seen[i] == d->id) return;
+        if (seen_count == seen_capacity) {
+            void *p = mem_realloc(seen, sizeof(int) * static_cast<size_t>(seen_capacity + 16));
+            if (p == nullptr) {
+                entries.failed = true;
+                return;
+            }
+            seen = static_cast<int *>(p);
+            seen_capacity += 16;
+        }
+        seen[seen_count++] = d->id;
+        if (d != current) visit(d);
     };
+    once(current);
     for (const Directory *d = current ? current->parent : nullptr; d != nullptr; d = d->parent) once(d);
     ListValue *path = var_find_path_list();
     for (int k = 0; path != nullptr && k < path->count; k++) {
@@ -121,6 +163,7 @@ void visit_outer_dirs(const Directory *current, Visit visit) {
         if (item != nullptr && item->kind == VK_DIR_REF)
             once(dir_by_id(static_cast<DirRefValue *>(item)->dir));
     }
+    mem_free(seen);
 }
 
 void collect_dir_variables(const Directory *d, int section, bool hollow) {
@@ -131,7 +174,7 @@ void collect_dir_variables(const Directory *d, int section, bool hollow) {
 }
 
 void collect_variables(int section) {
-    entries.clear();
+    entries_reset();
     for (int i = local_var_count - 1; i >= 0; i--) {
         const LocalVar &v = local_vars[i];
         if ((v.flags & (1 | VAR_FLAG_HIDDEN)) != 0) continue;
@@ -143,30 +186,14 @@ void collect_variables(int section) {
         visit_outer_dirs(dir_current, [&](const Directory *d) { collect_dir_variables(d, section, true); });
 }
 
-bool label_followed_by_mvar(Directory *d, const LabelEntry &l) {
-    ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{d->id, l.program, l.offset};
-    bool mvar = false;
-    ProgramEntry *p = prog_current();
-    int at = l.offset + prog_step_length(d->id, l.program, l.offset);
-    if (p != nullptr && at < p->code_length) {
-        int command;
-        CommandArg arg;
-        prog_fetch_step(&at, &command, &arg, false, nullptr);
-        mvar = command == 110;
-    }
-    prog_pos = saved;
-    return mvar;
-}
-
 // Labels from the last to the first; a program without global labels by its END.
 void collect_dir_labels(Directory *d, bool mvar_only, bool hollow) {
     int count = d->label_count;
     for (int i = count - 1; i >= 0; i--) {
         const LabelEntry *l = prog_label_at(d, i);
         if (l->length > 0) {
-            if (!mvar_only || label_followed_by_mvar(d, *l))
-                entries.push_back({d->id, i, l->name, l->length, hollow});
+            if (!mvar_only || prog_label_has_mvar(d->id, i))
+                push_entry(d->id, i, l->name, l->length, hollow);
             continue;
         }
         if (mvar_only) continue;
@@ -174,7 +201,7 @@ void collect_dir_labels(Directory *d, bool mvar_only, bool hollow) {
                      prog_label_at(d, i - 1)->length > 0;
         if (named) continue;
         bool last = l->program == d->program_count - 1;
-        entries.push_back({d->id, i, last ? ".END." : "END", last ? 5 : 3, hollow});
+        push_entry(d->id, i, last ? ".END." : "END", last ? 5 : 3, hollow);
     }
 }
 
@@ -190,9 +217,9 @@ bool program_section_searches_outside(int section) {
 }
 
 void collect_programs(int section) {
-    entries.clear();
+    entries_reset();
     bool mvar_only = section >= 15 && section <= 17;
-    if (mvar_only) entries.push_back({0, -2, "=", 1, true});
+    if (mvar_only) push_entry(0, -2, "=", 1, true);
     Directory *current = dir_current;
     if (current == nullptr) return;
     collect_dir_labels(current, mvar_only, false);
@@ -204,12 +231,12 @@ void collect_programs(int section) {
 }
 
 void collect_directory(int section) {
-    entries.clear();
+    entries_reset();
     Directory *d = dir_current;
     if (d == nullptr) return;
-    if (section == CATSECT_DIRS && d != dir_home) entries.push_back({d->id, -1, "..", 2, false});
+    if (section == CATSECT_DIRS && d != dir_home) push_entry(d->id, -1, "..", 2, false);
     for (int i = 0; i < d->subdir_count; i++)
-        entries.push_back({d->id, -1, d->subdirs[i].name, d->subdirs[i].length, false});
+        push_entry(d->id, -1, d->subdirs[i].name, d->subdirs[i].length, false);
     if (section != CATSECT_DIRS) return;
     Directory *pd = dir_by_id(d->id);
     if (pd != nullptr) collect_dir_labels(pd, false, true);
@@ -218,7 +245,15 @@ void collect_directory(int section) {
 
 // Draws the row of the entries; rows clamp to the last one, or wrap to 0.
 void draw_entries(int level, bool wrap, bool fill_items) {
-    int n = static_cast<int>(entries.size());
+    if (entries.failed) {
+        // Out of memory: one row of empty hollow keys.
+        menu_row[level] = 0;
+        menu_row_count[level] = 1;
+        for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, "", 0, true);
+        entries_reset();
+        return;
+    }
+    int n = entries.count;
     int rows = (n + 5) / 6;
     if (rows < 1) rows = 1;
     int &row = menu_row[level];
@@ -231,13 +266,14 @@ void draw_entries(int level, bool wrap, bool fill_items) {
             menu_draw_key(k, false, false, "", 0, false);
             continue;
         }
-        const CatalogEntry &e = entries[i];
+        const CatalogEntry &e = entries.items[i];
         menu_draw_key(k, false, false, e.name, e.length, e.hollow);
         if (fill_items) {
             catalog_key_dirs[level][k] = e.dir;
             catalog_key_items[level][k] = e.item;
         }
     }
+    entries_reset();
 }
 
 void draw_fixed_row(int level, const char *const keys[6], int hollow_key) {
@@ -347,7 +383,8 @@ void catalog_draw() {
         }
         if (section_is_variables(s)) {
             collect_variables(s);
-            if (entries.empty()) {
+            if (entries.count == 0 && !entries.failed) {
+                entries_reset();
                 s = catalog_section[level] = (s == 7 || s == 8 || s == 55) ? CATSECT_TOP_2 : CATSECT_TOP;
                 continue;
             }

@@ -4,19 +4,27 @@
 
 #include <cstring>
 
+#include "commands/program_control.h"
 #include "core/eng.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/rtn.h"
+#include "core/run_loop_links.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_error.h"
 #include "display/menu_keys.h"
 #include "display/menus.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
 #include "numbers/value.h"
+#include "equations/eqn_vars.h"
 
 constexpr int CMD_MVAR = 110;
+constexpr int CMD_NULL = 43;
 
 // ---- variable menu ---------------------------------------------------------------
+
+static bool varmenu_has_stk_key() { return varmenu_role >= 4 && varmenu_role <= 6; }
 
 int varmenu_role = 0;
 char varmenu_label[VARMENU_NAME_MAX];
@@ -51,32 +59,16 @@ void menu_clear_varmenu() {
     varmenu_equation = nullptr;
 }
 
-bool menu_find_global_label(const char *name, int length, int *dir, int *program, int *offset) {
-    for (Directory *d = dir_current; d != nullptr; d = d->parent) {
-        int count = d->label_count;
-        for (int i = 0; i < count; i++) {
-            const LabelEntry *l = prog_label_at(d, i);
-            if (l->length == 0 || l->length != length) continue;
-            if (std::memcmp(l->name, name, static_cast<size_t>(length)) != 0) continue;
-            *dir = d->id;
-            *program = l->program;
-            *offset = l->offset;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Walks the MVAR steps right after a label: calls back with each name until
 // the callback says stop; gives how many were seen.  The program position is
 // borrowed for decoding and put back.
 template <typename Visit>
 static int walk_label_mvars(const char *name, int length, Visit visit) {
-    int dir, program, offset;
-    if (!menu_find_global_label(name, length, &dir, &program, &offset)) return -1;
+    ProgramPosition label;
+    if (!prog_find_global_label(name, length, &label)) return -1;
     ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{dir, program, offset};
-    int at = offset + prog_step_length(dir, program, offset);
+    prog_pos = label;
+    int at = label.offset + prog_step_length(label.dir, label.program, label.offset);
     int n = 0;
     ProgramEntry *p = prog_current();
     while (p != nullptr && at < p->code_length) {
@@ -114,9 +106,10 @@ bool menu_label_mvar_name(const char *name, int length, int index, char *out, in
 }
 
 ErrorCode menu_open_program_varmenu(const char *name, int length, int kind) {
-    int dir, program, offset;
-    if (!menu_find_global_label(name, length, &dir, &program, &offset)) return E_LABEL_NOT_FOUND;
-    if (menu_count_label_mvars(name, length) == 0) return E_NO_MENU_VARIABLES;
+    ProgramPosition label;
+    int index;
+    if (!prog_find_global_label(name, length, &label, &index)) return E_LABEL_NOT_FOUND;
+    if (!prog_label_has_mvar(label.dir, index)) return E_NO_MENU_VARIABLES;
     ErrorCode err = menu_set_level(MENU_LEVEL_APP, MENUID_VARMENU, false);
     if (err != E_NONE) return err;
     menu_set_varmenu_program(name, length);
@@ -126,17 +119,46 @@ ErrorCode menu_open_program_varmenu(const char *name, int length, int kind) {
 }
 
 ErrorCode menu_open_equation_varmenu(const Value *equation, int kind) {
-    // The equation's variable names come from the equation code; until it
-    // joins, an equation is taken as naming none.
-    (void)equation;
-    (void)kind;
-    return E_NO_MENU_VARIABLES;
+    const EquationValue *eqn = val_as_equation(const_cast<Value *>(equation));
+    if (eqn == nullptr) return E_INVALID_TYPE;
+    if (!eqn_has_variables(eqn)) return E_NO_MENU_VARIABLES;
+    ErrorCode err = menu_set_level(MENU_LEVEL_APP, MENUID_VARMENU, false);
+    if (err != E_NONE) return err;
+    if (!menu_set_varmenu_equation(equation)) {
+        menu_set_app_menu(MENUID_NONE, false);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    varmenu_row = 0;
+    varmenu_role = kind;
+    return E_NONE;
 }
 
-static bool varmenu_has_stk_key() { return varmenu_role >= 4 && varmenu_role <= 6; }
+// The variable menu of an equation: an "EVAL" or "STK" key first when the
+// kind asks for it; names that are not parameters hollow.
+static void draw_equation_varmenu(const EquationValue *eqn) {
+    int mode = 0;
+    if (varmenu_role == 1 && !eqn_has_equals(eqn)) mode = 1;
+    else if (varmenu_has_stk_key()) mode = 2;
+    varmenu_rows = eqn_fill_variable_menu_row(eqn, mode, &varmenu_row, varmenu_key_labels,
+                                              varmenu_key_lengths);
+    eng_update_annunciators(varmenu_rows > 1 ? 1 : 0, -1, -1, -1, -1, -1);
+    int parameters, variables;
+    eqn_count_variables(eqn, &parameters, &variables);
+    int first = mode != 0 ? 1 : 0;
+    for (int k = 0; k < 6; k++) {
+        int slot = varmenu_row * 6 + k;
+        int name = slot - first;
+        bool hollow = (first && slot == 0) || (name >= parameters && name < variables);
+        menu_draw_key(k, false, false, varmenu_key_labels[k], varmenu_key_lengths[k], hollow);
+    }
+}
 
 void menu_draw_varmenu() {
     if (menu_levels[MENU_LEVEL_APP] != MENUID_VARMENU) return;
+    if (varmenu_equation != nullptr) {
+        draw_equation_varmenu(val_as_equation(varmenu_equation));
+        return;
+    }
     int n = varmenu_label_length > 0 ? menu_count_label_mvars(varmenu_label, varmenu_label_length)
                                      : 0;
     if (n == 0) {
@@ -247,14 +269,12 @@ void menu_draw_prog_menu() {
     for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, prog_labels[k], prog_label_lens[k], false);
 }
 
-ErrorCode (*menu_gto_hook)(CommandArg *target) = nullptr;
-ErrorCode (*menu_rtn_push_hook)(int dir, int program, int offset) = nullptr;
-void (*menu_pending_hook)(int pending) = nullptr;
 void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target) = nullptr;
 
 static void menu_prog_key_failed(ErrorCode err) {
     eng_set_running(false);
-    if (menu_show_error_hook != nullptr) menu_show_error_hook(err);
+    disp_show_error(err);
+    disp_flush();
 }
 
 void menu_run_prog_key(int key) {
@@ -262,8 +282,8 @@ void menu_run_prog_key(int key) {
     if (key == 9) menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
     CommandArg *target = &prog_key_args[key - 1];
     if (target->kind == AK_NONE) {
-        if (menu_pending_hook != nullptr && key <= 6) menu_pending_hook(0);
-        if (menu_pending_hook != nullptr && key == 9) menu_pending_hook(-2);
+        if (key <= 6) pending_command = CMD_NULL;
+        else if (key == 9) pending_command = -2;
         return;
     }
     bool gto = prog_key_is_gto[key - 1];
@@ -271,20 +291,22 @@ void menu_run_prog_key(int key) {
         menu_trace_prog_key_hook(gto, target);
     ProgramPosition from = prog_pos;
     eng_set_running(true);
-    target->target = ARG_TARGET_UNRESOLVED;
-    ErrorCode err = menu_gto_hook != nullptr ? menu_gto_hook(target) : E_NOT_YET_IMPLEMENTED;
+    // A label reference keeps its directory in the cache field: only the
+    // other kinds are searched again.
+    if (target->kind != AK_LABEL_REF) target->target = ARG_TARGET_UNRESOLVED;
+    ErrorCode err = cmd_gto(target);
     if (err != E_NONE) {
         menu_prog_key_failed(err);
         return;
     }
     if (gto) return;
-    err = menu_rtn_push_hook != nullptr
-              ? menu_rtn_push_hook(from.dir, from.program, from.offset < 0 ? 0 : from.offset)
-              : E_NOT_YET_IMPLEMENTED;
+    err = rtn_push(from.dir, from.program, from.offset < 0 ? 0 : from.offset);
     if (err != E_NONE) {
         prog_pos = from;
         menu_prog_key_failed(err);
+        return;
     }
+    rtn_save_lift_flag();
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -295,10 +317,19 @@ bool getkey_single = false;
 ErrorCode cmd_mvar(CommandArg *) { return E_NONE; }
 
 ErrorCode cmd_varmenu(CommandArg *arg) {
-    // Indirect arguments are resolved by the argument code before this
-    // point once it exists; a name is all this handler takes.
+    if (arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME) {
+        ErrorCode err = val_resolve_indirect_arg(arg);
+        if (err != E_NONE) return err;
+    }
     if (arg->kind != AK_NAME) return E_INVALID_TYPE;
     return menu_open_program_varmenu(arg->payload.text, arg->length, 0);
+}
+
+ErrorCode cmd_eqnmenu(CommandArg *arg) {
+    EquationValue *eqn;
+    ErrorCode err = val_arg_to_equation(arg, &eqn);
+    if (err != E_NONE) return err;
+    return menu_open_equation_varmenu(eqn, 0);
 }
 
 ErrorCode cmd_getkey(CommandArg *) {
@@ -335,7 +366,7 @@ VORNAK_KEY(7) VORNAK_KEY(8) VORNAK_KEY(9)
 #undef VORNAK_KEY
 
 const CommandBinding menu_user_command_bindings[] = {
-    {CMD_MVAR, cmd_mvar}, {111, cmd_varmenu}, {112, cmd_getkey}, {230, cmd_custom},
+    {CMD_MVAR, cmd_mvar}, {111, cmd_varmenu}, {CMD_EQNMENU, cmd_eqnmenu}, {112, cmd_getkey}, {230, cmd_custom},
     {164, cmd_assign_1},  {165, cmd_assign_2},  {166, cmd_assign_3},  {167, cmd_assign_4},
     {168, cmd_assign_5},  {169, cmd_assign_6},  {170, cmd_assign_7},  {171, cmd_assign_8},
     {172, cmd_assign_9},  {173, cmd_assign_10}, {174, cmd_assign_11}, {175, cmd_assign_12},

@@ -6,7 +6,7 @@
 //   variable menu: state, sources, opening, drawing
 //   custom menu
 //   programmable menu
-//   services of the engine core (hooks until those exist)
+//   services of the printer (a hook until trace printing exists)
 //   commands
 #pragma once
 
@@ -41,9 +41,6 @@ ErrorCode menu_open_equation_varmenu(const Value *equation, int kind);
 void menu_draw_varmenu();
 bool menu_varmenu_has_more_rows();
 
-// Where a global label is: the directory id, program index and the byte
-// offset of its LBL step, searched in the current directory and its parents.
-bool menu_find_global_label(const char *name, int length, int *dir, int *program, int *offset);
 // The number of MVAR steps right after that label (0 when none or not found).
 int menu_count_label_mvars(const char *name, int length);
 // The name of the n-th of those MVAR steps (0-based); false past the last.
@@ -74,12 +71,9 @@ void menu_draw_prog_menu();
 // Runs the assignment of key 1..9 while the programmable menu is shown.
 void menu_run_prog_key(int key);
 
-// ---- services of the engine core --------------------------------------------------
-// The jump of GTO to a label and the return frame of XEQ, the pending
-// command's cancel and the trace print; null until the core installs them.
-extern ErrorCode (*menu_gto_hook)(CommandArg *target);
-extern ErrorCode (*menu_rtn_push_hook)(int dir, int program, int offset);
-extern void (*menu_pending_hook)(int pending);  // 0: none (the key does nothing), -2 cancel
+// ---- services of the printer -------------------------------------------------------
+// The trace print of a programmable key's GTO or XEQ; null until trace
+// printing exists (a null hook prints nothing).
 extern void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target);
 
 // The key wait of GETKEY, read by the key handling.
@@ -89,9 +83,11 @@ extern bool getkey_single;
 // ---- commands ---------------------------------------------------------------------
 ErrorCode cmd_mvar(CommandArg *arg);
 ErrorCode cmd_varmenu(CommandArg *arg);
+ErrorCode cmd_eqnmenu(CommandArg *arg);
 ErrorCode cmd_getkey(CommandArg *arg);
 ErrorCode cmd_custom(CommandArg *arg);
 
+constexpr int CMD_EQNMENU = 477;
 constexpr int CMD_ASSIGN_FIRST = 164;   // the 18 hidden assignment steps
 constexpr int CMD_KEY_GTO_FIRST = 184;  // KEY 1 GTO .. KEY 9 GTO
 constexpr int CMD_KEY_XEQ_FIRST = 193;  // KEY 1 XEQ .. KEY 9 XEQ

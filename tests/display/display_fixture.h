@@ -15,30 +15,35 @@
 inline int64_t display_fake_now = 0;
 inline std::vector<int> display_tones;
 
+// A fresh display of that size with cleared flags, the fake clock, the tone
+// recorder and the screen mirror; display_restore puts the host's back.
+inline void display_reset(int rows, int cols) {
+    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    disp_message_rows = 0;
+    disp_set_size(rows, cols);
+    disp_clear();
+    disp_clear_messages();
+    disp_dirty.valid = false;
+    disp_pixel_cursor = {0, 0, 0, false};
+    disp_run_col = -1;
+    disp_run_last_tick = 0;
+    display_fake_now = 0;
+    display_tones.clear();
+    disp_clock_fn = [] { return display_fake_now; };
+    disp_tone_fn = [](int n) { display_tones.push_back(n); };
+    screen_mirror.install();
+}
+inline void display_restore() {
+    screen_mirror.uninstall();
+    disp_clock_fn = host_time_ms;
+    disp_tone_fn = host_play_tone;
+}
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { reset(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS); }
-    void TearDown() override {
-        screen_mirror.uninstall();
-        disp_clock_fn = host_time_ms;
-        disp_tone_fn = host_play_tone;
-    }
-    void reset(int rows, int cols) {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
-        disp_message_rows = 0;
-        disp_set_size(rows, cols);
-        disp_clear();
-        disp_clear_messages();
-        disp_dirty.valid = false;
-        disp_pixel_cursor = {0, 0, 0, false};
-        disp_run_col = -1;
-        disp_run_last_tick = 0;
-        display_fake_now = 0;
-        display_tones.clear();
-        disp_clock_fn = [] { return display_fake_now; };
-        disp_tone_fn = [](int n) { display_tones.push_back(n); };
-        screen_mirror.install();
-    }
+    void TearDown() override { display_restore(); }
+    void reset(int rows, int cols) { display_reset(rows, cols); }
     static int bit(int x, int y) {
         return (disp_bitmap[y * disp_bytes_per_line + x / 8] >> (x % 8)) & 1;
     }

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "core/command_table.h"
+#include "core/exec.h"
+#include "core/run_loop_links.h"
 #include "display/display_fixture.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_user.h"
@@ -104,14 +106,24 @@ TEST_F(UserMenuTest, KeyTakesItsLabelFromAlpha) {
     EXPECT_FALSE(menu_prog_has_more_keys());
 }
 
-TEST_F(UserMenuTest, ExitWithoutTargetOnlyClosesTheMenu) {
-    menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
-    static int pending = 0;
-    menu_pending_hook = [](int p) { pending = p; };
-    menu_run_prog_key(9);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_NONE);
-    EXPECT_EQ(pending, -2);
-    menu_pending_hook = nullptr;
+TEST_F(UserMenuTest, KeysWithoutTargetDoNothing) {
+    // Menu keys leave NULL pending, up and down leave it alone, EXIT closes
+    // the menu and cancels.
+    struct Case {
+        int key, pending_after;
+        int menu_after;
+    } cases[] = {{1, 43, MENUID_PROGRAMMABLE}, {6, 43, MENUID_PROGRAMMABLE},
+                 {7, 5, MENUID_PROGRAMMABLE},  {8, 5, MENUID_PROGRAMMABLE},
+                 {9, -2, MENUID_NONE}};
+    for (const Case &c : cases) {
+        menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
+        pending_command = 5;
+        menu_run_prog_key(c.key);
+        EXPECT_EQ(pending_command, c.pending_after) << c.key;
+        EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], c.menu_after) << c.key;
+        EXPECT_FALSE(exec_program_running()) << c.key;
+    }
+    pending_command = -1;
 }
 
 TEST_F(UserMenuTest, VarmenuOfAMissingLabel) {
