@@ -77,3 +77,13 @@ int host_chars_to_utf8(char *dest, const char *text, int length) {
     }
     return n;
 }
+
+int host_double_resize_rows = -1;
+int host_double_resize_cols = -1;
+int host_double_resize_calls = 0;
+
+void host_resize_display(int rows, int columns) {
+    host_double_resize_rows = rows;
+    host_double_resize_cols = columns;
+    host_double_resize_calls++;
+}

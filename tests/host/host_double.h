@@ -20,3 +20,7 @@ extern int host_double_cpu_polls;
 extern int host_double_timeout3_ms;      // last host_request_timeout3, -1 none
 // What host_locale_number_format answers (default ".": no grouping).
 extern const char *host_double_locale_format;
+// host_resize_display: the last size asked for, and the calls.
+extern int host_double_resize_rows;
+extern int host_double_resize_cols;
+extern int host_double_resize_calls;
