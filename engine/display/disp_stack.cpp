@@ -11,7 +11,6 @@
 #include "display/matrix_text.h"
 #include "display/redisplay_links.h"
 #include "display/value_text.h"
-#include "equations/eqn_data.h"
 #include "matrix/mat_index.h"
 #include "numbers/flags.h"
 #include "numbers/real_format.h"
@@ -71,12 +70,6 @@ void append_level_prefix(char *buf, int size, int *pos, int level) {
     disp_append_char(buf, size, pos, static_cast<char>(CHAR_NARROW_COLON));
 }
 
-void append_quoted(char *buf, int size, int *pos, char quote, const char *text, int length) {
-    disp_append_char(buf, size, pos, quote);
-    disp_append_bytes(buf, size, pos, text, length);
-    disp_append_char(buf, size, pos, quote);
-}
-
 // Cuts a text to room characters, the last becoming the ellipsis.
 void cut_keep_start(char *buf, int *len, int room) {
     if (*len > room) {
@@ -90,16 +83,10 @@ void append_x_value(char *buf, int size, int *len, int room, int row_limit) {
     const Value *x = stack_level(0);
     if (x == nullptr) return;
     switch (x->kind) {
-    case VK_STRING: {
-        const StringValue *s = static_cast<const StringValue *>(x);
-        append_quoted(buf, size, len, '"', val_get_string_chars(s), s->length);
+    case VK_STRING:
+    case VK_EQUATION:
+        disp_append_quoted_value(buf, size, len, x);
         break;
-    }
-    case VK_EQUATION: {
-        const EqnRecord *e = static_cast<const EquationValue *>(x)->eqn;
-        append_quoted(buf, size, len, e->compat_mode ? '`' : '\'', e->text, e->text_length);
-        break;
-    }
     case VK_UNIT: {
         const UnitValue *u = static_cast<const UnitValue *>(x);
         RealValue r;
@@ -344,11 +331,8 @@ int disp_matrix_column_width(const Value *matrix, int first_row, int last_row, i
             x.x = rm->body->cells[cell].number;
             w = disp_small_text_width(t, disp_format_value(&x, t, sizeof t, 12));
         } else {
-            const ComplexMatrixValue *cm = static_cast<const ComplexMatrixValue *>(matrix);
             ComplexValue z;
-            z.kind = VK_COMPLEX;
-            z.re = cm->body->cells[2 * cell];
-            z.im = cm->body->cells[2 * cell + 1];
+            disp_complex_cell(static_cast<const ComplexMatrixValue *>(matrix), cell, &z);
             w = disp_small_text_width(t, disp_format_value(&z, t, sizeof t, 12));
         }
         if (w > widest) widest = w;

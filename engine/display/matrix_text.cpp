@@ -3,7 +3,6 @@
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/value_text.h"
-#include "equations/eqn_data.h"
 #include "numbers/number_text.h"
 #include "numbers/value.h"
 
@@ -27,11 +26,8 @@ void append_cell(const Value *m, int cell, char *buf, int size, int *pos) {
             disp_append_char(buf, size, pos, '"');
         }
     } else {
-        const ComplexMatrixValue *cm = static_cast<const ComplexMatrixValue *>(m);
         ComplexValue c;
-        c.kind = VK_COMPLEX;
-        c.re = cm->body->cells[2 * cell];
-        c.im = cm->body->cells[2 * cell + 1];
+        disp_complex_cell(static_cast<const ComplexMatrixValue *>(m), cell, &c);
         int n = disp_format_value(&c, text, sizeof text, 12);
         disp_append_bytes(buf, size, pos, text, n);
     }
@@ -72,18 +68,7 @@ bool format_list(const Value *list, char *buf, int size, int *pos, int limit) {
         if (item->kind == VK_LIST) {
             if (!format_list(item, buf, size, pos, limit)) return false;
         } else {
-            if (item->kind == VK_STRING) {
-                const StringValue *s = static_cast<const StringValue *>(item);
-                disp_append_char(buf, size, pos, '"');
-                disp_append_bytes(buf, size, pos, val_get_string_chars(s), s->length);
-                disp_append_char(buf, size, pos, '"');
-            } else if (item->kind == VK_EQUATION) {
-                const EqnRecord *e = static_cast<const EquationValue *>(item)->eqn;
-                char quote = e->compat_mode ? '`' : '\'';
-                disp_append_char(buf, size, pos, quote);
-                disp_append_bytes(buf, size, pos, e->text, e->text_length);
-                disp_append_char(buf, size, pos, quote);
-            } else {
+            if (!disp_append_quoted_value(buf, size, pos, item)) {
                 char text[NUMBER_TEXT_SIZE];
                 int n = disp_format_value(item, text, sizeof text, 12);
                 disp_append_bytes(buf, size, pos, text, n);

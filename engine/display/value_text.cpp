@@ -129,6 +129,35 @@ DispFormat disp_current_format() {
     return f;
 }
 
+bool disp_append_quoted_value(char *buf, int size, int *pos, const Value *v) {
+    const char *text;
+    int length;
+    char quote;
+    if (v->kind == VK_STRING) {
+        const StringValue *s = static_cast<const StringValue *>(v);
+        text = val_get_string_chars(s);
+        length = s->length;
+        quote = '"';
+    } else if (v->kind == VK_EQUATION) {
+        const EqnRecord *e = static_cast<const EquationValue *>(v)->eqn;
+        text = e->text;
+        length = e->text_length;
+        quote = e->compat_mode ? '`' : '\'';
+    } else {
+        return false;
+    }
+    disp_append_char(buf, size, pos, quote);
+    disp_append_bytes(buf, size, pos, text, length);
+    disp_append_char(buf, size, pos, quote);
+    return true;
+}
+
+void disp_complex_cell(const ComplexMatrixValue *m, int cell, ComplexValue *out) {
+    out->kind = VK_COMPLEX;
+    out->re = m->body->cells[2 * cell];
+    out->im = m->body->cells[2 * cell + 1];
+}
+
 void disp_append_int(char *buf, int size, int *pos, int n) {
     char digits[12];
     int len = val_format_int(n, digits, sizeof digits);
@@ -155,26 +184,15 @@ int disp_format_value(const Value *v, char *buf, int width, int most_digits) {
         append_text(buf, width, &pos, v->kind == VK_REAL_MATRIX ? " Matrix ]" : " Cpx Matrix ]");
         return pos;
     }
-    case VK_STRING: {
-        const StringValue *s = static_cast<const StringValue *>(v);
-        disp_append_char(buf, width, &pos, '"');
-        disp_append_bytes(buf, width, &pos, val_get_string_chars(s), s->length);
-        disp_append_char(buf, width, &pos, '"');
+    case VK_STRING:
+    case VK_EQUATION:
+        disp_append_quoted_value(buf, width, &pos, v);
         return pos;
-    }
     case VK_LIST:
         append_text(buf, width, &pos, "{ ");
         disp_append_int(buf, width, &pos, static_cast<const ListValue *>(v)->count);
         append_text(buf, width, &pos, "-Elem List }");
         return pos;
-    case VK_EQUATION: {
-        const EqnRecord *e = static_cast<const EquationValue *>(v)->eqn;
-        char quote = e->compat_mode ? '`' : '\'';
-        disp_append_char(buf, width, &pos, quote);
-        disp_append_bytes(buf, width, &pos, e->text, e->text_length);
-        disp_append_char(buf, width, &pos, quote);
-        return pos;
-    }
     case VK_UNIT: {
         const UnitValue *u = static_cast<const UnitValue *>(v);
         append_number(buf, width, &pos, u->x, 0, f, most_digits);

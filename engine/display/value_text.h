@@ -26,5 +26,13 @@ DispFormat disp_current_format();
 // number may show (every caller passes 12).  A width of 0 or less writes nothing.
 int disp_format_value(const Value *v, char *buffer, int width, int most_digits);
 
+// A string as "text", an equation between back-quotes (its compatibility
+// form) or apostrophes; false (nothing appended) for any other kind.
+bool disp_append_quoted_value(char *buf, int size, int *pos, const Value *v);
+// Element `cell` of a complex matrix as a stack-local complex value.
+struct ComplexMatrixValue;
+struct ComplexValue;
+void disp_complex_cell(const ComplexMatrixValue *m, int cell, ComplexValue *out);
+
 // One decimal integer through the bounded append.
 void disp_append_int(char *buf, int size, int *pos, int n);
