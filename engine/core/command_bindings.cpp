@@ -4,6 +4,7 @@
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
 #include "commands/program_control.h"
+#include "display/disp_geometry_commands.h"
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
@@ -15,4 +16,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(graphics_command_bindings, graphics_command_binding_count);
     command_bind_handlers(program_control_bindings, program_control_binding_count);
     command_bind_handlers(unit_command_bindings, unit_command_binding_count);
+    command_bind_handlers(geometry_command_bindings, geometry_command_binding_count);
 }

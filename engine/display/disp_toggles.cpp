@@ -1,7 +1,7 @@
 #include "display/disp_toggles.h"
 
-bool header_on = false;
-bool stack_multiline = false;
+bool header_on = true;      // memory clear turns HEADER and NLINE on
+bool stack_multiline = true;
 bool ltop_on = false;
 bool atop_on = false;
 bool header_flags_on = false;

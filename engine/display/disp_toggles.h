@@ -1,7 +1,8 @@
 // The display toggles of the layout commands (HEADER, 1LINE/NLINE, LTOP,
 // ATOP, HFLAGS, HPOLAR, the editors' STK) and the clock's 12/24-hour mode.
-// Only the state: the commands that flip them and what they change on the
-// screen live with the layout and date code.
+// Only the state: the commands that flip them are in
+// disp_geometry_commands.h (disp_reset_layout gives the memory-clear values),
+// the clock's with the date code.
 #pragma once
 
 extern bool header_on;

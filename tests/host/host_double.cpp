@@ -82,3 +82,12 @@ std::vector<std::string> host_double_messages;
 
 void host_show_message(const char *text) { host_double_messages.emplace_back(text ? text : ""); }
 
+int host_double_resize_rows = -1;
+int host_double_resize_cols = -1;
+int host_double_resize_calls = 0;
+
+void host_resize_display(int rows, int columns) {
+    host_double_resize_rows = rows;
+    host_double_resize_cols = columns;
+    host_double_resize_calls++;
+}

@@ -24,3 +24,7 @@ extern const char *host_double_locale_format;
 #include <string>
 #include <vector>
 extern std::vector<std::string> host_double_messages;
+// host_resize_display: the last size asked for, and the calls.
+extern int host_double_resize_rows;
+extern int host_double_resize_cols;
+extern int host_double_resize_calls;

@@ -1,0 +1,154 @@
+#include "display/disp_geometry_commands.h"
+
+#include <cstring>
+
+#include "core/exec.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/value_text.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "vornak_engine.h"
+
+int disp_req_rows = DISP_DEFAULT_ROWS;
+int disp_req_cols = DISP_DEFAULT_COLS;
+DispResizeFn disp_resize_fn = host_resize_display;
+
+namespace {
+
+constexpr int MESSAGE_MAX = 22;
+
+void show(const char *text, int length) { disp_show_message(0, text, length, false); }
+
+void show_text(const char *text) { show(text, static_cast<int>(std::strlen(text))); }
+
+void show_count(int n, const char *suffix) {
+    char msg[40];
+    int pos = 0;
+    disp_append_int(msg, sizeof msg, &pos, n);
+    disp_append_bytes(msg, sizeof msg, &pos, suffix, static_cast<int>(std::strlen(suffix)));
+    show(msg, pos);
+}
+
+ErrorCode step(int *value, int delta, int low, int high, const char *min_text,
+               const char *max_text, const char *requested) {
+    // Widened so that no delta can wrap the count.
+    long long next = static_cast<long long>(*value) + delta;
+    if (next < low) {
+        *value = low;
+        show_text(min_text);
+    } else if (next > high) {
+        *value = high;
+        show_text(max_text);
+    } else {
+        *value = static_cast<int>(next);
+        show_count(*value, requested);
+        disp_resize_fn(disp_req_rows, disp_req_cols);
+    }
+    return E_NONE;
+}
+
+ErrorCode push_real(int n) {
+    RealValue *v = val_new_real(real_from_int(n));
+    if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+    return stack_push(v);
+}
+
+// A stack real that is a whole number from low to high.
+bool whole_in_range(const Value *v, int low, int high, int *out) {
+    if (v == nullptr || v->kind != VK_REAL) return false;
+    const CalcReal &x = static_cast<const RealValue *>(v)->x;
+    if (!real_is_integral(x) || x < real_from_int(low) || real_from_int(high) < x) return false;
+    *out = real_to_int(x);
+    return true;
+}
+
+ErrorCode toggle(bool *b) {
+    *b = !*b;
+    return E_NONE;
+}
+
+}  // namespace
+
+ErrorCode disp_step_req_rows(int delta) {
+    return step(&disp_req_rows, delta, DISP_MIN_ROWS, DISP_MAX_ROWS, "2 Rows Is Minimum",
+                "99 Rows Is Maximum", " Rows Requested");
+}
+
+ErrorCode disp_step_req_cols(int delta) {
+    return step(&disp_req_cols, delta, DISP_MIN_COLS, DISP_MAX_COLS, "22 Columns Is Minimum",
+                "999 Columns Is Maximum", " Columns Requested");
+}
+
+void disp_reset_layout() {
+    header_on = true;
+    stack_multiline = true;
+    ltop_on = false;
+    atop_on = false;
+    header_flags_on = false;
+    header_polar_on = false;
+    stk_in_editor = false;
+}
+
+ErrorCode cmd_width(CommandArg *) { return push_real(disp_width); }
+ErrorCode cmd_height(CommandArg *) { return push_real(disp_height); }
+ErrorCode cmd_header(CommandArg *) { return toggle(&header_on); }
+ErrorCode cmd_row_plus(CommandArg *) { return disp_step_req_rows(1); }
+ErrorCode cmd_row_minus(CommandArg *) { return disp_step_req_rows(-1); }
+ErrorCode cmd_col_plus(CommandArg *) { return disp_step_req_cols(1); }
+ErrorCode cmd_col_minus(CommandArg *) { return disp_step_req_cols(-1); }
+
+ErrorCode cmd_getds(CommandArg *) {
+    RealValue *rows = val_new_real(real_from_int(disp_rows));
+    RealValue *cols = val_new_real(real_from_int(disp_cols));
+    if (rows == nullptr || cols == nullptr) {
+        val_free(rows);
+        val_free(cols);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    return stack_push_two(cols, rows);
+}
+
+ErrorCode cmd_setds(CommandArg *) {
+    int rows, cols;
+    if (stack_top < 1 || !whole_in_range(stack_items[stack_top - 1], DISP_MIN_ROWS, DISP_MAX_ROWS, &rows) ||
+        !whole_in_range(stack_items[stack_top], DISP_MIN_COLS, DISP_MAX_COLS, &cols))
+        return E_INVALID_DATA;
+    disp_req_rows = rows;
+    disp_req_cols = cols;
+    if (!exec_program_running()) {
+        char msg[MESSAGE_MAX];
+        int pos = 0;
+        disp_append_int(msg, sizeof msg, &pos, rows);
+        disp_append_bytes(msg, sizeof msg, &pos, " Rows ", 6);
+        disp_append_int(msg, sizeof msg, &pos, cols);
+        disp_append_bytes(msg, sizeof msg, &pos, " Cols Req", 9);
+        show(msg, pos);
+    }
+    disp_resize_fn(rows, cols);
+    return E_NONE;
+}
+
+ErrorCode cmd_1line(CommandArg *) {
+    stack_multiline = false;
+    return E_NONE;
+}
+ErrorCode cmd_nline(CommandArg *) {
+    stack_multiline = true;
+    return E_NONE;
+}
+ErrorCode cmd_ltop(CommandArg *) { return toggle(&ltop_on); }
+ErrorCode cmd_atop(CommandArg *) { return toggle(&atop_on); }
+ErrorCode cmd_hflags(CommandArg *) { return toggle(&header_flags_on); }
+ErrorCode cmd_hpolar(CommandArg *) { return toggle(&header_polar_on); }
+ErrorCode cmd_stk(CommandArg *) { return toggle(&stk_in_editor); }
+
+// Keep in the order of command_table.
+const CommandBinding geometry_command_bindings[] = {
+    {511, cmd_width},     {512, cmd_height},    {513, cmd_header}, {514, cmd_row_plus},
+    {515, cmd_row_minus}, {516, cmd_col_plus},  {517, cmd_col_minus}, {518, cmd_getds},
+    {519, cmd_setds},     {520, cmd_1line},     {521, cmd_nline},  {522, cmd_ltop},
+    {523, cmd_atop},      {524, cmd_hflags},    {525, cmd_hpolar}, {526, cmd_stk},
+};
+const int geometry_command_binding_count =
+    static_cast<int>(sizeof geometry_command_bindings / sizeof geometry_command_bindings[0]);

@@ -1,0 +1,45 @@
+// The display's size as asked for and the layout commands: WIDTH, HEIGHT,
+// GETDS report the actual size; ROW+, ROW-, COL+, COL- and SETDS ask the
+// front end for a new one (it answers by repainting at the size its skin
+// settles on); HEADER, 1LINE, NLINE, LTOP, ATOP, HFLAGS, HPOLAR and STK
+// switch what the redisplay shows.
+#pragma once
+
+#include "core/command_arg.h"
+#include "core/command_table.h"
+#include "core/errors.h"
+
+extern int disp_req_rows;  // 2 to 99; saved with the display state
+extern int disp_req_cols;  // 22 to 999
+
+// The front end's resize; host_resize_display unless a test watches it.
+using DispResizeFn = void (*)(int rows, int columns);
+extern DispResizeFn disp_resize_fn;
+
+// Steps the requested rows or columns, with the message on row 0 and the
+// request; at a limit only the limit message.  Always 0.
+ErrorCode disp_step_req_rows(int delta);
+ErrorCode disp_step_req_cols(int delta);
+
+// The layout switches as a memory clear leaves them: HEADER and NLINE on.
+void disp_reset_layout();
+
+ErrorCode cmd_width(CommandArg *arg);
+ErrorCode cmd_height(CommandArg *arg);
+ErrorCode cmd_header(CommandArg *arg);
+ErrorCode cmd_row_plus(CommandArg *arg);
+ErrorCode cmd_row_minus(CommandArg *arg);
+ErrorCode cmd_col_plus(CommandArg *arg);
+ErrorCode cmd_col_minus(CommandArg *arg);
+ErrorCode cmd_getds(CommandArg *arg);
+ErrorCode cmd_setds(CommandArg *arg);
+ErrorCode cmd_1line(CommandArg *arg);
+ErrorCode cmd_nline(CommandArg *arg);
+ErrorCode cmd_ltop(CommandArg *arg);
+ErrorCode cmd_atop(CommandArg *arg);
+ErrorCode cmd_hflags(CommandArg *arg);
+ErrorCode cmd_hpolar(CommandArg *arg);
+ErrorCode cmd_stk(CommandArg *arg);
+
+extern const CommandBinding geometry_command_bindings[];
+extern const int geometry_command_binding_count;

@@ -1,0 +1,10 @@
+// Stand-ins until the key handling, the run loop and the equation editor
+// own these; see redisplay_links.h.
+#include "display/redisplay_links.h"
+
+bool clall_question = false;
+bool alpha_entry_active = false;
+char input_prompt_text[22];
+int input_prompt_len = 0;
+
+bool eqn_redraw() { return false; }

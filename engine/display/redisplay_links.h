@@ -1,0 +1,10 @@
+// State of the engine core and the equation editor that the redisplay reads,
+// held here until its owners define it (each then replaces its line here).
+#pragma once
+
+extern bool clall_question;         // "Clear All Memory?" is up (key handling)
+extern bool alpha_entry_active;     // typed characters extend ALPHA (key handling)
+extern char input_prompt_text[22];  // INPUT's prompt while it waits (run loop)
+extern int input_prompt_len;
+// The equation catalogue or editor drew the whole screen itself.
+bool eqn_redraw();

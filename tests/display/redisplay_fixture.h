@@ -1,0 +1,67 @@
+// The graphics-command fixture plus every piece of state the redisplay reads,
+// reset to a plain stack screen: no entry, no pending command, no menu.
+#pragma once
+
+#include <string>
+
+#include "core/entry.h"
+#include "core/run_loop_links.h"
+#include "display/disp_geometry_commands.h"
+#include "display/disp_prompt.h"
+#include "display/disp_toggles.h"
+#include "display/graphics_command_fixture.h"
+#include "display/redisplay.h"
+#include "display/redisplay_links.h"
+#include "display/value_text.h"
+
+class RedisplayTest : public GraphicsCommandTest {
+protected:
+    void SetUp() override {
+        GraphicsCommandTest::SetUp();
+        disp_reset_layout();
+        number_entry = 0;
+        entry_length = 0;
+        pending_command = -1;
+        arg_entry_active = false;
+        alpha_entry_active = false;
+        clall_question = false;
+        input_prompt_len = 0;
+        disp_prgm_row = 0;
+        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        fix(4);
+    }
+    // A display of another size, with the fixture's flags put back.
+    void resize(int rows, int cols) {
+        reset(rows, cols);
+        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        fix(4);
+    }
+    void TearDown() override {
+        number_entry = 0;
+        entry_length = 0;
+        pending_command = -1;
+        GraphicsCommandTest::TearDown();
+    }
+    // FIX n (n 0 to 11).
+    static void fix(int n) {
+        for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (n >> (3 - i)) & 1;
+        flag_bytes[40] = 1;
+        flag_bytes[41] = 0;
+    }
+    static void typing(const std::string &text) {
+        number_entry = 1;
+        entry_length = static_cast<int>(text.size());
+        text.copy(entry_buffer, text.size());
+    }
+    // Redisplays and checks that the front end got every changed pixel.
+    static void redisplay(int mode = 0) {
+        disp_redisplay(mode);
+        EXPECT_TRUE(screen_mirror.matches_engine());
+    }
+    static std::string row(int r) { return screen_row_text(r); }
+    static std::string text_of(const Value *v, int width = 22) {
+        char buf[200];
+        int n = disp_format_value(v, buf, width, 12);
+        return std::string(buf, n);
+    }
+};
