@@ -42,14 +42,22 @@ int dir_find_subdir(const char *name, int length) {
     return -1;
 }
 
-int dir_append_empty_program(Directory *dir) {
+// The code of an empty program: END alone.
+static uint8_t *new_end_code() {
     uint8_t *code = static_cast<uint8_t *>(mem_alloc(2));
+    if (code != nullptr) {
+        code[0] = PROG_END_BYTE0;
+        code[1] = 0;
+    }
+    return code;
+}
+
+int dir_append_empty_program(Directory *dir) {
+    uint8_t *code = new_end_code();
     if (code == nullptr || !dir_grow_programs(dir, 1)) {
         mem_free(code);
         return -1;
     }
-    code[0] = PROG_END_BYTE0;
-    code[1] = 0;
     const int index = dir->program_count++;
     dir->programs[index] = ProgramEntry{2, 2, 1, 0, code, nullptr};
     return index;
@@ -135,7 +143,6 @@ ErrorCode cmd_pgdir(CommandArg *arg) {
     Directory *d = cur->subdirs[i].child;
     dir_destroy(d);
     mem_free(d);
-    // dir_destroy may have moved dir_current to HOME when it was inside d.
     std::memmove(&cur->subdirs[i], &cur->subdirs[i + 1], sizeof(SubdirEntry) * (cur->subdir_count - i - 1));
     cur->subdir_count--;
     return was_running && !exec_program_running() ? E_INTERRUPTED : E_NONE;
@@ -460,10 +467,8 @@ ErrorCode collect_refs(RefWork &w) {
             int moved = 0;
             for (int k = 0; k < w.program_count; k++) moved += w.programs[k].dir == d->id;
             if (seen || moved < d->program_count) continue;
-            uint8_t *code = static_cast<uint8_t *>(mem_alloc(2));
+            uint8_t *code = new_end_code();
             if (code == nullptr) return E_INSUFFICIENT_MEMORY;
-            code[0] = PROG_END_BYTE0;
-            code[1] = 0;
             w.emptied[w.emptied_count] = d;
             w.emptied_code[w.emptied_count++] = code;
         }
@@ -760,7 +765,6 @@ ErrorCode dir_print_all_step(bool interrupted) {
         n += e.length;
         n += append_text(line + n, ": Dir");
         prall_print(line, n);
-        prall_item = item + 1;
         prall_dir = e.child;
         prall_item = 0;
         // Back in d, the walk goes on after this subdirectory.
