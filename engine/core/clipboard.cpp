@@ -1,4 +1,5 @@
 #include "core/clipboard.h"
+#include "core/listing_import.h"
 
 #include <cstring>
 
@@ -1008,7 +1009,7 @@ void clip_paste(const char *utf8) {
     // abort join here with those modules.
     eng_set_running(false);
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        // Program listings are imported by the listing reader (not yet here).
+        clip_parse_program_listing(utf8);
         return;
     }
     if (eng_alpha_menu_active()) {

@@ -8,6 +8,7 @@
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
+#include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
 void command_bind_all_handlers() {
@@ -17,4 +18,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(program_control_bindings, program_control_binding_count);
     command_bind_handlers(unit_command_bindings, unit_command_binding_count);
     command_bind_handlers(geometry_command_bindings, geometry_command_binding_count);
+    command_bind_handlers(dir_command_bindings, dir_command_binding_count);
 }

@@ -83,6 +83,9 @@ ErrorCode rtn_return(ErrorCode code) {
     ProgramPosition to;
     bool stop;
     rtn_pop(&to, &stop);
+    // A frame whose program is gone (a directory edit shifted the indexes)
+    // must not become the position: the run stops where it is.
+    if (to.program >= 0 && prog_entry(to.dir, to.program) == nullptr) return E_INTERNAL_ERROR;
     if (to.program >= 0) {
         prog_pos = to;
         if (code == E_NO) {
@@ -109,7 +112,7 @@ ErrorCode rtn_error_return(ErrorCode code) {
     ProgramPosition to;
     bool stop;
     rtn_pop(&to, &stop);
-    if (to.program >= 0) {
+    if (to.program >= 0 && prog_entry(to.dir, to.program) != nullptr) {
         prog_pos = to;
         // Report the error at the calling line: the step before the return point.
         int line = prog_offset_to_line(to.offset);

@@ -1,0 +1,58 @@
+// The directory commands: building and walking the directory tree, and moving
+// or copying directories, programs and variables between directories by
+// reference.
+//
+// Map of this header:
+//   command numbers and bindings
+//   handlers
+//   helpers the handlers share
+#pragma once
+
+#include "core/command_table.h"
+
+struct Directory;
+
+// ---- command numbers and bindings ------------------------------------------------
+// Keep in step with command_table (tests/numbers/test_dir_commands.cpp checks the names).
+constexpr int CMD_CRDIR = 500;
+constexpr int CMD_PGDIR = 501;
+constexpr int CMD_RENAME = 502;
+constexpr int CMD_CHDIR = 503;
+constexpr int CMD_UPDIR = 504;
+constexpr int CMD_HOME = 505;
+constexpr int CMD_PATH = 506;
+constexpr int CMD_REFMOVE = 507;
+constexpr int CMD_REFCOPY = 508;
+constexpr int CMD_REFFIND = 509;
+constexpr int CMD_PRALL = 510;
+
+extern const CommandBinding dir_command_bindings[];
+extern const int dir_command_binding_count;
+
+// ---- handlers ------------------------------------------------------------------------
+ErrorCode cmd_crdir(CommandArg *arg);
+ErrorCode cmd_pgdir(CommandArg *arg);
+ErrorCode cmd_chdir(CommandArg *arg);
+ErrorCode cmd_updir(CommandArg *arg);
+ErrorCode cmd_home(CommandArg *arg);
+ErrorCode cmd_path(CommandArg *arg);
+ErrorCode cmd_rename(CommandArg *arg);
+ErrorCode cmd_refmove(CommandArg *arg);
+ErrorCode cmd_refcopy(CommandArg *arg);
+ErrorCode cmd_reffind(CommandArg *arg);
+ErrorCode cmd_prall(CommandArg *arg);
+
+// ---- helpers the handlers share ---------------------------------------------------------
+// Index of the current directory's subdirectory of that name, or -1.
+int dir_find_subdir(const char *name, int length);
+// REFMOVE (copy false) and REFCOPY (copy true) of the references in X.
+// Errors 4, 5, 34, 48, 49 leave everything as it was; 36 only after a part
+// of the move was made.
+ErrorCode dir_move_or_copy_refs(bool copy);
+// One line of PRALL per call (the Continuation); 32 while lines remain.
+ErrorCode dir_print_all_step(bool interrupted);
+// Appends an empty program (END only) to the directory and returns its
+// index, or -1 when memory ran out.  Touches neither prog_pos nor the return
+// stack.  Stands in for program editing's "go to a new program" where only
+// a directory's first program is wanted.
+int dir_append_empty_program(Directory *dir);

@@ -1,0 +1,208 @@
+// Pasted program listings: a corpus of lines and the steps they import to.
+#include <string>
+#include <vector>
+
+#include "core/clipboard.h"
+#include "core/command_table.h"
+#include "core/listing_import.h"
+#include "core/program.h"
+#include "core/program_links.h"
+#include "numbers/value_fixture.h"
+
+namespace {
+
+class ListingTest : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        command_bind_all_handlers();
+        prog_stub_reset();
+        prog_loading = false;
+        ASSERT_TRUE(dir_make_roots());
+        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        ASSERT_TRUE(dir_grow_programs(dir_home, 1));
+        dir_home->program_count = 1;
+        dir_home->programs[0].targets_cleared = 1;
+        prog_pos = ProgramPosition{dir_home->id, 0, -1};
+        CommandArg none;
+        ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
+        prog_pos.offset = -1;
+    }
+    void TearDown() override {
+        command_reset_handlers();
+        prog_stub_reset();
+        StorageTest::TearDown();
+    }
+
+    // One program's steps: "command kind:argument", END left out.
+    static std::string steps(int program) {
+        ProgramPosition saved = prog_pos;
+        prog_pos = ProgramPosition{dir_home->id, program, 0};
+        std::string out;
+        int offset = 0;
+        for (int guard = 0; guard < 1000; guard++) {
+            int command;
+            CommandArg arg;
+            const char *literal = nullptr;
+            prog_fetch_step(&offset, &command, &arg, false, &literal);
+            if (command == CMD_END) break;
+            if (!out.empty()) out += " | ";
+            out += std::to_string(command) + " " + std::to_string(arg.kind) + ":";
+            switch (arg.kind) {
+            case AK_NUMBER: case AK_IND_NUMBER: out += std::to_string(arg.payload.num); break;
+            case AK_STACK: case AK_IND_STACK: case AK_LOCAL_LABEL: out += arg.payload.letter; break;
+            case AK_NAME: case AK_IND_NAME: out += std::string(arg.payload.text, arg.length); break;
+            case AK_LONG_TEXT: out += std::string(arg.payload.long_text, arg.length); break;
+            case AK_LITERAL:
+                if (literal == nullptr) {
+                    out += std::to_string(real_to_int(arg.number));
+                } else {
+                    for (const char *c = literal; *c; c++) out += *c == 24 ? 'E' : *c;
+                }
+                break;
+            default: break;
+            }
+        }
+        prog_pos = saved;
+        return out;
+    }
+    static std::string import(const char *text) {
+        clip_paste(text);
+        return steps(dir_home->program_count - 1);
+    }
+};
+
+TEST_F(ListingTest, Corpus) {
+    struct { const char *text; const char *expected; } cases[] = {
+        // The listing copy writes: its header line is no command.
+        {"00 { 12-Byte Prgm }\n01 LBL \"AB\"\n02 2\n03 +\n04 END\n", "94 4:AB | 148 10:2 | 8 0:"},
+        {"42", "148 10:42"},
+        {"01 42", "148 10:42"},
+        {"1.5E3", "148 10:1.5E3"},
+        {"1.5e3", "148 10:1.5E3"},
+        {"2_m", "498 12:m"},   // program memory keeps it as N+U
+        {"0=? 05", "421 1:5"},
+        {"1/X", "24 0:"},
+        {"01 1/X", "24 0:"},
+        {"10^X", "19 0:"},
+        {"RCL 05", "34 1:5"},
+        {"RCL ST X", "34 3:X"},
+        {"RCL X", "34 3:X"},
+        {"RCL IND 05", "34 5:5"},
+        {"RCL IND ST Y", "34 6:Y"},
+        {"RCL \"ABC\"", "34 4:ABC"},
+        {"RCL IND \"ABC\"", "34 7:ABC"},
+        {"RCL 5", ""},
+        {"FIX 5", "39 1:5"},
+        {"FIX 11", "39 1:11"},
+        {"FIX 12", ""},
+        {"GTO A", "146 9:A"},
+        {"GTO IND A", "146 9:A"},
+        {"GTO 12", "146 1:12"},
+        {"GTO 5", ""},
+        {"LBL IND 12", ""},
+        {"X=NN?", "415 6:Y"},
+        {"X<=NN?", "419 6:Y"},
+        {"ASSIGN \"FOO\" TO 03", "166 4:FOO"},
+        {"ASSIGN \"FOO\" TO 19", ""},
+        {"STO 01 ; keep", "29 1:1"},
+        {"STO 01 @ keep", "29 1:1"},
+        {"\"A;B\"", "149 4:A;B"},
+        {"\"\"", "368 0:"},
+        {"\"ABC\"", "149 4:ABC"},
+        {"|-\"ABC\"", "149 4:\x7F" "ABC"},
+        {"+\"ABC\"", "149 4:\x7F" "ABC"},
+        {"RTNERR", "353 6:X"},
+        {"RTNERR 3", "353 1:3"},
+        {"RTNERR 9", ""},
+        {"01 1.5 E-3", "148 10:1.5E-3"},
+        {"01 \xE2\x96\xB8LBL \"X\"", "94 4:X"},
+        {"01 >LBL \"X\"", "94 4:X"},
+        {"01ABC", ""},
+        {"SIZE 0025", "52 1:25"},
+        {"XSTR \"hello world\"", "395 12:hello world"},
+        {"KEY 2 XEQ \"P\"", "194 4:P"},
+        // Commands a program could never hold are passed over.
+        {"SST", ""},
+        {"BST", ""},
+        {"1LINE", ""},
+        {"SST\xE2\x86\x91", ""},
+        {"unknownword", ""},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        EXPECT_EQ(import(c.text), c.expected) << c.text;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(ListingTest, NumbersHaveTheirValues) {
+    import("01 1.5 E-3\n-2\n");
+    prog_pos = ProgramPosition{dir_home->id, 0, 0};
+    int offset = 0, command;
+    CommandArg arg;
+    prog_fetch_step(&offset, &command, &arg, false, nullptr);
+    EXPECT_TRUE(real_eq(arg.number, real_div(real_from_int(15), real_from_int(10000))));
+    prog_fetch_step(&offset, &command, &arg, false, nullptr);
+    EXPECT_TRUE(real_eq(arg.number, real_from_int(-2)));
+    // The first form stops at the blank; a joined exponent must be digits.
+    for (const char *text : {"1.5 E-3", "01 1.5 E-3X"}) {
+        SetUp();
+        import(text);
+        prog_pos = ProgramPosition{dir_home->id, 0, 0};
+        offset = 0;
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        EXPECT_EQ(command, CMD_NUMBER) << text;
+        EXPECT_TRUE(real_eq(arg.number, real_div(real_from_int(3), real_from_int(2)))) << text;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(ListingTest, EndStartsANewProgram) {
+    clip_paste("LBL \"A\"\nEND\nLBL \"B\"\n.END.\n");
+    ASSERT_EQ(dir_home->program_count, 2);
+    EXPECT_EQ(steps(0), "94 4:A");
+    EXPECT_EQ(steps(1), "94 4:B");
+    // Another paste goes to a new program after the filled ones.
+    clip_paste("NOP");
+    ASSERT_EQ(dir_home->program_count, 3);
+    EXPECT_EQ(steps(2), "368 0:");
+}
+
+TEST_F(ListingTest, EscapesAndTokens) {
+    char text[] = "\\pi<=x\\\\|-\\sqrt";
+    int n = clip_substitute_escapes(text, static_cast<int>(std::strlen(text)));
+    EXPECT_EQ(std::string(text, n), std::string("\x07\x09x\\\x7F\x02"));
+    int a, b;
+    EXPECT_TRUE(clip_scan_token("  ab c", 0, 6, &a, &b));
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 4);
+    EXPECT_FALSE(clip_scan_token("ab   ", 2, 5, &a, &b));
+}
+
+TEST_F(ListingTest, HostileTextsStayBounded) {
+    std::string long_line(100000, '9');
+    clip_paste(long_line.c_str());   // too long for a number: skipped
+    std::string many;
+    for (int i = 0; i < 2000; i++) many += "\"" + std::string(300, 'q') + "\r\n";
+    clip_paste(many.c_str());
+    std::string quotes(5000, '"');
+    clip_paste(quotes.c_str());
+    EXPECT_EQ(prog_stub_last_error, E_NONE);
+}
+
+TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
+    // The long line's work buffer is the first allocation: the import stops
+    // there with the message, and the line after it is not read.
+    const std::string text = std::string(400, 'A') + "\nNOP\n";
+    mem_fail_at(1);
+    clip_paste(text.c_str());
+    mem_fail_at(0);
+    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(steps(dir_home->program_count - 1), "");
+}
+
+}  // namespace

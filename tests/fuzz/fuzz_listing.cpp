@@ -1,0 +1,45 @@
+// Arbitrary bytes pasted in program mode as a program listing, into a fresh
+// HOME each time; every step that comes out is decoded again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/clipboard.h"
+#include "core/command_table.h"
+#include "core/program.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        real_init_constants();
+        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        stack_init();
+        command_bind_all_handlers();
+        ready = true;
+    }
+    if (size > 200000) return 0;
+    std::string text(reinterpret_cast<const char *>(data), size);   // NUL-terminated copy
+    if (!dir_make_roots()) return 0;
+    flag_bytes[FLAG_DECIMAL_POINT] = size > 0 ? data[0] & 1 : 1;
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    prog_loading = false;
+    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    clip_paste(text.c_str());
+    for (int p = 0; p < dir_home->program_count; p++) {
+        prog_pos = ProgramPosition{dir_home->id, p, 0};
+        int offset = 0;
+        const ProgramEntry *e = prog_current();
+        while (e != nullptr && offset < e->code_length) {
+            int command;
+            CommandArg arg;
+            prog_fetch_step(&offset, &command, &arg, false, nullptr);
+            if (command == CMD_END) break;
+        }
+    }
+    dir_free_all();
+    return 0;
+}
