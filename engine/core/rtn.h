@@ -153,7 +153,7 @@ void rtn_unpack_path_step(int64_t packed, int32_t *first, int32_t *second);
 // items, 41 when the level has an "STK" already, 34.
 ErrorCode rtn_func(int argument);
 // L4STK (false) and LNSTK (true): 41 when the level's mode was already
-// changed or FUNC's inputs cannot be kept; 34; 4STK's error.
+// changed, or L4STK/LNSTK made its "STK"; 34; 4STK's error.
 ErrorCode rtn_local_stack_mode(bool dynamic);
 // RTN, RTNYES, RTNNO and END (error false), RTNERR (true): gives the caller
 // back its stack, with the function's results unless error.  0 when the
