@@ -87,8 +87,7 @@ static bool is_success(ErrorCode code) {
     return code == E_NONE || code == E_YES || code == E_NO || code == E_STOP;
 }
 
-// Errors a solver or plot evaluation recovers from.
-static bool is_evaluation_error(ErrorCode code) {
+bool exec_is_evaluation_error(ErrorCode code) {
     return code == E_OUT_OF_RANGE || code == E_DIVIDE_BY_0 || code == E_INVALID_DATA ||
            code == E_STAT_MATH_ERROR || code == E_INVALID_FORECAST_MODEL;
 }
@@ -164,7 +163,7 @@ static int handle_running(ErrorCode code) {
             swallow_error(code);
             return 1;
         }
-        if (exec_link_eval_marker() != 0 && is_evaluation_error(code)) {
+        if (exec_link_eval_marker() != 0 && exec_is_evaluation_error(code)) {
             code = reenter_evaluation();
             unwound = true;
             if (code == E_STOP) eng_set_running(false);
@@ -191,7 +190,7 @@ static int handle_single_step(ErrorCode code) {
         error = true;
     } else if (flag_is_set(FLAG_ERROR_IGNORE)) {
         swallow_error(code);   // here 37 is swallowed too
-    } else if (exec_link_eval_marker() != 0 && is_evaluation_error(code)) {
+    } else if (exec_link_eval_marker() != 0 && exec_is_evaluation_error(code)) {
         code = reenter_evaluation();
         unwound = true;
         error = code != E_NONE && code != E_RUN && code != E_STOP;

@@ -57,6 +57,9 @@ bool exec_command_number_is_invocable(int n);
 // 1 when the running program is to go on with its next step, else 0.
 int exec_handle_result(ErrorCode code);
 
+// Errors 2, 3, 5, 24 and 25: a solver or plot evaluation recovers from them.
+bool exec_is_evaluation_error(ErrorCode code);
+
 // Keeps a code for ERRNO and ERRMSG: 1-8 and -1 as they are; a larger code
 // as -1 with its message copied into custom_error_text.
 void exec_record_error(ErrorCode code);

@@ -1,9 +1,9 @@
 #include "core/exec_links.h"
 
-int exec_links_stub_marker = 0;
-bool exec_links_stub_unwind_stop = false;
+#include "core/rtn.h"
+
 ErrorCode exec_links_stub_reentry_result = E_NONE;
-int exec_links_stub_unwinds = 0;
+bool exec_links_stub_reentry_stop = false;
 int exec_links_stub_reentry_marker = 0;
 bool exec_links_stub_reentry_failed = false;
 const char *exec_links_stub_eqn_text = nullptr;
@@ -11,13 +11,10 @@ int exec_links_stub_eqn_length = 0;
 int exec_links_stub_eqn_pos = -1;
 int exec_links_stub_error_program = -1;
 int exec_links_stub_error_pos = -1;
-int exec_links_stub_resumes = 0;
 
 void exec_links_stub_reset() {
-    exec_links_stub_marker = 0;
-    exec_links_stub_unwind_stop = false;
     exec_links_stub_reentry_result = E_NONE;
-    exec_links_stub_unwinds = 0;
+    exec_links_stub_reentry_stop = false;
     exec_links_stub_reentry_marker = 0;
     exec_links_stub_reentry_failed = false;
     exec_links_stub_eqn_text = nullptr;
@@ -25,27 +22,30 @@ void exec_links_stub_reset() {
     exec_links_stub_eqn_pos = -1;
     exec_links_stub_error_program = -1;
     exec_links_stub_error_pos = -1;
-    exec_links_stub_resumes = 0;
 }
 
-int exec_link_eval_marker() { return exec_links_stub_marker; }
-
-bool exec_link_unwind_to_eval_marker(int *marker) {
-    exec_links_stub_unwinds++;
-    *marker = exec_links_stub_marker;
-    exec_links_stub_marker = 0;   // the marker frame is popped
-    return exec_links_stub_unwind_stop;
+// ---- the return stack ---------------------------------------------------------------------
+int exec_link_eval_marker() {
+    if (solver_marker_active) return EXEC_MARKER_SOLVER;
+    return plot_marker_active ? EXEC_MARKER_PLOT : 0;
 }
 
-ErrorCode exec_link_solve_step(bool evaluation_failed, bool) {
+bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(marker); }
+
+void exec_link_resume_after_error() { rtn_resume_after_error(); }
+
+// ---- stand-ins: the solver, the plot renderer, the equations ----------------------------
+ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) {
     exec_links_stub_reentry_marker = EXEC_MARKER_SOLVER;
     exec_links_stub_reentry_failed = evaluation_failed;
+    exec_links_stub_reentry_stop = stop;
     return exec_links_stub_reentry_result;
 }
 
-ErrorCode exec_link_plot_render(bool evaluation_failed, bool) {
+ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     exec_links_stub_reentry_marker = EXEC_MARKER_PLOT;
     exec_links_stub_reentry_failed = evaluation_failed;
+    exec_links_stub_reentry_stop = stop;
     return exec_links_stub_reentry_result;
 }
 
@@ -60,5 +60,3 @@ void exec_link_eqn_set_error_position(int program, int text_pos) {
     exec_links_stub_error_program = program;
     exec_links_stub_error_pos = text_pos;
 }
-
-void exec_link_resume_after_error() { exec_links_stub_resumes++; }

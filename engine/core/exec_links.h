@@ -4,11 +4,10 @@
 // re-entry after a failed evaluation) and the equations (the line map that
 // gives the text position of a failing line).
 //
-// exec_links.cpp holds small stand-ins until those modules join: each body
-// becomes one call (rtn_unwind_to_solver, rtn_resume_after_error, solve_step,
+// The return-stack links call the return stack.  The others are stand-ins
+// until their modules join: each body becomes one call (solve_step,
 // plot_render, the line-map lookup, eqn_set_error_position).  The stand-ins
-// say "no marker" and "no line map"; their controls below let tests act as
-// those modules.
+// say "no line map"; their controls below let tests act as those modules.
 #pragma once
 
 #include "core/errors.h"
@@ -41,10 +40,8 @@ void exec_link_resume_after_error();
 
 // ---- stand-in controls (tests) ---------------------------------------------------------
 void exec_links_stub_reset();
-extern int exec_links_stub_marker;           // what exec_link_eval_marker answers
-extern bool exec_links_stub_unwind_stop;     // the stop flag the unwind gives
 extern ErrorCode exec_links_stub_reentry_result;  // what solve_step / plot_render answer
-extern int exec_links_stub_unwinds;          // calls of the unwind
+extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
 extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
 extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument
 extern const char *exec_links_stub_eqn_text; // equation text; none = no line map
@@ -52,4 +49,3 @@ extern int exec_links_stub_eqn_length;
 extern int exec_links_stub_eqn_pos;          // text position of any failing line
 extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
 extern int exec_links_stub_error_pos;
-extern int exec_links_stub_resumes;          // calls of resume-after-error

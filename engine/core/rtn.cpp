@@ -1,5 +1,8 @@
 #include "core/rtn.h"
 
+#include "core/cmd_stack_mode.h"
+#include "core/exec.h"
+#include "core/exec_links.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
 #include "core/rtn_links.h"
@@ -50,8 +53,7 @@ ErrorCode rtn_push(int dir, int program, int offset) {
 }
 
 void rtn_pop(ProgramPosition *position, bool *stop) {
-    // The matrix editor's "MAT" local is restored here once EDITN and INDEX
-    // save it; until then no frame owns one.
+    rtn_restore_matrix_edit();
     rtn_drop_level_locals();
     if (return_stack_depth > 0) {
         const ReturnFrame &f = return_stack[--return_stack_depth];
@@ -107,8 +109,12 @@ ErrorCode rtn_return(ErrorCode code) {
 }
 
 ErrorCode rtn_error_return(ErrorCode code) {
-    // The solver and plot evaluations that absorb errors 2, 3, 5, 24 and 25
-    // re-enter through rtn_marker_return once those engines exist.
+    if (rtn_solver_or_plot_active() && exec_is_evaluation_error(code)) {
+        int marker;
+        bool stop = rtn_unwind_to_solver(&marker);
+        if (marker == RTN_MARKER_PLOT) return exec_link_plot_render(true, stop);
+        return exec_link_solve_step(true, stop);
+    }
     ProgramPosition to;
     bool stop;
     rtn_pop(&to, &stop);
@@ -119,6 +125,24 @@ ErrorCode rtn_error_return(ErrorCode code) {
         exec_set_step_offset(prog_line_to_offset(line - 1));
     }
     return code;
+}
+
+bool rtn_unwind_to_solver(int *marker) {
+    int mode = -1;   // the last mode an "STK" local noted
+    bool stop = false;
+    *marker = 0;
+    while (return_stack_depth > 0) {
+        rtn_saved_stack_mode(&mode);
+        ProgramPosition p;
+        rtn_pop(&p, &stop);
+        if (p.program == RTN_MARKER_SOLVER || p.program == RTN_MARKER_PLOT) {
+            *marker = p.program;
+            break;
+        }
+    }
+    if (mode == 0) cmd_4stk();
+    else if (mode == 1) cmd_nstk();
+    return stop;
 }
 
 void rtn_drop_level_locals() { var_drop_level_locals(return_stack_depth); }
@@ -148,11 +172,6 @@ void rtn_save_lift_flag() {
 bool rtn_saved_lift_flag() {
     if (return_stack_depth == 0) return lift_flag_level0;
     return rtn_frame_saved_lift(return_stack[return_stack_depth - 1]);
-}
-
-void rtn_saved_stack_mode(int *) {
-    // FUNC, L4STK and LNSTK make the "STK" locals that hold a mode; until
-    // they exist no level owns one and the mode stays as given.
 }
 
 // ---- marker and caller queries ----------------------------------------------------------
@@ -188,6 +207,14 @@ bool rtn_clear_stop_level() {
 void rtn_save_resume_pc() {
     if (prog_pos.dir == DIR_EQUATIONS_ID || prog_pos.program < 0) resume_position = ProgramPosition{-1, -1, -1};
     else resume_position = prog_pos;
+}
+
+void rtn_resume_after_error() {
+    // Clearing the stack pops level 0, which takes the remembered position.
+    ProgramPosition to = resume_position;
+    dir_clear_return_stack();
+    resume_position = ProgramPosition{-1, -1, -1};
+    if (to.program >= 0) prog_pos = to;
 }
 
 // The END of the last program of the current directory: where a position on

@@ -10,12 +10,15 @@
 //   frame word accessors and the saved lift flag
 //   marker and caller queries
 //   stop levels and the resume position
+//   the hidden locals "MAT" and "STK" (rtn_locals.cpp)
 #pragma once
 
 #include <cstdint>
 
 #include "core/errors.h"
 #include "core/program.h"
+
+struct Value;
 
 // ---- frames, markers and globals ---------------------------------------------------
 // word: bits 0-28 the program index (29-bit two's complement), bit 29 the
@@ -66,7 +69,14 @@ void rtn_discard_frame();
 // in the caller, 14 stops the run, or what a marker's engine answers.
 ErrorCode rtn_return(ErrorCode code);
 // RTNERR's core: pops one frame and reports code at the calling line.
+// Inside a solver or plot evaluation the errors it recovers from unwind to
+// its marker and re-enter it instead.
 ErrorCode rtn_error_return(ErrorCode code);
+// Pops frames down to and including the nearest solver or plot marker and
+// puts back the stack mode the last popped "STK" local noted.  *marker gets
+// RTN_MARKER_SOLVER or RTN_MARKER_PLOT (0 when none was on the stack); the
+// result is the last pop's stop flag.
+bool rtn_unwind_to_solver(int *marker);
 // Frees every local whose level is at or above the depth.
 void rtn_drop_level_locals();
 // Teardown: the array goes (the stack must be empty).
@@ -110,5 +120,45 @@ void rtn_set_stop_level_out();    // SST↑: stop in the caller
 bool rtn_clear_stop_level();
 // Remembers prog_pos unless it is an equation's program or a marker.
 void rtn_save_resume_pc();
+// After an error inside an equation's evaluation: the return stack is
+// cleared and the run goes on at the remembered position, when there is one.
+void rtn_resume_after_error();
 // An equation's program slot is being freed: positions on it move away.
 void rtn_forget_equation_program(int program);
+
+// ---- the hidden locals "MAT" and "STK" -------------------------------------------------
+// "MAT" holds the caller's INDEX state: name, directory (or minus the local
+// level), row, column (-1 on a list), then the nested-list path, one packed
+// real per step.  An empty list stands for "no INDEX state".
+//
+// EDITN and INDEX: saves the INDEX state in the level's "MAT" (once per
+// level) and closes it for the callee.  0 or 34.
+ErrorCode rtn_save_matrix_edit();
+// CLV deletes a variable: when it is the one the callee's INDEX works on and
+// the level saved the caller's state, that state comes back.
+void rtn_restore_matrix_edit_for(const char *name, int length);
+// The pop's first step: the level's "MAT", if any, becomes the INDEX state again.
+void rtn_restore_matrix_edit();
+// A path step packed into one integer: first + (second - first, 16 bits) * 2^32.
+int64_t rtn_pack_path_step(int32_t first, int32_t second);
+void rtn_unpack_path_step(int64_t packed, int32_t *first, int32_t *second);
+
+// "STK" of FUNC: {argument, mode string, caller's stack (T first), caller's
+// LASTx}.  The mode string: caller's dynamic stack, mode changed by
+// L4STK/LNSTK, caller's lift disabled, caller's flag 25 (each "1" or "0"),
+// then the caller's last_error as one byte and, when that is -1, its custom
+// text.  "STK" of L4STK/LNSTK: {-1, caller's mode, [caller's stack]}.
+//
+// FUNC n (tens digit inputs, ones digit outputs): 11 not running, 8 too few
+// items, 41 when the level has an "STK" already, 34.
+ErrorCode rtn_func(int argument);
+// L4STK (false) and LNSTK (true): 41 when the level's mode was already
+// changed, or L4STK/LNSTK made its "STK"; 34; 4STK's error.
+ErrorCode rtn_local_stack_mode(bool dynamic);
+// RTN, RTNYES, RTNNO and END (error false), RTNERR (true): gives the caller
+// back its stack, with the function's results unless error.  0 when the
+// level owns no "STK"; 5 when its local went missing; 34.
+ErrorCode rtn_restore_func_stack(bool error);
+// FSTACK: 0 a copy of the caller's LASTx, n >= 1 of its level n.  41 outside
+// a FUNC, 10 when the caller's stack is shallower, 34.
+ErrorCode rtn_fstack_item(int n, Value **value);

@@ -7,5 +7,6 @@ int32_t index_target_dir = 0;
 Value *index_held_value = nullptr;
 int32_t index_row = 0;
 int32_t index_column = 0;
+bool index_list_flag = false;
 IndexPathStep *index_list_path = nullptr;
 int32_t index_list_path_count = 0;

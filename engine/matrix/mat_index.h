@@ -13,6 +13,7 @@ extern int32_t index_target_dir;       // its directory id, or minus its local l
 extern Value *index_held_value;        // mode 2: the object EDIT works on (owned)
 extern int32_t index_row;              // current element, from 0
 extern int32_t index_column;
+extern bool index_list_flag;           // the object worked on is a list (column unused)
 
 // One step from a list to one of its items.
 struct IndexPathStep {

@@ -238,7 +238,9 @@ TEST_F(ExecTest, ResultDecisions) {
         SCOPED_TRACE(c.why);
         disp_clear_messages();
         exec_links_stub_reset();
-        exec_links_stub_marker = c.marker;
+        if (c.marker) {
+            ASSERT_EQ(rtn_push(0, c.marker, -1), E_NONE);
+        }
         exec_links_stub_reentry_result = c.reentry;
         std::memcpy(custom_error_text, "MINE", 4);
         custom_error_length = 4;
@@ -263,11 +265,12 @@ TEST_F(ExecTest, ResultDecisions) {
         }
         bool recovers = c.context != KEY && c.marker && !c.flag25 &&
                         (c.code == 2 || c.code == 3 || c.code == 5 || c.code == 24 || c.code == 25);
-        EXPECT_EQ(exec_links_stub_unwinds, recovers ? 1 : 0);
+        EXPECT_EQ(rtn_depth(), c.marker && !recovers ? 1 : 0) << "the unwind pops the marker";
         if (recovers) {
             EXPECT_EQ(exec_links_stub_reentry_marker, c.marker);
             EXPECT_TRUE(exec_links_stub_reentry_failed);
         }
+        dir_clear_return_stack();
     }
 }
 
@@ -306,6 +309,10 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     exec_links_stub_eqn_text = text.data();
     exec_links_stub_eqn_length = static_cast<int>(text.size());
     exec_links_stub_eqn_pos = 10;
+    // EVAL ran the equation from line 0 of HOME's program, one call deep
+    prog_pos = ProgramPosition{2, 0, -1};
+    rtn_save_resume_pc();
+    ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     eng_set_running(true);
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 3, 9};
     exec_step_offset = 5;
@@ -314,7 +321,10 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     EXPECT_EQ(message(1), text.substr(2, 8) + '\6' + text.substr(10, 13));
     EXPECT_EQ(exec_links_stub_error_program, 3);
     EXPECT_EQ(exec_links_stub_error_pos, 10);
-    EXPECT_EQ(exec_links_stub_resumes, 1);
+    EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
+    EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
+    EXPECT_EQ(prog_pos.program, 0);
+    EXPECT_EQ(resume_position.program, -1);
     EXPECT_FALSE(exec_program_running());
     prog_pos = ProgramPosition{2, 0, -1};
 }
@@ -327,9 +337,11 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     eng_set_running(true);
     exec_step_offset = 0;
     prog_pos.offset = 2;
+    ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_handle_result(E_INVALID_TYPE);   // a program of HOME
     EXPECT_EQ(disp_message_rows, 1);
-    EXPECT_EQ(exec_links_stub_resumes, 0);
+    EXPECT_EQ(rtn_depth(), 1) << "no resume after an error outside an equation";
+    dir_clear_return_stack();
 
     exec_links_stub_eqn_text = nullptr;   // no line map
     eng_set_running(true);
