@@ -1,0 +1,5 @@
+// The full redisplay: the message rows kept, everything else drawn again
+// from engine state, then flushed.
+#pragma once
+
+void disp_redisplay();
