@@ -47,6 +47,7 @@ static void set_skin_mode() {
 }
 
 void eng_init(int *rows, int *columns, int load_code, const char *path) {
+    real_init_constants();
     if (!handlers_bound) {
         command_bind_all_handlers();
         handlers_bound = true;
