@@ -76,7 +76,9 @@ static int refuse_key() {
 }
 
 bool eng_keydown(int key, bool *enqueued, int *repeat) {
-    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE && key != KEY_CHAR_LF) {
+    // Every code from 1024 up is a typed character (commands come through
+    // eng_keydown_macro): code points beyond 1023 must not read as commands.
+    if (key >= KEY_CHAR_BASE && key != KEY_CHAR_LF) {
         uint32_t p = static_cast<uint32_t>(key - KEY_CHAR_BASE);
         char utf8[4];
         char c;

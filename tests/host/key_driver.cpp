@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/run_loop.h"
 #include "host/host_double.h"
 
 int drv_ticks = 0;
@@ -97,6 +98,13 @@ void drv_macro(const char *name, bool is_character) {
     bool enqueued;
     int repeat;
     if (eng_keydown_macro(name, is_character, &enqueued, &repeat)) drv_run();
+    drv_release();
+}
+
+void drv_command(int n) {
+    bool enqueued;
+    int repeat;
+    if (key_process_keydown(2048 + n, &enqueued, &repeat)) drv_run();
     drv_release();
 }
 

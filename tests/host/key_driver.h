@@ -26,6 +26,8 @@ void drv_advance(int ms);
 // Each Unicode character as key 1024 + its code point.
 void drv_type(const std::string &utf8);
 void drv_macro(const char *name, bool is_character = false);
+// Command n as a skin macro sends it (key 2048 + n), pressed and released.
+void drv_command(int n);
 
 // A key script: tokens separated by blanks.  Digits and "." run together
 // ("377", "1.5") are typed one by one; names: ENTER, CHS, E, BSP, SHIFT,
