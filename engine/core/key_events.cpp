@@ -263,15 +263,12 @@ bool eng_timeout3(int fired) {
     return false;
 }
 
+// The front end calls this only while the last kind it got was not 0.
 int eng_repeat() {
-    if (repeat_kind == 0) return 0;
-    int key = repeat_key;
-    bool shift = repeat_shift;
-    repeat_kind = 0;
     int ignored;
-    key_dispatch_keydown(key, shift, &ignored);
+    key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
     int kind = repeat_kind;
-    repeat_kind = kind;   // the record stays armed for the next call
+    repeat_kind = 0;
     return kind;
 }
 

@@ -229,6 +229,14 @@ TEST_F(KeyTest, BackspacingTheLastDigitInProgramModeStoresNothing) {
     EXPECT_EQ(command, CMD_END);
 }
 
+TEST_F(KeyTest, AHeldDigitRepeats) {
+    EXPECT_EQ(drv_press(drv_key_code("7")), 2);
+    EXPECT_EQ(eng_repeat(), 2);
+    EXPECT_EQ(eng_repeat(), 2);
+    drv_release();
+    EXPECT_EQ(entry_text(), "777");
+}
+
 // ---- messages ------------------------------------------------------------------------------------------
 TEST_F(KeyTest, BackspaceOnlyRemovesAMessage) {
     ASSERT_GT(disp_message_rows, 0) << "Memory Clear is shown";
