@@ -31,3 +31,30 @@ void host_request_quit();
 bool host_wants_cpu();
 // Calculator characters to UTF-8; the destination needs 5 bytes a character.
 int host_chars_to_utf8(char *dest, const char *text, int length);
+
+// ---- engine entry points ----------------------------------------------------------
+// Start-up: load_code 1 a state is expected, 0 first start, 2 the front end's
+// record was damaged and no state file exists.  rows and columns get the
+// display size the state asks for.
+void eng_init(int *rows, int *columns, int load_code, const char *path);
+void eng_save_state(const char *path);   // a failure is reported through host_show_message
+void eng_quit();
+void eng_repaint(int rows, int columns, int skin_flags);   // skin_flags -1: unchanged
+bool eng_power_cycle();   // true: a program runs (start the runner)
+
+// Keys: 0 the runner's tick, 1-37 the keypad, 1024 + c a typed Unicode
+// character, 2048 + n command n.  Each returns keep-running: the runner
+// goes on calling eng_keydown(0) while it is true.
+bool eng_keydown(int key, bool *enqueued, int *repeat);
+bool eng_keydown_macro(const char *text, bool is_character, bool *enqueued, int *repeat);
+bool eng_keyup();
+int eng_repeat();        // the repeat kind to continue with, 0 stop
+void eng_timeout1();     // the key held 250 ms
+void eng_timeout2();     // held 1.75 s more
+bool eng_timeout3(int fired);
+
+bool eng_menu_keys_active();
+bool eng_alpha_menu_active();
+int eng_keyboard_mode();
+bool eng_hex_menu_active();
+bool exec_program_running();

@@ -14,4 +14,6 @@ void eng_set_shift(bool on);      // with the shift annunciator
 // Annunciators: up/down, shift, print, run, grad, rad; 1 on, 0 off, -1
 // unchanged.  Only changes reach the front end.
 void eng_update_annunciators(int updown, int shift, int print, int run, int grad, int rad);
-void eng_reset_annunciators();  // forget what the front end shows (all off)
+void eng_reset_annunciators();
+// Sends all six states at once (the first display).
+void eng_send_all_annunciators(int updown, int shift, int print, int run, int grad, int rad);  // forget what the front end shows (all off)

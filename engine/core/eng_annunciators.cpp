@@ -24,3 +24,9 @@ void eng_update_annunciators(int updown, int shift, int print, int run, int grad
 void eng_reset_annunciators() {
     for (int &s : shown) s = 0;
 }
+
+void eng_send_all_annunciators(int updown, int shift, int print, int run, int grad, int rad) {
+    int want[6] = {updown, shift, print, run, grad, rad};
+    for (int i = 0; i < 6; i++) shown[i] = want[i] != 0;
+    host_set_annunciators(shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]);
+}

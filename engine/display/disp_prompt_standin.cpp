@@ -4,7 +4,6 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_prompt.h"
 
-bool arg_entry_active = false;
 int arg_entry_type = 0;
 
 int disp_draw_assign_prompt(int, int) { return 0; }

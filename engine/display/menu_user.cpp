@@ -20,7 +20,6 @@
 #include "equations/eqn_vars.h"
 
 constexpr int CMD_MVAR = 110;
-constexpr int CMD_NULL = 43;
 
 // ---- variable menu ---------------------------------------------------------------
 

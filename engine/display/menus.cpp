@@ -2,6 +2,10 @@
 // menu; main menus; rows; commands.
 #include "display/menus.h"
 
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/redisplay.h"
+
 #include "core/eng.h"
 #include "core/exec.h"
 #include "display/catalog.h"
@@ -25,8 +29,14 @@ bool menu_more_rows = false;
 
 MenuExitCallback menu_exit_callbacks[MENU_EXIT_KINDS] = {};
 
-void (*menu_show_error_hook)(ErrorCode) = nullptr;
-void (*menu_redisplay_hook)() = nullptr;
+static void show_error_and_flush(ErrorCode err) {
+    disp_show_error(err);
+    disp_flush();
+}
+static void redisplay_plain() { disp_redisplay(); }
+
+void (*menu_show_error_hook)(ErrorCode) = show_error_and_flush;
+void (*menu_redisplay_hook)() = redisplay_plain;
 void (*menu_trace_name_hook)(const char *, int) = nullptr;
 
 static void redisplay() {

@@ -191,8 +191,8 @@ int menu_get_row();          // of the frontmost level; 0 when none
 void menu_clear_levels();
 
 // ---- services of other modules -------------------------------------------------------
-// Null until the display and printing code install them; a null hook does
-// nothing.
+// Seams that tests may replace; a null hook does nothing.  The first two are
+// the display's; the trace print is null until printing exists.
 extern void (*menu_show_error_hook)(ErrorCode err);  // the error line, then a flush
 extern void (*menu_redisplay_hook)();                // the full redisplay (mode 0)
 extern void (*menu_trace_name_hook)(const char *name, int length);  // trace print of a menu name

@@ -5,6 +5,7 @@
 #include "core/command_table.h"
 #include "core/eng.h"
 #include "core/entry.h"
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/run_loop_links.h"
 #include "display/catalog.h"

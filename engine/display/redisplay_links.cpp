@@ -3,7 +3,6 @@
 #include "display/redisplay_links.h"
 
 bool clall_question = false;
-bool alpha_entry_active = false;
 char input_prompt_text[22];
 int input_prompt_len = 0;
 

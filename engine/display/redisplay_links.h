@@ -3,7 +3,7 @@
 #pragma once
 
 extern bool clall_question;         // "Clear All Memory?" is up (key handling)
-extern bool alpha_entry_active;     // typed characters extend ALPHA (key handling)
+// alpha_entry_active is the key handling's (core/keys.h).
 extern char input_prompt_text[22];  // INPUT's prompt while it waits (run loop)
 extern int input_prompt_len;
 // The equation catalogue or editor drew the whole screen itself.

@@ -15,6 +15,22 @@ constexpr int CMD_COUNT_STEP = 12;   // SIN: counts
 constexpr int CMD_COUNT_STOP = 13;   // COS: counts, 14 once count_limit is reached
 constexpr int CMD_LONG_OP = 14;      // TAN: starts long_op, or pauses when pause_step
 
+// The keys the run loop hands to the keyboard, negated when shifted: the
+// keyboard itself is kept out of these tests.
+constexpr int RUN_STUB_LOG = 64;
+inline int run_stub_dispatched[RUN_STUB_LOG];
+inline int run_stub_dispatch_count = 0;
+inline void run_stub_record(int key, bool shift) {
+    if (run_stub_dispatch_count < RUN_STUB_LOG) run_stub_dispatched[run_stub_dispatch_count++] = shift ? -key : key;
+}
+inline void run_stub_reset() {
+    run_stub_dispatch_count = 0;
+    run_redraw_count = 0;
+    run_beep_count = 0;
+    pending_command = -1;
+    key_dispatch_test_hook = run_stub_record;
+}
+
 inline int step_count = 0;
 inline int count_limit = 0;
 inline int chunks_left = 0;           // chunks long_op still needs
@@ -60,6 +76,7 @@ protected:
     }
     void TearDown() override {
         reset_run_state();
+        key_dispatch_test_hook = nullptr;
         command_reset_handlers();
         ProgramTest::TearDown();
     }

@@ -35,7 +35,7 @@ TEST_F(LoopTest, RunStopEndsTheRunAndDropsQueuedKeys) {
     EXPECT_FALSE(key(KEY_RUN_STOP));
     EXPECT_FALSE(exec_program_running());
     EXPECT_TRUE(key_queue_empty());
-    EXPECT_EQ(run_stub_redraws, 1);
+    EXPECT_EQ(run_redraw_count, 1);
 }
 
 TEST_F(LoopTest, ShiftedRunStopIsQueuedAndTheProgramGoesOn) {
@@ -80,7 +80,7 @@ TEST_F(RunTest, StopEndsTheRunAfterTheStopLine) {
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(step_count, 1);
     EXPECT_EQ(prog_pos.offset, line(3)) << "R/S goes on after STOP";
-    EXPECT_EQ(run_stub_redraws, 1) << "the display is redrawn when the run stops";
+    EXPECT_EQ(run_redraw_count, 1) << "the display is redrawn when the run stops";
 }
 
 TEST_F(RunTest, EndOfTheProgramStopsQuietlyBeforeLineOne) {
@@ -162,7 +162,7 @@ TEST_F(RunTest, ContinuationIsCalledOncePerTickUntilItFinishes) {
     EXPECT_FALSE(tick()) << "finished, no program: the runner stops";
     EXPECT_EQ(long_op_calls, 3);
     EXPECT_EQ(continuation, nullptr);
-    EXPECT_EQ(run_stub_redraws, 1);
+    EXPECT_EQ(run_redraw_count, 1);
 }
 
 TEST_F(RunTest, ProgramGoesOnAfterItsLongOperation) {
@@ -230,7 +230,7 @@ TEST_F(RunTest, ExitDuringAPauseOnlyRedraws) {
     EXPECT_FALSE(key(KEY_EXIT));
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(run_stub_dispatch_count, 0);
-    EXPECT_EQ(run_stub_redraws, 1);
+    EXPECT_EQ(run_redraw_count, 1);
 }
 
 // ---- GETKEYA ----------------------------------------------------------------------------------------------
@@ -238,11 +238,13 @@ TEST_F(RunTest, NextQueuedKeyForGetkeya) {
     EXPECT_EQ(key_next_queued(), 0) << "empty";
     key_queue_push(12, false);
     key_queue_push(12, true);
-    key_queue_push(KEY_COMMAND_BASE + 99, false);   // no keypad key carries it here
+    key_queue_push(KEY_COMMAND_BASE + 99, false);    // XEQ: key 6
+    key_queue_push(KEY_COMMAND_BASE + 300, false);   // no keypad key carries it
     EXPECT_EQ(key_next_queued(), 12);
     EXPECT_EQ(key_next_queued(), 49);
+    EXPECT_EQ(key_next_queued(), 6);
     EXPECT_EQ(key_next_queued(), 0);
-    EXPECT_EQ(run_stub_beeps, 1);
+    EXPECT_EQ(run_beep_count, 1);
 }
 
 TEST(KeyQueue, HoldsFifteenKeysAcrossTheWrap) {

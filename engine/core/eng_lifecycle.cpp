@@ -1,0 +1,178 @@
+// The engine's life as the front end drives it: start-up with the state
+// file, the first display and resizes, power-on, saving and teardown, and
+// the small queries of the keyboard mapping.
+//
+// The state file is never overwritten in place: loading renames it to a
+// crash name first (a crash while loading leaves it there, and the next
+// start clears memory instead of crashing again), and saving writes under a
+// crash name and renames over the old file only after a good write.
+#include <cstdio>
+#include <string>
+
+#include "core/command_table.h"
+#include "core/eng.h"
+#include "core/entry.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "core/run_loop.h"
+#include "core/state_file.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "matrix/mat_index.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "vornak_engine.h"
+
+int engine_init_state = 0;
+bool redisplay_needed = false;
+static int requested_rows = DISP_DEFAULT_ROWS;
+static int requested_cols = DISP_DEFAULT_COLS;
+static bool handlers_bound = false;
+
+static std::string crash_name(const char *path) {
+    uint32_t time = 0, date = 0;
+    host_get_time_date(&time, &date, nullptr);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".%08u%08u.crash", static_cast<unsigned>(date), static_cast<unsigned>(time));
+    return std::string(path) + stamp;
+}
+
+static void set_skin_mode() {
+    host_set_skin_mode(0);
+}
+
+void eng_init(int *rows, int *columns, int load_code, const char *path) {
+    real_init_constants();
+    if (!handlers_bound) {
+        command_bind_all_handlers();
+        handlers_bound = true;
+    }
+    std::string crash;
+    if (load_code == 1 && path != nullptr) {
+        crash = crash_name(path);
+        if (std::rename(path, crash.c_str()) == 0) state_stream = std::fopen(crash.c_str(), "rb");
+        if (state_stream == nullptr) {
+            load_code = 0;
+            crash.clear();
+        }
+    }
+    bool only_magic = false, too_new = false, loaded = false;
+    if (load_code == 1) loaded = state_load_file(&only_magic, &too_new);
+    int reason = -1;
+    if (!loaded) {
+        reason = too_new ? 2 : (load_code != 0 && !only_magic) ? 1 : 0;
+        requested_rows = DISP_DEFAULT_ROWS;
+        requested_cols = DISP_DEFAULT_COLS;
+        if (!disp_is_ready()) disp_set_size(requested_rows, requested_cols);
+        state_memory_clear(reason);
+        redisplay_needed = true;
+    }
+    if (state_stream != nullptr) {
+        std::fclose(state_stream);
+        state_stream = nullptr;
+    }
+    if (!crash.empty()) {
+        if (reason == 1 || reason == 2) {
+            std::string kept = crash.substr(0, crash.size() - 6) + (reason == 1 ? ".corrupt" : ".too_new");
+            std::rename(crash.c_str(), kept.c_str());
+        } else {
+            std::rename(crash.c_str(), path);
+        }
+    }
+    *rows = requested_rows;
+    *columns = requested_cols;
+    set_skin_mode();
+    engine_init_state = 1;
+}
+
+void eng_save_state(const char *path) {
+    if (continuation != nullptr) eng_abort_interruptible();
+    eng_set_running(false);
+    std::string crash = crash_name(path);
+    state_stream = std::fopen(crash.c_str(), "wb");
+    if (state_stream == nullptr) {
+        host_show_message("The state could not be saved: the state file could not be created.");
+        return;
+    }
+    bool ok = state_save_file();
+    ok = !std::ferror(state_stream) && ok;
+    ok = std::fclose(state_stream) == 0 && ok;   // buffered write errors show here
+    state_stream = nullptr;
+    // rename replaces the old file in one step: there is always a state file.
+    if (!ok || std::rename(crash.c_str(), path) != 0) {
+        host_show_message("The state could not be saved: writing the state file failed.");
+    }
+}
+
+void eng_quit() {
+    val_free(index_held_value);
+    index_held_value = nullptr;
+    stack_free_all();
+    stack_top = -1;
+    dir_free_all();
+    val_drain_pools();
+    engine_init_state = 0;
+}
+
+static void send_all_annunciators() {
+    eng_send_all_annunciators(menu_more_rows, shift_state, 0, exec_program_running(),
+                              flag_is_set(FLAG_GRAD) && !flag_is_set(FLAG_RAD),
+                              flag_is_set(FLAG_GRAD) || flag_is_set(FLAG_RAD));
+}
+
+void eng_repaint(int rows, int columns, int skin_flags) {
+    if (engine_init_state == 1) {
+        engine_init_state = 2;
+        send_all_annunciators();
+    }
+    if (skin_flags != -1 && skin_flags != disp_skin_flags) {
+        disp_skin_flags = skin_flags;
+        redisplay_needed = true;
+    }
+    if (disp_set_size(rows, columns) || redisplay_needed) disp_redisplay();
+    else disp_repaint_all();
+    redisplay_needed = false;
+}
+
+bool eng_power_cycle() {
+    if (continuation != nullptr) eng_abort_interruptible();
+    powered_on_no_key = true;
+    key_queue_clear();
+    eng_set_shift(false);
+    flag_access_44(0);
+    pending_command = PENDING_NONE;
+    bool redraw = false;
+    if (getkey_waiting) {
+        RealValue *v = val_new_real(real_from_int(70));
+        if (v == nullptr || stack_push(v) != E_NONE) {
+            flag_bytes[11] = 0;
+        } else {
+            flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        }
+        getkey_waiting = false;
+        if (!flag_is_set(11)) redraw = true;
+    }
+    if (flag_is_set(11)) {
+        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        alpha_entry_active = false;
+        number_entry = 0;
+        menu_set(1, -1);
+        if (prog_pos.offset == -1) prog_pos.offset = 0;
+        eng_set_running(true);
+        flag_bytes[11] = 0;
+    } else if (exec_program_running()) {
+        eng_set_running(false);
+        redraw = true;
+    }
+    if (redraw) disp_redisplay();
+    return exec_program_running();
+}
+
+bool eng_menu_keys_active() { return confirm_clear_all || menu_top_id() >= 0; }
+int eng_keyboard_mode() { return eng_alpha_menu_active() && !getkey_waiting ? 1 : 0; }
+bool eng_hex_menu_active() { return menu_top_id() == MENUID_BASE_HEX; }

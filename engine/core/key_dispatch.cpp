@@ -1,0 +1,228 @@
+// Key dispatch by mode: the modal questions first (Clear All, a waiting
+// GETKEY, OFF, the program-mode toggle, messages, a number entry the key
+// ends), then exactly one mode handler takes the key.
+//
+// Map of this file:
+//   the keypad table
+//   the modal steps
+//   stepping keys and the catalogue rings
+//   key_dispatch_keydown
+#include "core/keys.h"
+
+#include "core/eng.h"
+#include "core/entry.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "core/run_loop.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+bool confirm_clear_all = false;
+bool getkey1_mode = false;
+bool arg_entry_active = false;
+bool alpha_entry_active = false;
+bool var_menu_last_key = false;
+bool trace_number_pending = false;
+void (*key_dispatch_test_hook)(int key, bool shift) = nullptr;
+
+// ---- the keypad table ------------------------------------------------------------------------
+const KeyCommandPair key_command_table[] = {
+    {1, 144},  {2, 24},   {3, 22},   {4, 18},   {5, 20},   {6, 99},   {7, 29},   {8, 34},
+    {9, 3},    {10, 12},  {11, 13},  {12, 14},  {13, 1},   {14, 2},   {15, 4},   {22, 5},
+    {27, 6},   {32, 7},   {37, 8},   {38, 145}, {39, 25},  {40, 23},  {41, 19},  {42, 21},
+    {43, 146}, {44, 28},  {45, 26},  {46, 27},  {47, 15},  {48, 16},  {49, 17},  {51, 9},
+    {55, 226}, {60, 151}, {66, 162}, {70, 183}, {0, -1}};
+
+int key_command_to_key(int command) {
+    for (const KeyCommandPair *p = key_command_table; p->key != 0; p++)
+        if (p->command == command) return p->key;
+    return 0;
+}
+
+int key_table_command(bool shift, int key) {
+    int code = shift ? key + 37 : key;
+    for (const KeyCommandPair *p = key_command_table; p->key != 0; p++)
+        if (p->key == code) return p->command;
+    return -1;
+}
+
+constexpr int KEY_MENU1 = 1;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_BACKSPACE = 17;
+constexpr int KEY_UP = 18;
+constexpr int KEY_DOWN = 23;
+constexpr int KEY_CHAR_BASE = 1024;
+constexpr int CATALOG_MENU = 52;
+
+static bool alpha_menu_frontmost() {
+    int id = menu_top_id();
+    return id >= 0 && id <= 20;
+}
+
+static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
+static bool menu_shown() { return menu_top_id() >= 0; }
+
+// ---- the modal steps -------------------------------------------------------------------------
+static void answer_clear_all(bool shift, int key) {
+    if (key == KEY_MENU1 && !shift) pending_command = CMD_CLALL;
+    else if (key == KEY_EXIT) pending_command = PENDING_CANCELLED;
+    else pending_command = CMD_NULL;
+    confirm_clear_all = false;
+}
+
+static void answer_getkey(bool shift, int key) {
+    if (key >= KEY_COMMAND_BASE) {
+        key = key_command_to_key(key - KEY_COMMAND_BASE);
+        if (key == 0) {
+            disp_beep_error();
+            eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+            return;
+        }
+    } else if (shift) {
+        key += 37;
+    }
+    RealValue *v = val_new_real(real_from_int(key));
+    if (v != nullptr && stack_push(v) == E_NONE) {
+        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    } else {
+        disp_show_error(E_INSUFFICIENT_MEMORY);
+        eng_set_running(false);
+    }
+    if (key == KEY_RUN_STOP || (!getkey1_mode && (key == KEY_EXIT || key == KEY_EXIT + 37)))
+        eng_set_running(false);
+    getkey_waiting = false;
+    if (!exec_program_running()) disp_redisplay();
+}
+
+// Stores the number being typed as a number-literal line.
+static void store_typed_number() {
+    char text[ENTRY_BUFFER_SIZE + 1];
+    for (int i = 0; i < entry_length; i++) text[i] = entry_buffer[i];
+    text[entry_length] = 0;
+    CommandArg arg;
+    arg.kind = AK_LITERAL;
+    arg.number = entry_value;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
+}
+
+static void toggle_program_mode() {
+    if (arg_entry_active || (number_entry != 0 && alpha_menu_frontmost())) {
+        disp_beep_error();
+        return;
+    }
+    if (program_mode()) {
+        if (alpha_entry_active) key_prgm_text_end();
+        else if (number_entry != 0) store_typed_number();
+    }
+    alpha_entry_active = false;
+    number_entry = 0;
+    flag_bytes[FLAG_PROGRAM_MODE] = !program_mode();
+    var_menu_last_key = false;
+    if (program_mode()) {
+        if (menu_levels[5] == MENUID_BASE_HEX) menu_set(5, MENUID_BASE);
+        else if (menu_levels[3] == MENUID_PROGRAMMABLE) menu_set(3, -1);
+        input_active = 0;
+    }
+    disp_clear_messages();
+    disp_redisplay();
+}
+
+// ---- stepping keys and the catalogue rings ------------------------------------------------------
+static bool step_in_program_mode(bool shift, int key) {
+    if (!program_mode() || (key != KEY_UP && key != KEY_DOWN)) return false;
+    if (!shift && menu_shown()) return false;
+    if (alpha_entry_active) key_prgm_text_end();
+    dir_clear_return_stack();
+    if (key == KEY_UP) key_bst();
+    else key_sst();
+    disp_redisplay();
+    return true;
+}
+
+static bool catalog_ring(int key) {
+    if ((key != KEY_UP && key != KEY_DOWN) || menu_top_id() != CATALOG_MENU) return false;
+    static const int ring[][3] = {{0, 25, 6},   {6, 0, 18},   {18, 6, 25}, {25, 18, 0},
+                                  {34, 36, 35}, {35, 34, 36}, {36, 35, 34}};
+    int section = catalog_get_section();
+    for (const auto &r : ring) {
+        if (r[0] != section) continue;
+        catalog_set_section(key == KEY_UP ? r[1] : r[2]);
+        disp_redisplay();
+        return true;
+    }
+    return false;
+}
+
+// Up outside program mode shows the previous program line while held.
+static bool back_step_outside(bool shift, int key) {
+    if (key != KEY_UP || !(shift || !menu_shown())) return false;
+    alpha_entry_active = false;
+    dir_clear_return_stack();
+    key_bst();
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    disp_redisplay();
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    pending_command = PENDING_CANCELLED;
+    return true;
+}
+
+// ---- key_dispatch_keydown ---------------------------------------------------------------------------
+void key_dispatch_keydown(int key, bool shift, int *repeat) {
+    *repeat = 0;
+    if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
+    repeat_kind = 0;
+    flag_bytes[64] = shift;
+    pending_command = PENDING_NONE;
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
+        if (!alpha_menu_frontmost()) return;
+    } else if (key < 1 || (key > 37 && key < KEY_COMMAND_BASE)) {
+        disp_beep_error();
+        return;
+    }
+    if (confirm_clear_all) return answer_clear_all(shift, key);
+    if (getkey_waiting) return answer_getkey(shift, key);
+    if (shift && key == KEY_EXIT) {
+        pending_command = CMD_OFF_KEY;
+        return;
+    }
+    if (shift && key == KEY_RUN_STOP) return toggle_program_mode();
+    if (disp_message_rows > 0) {
+        disp_clear_messages();
+        if (!shift && key == KEY_BACKSPACE) {
+            disp_redisplay();
+            return;
+        }
+    }
+    if (number_entry != 0 && !key_entry_continues(shift, key)) {
+        if (key_entry_complete(shift, key)) {
+            *repeat = repeat_kind;
+            return;
+        }
+    }
+    bool done = false;
+    if (arg_entry_active && (key == KEY_UP || key == KEY_DOWN) && (shift || !menu_shown())) {
+        disp_beep_error();
+        done = true;
+    }
+    if (!done) {
+        if (key == KEY_UP || (key == KEY_DOWN && (program_mode() || (!shift && menu_shown()))))
+            key_arm_repeat(1, shift, key);
+        bool menu_rows = !program_mode() || (!shift && menu_shown());
+        done = step_in_program_mode(shift, key) || (menu_rows && catalog_ring(key)) ||
+               (!program_mode() && back_step_outside(shift, key));
+    }
+    if (!done) {
+        if (number_entry != 0) key_entry_keydown(shift, key);
+        else if (arg_entry_active) key_arg_entry_keydown(shift, key);
+        else if (alpha_menu_frontmost()) key_alpha_keydown(shift, key);
+        else key_normal_keydown(shift, key);
+    }
+    *repeat = repeat_kind;
+}

@@ -1,0 +1,561 @@
+// Number and command-line entry: which keys belong to an entry, starting,
+// editing and completing it.  While a number is typed its value stands in X
+// (in program mode in entry_value).  Every append checks the buffer's room,
+// so no path (leading zeros, regrouping, unit text) can run past it.
+//
+// Map of this file:
+//   entry keys
+//   text helpers and the value
+//   starting an entry
+//   keys during an entry and completing it
+//   editing
+#include "core/keys.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/entry.h"
+#include "core/program.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "numbers/base.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/real_parse.h"
+#include "numbers/stack.h"
+#include "numbers/unit_expr.h"
+#include "numbers/value.h"
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_SIGN = 15;
+constexpr int KEY_EXPONENT = 16;
+constexpr int KEY_BACKSPACE = 17;
+constexpr int KEY_RADIX = 35;
+constexpr int KEY_UP = 18;
+constexpr int KEY_DOWN = 23;
+constexpr int KEY_EXIT_KEY = 33;
+constexpr int KEY_CHAR_BASE = 1024;
+constexpr int KEY_COMMAND_BASE_CODE = 2048;
+constexpr char CHAR_EXP = 24;
+constexpr char UNIT_MARK = '_';
+
+// Where the insertion point was before an entry in program mode moved it.
+static int entry_saved_offset = -1;
+
+static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
+static bool alpha_menu_frontmost() {
+    int id = menu_top_id();
+    return id >= 0 && id <= MENUID_ALPHA_LAST;
+}
+static char radix_mark() { return flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ','; }
+static char group_mark() { return flag_is_set(FLAG_DECIMAL_POINT) ? ',' : '.'; }
+
+// ---- entry keys -------------------------------------------------------------------------------
+bool key_base_digit_ok(bool shift, int key, bool *disabled) {
+    *disabled = false;
+    if (menu_top_id() == MENUID_BASE_HEX && key >= 1 && key <= 6) return true;
+    if (shift) return false;
+    int base = base_get_mode();
+    switch (key) {
+    case 34: case 29: return true;
+    case KEY_EXPONENT: case KEY_RADIX: *disabled = base != 10; return true;
+    case 19: case 24: case 25: case 26: case 30: case 31: *disabled = base == 2; return true;
+    case 20: case 21: *disabled = base == 2 || base == 8; return true;
+    default: return false;
+    }
+}
+
+static int digit_value(int key) {
+    switch (key) {
+    case 34: return 0;
+    case 29: return 1;
+    case 30: return 2;
+    case 31: return 3;
+    case 24: return 4;
+    case 25: return 5;
+    case 26: return 6;
+    case 19: return 7;
+    case 20: return 8;
+    case 21: return 9;
+    default: return key >= 1 && key <= 6 ? 9 + key : -1;
+    }
+}
+
+// ---- text helpers and the value -------------------------------------------------------------------
+static bool entry_append(char c) {
+    if (entry_length >= ENTRY_BUFFER_SIZE) return false;
+    entry_buffer[entry_length++] = c;
+    return true;
+}
+
+static bool entry_insert(int at, char c) {
+    if (entry_length >= ENTRY_BUFFER_SIZE) return false;
+    std::memmove(entry_buffer + at + 1, entry_buffer + at, static_cast<size_t>(entry_length - at));
+    entry_buffer[at] = c;
+    entry_length++;
+    return true;
+}
+
+static void entry_remove(int at) {
+    std::memmove(entry_buffer + at, entry_buffer + at + 1, static_cast<size_t>(entry_length - at - 1));
+    entry_length--;
+}
+
+static int entry_find(char c) {
+    for (int i = 0; i < entry_length; i++)
+        if (entry_buffer[i] == c) return i;
+    return -1;
+}
+
+static bool entry_has_nonzero_digit() {
+    for (int i = 0; i < entry_length; i++)
+        if (entry_buffer[i] >= '1' && entry_buffer[i] <= '9') return true;
+    return false;
+}
+
+static int entry_digit_count() {
+    int n = 0;
+    for (int i = 0; i < entry_length; i++) {
+        char c = entry_buffer[i];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) n++;
+    }
+    return n;
+}
+
+static bool grouped_here() {
+    return !program_mode() && base_get_mode() == 10 && entry_unit_pos < 0;
+}
+
+bool key_group_digits(char *text, int *length, int capacity) {
+    char sep = group_mark(), mark = radix_mark();
+    char plain[ENTRY_BUFFER_SIZE + 1];
+    int n = 0;
+    for (int i = 0; i < *length && n < ENTRY_BUFFER_SIZE; i++)
+        if (text[i] != sep) plain[n++] = text[i];
+    int digits = 0;
+    while (digits < n && plain[digits] != mark && plain[digits] != CHAR_EXP) digits++;
+    int start = n > 0 && plain[0] == '-' ? 1 : 0;
+    int d = digits - start;
+    int extra = flag_is_set(FLAG_GROUPING) && d > 3 ? (d - 1) / 3 : 0;
+    if (n + extra > capacity) return false;
+    int out = 0;
+    for (int i = 0; i < n; i++) {
+        text[out++] = plain[i];
+        int left = digits - 1 - i;   // integer digits still to come
+        if (extra > 0 && i >= start && i < digits - 1 && left % 3 == 0) text[out++] = sep;
+    }
+    *length = out;
+    return true;
+}
+
+static int parse_entry(CalcReal *x) { return real_parse(entry_buffer, entry_length, x); }
+
+// The typed value into X (entry_value in program mode), then a redraw.
+static void recompute_value() {
+    CalcReal x = real_from_int(0);
+    int base = base_get_mode();
+    if (base == 10) {
+        CalcReal parsed;
+        if (parse_entry(&parsed) == REAL_PARSE_OK && !real_isnan(parsed)) x = parsed;
+    } else {
+        uint64_t v = 0;
+        for (int i = 0; i < entry_length; i++) {
+            char c = entry_buffer[i];
+            int digit = c >= 'A' ? c - 'A' + 10 : c - '0';
+            v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        }
+        int w = base_get_word_size();
+        if (flag_is_set(FLAG_SIGNED) && w < 64 && (v >> (w - 1) & 1)) x = real_from_int64(static_cast<int64_t>(v | (~uint64_t{0} << w)));
+        else if (flag_is_set(FLAG_SIGNED) && w == 64) x = real_from_int64(static_cast<int64_t>(v));
+        else x = real_from_uint64(v);
+    }
+    if (program_mode()) {
+        entry_value = x;
+    } else if (stack_top >= 0) {
+        if (RealValue *v = val_new_real(x)) {
+            val_free(stack_items[stack_top]);
+            stack_items[stack_top] = v;
+        }
+    }
+    disp_redisplay();
+}
+
+// ---- starting an entry ------------------------------------------------------------------------------
+// Program mode: the insertion point moves behind the current line.
+static void move_behind_current_line() {
+    entry_saved_offset = prog_pos.offset;
+    if (prog_pos.offset < 0) {
+        prog_pos.offset = 0;
+    } else {
+        int offset = prog_pos.offset, command;
+        CommandArg arg;
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        if (command != CMD_END) prog_pos.offset = offset;
+    }
+    disp_prgm_row++;
+    disp_redisplay();
+}
+
+static bool make_room_in_x() {
+    if (flag_is_set(FLAG_LIFT_DISABLED)) {
+        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        if (stack_top >= 0) return true;   // X is overwritten
+        // An empty dynamic stack has no X to overwrite: a level is pushed.
+    } else if (flag_is_set(FLAG_DYNAMIC_STACK) && !stack_ensure_room(1)) {
+        disp_show_error(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    RealValue *zero = val_new_real(real_from_int(0));
+    if (zero == nullptr || stack_push_quiet(zero) != E_NONE) {
+        disp_show_error(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+bool key_entry_start(bool shift, int key) {
+    trace_number_pending = false;
+    if (program_mode()) {
+        ErrorCode err = E_NONE;
+        DirSlot slot{prog_pos.dir, prog_pos.program};
+        if (dir_current == nullptr || prog_pos.dir != dir_current->id) err = E_RESTRICTED_OPERATION;
+        else if (dir_program_is_locked(slot)) err = E_PROGRAM_LOCKED;
+        if (err != E_NONE) {
+            disp_show_error(err);
+            disp_redisplay();
+            return false;
+        }
+    } else if (!make_room_in_x()) {
+        disp_redisplay();
+        return false;
+    }
+    entry_length = 0;
+    entry_unit_pos = -1;
+    bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(22);
+    number_entry = dynamic_fresh ? 2 : 1;
+    if (program_mode()) {
+        move_behind_current_line();
+    } else {
+        flag_bytes[22] = 1;
+        var_menu_last_key = false;
+        disp_redisplay();
+    }
+    key_entry_keydown(shift, key);
+    return true;
+}
+
+// ---- keys during an entry and completing it -----------------------------------------------------------
+bool key_entry_continues(bool shift, int key) {
+    bool disabled;
+    int base = base_get_mode();
+    if (base == 16 && key == 1 && menu_top_id() == MENUID_BASE) return true;   // opens A..F
+    if (key_base_digit_ok(shift, key, &disabled)) return true;
+    if (!shift && key == KEY_SIGN && base == 10 && !key_base_arith_active()) return true;
+    if (!shift && key == KEY_BACKSPACE) return true;
+    if (shift && key == KEY_RADIX && base == 10) return true;
+    return alpha_menu_frontmost() && key != KEY_ENTER;
+}
+
+// The typed text up to '_' and the normalised unit; false when the unit
+// text does not parse.
+static bool normalised_unit(std::string *unit) {
+    int from = entry_unit_pos + 1;
+    return unit_normalize_text(entry_buffer + from, entry_length - from, unit);
+}
+
+static void reopen_with_beep() {
+    number_entry = 1;
+    disp_beep_error();
+}
+
+static bool complete_in_program_mode() {
+    char text[ENTRY_BUFFER_SIZE + 64];
+    int n = entry_length;
+    std::memcpy(text, entry_buffer, static_cast<size_t>(n));
+    bool with_unit = entry_unit_pos >= 0;
+    if (with_unit) {
+        std::string unit;
+        if (!normalised_unit(&unit)) {
+            reopen_with_beep();
+            return true;
+        }
+        n = unit.empty() ? entry_unit_pos : entry_unit_pos + 1;
+        size_t room = sizeof text - 1 - static_cast<size_t>(n);
+        size_t k = unit.size() < room ? unit.size() : room;
+        std::memcpy(text + n, unit.data(), k);
+        n += static_cast<int>(k);
+    }
+    text[n] = 0;
+    CommandArg arg;
+    arg.kind = AK_LITERAL;
+    arg.number = entry_value;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
+    if (with_unit) {
+        menu_set(0, -1);
+        disp_redisplay();
+        return true;
+    }
+    return false;
+}
+
+static void complete_with_unit() {
+    if (entry_unit_pos >= 0 && entry_length > entry_unit_pos + 1) {
+        std::string unit;
+        if (!normalised_unit(&unit)) {
+            trace_number_pending = false;
+            reopen_with_beep();
+            return;
+        }
+        if (stack_top >= 0 && stack_items[stack_top]->kind == VK_REAL && !unit.empty()) {
+            const CalcReal &x = static_cast<RealValue *>(stack_items[stack_top])->x;
+            Value *u = val_new_unit(x, unit.data(), static_cast<int>(unit.size()));
+            if (u == nullptr) {
+                disp_beep_error();
+            } else {
+                val_free(stack_items[stack_top]);
+                stack_items[stack_top] = u;
+            }
+        }
+    }
+    menu_set(0, -1);
+    disp_redisplay();
+}
+
+bool key_entry_complete(bool shift, int key) {
+    number_entry = 0;
+    if (program_mode()) {
+        if (complete_in_program_mode()) return true;
+    } else {
+        if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) trace_number_pending = true;
+        if (alpha_menu_frontmost()) {
+            complete_with_unit();
+            return true;
+        }
+    }
+    if (flag_is_set(FLAG_DYNAMIC_STACK) && !shift && key == KEY_ENTER) {
+        disp_redisplay();
+        return true;
+    }
+    return false;
+}
+
+// ---- editing ----------------------------------------------------------------------------------------
+// The entry ends because its last character went: the key-up command clears
+// or drops what it left in X.
+static void end_by_removing_last(int was) {
+    number_entry = 0;
+    if (program_mode()) {
+        prog_pos.offset = entry_saved_offset;
+        disp_prgm_row--;
+        disp_redisplay();
+        return;
+    }
+    if (!flag_is_set(FLAG_DYNAMIC_STACK)) pending_command = CMD_CLX;
+    else pending_command = was == 1 ? CMD_DROP : CMD_DROP_CLEAR_22;
+}
+
+static void arm_char_repeat(bool shift, int key) {
+    if (auto_repeat_enabled) key_arm_repeat(2, shift, key);
+}
+
+static void backspace(bool shift, int key) {
+    if (entry_length <= 1) return end_by_removing_last(number_entry);
+    if (shift) {
+        disp_beep_error();
+        return;
+    }
+    char removed = entry_buffer[--entry_length];
+    if (grouped_here()) key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE);
+    arm_char_repeat(shift, key);
+    if (removed == UNIT_MARK && entry_length == entry_unit_pos) {
+        entry_unit_pos = -1;
+        menu_set(0, -1);
+        recompute_value();
+    } else if (entry_unit_pos >= 0) {
+        disp_redisplay();
+    } else {
+        recompute_value();
+    }
+}
+
+static void append_unit_char(char c) {
+    if (!entry_append(c)) return;
+    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR_BASE + static_cast<unsigned char>(c));
+    disp_redisplay();
+}
+
+// The unit part is typed through the ALPHA menus.
+static void unit_keydown(bool shift, int key) {
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE_CODE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
+    if (key == KEY_BACKSPACE) return backspace(shift, key);
+    const MenuDef *menu = menu_def(menu_levels[MENU_LEVEL_ARG]);
+    if (key >= 1 && key <= 6 && menu != nullptr) {
+        const MenuItem &item = menu->items[key - 1];
+        if (item.id >= 2 && item.id < MENU_COUNT && item.title_length > 0) {
+            menu_set(MENU_LEVEL_ARG, item.id);
+            disp_redisplay();
+            return;
+        }
+        if (item.title_length == 0) return disp_beep_error();
+        char c = item.title[0];
+        if (shift && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        append_unit_char(c);
+        if (menu->parent >= 0) menu_set(MENU_LEVEL_ARG, menu->parent);
+        disp_redisplay();
+        return;
+    }
+    if (key == KEY_UP || key == KEY_DOWN) {
+        if (shift || menu == nullptr) return disp_beep_error();
+        menu_set(MENU_LEVEL_ARG, key == KEY_UP ? menu->prev : menu->next);
+        disp_redisplay();
+        return;
+    }
+    if (key == KEY_EXIT_KEY) {
+        if (menu != nullptr && menu->parent >= 0) {
+            menu_set(MENU_LEVEL_ARG, menu->parent);
+        } else {
+            entry_length = entry_unit_pos;
+            entry_unit_pos = -1;
+            menu_set(MENU_LEVEL_ARG, -1);
+            recompute_value();
+            return;
+        }
+        disp_redisplay();
+        return;
+    }
+    if (shift) {
+        if (key == 8) return append_unit_char('%');
+        if (key == 9) return append_unit_char(7);
+        return disp_beep_error();
+    }
+    static const struct { int key; char c; } typed[] = {
+        {16, CHAR_EXP}, {19, '7'}, {20, '8'}, {21, '9'}, {22, 0},   {24, '4'}, {25, '5'}, {26, '6'},
+        {27, 1},        {29, '1'}, {30, '2'}, {31, '3'}, {32, '-'}, {34, '0'}, {35, '.'}, {37, '+'}};
+    for (const auto &t : typed)
+        if (t.key == key) return append_unit_char(t.c);
+    disp_beep_error();
+}
+
+static void sign_change() {
+    int mark = entry_find(CHAR_EXP);
+    if (mark < 0) {
+        if (entry_length == 1 && entry_buffer[0] == '-') {
+            if (!program_mode() && stack_top >= 0) {
+                if (RealValue *zero = val_new_real(real_from_int(0))) {
+                    val_free(stack_items[stack_top]);
+                    stack_items[stack_top] = zero;
+                }
+            }
+            return end_by_removing_last(number_entry);
+        }
+        if (entry_length > 0 && entry_buffer[0] == '-') entry_remove(0);
+        else if (!entry_insert(0, '-')) return;
+        return recompute_value();
+    }
+    bool had_minus = mark + 1 < entry_length && entry_buffer[mark + 1] == '-';
+    if (had_minus) entry_remove(mark + 1);
+    else if (!entry_insert(mark + 1, '-')) return;
+    CalcReal x;
+    if (parse_entry(&x) != REAL_PARSE_OK) {
+        if (had_minus) entry_insert(mark + 1, '-');
+        else entry_remove(mark + 1);
+        return;
+    }
+    recompute_value();
+}
+
+static void exponent() {
+    if (entry_find(CHAR_EXP) >= 0) return;
+    if (!entry_has_nonzero_digit()) {
+        bool minus = entry_length > 0 && entry_buffer[0] == '-';
+        bool radix = entry_find(radix_mark()) >= 0;
+        entry_length = 0;
+        if (minus) entry_append('-');
+        entry_append('1');
+        if (radix) entry_append(radix_mark());
+    }
+    entry_append(CHAR_EXP);
+    recompute_value();
+}
+
+static void unit_mark() {
+    if (entry_find(UNIT_MARK) >= 0 || entry_digit_count() == 0) return;
+    if (entry_length >= ENTRY_BUFFER_SIZE) return;
+    entry_unit_pos = entry_length;
+    entry_append(UNIT_MARK);
+    menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+    disp_redisplay();
+}
+
+static void radix() {
+    if (entry_length == 0 || (entry_length == 1 && entry_buffer[0] == '-')) {
+        if (entry_length + 2 > ENTRY_BUFFER_SIZE) return;
+        entry_append('0');
+        entry_append(radix_mark());
+        return recompute_value();
+    }
+    if (entry_find(radix_mark()) >= 0 || entry_find(CHAR_EXP) >= 0) return;
+    if (entry_append(radix_mark())) recompute_value();
+}
+
+// In bases 2, 8 and 16 the digits must fit the word size.
+static bool fits_word_size(int base) {
+    int d = base == 2 ? 1 : base == 8 ? 3 : 4;
+    int w = base_get_word_size();
+    int n = (w + d - 1) / d;
+    int count = entry_digit_count();
+    if (count > n) return false;
+    if (count < n) return true;
+    char c = entry_buffer[0];
+    int first = c >= 'A' ? c - 'A' + 10 : c - '0';
+    return first < (1 << (d - (n * d - w)));
+}
+
+static void digit(bool shift, int key) {
+    int base = base_get_mode();
+    int value = digit_value(key);
+    if (value < 0 || value >= base) return;
+    arm_char_repeat(shift, key);
+    if (!entry_append(static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10))) return;
+    if (base == 10) {
+        CalcReal x;
+        if (parse_entry(&x) != REAL_PARSE_OK) {
+            entry_length--;
+            return;
+        }
+        if (!program_mode() && !key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE)) {
+            entry_length--;   // the separators would not fit: the digit is refused
+            key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE);
+            return;
+        }
+    } else if (!fits_word_size(base)) {
+        entry_length--;
+        return;
+    }
+    recompute_value();
+}
+
+void key_entry_keydown(bool shift, int key) {
+    if (key == -1) {
+        menu_set(MENU_LEVEL_APP, MENUID_BASE_HEX);
+        disp_redisplay();
+        return;
+    }
+    if (entry_unit_pos >= 0 && alpha_menu_frontmost()) return unit_keydown(shift, key);
+    if (base_get_mode() == 16 && key == 1 && menu_top_id() == MENUID_BASE) {
+        key_entry_keydown(false, -1);
+        return;
+    }
+    int base = base_get_mode();
+    if ((key == KEY_EXPONENT || key == KEY_RADIX) && base != 10) return;
+    if (key == KEY_BACKSPACE) return backspace(shift, key);
+    if (key == KEY_SIGN && !shift) return sign_change();
+    if (key == KEY_RADIX && shift) return unit_mark();
+    if (key == KEY_EXPONENT) return exponent();
+    if (key == KEY_RADIX) return radix();
+    if (menu_top_id() == MENUID_BASE_HEX && key >= 1 && key <= 6) return digit(shift, key);
+    bool disabled;
+    if (key_base_digit_ok(shift, key, &disabled) && !disabled) digit(shift, key);
+}

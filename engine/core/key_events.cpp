@@ -1,0 +1,301 @@
+// Key events from the front end: key down (a typed character or a skin
+// macro made into a key code), key up running the pending command, the two
+// key-hold timeouts, the timed-message timeout and auto-repeat.
+//
+// Map of this file:
+//   state
+//   key down and macros
+//   key up
+//   the timeouts and repeat
+//   finishing a pending argument entry
+#include "core/keys.h"
+
+#include <cstring>
+
+#include "core/command_table.h"
+#include "core/eng.h"
+#include "core/exec.h"
+#include "core/key_charset.h"
+#include "core/program.h"
+#include "core/rtn.h"
+#include "core/run_loop.h"
+#include "core/run_loop_links.h"
+#include "display/disp_bitmap.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "numbers/flags.h"
+#include "vornak_engine.h"
+
+// ---- state --------------------------------------------------------------------------------
+int pending_command = PENDING_NONE;
+CommandArg pending_arg;
+int pending_saved_offset = -1;
+int pending_saved_row = 0;
+int repeat_kind = 0;
+bool repeat_shift = false;
+int repeat_key = 0;
+bool catalog_close_on_keyup = false;
+
+constexpr int KEY_CHAR_BASE = 1024;
+constexpr int KEY_CHAR_LF = 1034;   // calculator character 10 itself
+constexpr int CATALOG_MENU = 52;
+
+void key_arm_repeat(int kind, bool shift, int key) {
+    repeat_kind = kind;
+    repeat_shift = shift;
+    repeat_key = key;
+}
+
+static bool queue_or_running() { return exec_program_running() || !key_queue_empty(); }
+
+// ---- key down and macros ------------------------------------------------------------------
+static int utf8_encode(uint32_t p, char *out) {
+    if (p < 0x80) { out[0] = static_cast<char>(p); return 1; }
+    if (p < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (p >> 6));
+        out[1] = static_cast<char>(0x80 | (p & 0x3F));
+        return 2;
+    }
+    if (p < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (p >> 12));
+        out[1] = static_cast<char>(0x80 | ((p >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (p & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (p >> 18));
+    out[1] = static_cast<char>(0x80 | ((p >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((p >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (p & 0x3F));
+    return 4;
+}
+
+static int refuse_key() {
+    eng_set_shift(false);
+    disp_beep_error();
+    return KEY_TICK;
+}
+
+bool eng_keydown(int key, bool *enqueued, int *repeat) {
+    // Every code from 1024 up is a typed character (commands come through
+    // eng_keydown_macro): code points beyond 1023 must not read as commands.
+    if (key >= KEY_CHAR_BASE && key != KEY_CHAR_LF) {
+        uint32_t p = static_cast<uint32_t>(key - KEY_CHAR_BASE);
+        char utf8[4];
+        char c;
+        if (p > 0x10FFFF) key = refuse_key();
+        else if (key_utf8_to_charset(&c, 1, utf8, utf8_encode(p, utf8)) != 1) key = refuse_key();
+        else key = KEY_CHAR_BASE + static_cast<unsigned char>(c);
+    }
+    return key_process_keydown(key, enqueued, repeat);
+}
+
+bool eng_keydown_macro(const char *text, bool is_character, bool *enqueued, int *repeat) {
+    char chars[63];
+    int n = key_utf8_to_charset(chars, 63, text, -1);
+    int key;
+    if (is_character) {
+        key = n > 0 ? KEY_CHAR_BASE + static_cast<unsigned char>(chars[0]) : refuse_key();
+    } else {
+        int command = key_find_command_by_name(chars, n);
+        key = command >= 0 ? KEY_COMMAND_BASE + command : refuse_key();
+    }
+    return key_process_keydown(key, enqueued, repeat);
+}
+
+// ---- key up ----------------------------------------------------------------------------------
+static bool is_display_size_command(int c) { return (c >= 514 && c <= 517) || c == 519; }
+
+// Fetches and runs the step at the program position by hand (SST, SST->).
+// Returns true when SST-> met a call: the program then runs until it returns.
+static bool single_step(int command, ErrorCode *result) {
+    int old = prog_pos.offset;
+    int offset = old < 0 ? 0 : old;
+    int step;
+    CommandArg arg;
+    exec_step_offset = offset;
+    prog_fetch_step(&offset, &step, &arg, true, nullptr);
+    if (command == CMD_SST_OVER) {
+        static const int calls[] = {99, 447, 442, 470, 280, 253};
+        for (int c : calls) {
+            if (step != c) continue;
+            prog_pos.offset = old;
+            stop_level = rtn_depth();
+            return true;
+        }
+    }
+    prog_pos.offset = offset;
+    lift_disable_pending = false;
+    exec_single_step = true;
+    eng_set_running(true);
+    *result = exec_invoke(step, &arg);
+    eng_set_running(false);
+    pse_active = false;
+    return false;
+}
+
+static bool start_running_pending() {
+    if (pending_command == CMD_SST_UP) stop_level = rtn_depth() - 1;
+    pending_command = PENDING_NONE;
+    if (prog_pos.offset == -1) prog_pos.offset = 0;
+    eng_set_running(true);
+    return true;
+}
+
+bool eng_keyup() {
+    if (pse_active) return false;
+    if (pending_command == PENDING_MSG_HELD || pending_command == PENDING_MSG_TIMED) {
+        pending_command = PENDING_MSG_TIMED;
+        return queue_or_running();
+    }
+    if (pending_command == CMD_OFF_KEY) {
+        flag_access_44(0);
+        host_request_quit();
+        pending_command = PENDING_NONE;
+        return false;
+    }
+    if (pending_command == PENDING_NONE) return exec_program_running() || continuation != nullptr || !key_queue_empty();
+    if (catalog_close_on_keyup) {
+        if (menu_levels[2] == CATALOG_MENU) menu_set(2, -1);
+        else if (menu_levels[3] == CATALOG_MENU) menu_set(3, -1);
+        catalog_close_on_keyup = false;
+    }
+    if (pending_command == PENDING_CANCELLED || pending_command == CMD_NULL) {
+        pending_command = PENDING_NONE;
+        disp_redisplay();
+        return queue_or_running();
+    }
+    int command = pending_command;
+    var_menu_last_key = command == 202 || command == 203 || command == 309 || command == 310;
+    if (input_active && (command == 146 || command == 152 || command == 153 || command == 95)) input_active = 0;
+    if (command == CMD_RUN || command == CMD_SST_UP) return start_running_pending();
+
+    ErrorCode result = E_NONE;
+    if (command == CMD_SST || command == CMD_SST_OVER) {
+        if (single_step(command, &result)) return start_running_pending();
+    } else {
+        lift_disable_pending = false;
+        result = exec_invoke(command, &pending_arg);
+        pse_active = false;
+        // A display-size command keeps its message about the new size for
+        // 2 s; a failing one shows its error instead.
+        if (is_display_size_command(command) && result == E_NONE) {
+            pending_command = PENDING_MSG_TIMED;
+            host_request_timeout3(2000);
+            disp_redisplay();
+            return false;
+        }
+    }
+    if (result == E_INTERRUPTIBLE) {
+        exec_single_step = false;
+        eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+        pending_command = PENDING_NONE;
+        return true;
+    }
+    exec_handle_result(result);
+    exec_single_step = false;
+    pending_command = PENDING_NONE;
+    if (!getkey_waiting && !pse_active) disp_redisplay();
+    if (exec_program_running() && !getkey_waiting && !pse_active) return true;
+    return !key_queue_empty();
+}
+
+// ---- the timeouts and repeat ---------------------------------------------------------------
+static bool is_run_or_step(int c) { return c == CMD_RUN || c == CMD_SST || c == CMD_SST_UP || c == CMD_SST_OVER; }
+
+static bool shows_no_hold_name(int c) {
+    if (c < 0) return true;
+    return command_is_valid(c) && (command_table[c].flags & CMD_NO_HOLD_NAME) != 0;
+}
+
+// Redraws in the hold view with flag 52 clear for the redraw.
+static void redraw_hold_name() {
+    uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    key_redraw_pending_name();
+    flag_bytes[FLAG_PROGRAM_MODE] = prgm != 0;
+}
+
+void eng_timeout1() {
+    int c = pending_command;
+    if (c == PENDING_MSG_HELD || c == PENDING_MSG_TIMED) return;
+    if (is_run_or_step(c)) {
+        int offset = prog_pos.offset;
+        if (prog_pos.offset == -1) prog_pos.offset = 0;
+        uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
+        disp_prgm_row++;
+        flag_bytes[FLAG_PROGRAM_MODE] = 2;
+        pending_command = PENDING_NONE;
+        disp_redisplay();
+        pending_command = c;
+        flag_bytes[FLAG_PROGRAM_MODE] = prgm;
+        disp_prgm_row--;
+        prog_pos.offset = offset;
+        return;
+    }
+    if (shows_no_hold_name(c)) return;
+    redraw_hold_name();
+}
+
+void eng_timeout2() {
+    int c = pending_command;
+    if (c == PENDING_MSG_HELD || c == PENDING_MSG_TIMED) return;
+    catalog_close_on_keyup = false;
+    if (shows_no_hold_name(c)) return;
+    pending_command = CMD_NULL;
+    redraw_hold_name();
+    pending_command = PENDING_CANCELLED;
+}
+
+bool eng_timeout3(int fired) {
+    if (pse_active) {
+        if (!fired) return true;
+        pse_active = false;
+        if (disp_run_col >= 0) disp_run_col = ~disp_run_col;
+        return true;
+    }
+    if (pending_command == PENDING_MSG_HELD) {
+        pending_command = PENDING_CANCELLED;
+    } else if (pending_command == PENDING_MSG_TIMED) {
+        disp_clear_messages();
+        pending_command = PENDING_NONE;
+        if (fired) disp_redisplay();
+    }
+    return false;
+}
+
+// The front end calls this only while the last kind it got was not 0.
+int eng_repeat() {
+    int ignored;
+    key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
+    int kind = repeat_kind;
+    repeat_kind = 0;
+    return kind;
+}
+
+// ---- finishing a pending argument entry ---------------------------------------------------------
+// The argument entry that fills pending_arg calls this when it is done.
+void exec_finish_pending(bool redisplay) {
+    arg_entry_active = false;
+    if (flag_is_set(FLAG_PROGRAM_MODE)) {
+        menu_set(0, -1);
+        if (pending_command == CMD_NULL || pending_command == PENDING_CANCELLED) {
+            prog_pos.offset = pending_saved_offset;
+            disp_prgm_row = pending_saved_row;
+            return;
+        }
+        if (command_is_valid(pending_command) && !(command_table[pending_command].flags & CMD_IMMEDIATE)) {
+            int offset = prog_pos.offset;
+            if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
+                prog_pos.offset = pending_command == CMD_END ? 0 : offset;
+                disp_prgm_row++;
+            }
+            pending_command = PENDING_NONE;
+            disp_redisplay();
+            return;
+        }
+        prog_pos.offset = pending_saved_offset;
+        disp_prgm_row = pending_saved_row;
+    }
+    if (redisplay) key_redraw_pending_name();
+    menu_set(0, -1);
+}

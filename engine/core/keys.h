@@ -1,0 +1,98 @@
+// The keyboard: the pending command of a held key, the key state every mode
+// handler shares, and the mode handlers the dispatcher hands a key to.
+//
+// Map of this header:
+//   the pending command
+//   repeat and shared key state
+//   dispatch and the keypad table
+//   number entry
+//   the other mode handlers and the command-key helpers
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_arg.h"
+
+// ---- the pending command -------------------------------------------------------------
+// pending_command holds a command number (run on key up with pending_arg) or
+// one of these.
+constexpr int PENDING_NONE = -1;
+constexpr int PENDING_CANCELLED = -2;   // key up only redraws
+constexpr int PENDING_MSG_HELD = -3;    // a timed message while the key is held
+constexpr int PENDING_MSG_TIMED = -4;   // a timed message until timeout3
+constexpr int CMD_NULL = 43;            // shown by the second hold timeout
+constexpr int CMD_CLX = 0;
+constexpr int CMD_ENTER = 1;
+constexpr int CMD_RUN = 150;
+constexpr int CMD_SST = 151;
+constexpr int CMD_BST = 226;
+constexpr int CMD_CLALL = 306;
+constexpr int CMD_SST_UP = 332;
+constexpr int CMD_SST_OVER = 333;
+constexpr int CMD_DROP = 360;
+constexpr int CMD_DUP = 362;
+constexpr int CMD_DROP_CLEAR_22 = 383;  // DROP that also clears flag 22
+
+extern int pending_command;
+extern CommandArg pending_arg;
+extern int pending_saved_offset;   // program position and row when argument entry began
+extern int pending_saved_row;
+
+// ---- repeat and shared key state -------------------------------------------------------
+extern int repeat_kind;    // 0 none, 1 up/down, 2 entry characters and backspace
+extern bool repeat_shift;
+extern int repeat_key;
+void key_arm_repeat(int kind, bool shift, int key);
+
+extern bool confirm_clear_all;      // "Clear All Memory?" is shown
+extern bool getkey1_mode;           // the waiting GETKEY is GETKEY1
+extern bool arg_entry_active;
+extern bool alpha_entry_active;
+extern bool var_menu_last_key;
+extern bool catalog_close_on_keyup;
+extern bool trace_number_pending;
+extern bool base_keys_active;
+
+// ---- dispatch and the keypad table -----------------------------------------------------
+struct KeyCommandPair {
+    int16_t key;       // shifted keys as 37 + k
+    int16_t command;
+};
+extern const KeyCommandPair key_command_table[];   // ended by {0, -1}
+int key_command_to_key(int command);               // 0 when no key runs it
+// The command a key of the table carries, -1 when none (shift gives 37 + k).
+int key_table_command(bool shift, int key);
+// Hands one key to the handler of the current mode; *repeat gets the repeat
+// kind the key armed.
+void key_dispatch_keydown(int key, bool shift, int *repeat);
+// Tests that study the run loop alone take the keys here instead.
+extern void (*key_dispatch_test_hook)(int key, bool shift);
+
+// ---- number entry ------------------------------------------------------------------------
+// An entry key: *disabled says it does nothing in the current base.
+bool key_base_digit_ok(bool shift, int key, bool *disabled);
+// Starts an entry with this key (normal mode); false when the start failed.
+bool key_entry_start(bool shift, int key);
+// True when the key goes on editing the entry in progress.
+bool key_entry_continues(bool shift, int key);
+// Ends the entry; true when that consumed the key.
+bool key_entry_complete(bool shift, int key);
+void key_entry_keydown(bool shift, int key);   // key -1 opens the A..F menu
+// Regroups the digits of number text in place; false (text unchanged) when
+// the grouped text would not fit capacity.
+bool key_group_digits(char *text, int *length, int capacity);
+
+// ---- the other mode handlers and the command-key helpers ---------------------------------
+void key_normal_keydown(bool shift, int key);
+void key_arg_entry_keydown(bool shift, int key);
+void key_alpha_keydown(bool shift, int key);
+void key_invoke_command(int command);
+bool key_base_arith_active();
+int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
+void key_sst();
+void key_bst();
+void key_prgm_text_end();
+// Completes the pending command whose argument entry just finished.
+void exec_finish_pending(bool redisplay);
+// Redraws with the pending command's name (or NULL) on the bottom row.
+void key_redraw_pending_name();

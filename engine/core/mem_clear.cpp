@@ -1,0 +1,107 @@
+// Memory clear: every default a fresh calculator shows.  Start-up calls it
+// whenever no state file could be loaded; a state file that loads
+// overwrites what is set here.
+#include "core/state_file.h"
+
+#include "core/clipboard.h"
+#include "core/eng.h"
+#include "core/entry.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "core/rtn.h"
+#include "core/run_loop.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/menu_levels.h"
+#include "matrix/mat_index.h"
+#include "numbers/alpha.h"
+#include "numbers/base.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/random_hms.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+#include "vornak_engine.h"
+
+static void clear_stack() {
+    stack_free_all();
+    uint8_t dynamic = flag_bytes[FLAG_DYNAMIC_STACK];
+    flag_bytes[FLAG_DYNAMIC_STACK] = 0;   // four zero levels whatever the mode was
+    stack_init();
+    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+    alpha_length = 0;
+}
+
+static void make_home() {
+    dir_free_all();
+    stop_level = -1;
+    solver_marker_active = integ_marker_active = plot_marker_active = false;
+    if (!dir_make_roots()) return;
+    if (RealMatrixValue *regs = val_new_real_matrix(25, 1)) var_store("REGS", 4, regs, false, false);
+    bool loading = prog_loading;
+    prog_loading = true;
+    Directory *home = dir_home;
+    if (dir_grow_programs(home, 1)) {
+        int index = home->program_count++;
+        home->programs[index].targets_cleared = 1;
+        prog_pos = ProgramPosition{home->id, index, -1};
+        CommandArg none;
+        prog_store_step(0, CMD_END, &none, nullptr);
+    }
+    prog_loading = loading;
+}
+
+static void clear_keyboard_state() {
+    pending_command = PENDING_NONE;
+    index_target_mode = 0;
+    mem_free(index_list_path);
+    index_list_path = nullptr;
+    index_list_path_count = 0;
+    input_active = 0;
+    base_keys_active = false;
+    RanSeed = RandomState{0, 0};
+}
+
+static void set_default_flags() {
+    const char *separators = clip_separators();
+    flag_set_defaults(separators[0] == ',', host_locale_date_order());
+}
+
+static void clear_modes() {
+    confirm_clear_all = arg_entry_active = alpha_entry_active = false;
+    shift_state = false;
+    number_entry = 0;
+    menu_clear_levels();
+    exec_running = false;
+    getkey_waiting = pse_active = false;
+    lift_flag_level0 = false;
+    var_menu_last_key = false;
+    menu_more_rows = false;
+    disp_run_col = -1;
+    clock_24h = host_locale_24h_clock();
+    base_word_size = 36;
+    header_on = true;
+    stack_multiline = true;
+    ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
+}
+
+void state_memory_clear(int reason) {
+    clear_stack();
+    make_home();
+    clear_keyboard_state();
+    set_default_flags();
+    clear_modes();
+    if (disp_is_ready()) disp_clear();
+    menu_clear_custom();
+    menu_clear_prog_menu();
+    static const char *const reasons[] = {"Memory Clear", "State File Corrupt", "State File Too New"};
+    if (reason >= 0 && reason <= 2 && disp_is_ready()) {
+        const char *text = reasons[reason];
+        int length = 0;
+        while (text[length]) length++;
+        disp_show_message(0, text, length, false);
+    }
+}

@@ -1,0 +1,75 @@
+// Key scripts through the headless host: the engine starts with a memory
+// clear, and small doubles stand in for the stack commands the keys end in
+// (ENTER, CLX, DROP, DUP) and for SIN, which only counts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/command_table.h"
+#include "core/entry.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "display/disp_bitmap.h"
+#include "display/screen_reader.h"
+#include "host/host_double.h"
+#include "host/key_driver.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+inline int sin_calls = 0;
+
+inline ErrorCode test_enter(CommandArg *) {
+    lift_disable_pending = true;
+    return stack_push(val_duplicate(stack_items[stack_top]));
+}
+inline ErrorCode test_clx(CommandArg *) {
+    val_free(stack_items[stack_top]);
+    stack_items[stack_top] = val_new_real(real_from_int(0));
+    lift_disable_pending = true;
+    return E_NONE;
+}
+inline ErrorCode test_drop(CommandArg *) {
+    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    val_free(stack_items[stack_top--]);
+    return E_NONE;
+}
+inline ErrorCode test_drop_clear_22(CommandArg *arg) {
+    flag_bytes[22] = 0;
+    return test_drop(arg);
+}
+inline ErrorCode test_sin(CommandArg *) {
+    sin_calls++;
+    return E_NONE;
+}
+
+class KeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drv_start();
+        command_reset_handlers();
+        const CommandBinding doubles[] = {{CMD_ENTER, test_enter},  {CMD_DUP, test_enter},
+                                          {CMD_CLX, test_clx},      {CMD_DROP, test_drop},
+                                          {CMD_DROP_CLEAR_22, test_drop_clear_22},
+                                          {12, test_sin}};
+        ASSERT_TRUE(command_bind_handlers(doubles, 6));
+        sin_calls = 0;
+    }
+    void TearDown() override {
+        drv_stop();
+        command_reset_handlers();
+    }
+
+    static double x() { return level(0); }
+    // Level n from X (0) up, as a double; NaN for a missing or non-real level.
+    static double level(int n) {
+        if (stack_top - n < 0) return __builtin_nan("");
+        RealValue *r = val_as_real(stack_items[stack_top - n]);
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
+    static int depth() { return stack_top + 1; }
+    static std::string entry_text() { return std::string(entry_buffer, static_cast<size_t>(entry_length)); }
+    static std::string bottom_row() { return screen_row_text(disp_rows - 1); }
+};
