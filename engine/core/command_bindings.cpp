@@ -4,6 +4,8 @@
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
 #include "commands/program_control.h"
+#include "commands/stack_commands.h"
+#include "commands/storage_commands.h"
 #include "display/graphics_commands.h"
 #include "display/menus.h"
 #include "numbers/unit_commands.h"
@@ -13,4 +15,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(graphics_command_bindings, graphics_command_binding_count);
     command_bind_handlers(program_control_bindings, program_control_binding_count);
     command_bind_handlers(unit_command_bindings, unit_command_binding_count);
+    command_bind_handlers(stack_command_bindings, stack_command_binding_count);
+    command_bind_handlers(storage_command_bindings, storage_command_binding_count);
 }
