@@ -228,7 +228,10 @@ static bool pad_stack_to(int level) {
     if (missing <= 0) return true;
     Value *zeros[3] = {};
     bool made = true;
-    for (int i = 0; i < missing && made; i++) made = (zeros[i] = val_new_real(real_from_int(0))) != nullptr;
+    for (int i = 0; i < missing && made; i++) {
+        zeros[i] = val_new_real(real_from_int(0));
+        made = zeros[i] != nullptr;
+    }
     if (!made || !stack_ensure_room(missing)) {
         for (Value *z : zeros) val_free(z);
         return false;

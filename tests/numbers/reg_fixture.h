@@ -7,9 +7,9 @@
 #include <initializer_list>
 
 #include "arith_fixture.h"
+#include "tree_fixture.h"
 #include "core/command_table.h"
 #include "core/exec.h"
-#include "numbers/alpha.h"
 #include "numbers/reg_access.h"
 #include "numbers/variables.h"
 
@@ -88,19 +88,7 @@ protected:
         return m;
     }
     // A new subdirectory of the current one becomes current.
-    static void enter_subdir(const char *name) {
-        Directory *parent = dir_current;
-        Directory *d = dir_new_record(dir_new_id());
-        ASSERT_TRUE(dir_register_id(d->id, d));
-        d->parent = parent;
-        parent->subdirs = static_cast<SubdirEntry *>(
-            mem_realloc(parent->subdirs, sizeof(SubdirEntry) * (parent->subdir_count + 1)));
-        SubdirEntry &e = parent->subdirs[parent->subdir_count++];
-        parent->subdir_capacity = parent->subdir_count;
-        alpha_copy_counted_u8(e.name, &e.length, name, static_cast<int>(std::strlen(name)));
-        e.child = d;
-        dir_current = d;
-    }
+    static void enter_subdir(const char *name) { dir_current = tree_add_subdir(dir_current, name); }
     static RealMatrixValue *regs() { return val_as_real_matrix(get("REGS")); }
     static CalcReal cell(int n) { return regs()->body->cells[n].number; }
 };

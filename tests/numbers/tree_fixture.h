@@ -16,21 +16,26 @@
 
 inline int name_len(const char *name) { return static_cast<int>(std::strlen(name)); }
 
+// A new directory registered under an id and appended to parent's subdirectories.
+inline Directory *tree_add_subdir(Directory *parent, const char *name) {
+    Directory *d = dir_new_record(dir_new_id());
+    EXPECT_TRUE(dir_register_id(d->id, d));
+    d->parent = parent;
+    parent->subdirs = static_cast<SubdirEntry *>(
+        mem_realloc(parent->subdirs, sizeof(SubdirEntry) * (parent->subdir_count + 1)));
+    SubdirEntry &e = parent->subdirs[parent->subdir_count++];
+    parent->subdir_capacity = parent->subdir_count;
+    alpha_copy_counted_u8(e.name, &e.length, name, name_len(name));
+    e.child = d;
+    return d;
+}
+
 class TreeTest : public StorageTest {
 protected:
     Directory *home = nullptr, *s = nullptr, *t = nullptr, *p = nullptr;
 
     static Directory *add_subdir(Directory *parent, const char *name) {
-        Directory *d = dir_new_record(dir_new_id());
-        EXPECT_TRUE(dir_register_id(d->id, d));
-        d->parent = parent;
-        parent->subdirs = static_cast<SubdirEntry *>(
-            mem_realloc(parent->subdirs, sizeof(SubdirEntry) * (parent->subdir_count + 1)));
-        SubdirEntry &e = parent->subdirs[parent->subdir_count++];
-        parent->subdir_capacity = parent->subdir_count;
-        alpha_copy_counted_u8(e.name, &e.length, name, name_len(name));
-        e.child = d;
-        return d;
+        return tree_add_subdir(parent, name);
     }
     static void put(Directory *d, const char *name, Value *v) {
         Directory *saved = dir_current;
