@@ -33,7 +33,6 @@ constexpr int CLIP_DIGITS = 34;
 #endif
 constexpr int FLAG_ALPHA_INPUT = 23;
 constexpr int FLAG_NUMERIC_INPUT = 22;
-constexpr int FLAG_POLAR = 73;
 constexpr char CHAR_ANGLE = 23;
 
 const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }

@@ -5,6 +5,8 @@
 #include "core/command_table.h"
 #include "commands/program_control.h"
 #include "display/disp_geometry_commands.h"
+#include "commands/stack_commands.h"
+#include "commands/storage_commands.h"
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
@@ -19,4 +21,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(unit_command_bindings, unit_command_binding_count);
     command_bind_handlers(geometry_command_bindings, geometry_command_binding_count);
     command_bind_handlers(dir_command_bindings, dir_command_binding_count);
+    command_bind_handlers(stack_command_bindings, stack_command_binding_count);
+    command_bind_handlers(storage_command_bindings, storage_command_binding_count);
 }

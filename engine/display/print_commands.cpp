@@ -1,5 +1,7 @@
 #include "display/print_commands.h"
 
+#include "numbers/flags.h"
+
 int print_prx_count = 0;
 int print_prstk_count = 0;
 std::vector<std::string> print_log;
@@ -12,6 +14,11 @@ ErrorCode cmd_prx() {
 ErrorCode cmd_prstk() {
     print_prstk_count++;
     return 0;
+}
+
+void print_trace_stack() {
+    if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINT_STACK) && flag_is_set(FLAG_PRINTER))
+        cmd_prstk();
 }
 
 void print_line(const char *text, int length, bool) {

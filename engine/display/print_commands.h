@@ -11,6 +11,10 @@
 ErrorCode cmd_prx();     // prints X
 ErrorCode cmd_prstk();   // prints the whole stack
 
+// The stack printed in the STRACE print mode only (flags 15 and 16 with 55):
+// the trace print of commands that rearrange the whole stack.
+void print_trace_stack();
+
 // One printer line of at most 24 characters; none prints an empty line.
 void print_line(const char *text, int length, bool left_aligned);
 // A variable as its name, an equals sign and its value.

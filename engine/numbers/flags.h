@@ -26,6 +26,7 @@ enum FlagNumber : int {
     FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
     FLAG_PRINTER = 55,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
+    FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
     FLAG_SIGNED = 78,
     FLAG_WRAP = 79,
     FLAG_DYNAMIC_STACK = 80,

@@ -1,0 +1,263 @@
+// The stack and arithmetic commands.
+//
+// Map of this file:
+//   moving values: CLX, ENTER, X<>Y, R-down, R-up, LASTX
+//   +/-
+//   the four operations and their completions
+//   COMPLEX
+//   bindings
+#include "commands/stack_commands.h"
+
+#include <cstring>
+
+#include "core/exec.h"
+#include "display/print_commands.h"
+#include "numbers/angles.h"
+#include "numbers/arith.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/unit_arith.h"
+#include "numbers/value.h"
+
+// ---- moving values ----------------------------------------------------------------
+ErrorCode cmd_clx(CommandArg *) {
+    Value *zero = val_new_real(real_from_int(0));
+    if (!zero) return E_INSUFFICIENT_MEMORY;
+    val_free(stack_items[stack_top]);
+    stack_items[stack_top] = zero;
+    lift_disable_pending = true;
+    return E_NONE;
+}
+
+ErrorCode cmd_enter(CommandArg *) {
+    Value *copy = val_duplicate(stack_items[stack_top]);
+    if (!copy) return E_INSUFFICIENT_MEMORY;
+    // ENTER always lifts, whatever the lift state
+    uint8_t saved = flag_bytes[FLAG_LIFT_DISABLED];
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    if (stack_push_quiet(copy) != E_NONE) {
+        flag_bytes[FLAG_LIFT_DISABLED] = saved;
+        return E_INSUFFICIENT_MEMORY;
+    }
+    lift_disable_pending = true;
+    print_trace_stack();
+    return E_NONE;
+}
+
+ErrorCode cmd_x_swap_y(CommandArg *) {
+    Value *x = stack_items[stack_top];
+    stack_items[stack_top] = stack_items[stack_top - 1];
+    stack_items[stack_top - 1] = x;
+    stack_trace_print();
+    return E_NONE;
+}
+
+ErrorCode cmd_r_down(CommandArg *) {
+    if (stack_top > 0) {
+        Value *x = stack_items[stack_top];
+        std::memmove(stack_items + 1, stack_items, sizeof(Value *) * stack_top);
+        stack_items[0] = x;
+    }
+    stack_trace_print();
+    return E_NONE;
+}
+
+ErrorCode cmd_r_up(CommandArg *) {
+    if (stack_top > 0) {
+        Value *bottom = stack_items[0];
+        std::memmove(stack_items, stack_items + 1, sizeof(Value *) * stack_top);
+        stack_items[stack_top] = bottom;
+    }
+    stack_trace_print();
+    return E_NONE;
+}
+
+ErrorCode cmd_lastx(CommandArg *) {
+    Value *copy = val_duplicate(stack_lastx);
+    if (!copy) return E_INSUFFICIENT_MEMORY;
+    return stack_push(copy);
+}
+
+// ---- +/- ----------------------------------------------------------------------------
+ErrorCode cmd_plusminus(CommandArg *) {
+    Value *x = stack_items[stack_top];
+    if (RealValue *r = val_as_real(x)) {
+        r->x = real_neg(r->x);
+    } else if (UnitValue *u = val_as_unit(x)) {
+        u->x = real_neg(u->x);
+    } else if (ComplexValue *c = val_as_complex(x)) {
+        c->re = real_neg(c->re);
+        c->im = real_neg(c->im);
+    } else if (RealMatrixValue *m = val_as_real_matrix(x)) {
+        if (val_matrix_has_strings(m)) return E_ALPHA_DATA_IS_INVALID;
+        if (!val_unshare(m)) return E_INSUFFICIENT_MEMORY;
+        int n = m->rows * m->columns;
+        for (int i = 0; i < n; i++) m->body->cells[i].number = real_neg(m->body->cells[i].number);
+        return E_NONE;   // matrices are not trace-printed
+    } else if (ComplexMatrixValue *cm = val_as_complex_matrix(x)) {
+        if (!val_unshare(cm)) return E_INSUFFICIENT_MEMORY;
+        int n = 2 * cm->rows * cm->columns;
+        for (int i = 0; i < n; i++) cm->body->cells[i] = real_neg(cm->body->cells[i]);
+        return E_NONE;
+    } else {
+        return E_INVALID_TYPE;
+    }
+    stack_trace_print();
+    return E_NONE;
+}
+
+// ---- the four operations --------------------------------------------------------------
+static ErrorCode binary_complete(ErrorCode code, Value *result) {
+    if (code != E_NONE) {
+        val_free(result);
+        return code;
+    }
+    return stack_binary_result(result);
+}
+
+ErrorCode num_div_complete(ErrorCode code, Value *result) { return binary_complete(code, result); }
+ErrorCode num_mul_complete(ErrorCode code, Value *result) { return binary_complete(code, result); }
+
+ErrorCode cmd_div(CommandArg *) {
+    return arith_divide(stack_items[stack_top], stack_items[stack_top - 1], num_div_complete);
+}
+
+ErrorCode cmd_mul(CommandArg *) {
+    return arith_multiply(stack_items[stack_top], stack_items[stack_top - 1], num_mul_complete);
+}
+
+ErrorCode cmd_minus(CommandArg *) {
+    Value *result = nullptr;
+    ErrorCode e = arith_subtract(stack_items[stack_top], stack_items[stack_top - 1], &result);
+    return e != E_NONE ? e : stack_binary_result(result);
+}
+
+ErrorCode cmd_plus(CommandArg *) {
+    Value *result = nullptr;
+    ErrorCode e = arith_add(stack_items[stack_top], stack_items[stack_top - 1], &result);
+    return e != E_NONE ? e : stack_binary_result(result);
+}
+
+// ---- COMPLEX ----------------------------------------------------------------------------
+// A polar magnitude that overflowed: 2, or the largest value under flag 24.
+static bool magnitude_fits(CalcReal *r) {
+    if (!real_isinf(*r)) return true;
+    if (!flag_is_set(FLAG_RANGE_IGNORE)) return false;
+    *r = REAL_POS_HUGE;
+    return true;
+}
+
+// Y and X joined: (y, x) in RECT; magnitude y and angle x in POLAR.
+static void join_parts(const CalcReal &y, const CalcReal &x, CalcReal *re, CalcReal *im) {
+    if (flag_is_set(FLAG_POLAR)) {
+        real_polar_to_rect(y, x, re, im);
+    } else {
+        *re = y;
+        *im = x;
+    }
+}
+
+static ErrorCode join_reals(const Value *x, const Value *y) {
+    CalcReal angle_or_im;
+    if (const UnitValue *u = val_as_unit(const_cast<Value *>(x))) {
+        if (!flag_is_set(FLAG_POLAR)) return E_INCONSISTENT_UNITS;
+        ErrorCode e = unit_angle_to_real(u, &angle_or_im);
+        if (e != E_NONE) return e;
+    } else {
+        angle_or_im = static_cast<const RealValue *>(x)->x;
+    }
+    CalcReal re, im;
+    join_parts(static_cast<const RealValue *>(y)->x, angle_or_im, &re, &im);
+    Value *c = val_new_complex(re, im);
+    if (!c) return E_INSUFFICIENT_MEMORY;
+    return stack_binary_result(c);
+}
+
+static ErrorCode join_matrices(const RealMatrixValue *x, const RealMatrixValue *y) {
+    if (x->rows != y->rows || x->columns != y->columns) return E_DIMENSION_ERROR;
+    if (val_matrix_has_strings(x) || val_matrix_has_strings(y)) return E_ALPHA_DATA_IS_INVALID;
+    ComplexMatrixValue *c = val_new_complex_matrix(x->rows, x->columns);
+    if (!c) return E_INSUFFICIENT_MEMORY;
+    int n = x->rows * x->columns;
+    for (int i = 0; i < n; i++)
+        join_parts(y->body->cells[i].number, x->body->cells[i].number, &c->body->cells[2 * i],
+                   &c->body->cells[2 * i + 1]);
+    return stack_binary_result(c);
+}
+
+// The two reals of (re, im): RECT (re, im); POLAR (magnitude, angle).
+static bool split_parts(const CalcReal &re, const CalcReal &im, CalcReal *y, CalcReal *x) {
+    if (!flag_is_set(FLAG_POLAR)) {
+        *y = re;
+        *x = im;
+        return true;
+    }
+    real_rect_to_polar(re, im, y, x);
+    return magnitude_fits(y);
+}
+
+static ErrorCode split_complex(const ComplexValue *c) {
+    CalcReal y, x;
+    if (!split_parts(c->re, c->im, &y, &x)) return E_OUT_OF_RANGE;
+    Value *vy = val_new_real(y);
+    Value *vx = vy ? val_new_real(x) : nullptr;
+    if (!vx) {
+        val_free(vy);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    return stack_unary_result_two(vx, vy);
+}
+
+static ErrorCode split_matrix(const ComplexMatrixValue *c) {
+    RealMatrixValue *my = val_new_real_matrix(c->rows, c->columns);
+    RealMatrixValue *mx = my ? val_new_real_matrix(c->rows, c->columns) : nullptr;
+    if (!mx) {
+        val_free(my);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    int n = c->rows * c->columns;
+    for (int i = 0; i < n; i++) {
+        if (!split_parts(c->body->cells[2 * i], c->body->cells[2 * i + 1],
+                         &my->body->cells[i].number, &mx->body->cells[i].number)) {
+            val_free(my);
+            val_free(mx);
+            return E_OUT_OF_RANGE;
+        }
+    }
+    return stack_unary_result_two(mx, my);
+}
+
+// The kind of a Y operand that cannot be joined with X.
+static ErrorCode refused(const Value *y) {
+    return y->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
+}
+
+ErrorCode cmd_complex(CommandArg *) {
+    Value *x = stack_items[stack_top];
+    switch (x->kind) {
+    case VK_COMPLEX: return split_complex(static_cast<ComplexValue *>(x));
+    case VK_COMPLEX_MATRIX: return split_matrix(static_cast<ComplexMatrixValue *>(x));
+    case VK_REAL:
+    case VK_UNIT: {
+        Value *y = stack_items[stack_top - 1];
+        return y->kind == VK_REAL ? join_reals(x, y) : refused(y);
+    }
+    case VK_REAL_MATRIX: {
+        Value *y = stack_items[stack_top - 1];
+        if (y->kind != VK_REAL_MATRIX) return refused(y);
+        return join_matrices(static_cast<RealMatrixValue *>(x), static_cast<RealMatrixValue *>(y));
+    }
+    case VK_STRING: return E_ALPHA_DATA_IS_INVALID;
+    default: return E_INVALID_TYPE;
+    }
+}
+
+// ---- bindings -------------------------------------------------------------------------------
+const CommandBinding stack_command_bindings[] = {
+    {CMD_CLX, cmd_clx},       {CMD_ENTER, cmd_enter}, {CMD_X_SWAP_Y, cmd_x_swap_y},
+    {CMD_R_DOWN, cmd_r_down}, {CMD_R_UP, cmd_r_up},   {CMD_PLUSMINUS, cmd_plusminus},
+    {CMD_DIV, cmd_div},       {CMD_MUL, cmd_mul},     {CMD_MINUS, cmd_minus},
+    {CMD_PLUS, cmd_plus},     {CMD_LASTX, cmd_lastx}, {CMD_COMPLEX, cmd_complex},
+};
+const int stack_command_binding_count =
+    static_cast<int>(sizeof stack_command_bindings / sizeof stack_command_bindings[0]);

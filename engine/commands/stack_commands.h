@@ -1,0 +1,43 @@
+// The stack and arithmetic commands: CLX, ENTER, X<>Y, R-down, R-up, +/-,
+// the four operations, LASTX and COMPLEX.  The dispatcher has checked the
+// argument count and the kinds; each handler fails before it changes
+// anything and changes the stack only through the stack's result helpers.
+#pragma once
+
+#include "core/command_table.h"
+
+struct Value;
+
+constexpr int CMD_CLX = 0;
+constexpr int CMD_ENTER = 1;
+constexpr int CMD_X_SWAP_Y = 2;
+constexpr int CMD_R_DOWN = 3;
+constexpr int CMD_PLUSMINUS = 4;
+constexpr int CMD_DIV = 5;
+constexpr int CMD_MUL = 6;
+constexpr int CMD_MINUS = 7;
+constexpr int CMD_PLUS = 8;
+constexpr int CMD_LASTX = 9;
+constexpr int CMD_COMPLEX = 28;
+constexpr int CMD_R_UP = 156;
+
+ErrorCode cmd_clx(CommandArg *arg);
+ErrorCode cmd_enter(CommandArg *arg);
+ErrorCode cmd_x_swap_y(CommandArg *arg);
+ErrorCode cmd_r_down(CommandArg *arg);
+ErrorCode cmd_r_up(CommandArg *arg);
+ErrorCode cmd_plusminus(CommandArg *arg);
+ErrorCode cmd_div(CommandArg *arg);      // Y / X; 32 while a linear solution runs
+ErrorCode cmd_mul(CommandArg *arg);      // Y x X; 32 while a matrix product runs
+ErrorCode cmd_minus(CommandArg *arg);    // Y - X
+ErrorCode cmd_plus(CommandArg *arg);     // Y + X
+ErrorCode cmd_lastx(CommandArg *arg);
+ErrorCode cmd_complex(CommandArg *arg);
+
+// Completions of / and x: the code when it is not 0, else the result
+// replaces Y and X (the old X goes to LASTx).
+ErrorCode num_div_complete(ErrorCode code, Value *result);
+ErrorCode num_mul_complete(ErrorCode code, Value *result);
+
+extern const CommandBinding stack_command_bindings[];
+extern const int stack_command_binding_count;

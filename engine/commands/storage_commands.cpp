@@ -1,0 +1,149 @@
+// Storage and recall commands.
+//
+// Map of this file:
+//   STO and its arithmetic forms
+//   RCL and its arithmetic forms
+//   SIZE, SIGMAREG, SIGMAREG?
+//   bindings
+#include "commands/storage_commands.h"
+
+#include <cstring>
+
+#include "matrix/mat_index.h"
+#include "numbers/arith.h"
+#include "numbers/redim.h"
+#include "numbers/reg_access.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+Value *rcl_arith_operand = nullptr;
+
+// ---- STO and its arithmetic forms ---------------------------------------------------
+ErrorCode cmd_sto(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_NONE); }
+ErrorCode cmd_sto_div(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_DIV); }
+ErrorCode cmd_sto_mul(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_MUL); }
+ErrorCode cmd_sto_minus(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_SUB); }
+ErrorCode cmd_sto_plus(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_ADD); }
+
+// ---- RCL and its arithmetic forms ---------------------------------------------------
+ErrorCode cmd_rcl(CommandArg *arg) {
+    Value *copy = nullptr;
+    ErrorCode e = val_recall_by_arg(arg, &copy, false);
+    if (e != E_NONE) return e;
+    return stack_push(copy);
+}
+
+// The recalled target, checked as an operand of typed arithmetic.
+static ErrorCode recall_operand(CommandArg *arg, Value **out) {
+    ErrorCode e = val_recall_by_arg(arg, out, false);
+    if (e != E_NONE) return e;
+    e = arith_check_operand(*out);
+    if (e != E_NONE) {
+        val_free(*out);
+        *out = nullptr;
+    }
+    return e;
+}
+
+static ErrorCode rcl_complete(ErrorCode code, Value *result) {
+    val_free(rcl_arith_operand);
+    rcl_arith_operand = nullptr;
+    if (code != E_NONE) {
+        val_free(result);
+        return code;
+    }
+    stack_unary_result(result);
+    return E_NONE;
+}
+
+ErrorCode num_rcl_div_complete(ErrorCode code, Value *result) { return rcl_complete(code, result); }
+ErrorCode num_rcl_mul_complete(ErrorCode code, Value *result) { return rcl_complete(code, result); }
+
+// X op target for + and -: the result replaces X.
+static ErrorCode rcl_add_or_sub(CommandArg *arg, bool subtract) {
+    Value *operand = nullptr;
+    ErrorCode e = recall_operand(arg, &operand);
+    if (e != E_NONE) return e;
+    Value *result = nullptr;
+    const Value *x = stack_items[stack_top];
+    e = subtract ? arith_subtract(operand, x, &result) : arith_add(operand, x, &result);
+    val_free(operand);
+    if (e != E_NONE) return e;
+    stack_unary_result(result);
+    return E_NONE;
+}
+
+ErrorCode cmd_rcl_plus(CommandArg *arg) { return rcl_add_or_sub(arg, false); }
+ErrorCode cmd_rcl_minus(CommandArg *arg) { return rcl_add_or_sub(arg, true); }
+
+// X op target for / and x: the copy outlives the call while a matrix job runs.
+static ErrorCode rcl_mul_or_div(CommandArg *arg, bool divide) {
+    Value *operand = nullptr;
+    ErrorCode e = recall_operand(arg, &operand);
+    if (e != E_NONE) return e;
+    val_free(rcl_arith_operand);   // left only by a job that never finished
+    rcl_arith_operand = operand;
+    const Value *x = stack_items[stack_top];
+    return divide ? arith_divide(operand, x, num_rcl_div_complete)
+                  : arith_multiply(operand, x, num_rcl_mul_complete);
+}
+
+ErrorCode cmd_rcl_div(CommandArg *arg) { return rcl_mul_or_div(arg, true); }
+ErrorCode cmd_rcl_mul(CommandArg *arg) { return rcl_mul_or_div(arg, false); }
+
+// ---- SIZE, SIGMAREG, SIGMAREG? ------------------------------------------------------
+ErrorCode cmd_size(CommandArg *arg) {
+    if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;
+    int32_t n = arg->payload.num;
+    DirSlot h = var_resolve("REGS", 4, false, false);
+    if (n == 0) {
+        if (dir_slot_is_none(h)) return E_NONE;
+        return var_purge("REGS", 4, true, true, true) ? E_NONE : E_RESTRICTED_OPERATION;
+    }
+    if (dir_slot_is_none(h)) {
+        RealMatrixValue *m = val_new_real_matrix(n, 1);
+        if (!m) return E_INSUFFICIENT_MEMORY;
+        ErrorCode e = var_store_visible_or_home("REGS", 4, m);
+        if (e != E_NONE) val_free(m);
+        return e;
+    }
+    bool same_target = h.dir == index_target_dir && index_target_length == 4 &&
+                       std::memcmp(index_target_name, "REGS", 4) == 0;
+    if (index_target_mode == 3 && same_target) return E_RESTRICTED_OPERATION;
+    ErrorCode e = val_redimension(var_value_of_handle(h), n, 1);
+    if (e != E_NONE) return e;
+    if (index_target_mode == 1 && same_target) index_row = index_column = 0;
+    return E_NONE;
+}
+
+ErrorCode cmd_sigma_reg(CommandArg *arg) {
+    if (arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME) {
+        ErrorCode e = val_resolve_indirect_arg(arg);
+        if (e != E_NONE) return e;
+    }
+    if (arg->kind == AK_NAME) return E_ALPHA_DATA_IS_INVALID;
+    if (arg->kind != AK_NUMBER) return E_INVALID_DATA;
+    // resolved numbers are magnitudes already; a typed one is never negative
+    SigmaRegStart = arg->payload.num < 0 ? -arg->payload.num : arg->payload.num;
+    return E_NONE;
+}
+
+ErrorCode cmd_sigma_reg_q(CommandArg *) {
+    Value *v = val_new_real(real_from_int(SigmaRegStart));
+    if (!v) return E_INSUFFICIENT_MEMORY;
+    return stack_push(v);
+}
+
+// ---- bindings -----------------------------------------------------------------------
+const CommandBinding storage_command_bindings[] = {
+    {CMD_STO, cmd_sto},           {CMD_STO_DIV, cmd_sto_div},
+    {CMD_STO_MUL, cmd_sto_mul},   {CMD_STO_MINUS, cmd_sto_minus},
+    {CMD_STO_PLUS, cmd_sto_plus}, {CMD_RCL, cmd_rcl},
+    {CMD_RCL_DIV, cmd_rcl_div},   {CMD_RCL_MUL, cmd_rcl_mul},
+    {CMD_RCL_MINUS, cmd_rcl_minus}, {CMD_RCL_PLUS, cmd_rcl_plus},
+    {CMD_SIZE, cmd_size},         {CMD_SIGMA_REG, cmd_sigma_reg},
+    {CMD_SIGMA_REG_Q, cmd_sigma_reg_q},
+};
+const int storage_command_binding_count =
+    static_cast<int>(sizeof storage_command_bindings / sizeof storage_command_bindings[0]);

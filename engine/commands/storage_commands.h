@@ -1,0 +1,48 @@
+// Storage and recall: STO and RCL with their arithmetic forms, SIZE, SIGMAREG
+// and SIGMAREG?.  What a register, stack register, variable or IND form
+// means is numbers/reg_access.h's; these add the stack side.
+//
+// STO forms compute target op X and leave the stack alone; RCL forms compute
+// X op target and put the old X in LASTx.
+#pragma once
+
+#include "core/command_table.h"
+
+struct Value;
+
+constexpr int CMD_STO = 29;
+constexpr int CMD_STO_DIV = 30;
+constexpr int CMD_STO_MUL = 31;
+constexpr int CMD_STO_MINUS = 32;
+constexpr int CMD_STO_PLUS = 33;
+constexpr int CMD_RCL = 34;
+constexpr int CMD_RCL_DIV = 35;
+constexpr int CMD_RCL_MUL = 36;
+constexpr int CMD_RCL_MINUS = 37;
+constexpr int CMD_RCL_PLUS = 38;
+constexpr int CMD_SIZE = 52;
+constexpr int CMD_SIGMA_REG = 204;
+constexpr int CMD_SIGMA_REG_Q = 205;
+
+ErrorCode cmd_sto(CommandArg *arg);
+ErrorCode cmd_sto_div(CommandArg *arg);
+ErrorCode cmd_sto_mul(CommandArg *arg);
+ErrorCode cmd_sto_minus(CommandArg *arg);
+ErrorCode cmd_sto_plus(CommandArg *arg);
+ErrorCode cmd_rcl(CommandArg *arg);
+ErrorCode cmd_rcl_div(CommandArg *arg);
+ErrorCode cmd_rcl_mul(CommandArg *arg);
+ErrorCode cmd_rcl_minus(CommandArg *arg);
+ErrorCode cmd_rcl_plus(CommandArg *arg);
+ErrorCode cmd_size(CommandArg *arg);
+ErrorCode cmd_sigma_reg(CommandArg *arg);
+ErrorCode cmd_sigma_reg_q(CommandArg *arg);
+
+// The recalled copy RCL / and RCL x keep while a matrix job may still run;
+// their completions free it.
+extern Value *rcl_arith_operand;
+ErrorCode num_rcl_div_complete(ErrorCode code, Value *result);
+ErrorCode num_rcl_mul_complete(ErrorCode code, Value *result);
+
+extern const CommandBinding storage_command_bindings[];
+extern const int storage_command_binding_count;

@@ -1,0 +1,70 @@
+// Register and variable access: what STO, RCL, their arithmetic forms, X<>,
+// INPUT, VIEW and the comparisons do with the place an argument names.  A
+// place is a numbered register (cell n of the matrix "REGS", row-major), a
+// stack register (ST L, X, Y, Z, T) or a variable, each possibly through IND.
+//
+// Storage arithmetic on whole values (stack registers and variables) goes
+// through typed arithmetic; a matrix product or quotient may finish in a
+// later tick, so the target waits in sto_arith_target until
+// arith_store_result runs.
+//
+// Map of this header:
+//   recall and store by argument
+//   storage arithmetic on whole values
+//   the summation-block start
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_arg.h"
+#include "core/errors.h"
+
+struct Value;
+
+// ---- recall and store by argument ------------------------------------------------
+// A new copy of what the argument names, owned by the caller (matrices and
+// lists share their bodies).  9 for a missing "REGS" or a register beyond it,
+// 10 for a stack level deeper than the stack, 6 for a missing variable, 47
+// with writable_only for a variable outside the locals and the current
+// directory, 36 for other argument kinds or a "REGS" that is not a matrix,
+// 34 for memory.  IND forms are resolved in place first.
+ErrorCode val_recall_by_arg(CommandArg *arg, Value **out, bool writable_only);
+
+// Operator codes of storage arithmetic; 0 is the plain store.
+constexpr char STO_OP_NONE = 0;
+constexpr char STO_OP_ADD = '+';
+constexpr char STO_OP_SUB = '-';
+constexpr char STO_OP_MUL = '*';
+constexpr char STO_OP_DIV = '/';
+
+// Stores X where the argument says: plainly (op 0) or as target op X.  32
+// while a matrix product or quotient goes on (the result is stored when it
+// ends).  The target is unchanged on every failure; X stays on the stack.
+ErrorCode var_store_by_arg(CommandArg *arg, char op);
+
+// ---- storage arithmetic on whole values --------------------------------------------
+// The target of a pending storage arithmetic.
+struct StoArithTarget {
+    CommandArg arg;      // a stack letter or a variable name, indirection resolved
+    bool print;          // print the stack afterwards (stack trace printing)
+    bool restore;        // put the INDEX row and column back after storing into a variable
+};
+extern StoArithTarget sto_arith_target;
+
+// 0 for the kinds typed arithmetic takes (real, complex, real and complex
+// matrix, unit), 1 for a string, 4 for any other kind.
+ErrorCode arith_check_operand(const Value *v);
+
+// target op X through typed arithmetic, the result going to sto_arith_target
+// (whose arg the caller has filled).  1 or 4 for a target arithmetic cannot
+// take, 34 when a variable slot cannot be reserved, 36 for an unknown op.
+ErrorCode arith_store_with_op(char op, const Value *target, bool print);
+
+// The completion of STO x and STO / (and the end of STO+ and STO-): stores
+// the result where sto_arith_target says and owns it from here on.  A
+// non-zero code is returned as it is.
+ErrorCode arith_store_result(ErrorCode code, Value *result);
+
+// ---- the summation-block start -------------------------------------------------------
+// First register of the summation block: 11 after memory clear; set by SIGMAREG.
+extern int32_t SigmaRegStart;
