@@ -82,3 +82,6 @@ std::vector<std::string> host_double_messages;
 
 void host_show_message(const char *text) { host_double_messages.emplace_back(text ? text : ""); }
 
+
+const char *host_double_version = "0.1";
+const char *host_version_string() { return host_double_version; }
