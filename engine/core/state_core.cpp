@@ -513,6 +513,11 @@ bool state_read_core() {
         W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 1));
         old_home = dir_new_record(0);
         if (old_home == nullptr) return false;
+        // registered for the time of the import: program memory finds directories by id
+        if (!dir_register_id(0, old_home)) {
+            mem_free(old_home);
+            return false;
+        }
         dir_current = old_home;
         const bool ok = n == 0 || import_programs(n);
         dir_current = nullptr;
