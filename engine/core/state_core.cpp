@@ -380,6 +380,9 @@ EqnRecord *state_read_equation_program() {
                 void *block = mem_realloc(d->programs, sizeof(ProgramEntry) * capacity);
                 if (block == nullptr) return nullptr;
                 d->programs = static_cast<ProgramEntry *>(block);
+                // teardown walks the whole capacity: every new entry starts empty
+                for (int i = d->program_capacity; i < capacity; i++)
+                    d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
                 d->program_capacity = capacity;
             }
             for (int i = d->program_count; i <= s; i++) d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
