@@ -238,17 +238,20 @@ def build(v, decimal=False, menu3=-1, flags=None, arg_len=0, pending_arg=None, l
     if v >= 25:
         f.i(-1, 0)
     # solver and integrator section
+    def head():   # reserved, two equations with programs, saved value, variable; return point
+        f.i(0)
+        for _ in range(3):
+            f.none()
+            f.raw(bytes(7))
+            f.i(0)
+        ret()
+
     def ret():
         f.i(0)
         if v >= 9:
             f.i(0)
         f.i(0, 0)
-    f.i(0)
-    for _ in range(3):
-        f.none()
-        f.raw(bytes(7))
-        f.i(0)
-    ret()
+    head()
     f.i(0, 0, 0, 0)
     if v >= 24:
         f.i(0)
@@ -264,12 +267,7 @@ def build(v, decimal=False, menu3=-1, flags=None, arg_len=0, pending_arg=None, l
     f.i(0, 0)
     if v >= 8:
         f.none()
-    f.i(0)
-    for _ in range(3):
-        f.none()
-        f.raw(bytes(7))
-        f.i(0)
-    ret()
+    head()
     f.i(0)
     for _ in range(6):
         f.real()

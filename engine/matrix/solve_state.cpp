@@ -60,6 +60,42 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
     return true;
 }
 
+// The head both records share: reserved, the chosen and the active
+// equation with their programs, the saved value and the variable.
+struct Head {
+    int32_t *reserved;
+    Value **chosen;
+    char *chosen_program;
+    int32_t *chosen_len;
+    Value **active;
+    char *active_program;
+    int32_t *active_len;
+    Value **saved_t;
+    char *variable;
+    int32_t *variable_len;
+};
+Head solver_head() {
+    SolverState &s = solver_state;
+    return Head{&s.reserved, &s.chosen_equation, s.chosen_program, &s.chosen_program_len, &s.active_equation,
+                s.active_program, &s.active_program_len, &s.saved_t, s.variable, &s.variable_len};
+}
+Head integ_head() {
+    IntegratorState &g = integ_state;
+    return Head{&g.reserved, &g.chosen_equation, g.chosen_program, &g.chosen_program_len, &g.active_integrand,
+                g.active_program, &g.active_program_len, &g.saved_t, g.variable, &g.variable_len};
+}
+bool write_head(const Head &h) {
+    return state_write_int32(*h.reserved) && state_write_value(*h.chosen) &&
+           write_name(h.chosen_program, *h.chosen_len) && state_write_value(*h.active) &&
+           write_name(h.active_program, *h.active_len) && state_write_value(*h.saved_t) &&
+           write_name(h.variable, *h.variable_len);
+}
+bool read_head(const Head &h) {
+    return state_read_int32(h.reserved) && read_value(h.chosen) && read_name(h.chosen_program, h.chosen_len) &&
+           read_value(h.active) && read_name(h.active_program, h.active_len) && read_value(h.saved_t) &&
+           read_name(h.variable, h.variable_len);
+}
+
 }  // namespace
 
 void solve_clear_state() {
@@ -81,10 +117,7 @@ void solve_clear_state() {
 
 bool solve_write_state() {
     SolverState &s = solver_state;
-    W(state_write_int32(s.reserved) && state_write_value(s.chosen_equation));
-    W(write_name(s.chosen_program, s.chosen_program_len) && state_write_value(s.active_equation));
-    W(write_name(s.active_program, s.active_program_len) && state_write_value(s.saved_t));
-    W(write_name(s.variable, s.variable_len));
+    W(write_head(solver_head()));
     W(write_return(s.ret, rtn_solver_active()));
     W(state_write_int32(s.state) && state_write_int32(s.which) && state_write_int32(s.toggle) &&
       state_write_int32(s.restart_window) && state_write_int32(s.stall_count));
@@ -96,10 +129,7 @@ bool solve_write_state() {
     W(state_write_int32(s.last_progress_ms) && state_write_int32(s.start_depth) && state_write_value(s.guess_unit));
 
     IntegratorState &g = integ_state;
-    W(state_write_int32(g.reserved) && state_write_value(g.chosen_equation));
-    W(write_name(g.chosen_program, g.chosen_program_len) && state_write_value(g.active_integrand));
-    W(write_name(g.active_program, g.active_program_len) && state_write_value(g.saved_t));
-    W(write_name(g.variable, g.variable_len));
+    W(write_head(integ_head()));
     W(write_return(g.ret, rtn_integrator_active()));
     W(state_write_int32(g.phase));
     const CalcReal *g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
@@ -119,10 +149,7 @@ bool solve_write_state() {
 
 bool solve_read_state(int version) {
     SolverState &s = solver_state;
-    W(state_read_int32(&s.reserved) && read_value(&s.chosen_equation));
-    W(read_name(s.chosen_program, &s.chosen_program_len) && read_value(&s.active_equation));
-    W(read_name(s.active_program, &s.active_program_len) && read_value(&s.saved_t));
-    W(read_name(s.variable, &s.variable_len));
+    W(read_head(solver_head()));
     W(read_return(&s.ret, version, rtn_solver_active()));
     W(state_read_int32(&s.state) && state_read_int32(&s.which) && state_read_int32(&s.toggle) &&
       state_read_int32(&s.restart_window));
@@ -151,10 +178,7 @@ bool solve_read_state(int version) {
     s.reversal_count = 0;
 
     IntegratorState &g = integ_state;
-    W(state_read_int32(&g.reserved) && read_value(&g.chosen_equation));
-    W(read_name(g.chosen_program, &g.chosen_program_len) && read_value(&g.active_integrand));
-    W(read_name(g.active_program, &g.active_program_len) && read_value(&g.saved_t));
-    W(read_name(g.variable, &g.variable_len));
+    W(read_head(integ_head()));
     W(read_return(&g.ret, version, rtn_integrator_active()));
     W(state_read_int32(&g.phase));
     CalcReal *const g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
