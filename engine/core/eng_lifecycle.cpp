@@ -16,7 +16,7 @@
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/run_loop.h"
-#include "core/state_file.h"
+#include "core/state.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"

@@ -1,7 +1,7 @@
 // Memory clear: every default a fresh calculator shows.  Start-up calls it
 // whenever no state file could be loaded; a state file that loads
 // overwrites what is set here.
-#include "core/state_file.h"
+#include "core/state.h"
 
 #include "core/clipboard.h"
 #include "core/eng.h"

@@ -1,17 +1,169 @@
-// The state file's globals that the raw program coder shares.  Only what
-// the coder needs for now; the file's reader and writer join here.
+// The state file: the whole engine as a plain sequence of fixed-width
+// fields in host byte order, with no tags or padding.  A header, the
+// engine's globals, four sections each written and read by its owner
+// (display, core, equation catalogue, solver and integrator), a trailer.
+// Every version from 7 on is read; only the current one is written.
+//
+// Every length, count, index and id read from a file is checked before it
+// is used: a file that fails a check is corrupt, like a short one.
+//
+// Map of this header:
+//   stream, version and flags
+//   primitives
+//   value and argument records
+//   the core section
+//   whole-file save and load
+//   fields whose owners have not joined yet
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
+#include "core/command_arg.h"
+#include "numbers/real.h"
+
+struct Value;
+struct Directory;
+struct EqnRecord;
+
+// ---- stream, version and flags --------------------------------------------------
 // The one open stream of the state file; none when no file is open.
 extern FILE *state_stream;
 // Set for the whole of a save: embedded equations are then written by slot.
 extern bool state_saving;
 // The version of the file being read.
 extern int state_version;
+// The file being read stores numbers as 16-byte decimals.  Kept after the load.
+extern bool state_file_decimal;
 
+constexpr int32_t STATE_MAGIC = 0x72566e6b;   // "knVr"
 // The version this engine writes.
 constexpr int STATE_VERSION_CURRENT = 47;
+constexpr int STATE_VERSION_OLDEST = 7;
 // Files before this version hold texts with the caret codes 30 and 94 swapped.
 constexpr int STATE_VERSION_CARET_SWAP = 44;
+
+// ---- primitives: true when the whole field was transferred ------------------------
+bool state_write_bool(bool b);
+bool state_write_byte(char c);
+bool state_write_short(int16_t s);
+bool state_write_int(int32_t n);
+bool state_write_int32(int32_t n);
+bool state_write_int64(int64_t n);
+bool state_write_real(const CalcReal &x);
+bool state_write_bytes(const void *bytes, int n);
+bool state_read_bool(bool *b);
+bool state_read_byte(char *c);
+bool state_read_short(int16_t *s);
+bool state_read_int(int32_t *n);
+bool state_read_int32(int32_t *n);
+bool state_read_int64(int64_t *n);
+bool state_read_real(CalcReal *x);
+bool state_read_bytes(void *bytes, int n);
+// A count or length read from the file, held to 0..max: false beyond.
+bool state_read_count(int32_t *n, int32_t max);
+// Whether the rest of the file can hold count items of at least bytes_each
+// bytes: a corrupt count must not allocate what no file could fill.
+bool state_room_for(int64_t count, int bytes_each);
+// Records the end of the open stream for state_room_for (unknown: no limit).
+void state_measure_stream();
+
+// ---- value and argument records --------------------------------------------------
+// The table of matrix and list bodies shared by several values: on saving the
+// bodies already written, on loading the values already read.
+struct StateSharedEntry {
+    const void *body;   // saving: the body written; loading: the value read
+    int32_t kind;       // loading: the value's kind
+    bool open;          // loading: a list whose elements are still being read
+};
+struct StateSharedTable {
+    StateSharedEntry *entries;
+    int32_t count;
+    int32_t capacity;
+};
+extern StateSharedTable state_shared_table;
+int state_find_shared(const void *body);
+bool state_grow_shared();
+void state_shared_reset();   // empties and frees the table
+
+bool state_write_value(const Value *v);
+// *out is none for a record of kind 0.
+bool state_read_value(Value **out);
+bool state_write_arg(const CommandArg &arg);
+bool state_read_arg(CommandArg *arg);
+
+// Deepest nesting of lists (and directories) a file may hold: deeper ones are
+// refused rather than followed into a stack overflow.
+constexpr int STATE_MAX_NESTING = 64;
+// Largest count of elements, cells or bytes one record may announce.
+constexpr int32_t STATE_MAX_ITEMS = 1 << 24;
+constexpr int32_t STATE_MAX_RETURN_DEPTH = 1024;
+
+// ---- the core section ---------------------------------------------------------------
+bool state_write_core();
+bool state_read_core();
+bool state_write_directory(Directory *dir);
+bool state_read_directory(Directory **out, Directory *parent, int depth);
+void state_adjust_tree_equation_refs(Directory *dir, bool add);
+// Reads one equation program record into directory 1; none on failure.
+EqnRecord *state_read_equation_program();
+// The program position as read, its offset still a line (set after all sections).
+extern int32_t state_loaded_position_line;
+
+// ---- whole-file save and load -------------------------------------------------------
+// state_stream must be open ("wb").  True when every byte was written.
+bool state_save_file();
+bool state_save(bool *written);
+// state_stream must be open ("rb").  only_magic: the file held the magic and
+// nothing more; too_new: a version above the current one.
+bool state_load_file(bool *only_magic, bool *too_new);
+bool state_load(bool *only_magic, bool *too_new);
+
+// Memory clear with its reason: 0 "Memory Clear", 1 "State File Corrupt",
+// 2 "State File Too New".
+void state_memory_clear(int reason);
+
+// ---- fields whose owners have not joined yet -------------------------------------------
+// Kept here so that a file round-trips them; each moves to its owner's module
+// when that joins, behind the same name.
+struct StateHeldFields {
+    bool confirm_clear_all;
+    bool arg_entry_active;
+    bool alpha_entry_active;
+    bool var_menu_last_key;
+    int32_t eqn_list_context;
+    int32_t text_line_length;
+    char text_line[15];
+    CommandArg pending_arg;
+    int32_t xeq_from_catalog;
+    int32_t arg_entry_command;
+    bool arg_entry_ind;
+    bool arg_entry_name_mode;
+    int32_t arg_entry_length;
+    int32_t arg_entry_max_digits;
+    int32_t arg_entry_type;
+    int32_t arg_entry_number;
+    char arg_entry_text[52];
+    int32_t pending_saved_offset;
+    int32_t pending_saved_row;
+    int32_t editor_return_menu;
+    bool edit_element_shown;
+    int32_t list_view_top;
+    int32_t editor_view2;
+    char input_prompt[11];
+    int32_t input_prompt_length;
+    CommandArg input_arg;
+    int32_t base_keys_active;
+    int32_t trace_number_pending;
+    // core section
+    int32_t sigma_reg_start;
+    bool reserved_flag;
+    int32_t amort_state;
+    int32_t listing_first_row;
+    bool plot_shown;
+    int32_t plot_last_key;
+    int32_t plot_int;
+    Value *plot_value;   // owned
+    int32_t plot_int2;
+};
+extern StateHeldFields state_held;

@@ -289,6 +289,10 @@ void dir_free_all() {
     mem_free(d->programs);
     d->programs = nullptr;
     d->program_capacity = d->program_count = 0;
+    // a label table is built when programs are read into directory 1
+    mem_free(d->labels);
+    d->labels = nullptr;
+    d->label_count = d->label_capacity = 0;
     dir_free_id_table();
 }
 

@@ -8,7 +8,7 @@
 #include "core/eng.h"
 #include "core/program.h"
 #include "core/run_loop.h"
-#include "core/state_file.h"
+#include "core/state.h"
 #include "key_fixture.h"
 #include "numbers/alpha.h"
 #include "numbers/base.h"
@@ -124,13 +124,61 @@ INSTANTIATE_TEST_SUITE_P(Codes, StartReason,
                                            ReasonCase{1, "Memory Clear"},   // expected, but missing
                                            ReasonCase{2, "State File Corrupt"}));
 
-TEST(StartUp, AStateFileThatIsNotReadIsRenamedBackUntouched) {
+// What start-up does with the file it finds: loaded and given its name back,
+// or memory cleared with the reason and the file kept under another name.
+TEST(StartUp, ABadFileIsKeptAsCorruptAndMemoryIsCleared) {
     TempDir dir;
     fs::path path = dir.path / "calc.vnx";
     write_file(path, "state bytes");
+    host_double_date = 20250317;
     drv_start(1, path.string().c_str());
+    EXPECT_EQ(screen_row_text(0), "State File Corrupt");
+    ASSERT_EQ(dir.names().size(), 1u);
+    const std::string kept = dir.names()[0];
+    EXPECT_EQ(kept.rfind("calc.vnx.", 0), 0u) << kept;
+    EXPECT_EQ(kept.substr(kept.size() - 8), ".corrupt") << kept;
+    EXPECT_EQ(read_file(dir.path / kept), "state bytes") << "the user's file is never overwritten";
+    drv_stop();
+}
+
+TEST(StartUp, AFileHoldingOnlyTheMagicClearsMemoryAndKeepsItsName) {
+    TempDir dir;
+    fs::path path = dir.path / "calc.vnx";
+    write_file(path, "knVr");
+    drv_start(1, path.string().c_str());
+    EXPECT_EQ(screen_row_text(0), "Memory Clear");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
-    EXPECT_EQ(read_file(path), "state bytes");
+    drv_stop();
+}
+
+TEST(StartUp, AFileOfALaterVersionIsKeptAsTooNew) {
+    TempDir dir;
+    fs::path path = dir.path / "calc.vnx";
+    std::string bytes = "knVr";
+    const int32_t version = 48;
+    bytes.append(reinterpret_cast<const char *>(&version), sizeof version);
+    write_file(path, bytes);
+    drv_start(1, path.string().c_str());
+    EXPECT_EQ(screen_row_text(0), "State File Too New");
+    ASSERT_EQ(dir.names().size(), 1u);
+    const std::string kept = dir.names()[0];
+    EXPECT_EQ(kept.substr(kept.size() - 8), ".too_new") << kept;
+    drv_stop();
+}
+
+TEST(StartUp, WhatWasSavedIsThereAtTheNextStart) {
+    TempDir dir;
+    fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    drv_keys("1.5 ENTER 2");
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    ASSERT_TRUE(fs::exists(path));
+    drv_start(1, path.string().c_str());
+    ASSERT_GE(stack_top, 1);
+    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_items[stack_top])->x), 2);
+    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 1.5);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"}) << "renamed back after a good load";
     drv_stop();
 }
 

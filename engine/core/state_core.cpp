@@ -1,0 +1,639 @@
+// The core section of the state file: ALPHA, flags and modes, the equations'
+// programs, the stack, the program position, the directory tree with its
+// variables and programs (in the raw program code), the locals, the display
+// toggles, the variable menu and the return stack.
+#include <cstring>
+
+#include "core/eng.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "core/rawprog.h"
+#include "core/rtn.h"
+#include "core/state.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/menu_user.h"
+#include "equations/eqn_data.h"
+#include "numbers/alpha.h"
+#include "numbers/base.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+int32_t state_loaded_position_line = 0;
+
+namespace {
+
+#define W(x) \
+    if (!(x)) return false
+
+// Highest directory id a file may name: the id table grows to id + 11.
+constexpr int32_t MAX_DIR_ID = 1 << 16;
+// Highest slot of directory 1 a file may name.
+constexpr int32_t MAX_EQN_SLOT = 1 << 16;
+
+// The raw importer reads ahead in blocks; in the state file the next field
+// follows the last END, so its source hands out one byte at a time.
+int stream_read_one(void *, uint8_t *bytes, int n) {
+    if (n < 1 || state_stream == nullptr) return 0;
+    const int c = std::fgetc(state_stream);
+    if (c == EOF) return 0;
+    bytes[0] = static_cast<uint8_t>(c);
+    return 1;
+}
+bool stream_error(void *) { return state_stream != nullptr && std::ferror(state_stream) != 0; }
+
+// Reads count programs to the end of the current directory; false unless
+// every one of them came in whole.
+bool import_programs(int count) {
+    Directory *d = dir_current;
+    const int before = d->program_count;
+    RawSource source{stream_read_one, stream_error, nullptr};
+    const bool running = exec_running;
+    const bool ok = rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
+    exec_running = running;
+    return ok && d->program_count == before + count && !std::feof(state_stream);
+}
+
+bool export_program(Directory *dir, int program) {
+    Directory *saved = dir_current;
+    const ProgramPosition pos = prog_pos;
+    dir_current = dir;
+    const bool ok = rawprog_export(1, &program, nullptr);
+    dir_current = saved;
+    prog_pos = pos;
+    return ok;
+}
+
+bool write_name(const char *name, int length) {
+    return state_write_byte(static_cast<char>(length)) && state_write_bytes(name, length);
+}
+bool read_name(char *name, uint8_t *length) {
+    char n;
+    W(state_read_byte(&n));
+    if (n < 1 || n > 7) return false;
+    W(state_read_bytes(name, n));
+    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(name, n);
+    *length = static_cast<uint8_t>(n);
+    return true;
+}
+
+bool valid_program(int dir, int program) {
+    Directory *d = dir_by_id(dir);
+    return d != nullptr && program >= 0 && program < d->program_count;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+bool write_equation_programs() {
+    Directory *d = dir_equations;
+    int32_t n = 0;
+    for (int i = 0; i < d->program_count; i++)
+        if (d->programs[i].equation != nullptr) n++;
+    W(state_write_int(n));
+    for (int i = 0; i < d->program_count; i++) {
+        const EqnRecord *r = d->programs[i].equation;
+        if (r == nullptr) continue;
+        W(export_program(d, i));
+        W(state_write_int(i) && state_write_int(r->text_length) && state_write_bytes(r->text, r->text_length));
+        const int map_length = r->line_map ? eqn_get_codemap_length(r->line_map) : 0;
+        W(state_write_int(map_length > 0 ? map_length : 0));
+        if (map_length > 0) W(state_write_bytes(r->line_map->data, map_length));
+        W(state_write_bool(r->compat_mode));
+    }
+    return true;
+}
+
+bool write_frames() {
+    const ProgramPosition saved = prog_pos;
+    bool ok = true;
+    for (int i = return_stack_depth - 1; ok && i >= 0; i--) {
+        const ReturnFrame &f = return_stack[i];
+        const int program = rtn_frame_program_index(f);
+        int32_t where = f.offset;
+        if (program >= 0) where = prog_offset_to_line_in(f.dir, program, f.offset);
+        ok = state_write_int(f.dir) && state_write_int(static_cast<int32_t>(f.word)) && state_write_int(where);
+    }
+    prog_pos = saved;
+    return ok;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+bool read_variables(Directory *d, bool old_layout) {
+    int32_t n;
+    W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 3));
+    Directory *saved = dir_current;
+    dir_current = d;
+    const bool room = var_reserve(n);
+    dir_current = saved;
+    W(room);
+    for (int i = 0; i < n; i++) {
+        VarEntry e{};
+        W(read_name(e.name, &e.length));
+        if (old_layout) {
+            W(state_read_short(&e.level) && state_read_short(&e.flags));
+            e.flags = static_cast<int16_t>(e.flags & ~3);
+            if (e.level < -1 || e.level > STATE_MAX_RETURN_DEPTH) return false;
+        }
+        W(state_read_value(&e.value));
+        if (e.value == nullptr) return false;
+        d->variables[d->variable_count++] = e;
+    }
+    return true;
+}
+
+bool read_directory(Directory *d, int depth) {
+    int32_t m;
+    W(state_read_count(&m, STATE_MAX_ITEMS) && state_room_for(m, 1));
+    if (m > 0) {
+        Directory *saved = dir_current;
+        const ProgramPosition pos = prog_pos;
+        dir_current = d;
+        const bool ok = import_programs(m);
+        dir_current = saved;
+        prog_pos = pos;
+        W(ok);
+    }
+    if (state_version >= 43) {
+        for (int i = 0; i < m; i++) {
+            bool locked;
+            W(state_read_bool(&locked));
+            d->programs[i].flags = static_cast<uint8_t>(locked ? PROG_FLAG_LOCKED : 0);
+        }
+    }
+    int32_t k;
+    W(state_read_count(&k, STATE_MAX_ITEMS) && state_room_for(k, 6));
+    if (k > 0) {
+        d->subdirs = static_cast<SubdirEntry *>(mem_alloc(sizeof(SubdirEntry) * k));
+        if (d->subdirs == nullptr) return false;
+        d->subdir_capacity = k;
+    }
+    for (int i = 0; i < k; i++) {
+        SubdirEntry e{};
+        W(read_name(e.name, &e.length));
+        Directory *child = nullptr;
+        W(state_read_directory(&child, d, depth + 1));
+        (void)child;
+        // the child was linked in by state_read_directory; its name follows
+        std::memcpy(d->subdirs[d->subdir_count - 1].name, e.name, 7);
+        d->subdirs[d->subdir_count - 1].length = e.length;
+    }
+    return true;
+}
+
+bool read_equation_programs() {
+    int32_t n;
+    W(state_read_count(&n, MAX_EQN_SLOT));
+    int32_t last = -1;
+    for (int i = 0; i < n; i++) {
+        EqnRecord *r = state_read_equation_program();
+        if (r == nullptr) return false;
+        // slots come in increasing order: a repeat would replace a live record
+        if (r->slot <= last) return false;
+        last = r->slot;
+    }
+    return true;
+}
+
+bool read_stack() {
+    int32_t t;
+    W(state_read_int(&t));
+    if (t < -1 || t >= STATE_MAX_ITEMS || !state_room_for(static_cast<int64_t>(t) + 1, 1)) return false;
+    stack_free_all();
+    const int capacity = t + 1 > 4 ? t + 1 : 4;
+    stack_items = static_cast<Value **>(mem_alloc(sizeof(Value *) * capacity));
+    if (stack_items == nullptr) return false;
+    for (int i = 0; i < capacity; i++) stack_items[i] = nullptr;
+    stack_capacity = capacity;
+    stack_top = -1;
+    for (int i = 0; i <= t; i++) {
+        Value *v;
+        if (!state_read_value(&v) || v == nullptr) {
+            for (int j = 0; j < i; j++) val_free(stack_items[j]);
+            for (int j = 0; j < capacity; j++) stack_items[j] = nullptr;
+            return false;
+        }
+        stack_items[i] = v;
+    }
+    stack_top = t;
+    val_free(stack_lastx);
+    stack_lastx = nullptr;
+    return state_read_value(&stack_lastx);
+}
+
+bool read_locals() {
+    int32_t n;
+    W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 6));
+    if (n == 0) return true;
+    local_vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * n));
+    if (local_vars == nullptr) return false;
+    local_var_capacity = n;
+    for (int i = 0; i < n; i++) {
+        LocalVar e{};
+        W(read_name(e.name, &e.length));
+        W(state_read_short(&e.level) && state_read_short(&e.flags));
+        if (e.level < 0 || e.level > STATE_MAX_RETURN_DEPTH) return false;
+        W(state_read_value(&e.value));
+        if (e.value == nullptr) return false;
+        local_vars[local_var_count++] = e;
+    }
+    return true;
+}
+
+// Pre-9 files keep the locals among the home variables.
+bool take_old_locals() {
+    Directory *h = dir_home;
+    if (h->variable_count == 0) return true;
+    local_vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * h->variable_count));
+    if (local_vars == nullptr) return false;
+    local_var_capacity = h->variable_count;
+    int kept = 0;
+    for (int i = 0; i < h->variable_count; i++) {
+        VarEntry &e = h->variables[i];
+        if (e.level != -1) {
+            local_vars[local_var_count++] = e;
+        } else {
+            e.level = 0;
+            h->variables[kept++] = e;
+        }
+    }
+    h->variable_count = kept;
+    return true;
+}
+
+bool read_varmenu() {
+    W(state_read_value(&varmenu_equation));
+    int32_t length;
+    W(state_read_int(&length));
+    if (length < 0 || length > VARMENU_NAME_MAX) return false;
+    W(state_read_bytes(varmenu_label, VARMENU_NAME_MAX));
+    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_label, length);
+    varmenu_label_length = length;
+    int32_t rows, row;
+    W(state_read_int(&rows) && state_read_int(&row));
+    if (rows < 0 || row < 0 || (rows > 0 && row >= rows)) return false;
+    varmenu_rows = rows;
+    varmenu_row = row;
+    for (int i = 0; i < 6; i++) {
+        char n;
+        W(state_read_byte(&n));
+        if (n < 0 || n > VARMENU_NAME_MAX) return false;
+        W(state_read_bytes(varmenu_key_labels[i], n));
+        if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_key_labels[i], n);
+        varmenu_key_lengths[i] = n;
+    }
+    int32_t role;
+    W(state_read_int(&role));
+    varmenu_role = role;
+    return true;
+}
+
+bool read_frames(int32_t depth) {
+    const ProgramPosition saved = prog_pos;
+    for (int i = depth - 1; i >= 0; i--) {
+        ReturnFrame &f = return_stack[i];
+        int32_t word, where;
+        W(state_read_int(&f.dir) && state_read_int(&word) && state_read_int(&where));
+        f.word = static_cast<uint32_t>(word);
+        const int program = rtn_frame_program_index(f);
+        if (program >= 0) {
+            W(valid_program(f.dir, program) && where >= 0);
+            f.offset = prog_line_to_offset_in(f.dir, program, where);
+        } else {
+            if (program < RTN_MARKER_PLOT || program == RTN_MARKER_END) return false;
+            f.offset = where;
+        }
+    }
+    return_stack_depth = depth;
+    prog_pos = saved;
+    return true;
+}
+
+}  // namespace
+
+// ---- the directory record -------------------------------------------------------------------
+bool state_write_directory(Directory *dir) {
+    W(state_write_int(dir->id) && state_write_int(dir->variable_count));
+    for (int i = 0; i < dir->variable_count; i++) {
+        const VarEntry &e = dir->variables[i];
+        W(write_name(e.name, e.length) && state_write_value(e.value));
+    }
+    W(state_write_int(dir->program_count));
+    for (int i = 0; i < dir->program_count; i++) W(export_program(dir, i));
+    for (int i = 0; i < dir->program_count; i++)
+        W(state_write_bool((dir->programs[i].flags & PROG_FLAG_LOCKED) != 0));
+    W(state_write_int(dir->subdir_count));
+    for (int i = 0; i < dir->subdir_count; i++) {
+        const SubdirEntry &e = dir->subdirs[i];
+        W(write_name(e.name, e.length) && state_write_directory(e.child));
+    }
+    return true;
+}
+
+bool state_read_directory(Directory **out, Directory *parent, int depth) {
+    *out = nullptr;
+    if (depth > STATE_MAX_NESTING) return false;
+    int32_t id;
+    W(state_read_int(&id));
+    // HOME is 2; every other directory a fresh id above it
+    if (parent == nullptr ? id != DIR_HOME_ID : (id <= DIR_HOME_ID || id > MAX_DIR_ID)) return false;
+    if (dir_by_id(id) != nullptr) return false;
+    Directory *d = dir_new_record(id);
+    if (d == nullptr) return false;
+    if (!dir_register_id(id, d)) {
+        mem_free(d);
+        return false;
+    }
+    // linked at once, so that a failure leaves everything reachable for memory clear
+    if (parent == nullptr) {
+        dir_home = d;
+    } else {
+        parent->subdirs[parent->subdir_count++] = SubdirEntry{0, {}, d};
+        d->parent = parent;
+    }
+    *out = d;
+    return read_variables(d, false) && read_directory(d, depth);
+}
+
+EqnRecord *state_read_equation_program() {
+    Directory *d = dir_equations;
+    Directory *saved = dir_current;
+    const ProgramPosition pos = prog_pos;
+    dir_current = d;
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, -1};
+    const bool imported = import_programs(1);
+    dir_current = saved;
+    prog_pos = pos;
+    if (!imported) return nullptr;
+    const int p = d->program_count - 1;
+    int32_t s;
+    if (!state_read_int(&s) || s < 0 || s > MAX_EQN_SLOT) return nullptr;
+    if (s != p) {
+        if (s < p) {
+            ProgramEntry &target = d->programs[s];
+            if (target.code != nullptr || target.equation != nullptr) return nullptr;
+        } else {
+            if (d->program_capacity < s + 1) {
+                const int capacity = s + DIR_TABLE_EXTRA;
+                void *block = mem_realloc(d->programs, sizeof(ProgramEntry) * capacity);
+                if (block == nullptr) return nullptr;
+                d->programs = static_cast<ProgramEntry *>(block);
+                // teardown walks the whole capacity: every new entry starts empty
+                for (int i = d->program_capacity; i < capacity; i++)
+                    d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+                d->program_capacity = capacity;
+            }
+            for (int i = d->program_count; i <= s; i++) d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+        }
+        d->programs[s] = d->programs[p];
+        d->programs[p] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+        d->program_count = s < p ? p : s + 1;
+    }
+    EqnRecord *r = static_cast<EqnRecord *>(mem_alloc(sizeof(EqnRecord)));
+    if (r == nullptr) return nullptr;
+    eqn_init_equation_data(r);
+    r->slot = s;
+    d->programs[s].equation = r;   // owned by the slot from here on
+    int32_t length;
+    if (!state_read_count(&length, STATE_MAX_ITEMS) || !state_room_for(length, 1)) return nullptr;
+    r->text = static_cast<char *>(mem_alloc(length));
+    if (r->text == nullptr || !state_read_bytes(r->text, length)) return nullptr;
+    r->text_length = length;
+    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(r->text, length);
+    int32_t map_length;
+    if (!state_read_count(&map_length, STATE_MAX_ITEMS) || !state_room_for(map_length, 1)) return nullptr;
+    if (map_length > 0) {
+        r->line_map = static_cast<EqnLineMap *>(mem_alloc(sizeof(EqnLineMap)));
+        if (r->line_map == nullptr) return nullptr;
+        eqn_init_codemap(r->line_map);
+        r->line_map->data = static_cast<uint8_t *>(mem_alloc(map_length));
+        if (r->line_map->data == nullptr) return nullptr;
+        r->line_map->capacity = map_length;
+        if (!state_read_bytes(r->line_map->data, map_length)) return nullptr;
+        r->line_map->length = map_length;
+    }
+    if (!state_read_bool(&r->compat_mode)) return nullptr;
+    if (length > 0) {
+        int error_pos;
+        r->tree = parse_equation_text(r->text, length, &r->compat_mode, &r->mode_given, &error_pos);
+    }
+    return r;
+}
+
+void state_adjust_tree_equation_refs(Directory *dir, bool add) {
+    if (dir == nullptr) return;
+    for (int i = 0; i < dir->subdir_count; i++) state_adjust_tree_equation_refs(dir->subdirs[i].child, add);
+    for (int i = 0; i < dir->program_count; i++) dir_adjust_equation_refs(dir, i, add);
+}
+
+// ---- the section ----------------------------------------------------------------------------
+bool state_write_core() {
+    StateHeldFields &h = state_held;
+    W(state_write_int(alpha_length) && state_write_bytes(alpha_buffer, ALPHA_SIZE));
+    W(state_write_int(h.sigma_reg_start) && state_write_int(disp_run_col));
+    W(state_write_bool(h.reserved_flag) && state_write_bool(clock_24h));
+    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(h.amort_state));
+    W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_message_rows));
+    W(write_equation_programs());
+    W(state_write_int(stack_top));
+    for (int i = 0; i <= stack_top; i++) W(state_write_value(stack_items[i]));
+    W(state_write_value(stack_lastx));
+    const int line = prog_pos.program >= 0 ? prog_offset_to_line(prog_pos.offset) : prog_pos.offset;
+    W(state_write_int(prog_pos.dir) && state_write_int(prog_pos.program) && state_write_int(line));
+    W(state_write_int(h.listing_first_row));
+    W(state_write_directory(dir_home));
+    W(state_write_int(local_var_count));
+    for (int i = 0; i < local_var_count; i++) {
+        const LocalVar &e = local_vars[i];
+        W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
+        W(state_write_value(e.value));
+    }
+    W(state_write_bool(h.plot_shown) && state_write_int(h.plot_last_key) && state_write_int(h.plot_int));
+    W(state_write_value(h.plot_value) && state_write_int(h.plot_int2));
+    W(state_write_bool(stack_multiline) && state_write_bool(ltop_on) && state_write_bool(atop_on));
+    W(state_write_bool(header_flags_on) && state_write_bool(header_polar_on) && state_write_bool(stk_in_editor));
+    W(state_write_value(varmenu_equation));
+    W(state_write_int(varmenu_label_length) && state_write_bytes(varmenu_label, VARMENU_NAME_MAX));
+    W(state_write_int(varmenu_rows) && state_write_int(varmenu_row));
+    for (int i = 0; i < 6; i++) {
+        W(state_write_byte(static_cast<char>(varmenu_key_lengths[i])));
+        W(state_write_bytes(varmenu_key_labels[i], varmenu_key_lengths[i]));
+    }
+    W(state_write_int(varmenu_role));
+    W(state_write_int(return_stack_depth) && state_write_bool(level0_mat_flag) && state_write_bool(level0_stk_flag));
+    W(state_write_int(resume_position.dir) && state_write_int(resume_position.program) &&
+      state_write_int(resume_position.offset));
+    W(write_frames());
+    W(state_write_bool(solver_marker_active) && state_write_bool(integ_marker_active));
+    W(state_write_bool(plot_marker_active));
+    return state_write_int(dir_current ? dir_current->id : DIR_HOME_ID);
+}
+
+bool state_read_core() {
+    StateHeldFields &h = state_held;
+    const int v = state_version;
+    int32_t length;
+    W(state_read_int(&length) && state_read_bytes(alpha_buffer, ALPHA_SIZE));
+    if (length < 0 || length > ALPHA_SIZE) return false;
+    alpha_length = length;
+    if (v < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(alpha_buffer, length);
+    W(state_read_int(&h.sigma_reg_start) && state_read_int(&disp_run_col));
+    W(state_read_bool(&h.reserved_flag) && state_read_bool(&clock_24h));
+    int32_t word_size;
+    W(state_read_int(&word_size));
+    if (word_size < 1 || word_size > 64) return false;
+    base_word_size = word_size;
+    header_on = true;
+    if (v >= 13) W(state_read_bool(&header_on));
+    h.amort_state = 0;
+    if (v >= 18) W(state_read_int(&h.amort_state));
+    bool ignored;
+    if (v < 12) W(state_read_bool(&ignored));
+    W(state_read_bytes(flag_bytes, 100));
+    if (v < 21) flag_bytes[32] = 1;
+    int32_t rows;
+    W(state_read_int(&rows));
+    if (v < 13) {
+        rows = flag_bytes[51] ? 2 : flag_bytes[50] ? 1 : 0;
+        flag_bytes[50] = flag_bytes[51] = 0;
+    }
+    if (rows < 0 || rows > 8) return false;
+    disp_message_rows = rows;
+
+    // Everything below replaces memory outright; values go before the
+    // equation records they may share.
+    stack_free_all();
+    val_free(varmenu_equation);
+    varmenu_equation = nullptr;
+    val_free(h.plot_value);
+    h.plot_value = nullptr;
+    dir_free_all();
+    Directory *old_home = nullptr;
+    if (v < 9) {
+        int32_t n;
+        W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 1));
+        old_home = dir_new_record(0);
+        if (old_home == nullptr) return false;
+        // registered for the time of the import: program memory finds directories by id
+        if (!dir_register_id(0, old_home)) {
+            mem_free(old_home);
+            return false;
+        }
+        dir_current = old_home;
+        const bool ok = n == 0 || import_programs(n);
+        dir_current = nullptr;
+        if (!ok) {
+            dir_destroy(old_home);
+            mem_free(old_home);
+            return false;
+        }
+    }
+    dir_free_id_table();
+    bool ok = dir_register_id(DIR_EQUATIONS_ID, dir_equations);
+    if (ok && v >= 46) ok = read_equation_programs();
+    ok = ok && read_stack();
+    int32_t pos_dir = DIR_HOME_ID, pos_program = 0, pos_line = 0;
+    if (ok && v >= 9) ok = state_read_int(&pos_dir);
+    ok = ok && state_read_int(&pos_program) && state_read_int(&pos_line) && state_read_int(&h.listing_first_row);
+    if (ok && v >= 9) {
+        Directory *home = nullptr;
+        ok = state_read_directory(&home, nullptr, 0);
+    } else if (ok) {
+        // the old home: variables only; the programs come from the record made above
+        Directory *home = dir_new_record(DIR_HOME_ID);
+        ok = home != nullptr && dir_register_id(DIR_HOME_ID, home);
+        if (!ok) mem_free(home);
+        if (ok) {
+            dir_home = home;
+            ok = read_variables(home, true);
+            home->programs = old_home->programs;
+            home->program_count = old_home->program_count;
+            home->program_capacity = old_home->program_capacity;
+            old_home->programs = nullptr;
+            old_home->program_count = old_home->program_capacity = 0;
+        }
+    }
+    if (old_home != nullptr) {
+        dir_destroy(old_home);
+        mem_free(old_home);
+    }
+    if (!ok) return false;
+    dir_current = dir_home;
+    if (v < 9) {
+        const int home_count = dir_home->program_count;
+        if (pos_program >= home_count) {
+            pos_dir = DIR_EQUATIONS_ID;
+            pos_program -= home_count;
+        }
+        W(take_old_locals());
+    } else {
+        W(read_locals());
+    }
+    W(valid_program(pos_dir, pos_program) && pos_line >= 0);
+
+    h.plot_shown = false;
+    h.plot_last_key = h.plot_int = h.plot_int2 = 0;
+    val_free(h.plot_value);
+    h.plot_value = nullptr;
+    if (v >= 20) {
+        W(state_read_bool(&h.plot_shown) && state_read_int(&h.plot_last_key) && state_read_int(&h.plot_int));
+        W(state_read_value(&h.plot_value));
+    }
+    if (v >= 21) W(state_read_int(&h.plot_int2));
+    stack_multiline = true;
+    ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
+    if (v >= 27) W(state_read_bool(&stack_multiline));
+    if (v >= 29) W(state_read_bool(&ltop_on));
+    if (v >= 30) W(state_read_bool(&atop_on));
+    if (v >= 31) W(state_read_bool(&header_flags_on) && state_read_bool(&header_polar_on));
+    if (v >= 38) W(state_read_bool(&stk_in_editor));
+    val_free(varmenu_equation);
+    varmenu_equation = nullptr;
+    if (!read_varmenu()) {
+        val_free(varmenu_equation);
+        varmenu_equation = nullptr;
+        varmenu_label_length = 0;
+        return false;
+    }
+    int32_t unused;
+    if (v < 9) W(state_read_int(&unused));
+
+    int32_t depth;
+    W(state_read_count(&depth, STATE_MAX_RETURN_DEPTH) && state_room_for(depth, 12));
+    W(state_read_bool(&level0_mat_flag) && state_read_bool(&level0_stk_flag));
+    int32_t rdir = dir_current->id;
+    if (v >= 9) W(state_read_int(&rdir));
+    int32_t rprogram, roffset;
+    W(state_read_int(&rprogram) && state_read_int(&roffset));
+    if (rprogram != -1) {
+        W(valid_program(rdir, rprogram));
+        const ProgramEntry *e = prog_entry(rdir, rprogram);
+        if (roffset < -1 || roffset >= e->code_length) return false;
+    }
+    resume_position = ProgramPosition{rdir, rprogram, roffset};
+    if (v < 9 && depth > 0) return false;   // old frames are not read back
+    int capacity = RTN_GROWTH;
+    while (capacity < depth) capacity *= 2;
+    mem_free(return_stack);
+    return_stack = static_cast<ReturnFrame *>(mem_alloc(sizeof(ReturnFrame) * capacity));
+    return_stack_depth = 0;
+    return_stack_capacity = return_stack ? capacity : 0;
+    if (return_stack == nullptr) return false;
+    W(read_frames(depth));
+    for (int i = 0; i < local_var_count; i++)
+        if (local_vars[i].level > depth) return false;
+
+    W(state_read_bool(&solver_marker_active) && state_read_bool(&integ_marker_active));
+    plot_marker_active = false;
+    if (v >= 20) W(state_read_bool(&plot_marker_active));
+    int32_t current = DIR_HOME_ID;
+    if (v >= 9) W(state_read_int(&current));
+    Directory *c = current >= DIR_HOME_ID ? dir_by_id(current) : nullptr;
+    if (c == nullptr) return false;
+    dir_current = c;
+    prog_pos = ProgramPosition{pos_dir, pos_program, -1};
+    state_loaded_position_line = pos_line;
+    return true;
+}

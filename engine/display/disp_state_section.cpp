@@ -1,0 +1,143 @@
+#include "display/disp_state_section.h"
+
+#include <cstring>
+
+#include "core/state.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/menu_keys.h"
+#include "display/menu_user.h"
+#include "display/menus.h"
+#include "numbers/variables.h"
+
+DispStateRecord disp_state_record = {8, 22};
+
+namespace {
+
+#define W(x) \
+    if (!(x)) return false
+
+// Larger displays than this are refused: the bitmap is read whole.
+constexpr int MAX_ROWS = 128;
+constexpr int MAX_COLS = 256;
+constexpr int MAX_MESSAGE = 4096;
+
+bool write_label(const char *label, int length) {
+    return state_write_int(length) && state_write_bytes(label, 7);
+}
+bool read_label(char *label, int *length, int version) {
+    int32_t n;
+    W(state_read_int(&n) && state_read_bytes(label, 7));
+    if (n < 0 || n > 7) return false;
+    if (version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(label, n);
+    *length = n;
+    return true;
+}
+
+}  // namespace
+
+bool disp_write_state() {
+    for (int level = 0; level < MENU_LEVELS; level++) {
+        W(state_write_int(catalog_section[level]) && state_write_int(menu_row_count[level]) &&
+          state_write_int(menu_row[level]));
+        for (int k = 0; k < 6; k++)
+            W(state_write_int(catalog_key_dirs[level][k]) && state_write_int(catalog_key_items[level][k]));
+    }
+    W(state_write_bool(catalog_section_chosen) && state_write_int(catalog_return_section));
+    for (int r = 0; r < 3; r++)
+        for (int k = 0; k < 6; k++) W(write_label(custom_key_labels[r][k], custom_key_lens[r][k]));
+    for (int i = 0; i < 9; i++) W(state_write_arg(prog_key_args[i]));
+    for (int i = 0; i < 9; i++) W(state_write_bool(prog_key_is_gto[i]));
+    for (int i = 0; i < 6; i++) W(write_label(prog_labels[i], prog_label_lens[i]));
+    W(state_write_int(disp_rows) && state_write_int(disp_cols));
+    W(state_write_int(disp_state_record.req_rows) && state_write_int(disp_state_record.req_cols));
+    if (disp_bitmap != nullptr) {
+        W(state_write_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
+    } else {
+        for (int i = 0; i < disp_height * disp_bytes_per_line; i++) W(state_write_byte(0));
+    }
+    W(state_write_int(disp_skin_flags) && state_write_int(menu_exit_kind));
+    W(state_write_bytes(menu_key_kinds, 6));
+    W(state_write_int(static_cast<int32_t>(disp_messages.size())));
+    for (const std::string &m : disp_messages)
+        W(state_write_short(static_cast<int16_t>(m.size())) && state_write_bytes(m.data(), static_cast<int>(m.size())));
+    const PixelCursor &c = disp_pixel_cursor;
+    return state_write_short(c.x) && state_write_short(c.y) && state_write_short(static_cast<int16_t>(c.saved)) &&
+           state_write_bool(c.shown);
+}
+
+bool disp_read_state(int version) {
+    const int levels = version < 16 ? 5 : 6;
+    for (int level = 0; level < levels; level++) {
+        W(state_read_int(&catalog_section[level]) && state_read_int(&menu_row_count[level]) &&
+          state_read_int(&menu_row[level]));
+        if (menu_row_count[level] < 0 || menu_row[level] < 0) return false;
+        for (int k = 0; k < 6; k++) {
+            if (version > 10) {
+                W(state_read_int(&catalog_key_dirs[level][k]));
+            } else {
+                catalog_key_dirs[level][k] = 2;
+            }
+            W(state_read_int(&catalog_key_items[level][k]));
+        }
+    }
+    if (version < 16) {
+        catalog_section[5] = catalog_section[4];
+        menu_row_count[5] = menu_row_count[4];
+        menu_row[5] = menu_row[4];
+        std::memcpy(catalog_key_dirs[5], catalog_key_dirs[4], sizeof catalog_key_dirs[5]);
+        std::memcpy(catalog_key_items[5], catalog_key_items[4], sizeof catalog_key_items[5]);
+    }
+    catalog_section_chosen = false;
+    if (version >= 14) W(state_read_bool(&catalog_section_chosen));
+    catalog_return_section = -1;
+    if (version >= 42) W(state_read_int(&catalog_return_section));
+    for (int r = 0; r < 3; r++)
+        for (int k = 0; k < 6; k++) W(read_label(custom_key_labels[r][k], &custom_key_lens[r][k], version));
+    for (int i = 0; i < 9; i++) W(state_read_arg(&prog_key_args[i]));
+    for (int i = 0; i < 9; i++) W(state_read_bool(&prog_key_is_gto[i]));
+    for (int i = 0; i < 6; i++) W(read_label(prog_labels[i], &prog_label_lens[i], version));
+    int32_t rows = 2, cols = 22;
+    if (version > 12) W(state_read_int(&rows) && state_read_int(&cols));
+    int32_t req_rows = rows, req_cols = cols;
+    if (version > 16) W(state_read_int(&req_rows) && state_read_int(&req_cols));
+    if (rows < 0 || rows > MAX_ROWS || cols < 0 || cols > MAX_COLS) return false;
+    if (req_rows < 0 || req_rows > MAX_ROWS || req_cols < 0 || req_cols > MAX_COLS) return false;
+    disp_state_record = DispStateRecord{req_rows, req_cols};
+    disp_set_size(rows, cols);
+    W(disp_bitmap != nullptr);
+    W(state_read_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
+    if (version > 14) {
+        int32_t skin;
+        W(state_read_int(&skin));
+        if (disp_skin_flags == -1) disp_skin_flags = skin;
+    }
+    int32_t exit_kind;
+    W(state_read_int(&exit_kind));
+    if (exit_kind < 0 || exit_kind >= MENU_EXIT_KINDS) return false;
+    menu_exit_kind = exit_kind;
+    W(state_read_bytes(menu_key_kinds, 6));
+    disp_messages.clear();
+    if (version > 12) {
+        int32_t n;
+        W(state_read_count(&n, MAX_ROWS));
+        for (int i = 0; i < n; i++) {
+            int16_t length;
+            W(state_read_short(&length));
+            if (length < 0 || length > MAX_MESSAGE) return false;
+            std::string text(static_cast<size_t>(length), '\0');
+            W(state_read_bytes(&text[0], length));
+            disp_messages.push_back(text);
+        }
+    }
+    PixelCursor &c = disp_pixel_cursor;
+    if (version < 20) {
+        c = PixelCursor{-1, -1, 0, false};
+        return true;
+    }
+    int16_t saved;
+    W(state_read_short(&c.x) && state_read_short(&c.y) && state_read_short(&saved) && state_read_bool(&c.shown));
+    c.saved = static_cast<uint16_t>(saved);
+    return true;
+}

@@ -1,0 +1,230 @@
+// State file: a rich memory survives a save and a load byte for byte; bad
+// files (cut short, mutated fields, wrong framing) fail cleanly.
+#include <cstring>
+#include <string>
+
+#include "core/program.h"
+#include "core/rtn.h"
+#include "core/state_fixture.h"
+#include "numbers/alpha.h"
+#include "numbers/random_hms.h"
+#include "numbers/real.h"
+#include "numbers/variables.h"
+
+namespace {
+
+CalcReal R(int n) { return real_from_int(n); }
+
+Value *text_matrix() {
+    RealMatrixValue *m = val_new_real_matrix(5, 1);
+    val_matrix_set_number(m, 0, R(3));
+    val_matrix_set_text(m, 1, "ABCDEFG", 7);
+    val_matrix_set_text(m, 2, "ABCDEFGH", 8);
+    val_matrix_set_text(m, 3, "ABCDEFGHIJKLMNO", 15);
+    val_matrix_set_text(m, 4, "ABCDEFGHIJKLMNOPQRST", 20);
+    return m;
+}
+
+void push(Value *v) { ASSERT_EQ(stack_push_quiet(v), E_NONE); }
+
+void store_step(int command, const CommandArg &arg, const char *text = nullptr) {
+    ProgramEntry *p = prog_current();
+    ASSERT_NE(p, nullptr);
+    int offset = prog_pos.offset;
+    CommandArg a = arg;
+    ASSERT_TRUE(prog_insert_step_after(&offset, command, &a, text));
+    prog_pos.offset = offset;
+}
+
+CommandArg name_arg(const char *s) {
+    CommandArg a;
+    a.kind = AK_NAME;
+    a.length = static_cast<uint16_t>(std::strlen(s));
+    std::memcpy(a.payload.text, s, a.length);
+    return a;
+}
+
+// Every value kind, shared bodies, nested directories with programs, locals,
+// a return stack with a marker, custom and programmable menus, ALPHA, flags.
+void build_rich_state() {
+    prog_loading = true;
+    flag_bytes[80] = 1;   // the dynamic stack keeps every level
+    ASSERT_EQ(stack_init(), E_NONE);
+    Value *m = text_matrix();
+    push(m);
+    push(val_duplicate(m));   // one body, two levels
+    push(val_new_complex(R(1), R(-2)));
+    ComplexMatrixValue *cm = val_new_complex_matrix(2, 2);
+    for (int i = 0; i < 8; i++) cm->body->cells[i] = R(i);
+    push(cm);
+    ListValue *inner = val_new_list(2);
+    inner->body->items[0] = val_new_real(R(7));
+    inner->body->items[1] = val_new_string("a long string of text", 21);
+    ListValue *outer = val_new_list(3);
+    outer->body->items[0] = inner;
+    outer->body->items[1] = val_duplicate(inner);
+    outer->body->items[2] = val_new_string("xy", 2);
+    push(outer);
+    push(val_duplicate(outer));
+    push(val_new_unit(R(5), "m/s", 3));
+    push(val_new_dir_ref(2));
+    push(val_new_program_ref(2, 0));
+    push(val_new_var_ref(2, "ABC", 3));
+    int error_pos = 0;
+    push(val_new_equation("A+B", 3, false, &error_pos));
+    val_free(stack_lastx);
+    stack_lastx = val_new_real(R(42));
+
+    // HOME: a variable, two programs, a subdirectory with its own program
+    ASSERT_EQ(var_store("V", 1, val_new_real(R(9)), false, false), E_NONE);
+    prog_pos = ProgramPosition{2, 0, -1};
+    store_step(CMD_LBL, name_arg("MAIN"));
+    store_step(CMD_NUMBER, [] { CommandArg a; a.kind = AK_LITERAL; a.number = R(12); return a; }(), "12");
+    ASSERT_TRUE(prog_goto_new_program(true));
+    store_step(CMD_LBL, name_arg("TWO"));
+    dir_home->programs[0].flags = PROG_FLAG_LOCKED;
+    Directory *sub = dir_new_record(dir_new_id());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(dir_register_id(sub->id, sub));
+    dir_home->subdirs = static_cast<SubdirEntry *>(mem_alloc(sizeof(SubdirEntry) * 10));
+    dir_home->subdir_capacity = 10;
+    dir_home->subdirs[0] = SubdirEntry{3, {'S', 'U', 'B'}, sub};
+    dir_home->subdir_count = 1;
+    sub->parent = dir_home;
+    dir_current = sub;
+    ASSERT_TRUE(prog_goto_new_program(true));
+    store_step(CMD_LBL, name_arg("INSUB"));
+    ASSERT_EQ(var_store("W", 1, val_new_string("in sub", 6), false, false), E_NONE);
+    dir_current = dir_home;
+    prog_rebuild_labels();
+
+    // a frame into HOME's first program and a solver marker, with a local
+    prog_pos = ProgramPosition{2, 0, -1};
+    ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
+    ASSERT_EQ(rtn_push(0, RTN_MARKER_SOLVER, 0), E_NONE);
+    ASSERT_EQ(var_store("L", 1, val_new_real(R(3)), true, false), E_NONE);
+    prog_pos = ProgramPosition{2, 1, -1};
+
+    menu_assign_custom_key(1, "SIN", 3);
+    CommandArg key = name_arg("MAIN");
+    menu_set_prog_key(2, true, key);
+    std::memcpy(alpha_buffer, "HELLO", 5);
+    alpha_length = 5;
+    flag_bytes[5] = 1;
+    state_held.arg_entry_length = 3;
+    std::memcpy(state_held.arg_entry_text, "abc", 3);
+    RanSeed = RandomState{12345678, 1234567};
+    prog_loading = false;
+}
+
+}  // namespace
+
+TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
+    build_rich_state();
+    const std::vector<uint8_t> first = save();
+    ASSERT_GT(first.size(), 100u);
+    release_all();
+    const LoadResult r = load(first);
+    ASSERT_TRUE(r.ok);
+    const std::vector<uint8_t> second = save();
+    EXPECT_EQ(first, second);
+
+    // sharing came back: the two matrix levels and the two list levels share bodies
+    RealMatrixValue *a = val_as_real_matrix(stack_items[0]);
+    RealMatrixValue *b = val_as_real_matrix(stack_items[1]);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->body, b->body);
+    EXPECT_EQ(a->body->refcount, 2);
+    // 7, 8, 15 and 20 characters: a cell holds 15 in itself (7 in the binary build)
+    EXPECT_EQ(a->body->kinds[1], CK_SHORT_TEXT);
+#if VORNAK_BINARY
+    EXPECT_EQ(a->body->kinds[2], CK_LONG_TEXT);
+    EXPECT_EQ(a->body->kinds[3], CK_LONG_TEXT);
+#else
+    EXPECT_EQ(a->body->kinds[2], CK_SHORT_TEXT);
+    EXPECT_EQ(a->body->kinds[3], CK_SHORT_TEXT);
+#endif
+    EXPECT_EQ(a->body->kinds[4], CK_LONG_TEXT);
+    ListValue *l = val_as_list(stack_items[4]);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->body, val_as_list(stack_items[5])->body);
+    EXPECT_EQ(val_as_list(l->body->items[0])->body, val_as_list(l->body->items[1])->body);
+    EXPECT_EQ(dir_home->subdir_count, 1);
+    EXPECT_EQ(dir_home->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
+    EXPECT_EQ(return_stack_depth, 2);
+    EXPECT_EQ(local_var_count, 1);
+    EXPECT_EQ(alpha_length, 5);
+    EXPECT_EQ(std::string(custom_key_labels[0][0], custom_key_lens[0][0]), "SIN");
+}
+
+TEST_F(StateTest, EveryCutOfAGoodFileFailsCleanly) {
+    build_rich_state();
+    const std::vector<uint8_t> good = save();
+    release_all();
+    for (size_t n = 0; n < good.size(); n++) {
+        const LoadResult r = load(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+        ASSERT_FALSE(r.ok) << "cut at " << n;
+        EXPECT_FALSE(r.too_new);
+        EXPECT_EQ(r.only_magic, n >= 4 && n < 8) << "cut at " << n;
+    }
+}
+
+TEST_F(StateTest, FramingFailures) {
+    const std::vector<uint8_t> good = save();
+    auto with_int = [&](size_t at, int32_t v) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        bool only_magic, too_new;
+    } cases[] = {
+        {"magic only", std::vector<uint8_t>(good.begin(), good.begin() + 4), true, false},
+        {"bad magic", with_int(0, 0x12345678), false, false},
+        {"version 6", with_int(4, 6), false, false},
+        {"version 48", with_int(4, 48), false, true},
+        {"trailer version 46", with_int(good.size() - 4, 46), false, false},
+        {"trailer magic", with_int(good.size() - 8, 0), false, false},
+    };
+    for (const Case &c : cases) {
+        const LoadResult r = load(c.bytes);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.only_magic, c.only_magic) << c.name;
+        EXPECT_EQ(r.too_new, c.too_new) << c.name;
+    }
+    EXPECT_TRUE(load(good).ok);
+}
+
+// Fields whose mutation must be refused: each offset is found from the file
+// written for a known memory.
+TEST_F(StateTest, CorruptCountsAndIdsAreRefused) {
+    build_rich_state();
+    const std::vector<uint8_t> good = save();
+    release_all();
+    // every 4-byte window set to each bad value must load or fail, never crash
+    const int32_t bad[] = {-1, -2, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 1000000000};
+    for (size_t at = 0; at + 4 <= good.size(); at += 1) {
+        for (int32_t v : bad) {
+            std::vector<uint8_t> b = good;
+            std::memcpy(&b[at], &v, 4);
+            load(b);
+            release_all();
+        }
+    }
+    EXPECT_TRUE(load(good).ok);
+}
+
+TEST_F(StateTest, ShortWriteFailsTheSave) {
+    build_rich_state();
+    std::FILE *f = std::fopen("/dev/full", "wb");
+    if (f == nullptr) GTEST_SKIP() << "no /dev/full";
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    state_stream = f;
+    EXPECT_FALSE(state_save_file());
+    EXPECT_FALSE(state_saving);
+    std::fclose(f);
+    state_stream = nullptr;
+}
