@@ -4,6 +4,8 @@
 
 bool clall_question = false;
 bool alpha_entry_active = false;
+char prgm_alpha_text[15];
+int prgm_alpha_length = 0;
 char input_prompt_text[22];
 int input_prompt_len = 0;
 

@@ -37,6 +37,8 @@ bool host_wants_cpu() {
 }
 
 void host_request_timeout3(int ms) { host_double_timeout3_ms = ms; }
+int64_t host_double_free_memory = 0;
+int64_t host_free_memory() { return host_double_free_memory; }
 const char *host_double_locale_format = ".";
 
 const char *host_locale_number_format() { return host_double_locale_format; }
