@@ -17,12 +17,16 @@ namespace {
 
 constexpr int LINE_ROOM = 100;
 
+// Rows the current line took when it was last drawn: the lines below it
+// start under its last row, not under its first.
+int current_rows = 1;
+
 bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha_entry_active; }
 
 // The text of line n; current: it is the line of the program counter.
 // Returns the length; *heap a block to free (a long line that got no block
 // comes back cut to LINE_ROOM).
-int line_text(int n, bool current, char *buf, char **heap) {
+int line_text(int n, bool current, bool below, char *buf, char **heap) {
     *heap = nullptr;
     int pos = 0;
     if (current && number_entry != 0) {
@@ -37,7 +41,7 @@ int line_text(int n, bool current, char *buf, char **heap) {
     CommandArg arg;
     const char *number_text = nullptr;
     if (n > 0) {
-        int step_line = !current && entry_in_progress() ? n - 1 : n;
+        int step_line = below && entry_in_progress() ? n - 1 : n;
         int offset = prog_line_to_offset(step_line);
         prog_fetch_step(&offset, &command, &arg, false, &number_text);
     }
@@ -60,6 +64,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
     // The sentinel stands for the current line: no sum that could overflow.
     int n = show ? c : c + relative;
     int row = show ? 0 : first_row + disp_prgm_row + relative;
+    if (relative > 0 && !show) row += current_rows - 1;
     int last = prog_offset_to_line(p != nullptr ? p->code_length : 0);
     if (entry_in_progress()) last++;
     if (!current && (n < 0 || n > last)) {
@@ -68,7 +73,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
     }
     char buf[LINE_ROOM];
     char *heap = nullptr;
-    int length = p != nullptr ? line_text(n, current, buf, &heap) : 0;
+    int length = p != nullptr ? line_text(n, current, relative > 0 && !show, buf, &heap) : 0;
     char *text = heap != nullptr ? heap : buf;
     int allowed = show ? R : (current ? R - first_row - bottom_rows : 1);
     if (allowed < 1) allowed = 1;
@@ -95,6 +100,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
             disp_prgm_row -= move;
         }
     }
+    if (relative == 0) current_rows = rows;
     for (int r = 0; r < rows; r++) {
         disp_clear_row(row + r);
         int start = r * C;
