@@ -28,11 +28,7 @@ protected:
 
     void SetUp() override {
         RedisplayTest::SetUp();
-        prog_stub_reset();
-        prog_loading = false;
-        home.id = 2;
-        ASSERT_TRUE(dir_register_id(2, &home));
-        dir_current = &home;
+        ASSERT_TRUE(program_home_open(&home));
         ASSERT_TRUE(dir_grow_programs(&home, 1));
         home.program_count = 1;
         home.programs[0].targets_cleared = 1;
@@ -42,13 +38,7 @@ protected:
     }
     void TearDown() override {
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
-        for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
-        mem_free(home.programs);
-        mem_free(home.labels);
-        dir_current = nullptr;
-        dir_unregister_id(2);
-        dir_free_id_table();
-        prog_stub_reset();
+        program_home_close(&home);
         RedisplayTest::TearDown();
     }
     static void append(int command, CommandArg a, const char *text = nullptr) {
