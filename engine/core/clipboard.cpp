@@ -7,6 +7,7 @@
 #include "core/key_charset.h"
 #include "display/cliptext.h"
 #include "display/disp_bitmap.h"
+#include "display/program_text.h"
 #include "equations/eqn_data.h"
 #include "numbers/alpha.h"
 #include "numbers/angles.h"
@@ -297,9 +298,8 @@ char *clip_copy() {
     eng_set_running(false);
     ClipText t{};
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        // A program listing needs the program-line formatter of the display
-        // code; until it exists program mode copies nothing.
-        return nullptr;
+        disp_append_program_text(&t);
+        return finish(&t);
     }
     if (eng_alpha_menu_active()) {
         disp_append_cliptext_chars(&t, alpha_buffer, alpha_length);

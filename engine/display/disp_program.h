@@ -1,10 +1,16 @@
-// Program-mode lines on the display.
-//
-// STAND-IN: the program lines come with program text; until then the rows
-// of the program view stay blank.
+// Program-mode lines on the display: the current line on its remembered row
+// (disp_prgm_row), the lines before it above and the lines after it below.
 #pragma once
+
+// The relative line that asks for the current line over the whole display
+// (SHOW).
+constexpr int PRGM_LINE_SHOW = 2147483647;
 
 // Draws the program line `relative` lines from the current one (0 the
 // current line) below the first_row top rows, keeping bottom_rows free;
 // returns the rows used.  May move disp_prgm_row to fill the screen.
 int disp_draw_prgm_line(int relative, int first_row, int bottom_rows);
+
+// Moves disp_prgm_row by delta, held to the rows between the header and the
+// menu.
+void disp_move_prgm_row(int delta);

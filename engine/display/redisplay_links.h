@@ -4,6 +4,9 @@
 
 extern bool clall_question;         // "Clear All Memory?" is up (key handling)
 // alpha_entry_active is the key handling's (core/keys.h).
+// The ALPHA text being typed into a program line (key handling).
+extern char prgm_alpha_text[15];
+extern int prgm_alpha_length;
 extern char input_prompt_text[22];  // INPUT's prompt while it waits (run loop)
 extern int input_prompt_len;
 // The equation catalogue or editor drew the whole screen itself.

@@ -44,28 +44,38 @@ inline CommandArg arg_long(const char *s, int length) {
     return a;
 }
 
+// HOME (id 2) registered and current, program memory's stand-ins reset;
+// close gives back its programs and labels.
+inline bool program_home_open(Directory *home) {
+    prog_stub_reset();
+    prog_loading = false;
+    home->id = 2;
+    if (!dir_register_id(2, home)) return false;
+    dir_current = home;
+    return true;
+}
+inline void program_home_close(Directory *home) {
+    for (int i = 0; i < home->program_capacity; i++) mem_free(home->programs[i].code);
+    mem_free(home->programs);
+    mem_free(home->labels);
+    dir_current = nullptr;
+    dir_unregister_id(2);
+    dir_free_id_table();
+    prog_stub_reset();
+    prog_loading = false;
+}
+
 class ProgramTest : public StorageTest {
 protected:
     Directory home{};
 
     void SetUp() override {
         StorageTest::SetUp();
-        prog_stub_reset();
-        prog_loading = false;
-        home.id = 2;
-        ASSERT_TRUE(dir_register_id(2, &home));
-        dir_current = &home;
+        ASSERT_TRUE(program_home_open(&home));
         new_program();
     }
     void TearDown() override {
-        for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
-        mem_free(home.programs);
-        mem_free(home.labels);
-        dir_current = nullptr;
-        dir_unregister_id(2);
-        dir_free_id_table();
-        prog_stub_reset();
-        prog_loading = false;
+        program_home_close(&home);
         StorageTest::TearDown();
     }
 

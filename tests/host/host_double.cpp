@@ -128,11 +128,12 @@ void host_request_timeout3(int ms) {
     host_double_timeout3_ms = ms;
     host_double_timeout3_due = host_double_clock_ms + ms;
 }
+int64_t host_double_free_memory = 0;
 
 const char *host_locale_number_format() { return host_double_locale_format; }
 int host_locale_date_order() { return host_double_date_order; }
 bool host_locale_24h_clock() { return host_double_24h_clock; }
-int64_t host_free_memory() { return 0; }
+int64_t host_free_memory() { return host_double_free_memory; }
 const char *host_version_string() { return "0.1.0"; }
 void host_show_message(const char *text) { host_double_messages.emplace_back(text ? text : ""); }
 void host_resize_display(int rows, int columns) {

@@ -36,6 +36,7 @@ extern int host_double_cpu_polls;
 extern int host_double_timeout3_ms;      // last host_request_timeout3, -1 none
 extern int64_t host_double_timeout3_due; // fake-clock time it fires, -1 none
 
+extern int64_t host_double_free_memory;  // what host_free_memory answers
 // What host_locale_number_format answers (default ".": no grouping).
 extern const char *host_double_locale_format;
 extern int host_double_resize_calls;    // host_resize_display calls

@@ -1,0 +1,125 @@
+// Map: the text of a line (typed entry, prompt, or decoded step); where the
+// current line goes so that the screen is filled; drawing the rows.
+#include "core/keys.h"
+#include "display/disp_program.h"
+
+#include "core/entry.h"
+#include "core/program.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_prompt.h"
+#include "display/disp_toggles.h"
+#include "display/menus.h"
+#include "display/program_text.h"
+#include "display/redisplay_links.h"
+#include "display/value_text.h"
+#include "numbers/mem.h"
+
+namespace {
+
+constexpr int LINE_ROOM = 100;
+
+// Rows the current line took when it was last drawn: the lines below it
+// start under its last row, not under its first.
+int current_rows = 1;
+
+bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha_entry_active; }
+
+// The text of line n; current: it is the line of the program counter.
+// Returns the length; *heap a block to free (a long line that got no block
+// comes back cut to LINE_ROOM).
+int line_text(int n, bool current, bool below, char *buf, char **heap) {
+    *heap = nullptr;
+    int pos = 0;
+    if (current && number_entry != 0) {
+        if (n < 10) disp_append_char(buf, LINE_ROOM, &pos, '0');
+        disp_append_int(buf, LINE_ROOM, &pos, n);
+        disp_append_char(buf, LINE_ROOM, &pos, static_cast<char>(CHAR_LINE_MARK));
+        disp_append_bytes(buf, LINE_ROOM, &pos, entry_buffer, entry_length);
+        disp_append_char(buf, LINE_ROOM, &pos, '_');
+        return pos;
+    }
+    int command = -1;
+    CommandArg arg;
+    const char *number_text = nullptr;
+    if (n > 0) {
+        int step_line = below && entry_in_progress() ? n - 1 : n;
+        int offset = prog_line_to_offset(step_line);
+        prog_fetch_step(&offset, &command, &arg, false, &number_text);
+    }
+    // Argument entry's own prompt replaces the step once prompts are drawn
+    // by argument entry; until then the line shows its number and mark.
+    if (current && arg_entry_active && n > 0) command = -1;
+    return disp_format_prgm_line(buf, LINE_ROOM, n, current ? PRGM_MARK_CURRENT : PRGM_MARK_BLANK,
+                                 command, &arg, number_text, true, heap);
+}
+
+}  // namespace
+
+int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
+    const int R = disp_rows;
+    const int C = disp_cols;
+    bool show = relative == PRGM_LINE_SHOW;
+    bool current = show || relative == 0;
+    ProgramEntry *p = prog_current();
+    int c = prog_offset_to_line(prog_pos.offset);
+    // The sentinel stands for the current line: no sum that could overflow.
+    int n = show ? c : c + relative;
+    int row = show ? 0 : first_row + disp_prgm_row + relative;
+    if (relative > 0 && !show) row += current_rows - 1;
+    int last = prog_offset_to_line(p != nullptr ? p->code_length : 0);
+    if (entry_in_progress()) last++;
+    if (!current && (n < 0 || n > last)) {
+        disp_clear_row(row);
+        return 1;
+    }
+    char buf[LINE_ROOM];
+    char *heap = nullptr;
+    int length = p != nullptr ? line_text(n, current, relative > 0 && !show, buf, &heap) : 0;
+    char *text = heap != nullptr ? heap : buf;
+    int allowed = show ? R : (current ? R - first_row - bottom_rows : 1);
+    if (allowed < 1) allowed = 1;
+    if (length > allowed * C) {
+        length = allowed * C;
+        text[length - 1] = static_cast<char>(CHAR_ELLIPSIS);
+    }
+    int rows = (length + C - 1) / C;
+    if (rows < 1) rows = 1;
+    if (current && !show) {
+        int move = row + rows + bottom_rows - R;
+        if (move > 0) {
+            row -= move;
+            disp_prgm_row -= move;
+        }
+        move = -(row + rows + bottom_rows - R + last - n);
+        if (move > 0) {
+            row += move;
+            disp_prgm_row += move;
+        }
+        move = row - (n + first_row);
+        if (move > 0) {
+            row -= move;
+            disp_prgm_row -= move;
+        }
+    }
+    if (relative == 0) current_rows = rows;
+    for (int r = 0; r < rows; r++) {
+        disp_clear_row(row + r);
+        int start = r * C;
+        int k = length - start < C ? length - start : C;
+        disp_draw_text(0, row + r, text + start, k);
+    }
+    mem_free(heap);
+    return rows;
+}
+
+void disp_move_prgm_row(int delta) {
+    disp_prgm_row += delta;
+    if (disp_prgm_row < 0) {
+        disp_prgm_row = 0;
+        return;
+    }
+    int rows = disp_rows;
+    if (header_on && disp_rows >= 4) rows--;
+    if (menu_top_id() != MENUID_NONE) rows--;
+    if (disp_prgm_row >= rows) disp_prgm_row = rows - 1;
+}
