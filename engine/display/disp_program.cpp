@@ -1,9 +1,9 @@
 // Map: the text of a line (typed entry, prompt, or decoded step); where the
 // current line goes so that the screen is filled; drawing the rows.
-#include "core/keys.h"
 #include "display/disp_program.h"
 
 #include "core/entry.h"
+#include "core/keys.h"
 #include "core/program.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_prompt.h"

@@ -1,12 +1,12 @@
 // Map: argument texts; disp_format_step; the line prefix and header line;
 // disp_format_prgm_line with its long-line blocks; clipboard program text.
-#include "core/keys.h"
 #include "display/program_text.h"
 
 #include <cstring>
 
 #include "core/command_table.h"
 #include "core/eng.h"
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/rawprog.h"
 #include "display/cliptext.h"
