@@ -58,3 +58,7 @@ bool eng_alpha_menu_active();
 int eng_keyboard_mode();
 bool eng_hex_menu_active();
 bool exec_program_running();
+
+// ---- engine settings and services the front end also reaches ----------------------
+extern bool localized_copy_paste;   // localized copy and paste (the front end's record keeps a copy)
+void disp_beep_error();             // the error squeak (an empty key list)
