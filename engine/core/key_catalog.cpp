@@ -53,14 +53,6 @@ static bool printing_traced() {
 }
 
 // ---- shared steps ----------------------------------------------------------------------------
-static void pend_name(int command, const char *name, int length) {
-    pending_command = command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_NAME;
-    pending_arg.length = static_cast<uint16_t>(length);
-    std::memcpy(pending_arg.payload.text, name, static_cast<size_t>(length));
-}
-
 static void pend_null() {
     pending_command = CMD_NULL;
     pending_arg = CommandArg{};
@@ -148,13 +140,9 @@ void key_apply_unit(const char *u, int length, bool shift) {
 }
 
 // ---- collecting references --------------------------------------------------------------------------
-static bool is_reference(const Value *v) {
-    return v != nullptr && (v->kind == VK_DIR_REF || v->kind == VK_PROGRAM_REF || v->kind == VK_VAR_REF);
-}
-
 static bool list_of_references(ListValue *l) {
     for (int i = 0; i < l->count; i++)
-        if (!is_reference(l->body->items[i])) return false;
+        if (!key_is_reference(l->body->items[i])) return false;
     return true;
 }
 
@@ -207,7 +195,7 @@ void key_collect_reference(Value *ref) {
     Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
     ListValue *list = x != nullptr && x->kind == VK_LIST ? static_cast<ListValue *>(x) : nullptr;
     bool ok = true;
-    if (is_reference(x)) {
+    if (key_is_reference(x)) {
         if (val_equal(x, ref)) {
             val_free(ref);
         } else if (ListValue *pair = val_new_list(2)) {
@@ -346,7 +334,7 @@ static void program_choice_key(int section, int dir, int item) {
     int command = CMD_PGMMENU_PICK;
     if (section == CATSECT_PGM_SOLVE) command = program_mode() ? CMD_PGMSLV : CMD_PGMSLV_MENU;
     else if (section == CATSECT_PGM_INTEG) command = program_mode() ? CMD_PGMINT : CMD_PGMINT_MENU;
-    pend_name(command, label->name, label->length);
+    key_pend_name(command, label->name, label->length);
     key_record_chosen_command();
 }
 
@@ -374,7 +362,7 @@ static void variable_key(int level, int dir, int item) {
         if (item >= 0 && item < d->variable_count) v = &d->variables[item];
     }
     if (v == nullptr) return pend_null();
-    pend_name(CMD_RCL, v->name, v->length);
+    key_pend_name(CMD_RCL, v->name, v->length);
     drop_catalog(level);
     key_record_chosen_command();
 }
@@ -397,7 +385,7 @@ static void dirs_key(bool shift, int k) {
         ref = val_new_dir_ref(d->id);
     } else if (p < d->subdir_count) {
         const SubdirEntry &s = d->subdirs[p];
-        if (!shift) return pend_name(CMD_CHDIR, s.name, s.length);
+        if (!shift) return key_pend_name(CMD_CHDIR, s.name, s.length);
         ref = val_new_dir_ref(s.child->id);
     } else {
         p -= d->subdir_count;
@@ -410,7 +398,7 @@ static void dirs_key(bool shift, int k) {
             }
             if (program_mode()) {
                 if (label.length == 0) return disp_beep_error();
-                pend_name(CMD_XEQ, label.name, label.length);
+                key_pend_name(CMD_XEQ, label.name, label.length);
             } else {
                 pending_command = CMD_XEQ;
                 pending_arg = CommandArg{};
@@ -423,7 +411,7 @@ static void dirs_key(bool shift, int k) {
         if (ref == nullptr && p >= 0 && p < d->variable_count) {
             const VarEntry &v = d->variables[d->variable_count - 1 - p];
             if (!shift) {
-                pend_name(CMD_RCL, v.name, v.length);
+                key_pend_name(CMD_RCL, v.name, v.length);
                 return key_record_chosen_command();
             }
             ref = val_new_var_ref(d->id, v.name, v.length);

@@ -74,13 +74,17 @@ void key_record_chosen_command() {
     disp_redisplay();
 }
 
-static void set_pending_name(int command, const char *name, int length) {
+void key_pend_name(int command, const char *name, int length) {
     pending_command = command;
     pending_arg = CommandArg{};
     pending_arg.kind = AK_NAME;
     if (length > AK_NAME_CAPACITY) length = AK_NAME_CAPACITY;
     pending_arg.length = static_cast<uint16_t>(length);
     std::memcpy(pending_arg.payload.text, name, static_cast<size_t>(length));
+}
+
+bool key_is_reference(const Value *v) {
+    return v != nullptr && (v->kind == VK_DIR_REF || v->kind == VK_PROGRAM_REF || v->kind == VK_VAR_REF);
 }
 
 static bool x_takes_unit() {
@@ -158,14 +162,14 @@ static void custom_key(int menu, bool shift, int k) {
     if (length == 0) return disp_beep_error();
     ProgramPosition found;
     if (prog_find_global_label(name, length, &found)) {
-        set_pending_name(CMD_XEQ, name, length);
+        key_pend_name(CMD_XEQ, name, length);
         return key_record_chosen_command();
     }
     DirSlot slot = var_resolve(name, length, false, false);
     if (slot.index != -1) {
         Value *v = var_value_of_handle(slot);
         if (v != nullptr && v->kind == VK_UNIT && x_takes_unit()) return key_apply_unit(name, length, shift);
-        set_pending_name(CMD_RCL, name, length);
+        key_pend_name(CMD_RCL, name, length);
         return key_record_chosen_command();
     }
     int command = key_find_command_by_name(name, length);
@@ -174,7 +178,7 @@ static void custom_key(int menu, bool shift, int k) {
         if (x_takes_unit()) return key_apply_unit(name, length, shift);
         return disp_beep_error();
     }
-    set_pending_name(CMD_XEQ, name, length);
+    key_pend_name(CMD_XEQ, name, length);
     key_record_chosen_command();
 }
 

@@ -24,6 +24,9 @@ void key_record_chosen_command();
 // level 3 unless menu_keep_row is set.
 void key_drop_transient_menu(int level);
 void key_trace_name(const char *name);   // trace print of a name, nothing without a printer
+// Leaves the command pending with the name as its argument (AK_NAME).
+void key_pend_name(int command, const char *name, int length);
+bool key_is_reference(const Value *v);   // a directory, program or variable reference
 
 // ---- variable menus -----------------------------------------------------------------------
 // Menus 55, 74 and 79 on that level; false when the key is not theirs.

@@ -44,20 +44,16 @@ bool key_base_arith_active() {
     return base_keys_active && top >= MENUID_BASE && top <= MENUID_BASE_LOGIC;
 }
 
-static bool is_reference(const Value *v) {
-    return v != nullptr && (v->kind == VK_DIR_REF || v->kind == VK_PROGRAM_REF || v->kind == VK_VAR_REF);
-}
-
 // X is a reference, or (lists counted) a non-empty list of references only;
 // never in program mode, so that these keys record the plain arithmetic.
 static bool x_holds_refs(bool lists) {
     if (program_mode() || stack_top < 0) return false;
     Value *x = stack_items[stack_top];
-    if (is_reference(x)) return true;
+    if (key_is_reference(x)) return true;
     ListValue *l = lists ? val_as_list(x) : nullptr;
     if (l == nullptr || l->count == 0) return false;
     for (int i = 0; i < l->count; i++)
-        if (!is_reference(l->body->items[i])) return false;
+        if (!key_is_reference(l->body->items[i])) return false;
     return true;
 }
 

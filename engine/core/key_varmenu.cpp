@@ -44,16 +44,8 @@ constexpr int CMD_TVM_FIRST = 535;       // N, I%YR, PV, PMT, FV
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
 // ---- shared steps --------------------------------------------------------------------------
-static void pend_name(int command, const char *name, int length) {
-    pending_command = command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_NAME;
-    pending_arg.length = static_cast<uint16_t>(length);
-    std::memcpy(pending_arg.payload.text, name, static_cast<size_t>(length));
-}
-
 void key_record_variable_line(const char *name, int length, bool shift) {
-    pend_name(shift ? CMD_VIEW : CMD_STO, name, length);
+    key_pend_name(shift ? CMD_VIEW : CMD_STO, name, length);
     int offset = prog_pos.offset;
     if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
         prog_pos.offset = offset;
@@ -93,7 +85,7 @@ static void varmenu_key(bool shift, int k) {
     if (varmenu_row == 0 && k == 0 &&
         (axis || (eqn != nullptr && varmenu_role == 1 && !eqn_has_equals(eqn)))) {
         if (program_mode()) return disp_beep_error();
-        if (axis) return pend_name(varmenu_role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
+        if (axis) return key_pend_name(varmenu_role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
         pending_command = CMD_EQN_EVAL;
         pending_arg = CommandArg{};
         pending_arg.kind = AK_EQUATION;
@@ -110,14 +102,14 @@ static void varmenu_key(bool shift, int k) {
     if (program_mode()) return key_record_variable_line(name, length, shift);
     bool again = var_menu_last_key;
     switch (varmenu_role) {
-    case 1: return pend_name(again ? CMD_SOLVER_SOLVE : CMD_SOLVER_STO, name, length);
+    case 1: return key_pend_name(again ? CMD_SOLVER_SOLVE : CMD_SOLVER_STO, name, length);
     case 2:
         if (again) return choose_integration_variable(name, length);
-        return pend_name(CMD_VARMENU_STO, name, length);
-    case 4: return pend_name(CMD_XAXIS, name, length);
-    case 5: return pend_name(CMD_YAXIS, name, length);
-    case 7: return pend_name(CMD_VARMENU_STO, name, length);
-    default: return pend_name(again ? CMD_VARMENU_RESUME : CMD_VARMENU_STO, name, length);
+        return key_pend_name(CMD_VARMENU_STO, name, length);
+    case 4: return key_pend_name(CMD_XAXIS, name, length);
+    case 5: return key_pend_name(CMD_YAXIS, name, length);
+    case 7: return key_pend_name(CMD_VARMENU_STO, name, length);
+    default: return key_pend_name(again ? CMD_VARMENU_RESUME : CMD_VARMENU_STO, name, length);
     }
 }
 
@@ -133,7 +125,7 @@ static bool varmenu_other(bool shift, int key) {
     if (key != KEY_EXIT_KEY) return false;
     int role = varmenu_role;
     menu_set(MENU_LEVEL_APP, -1);
-    if (role == 3) return pend_name(CMD_VARMENU_RESUME, "", 0), true;
+    if (role == 3) return key_pend_name(CMD_VARMENU_RESUME, "", 0), true;
     key_trace_name("EXIT");
     pending_command = PENDING_CANCELLED;
     return true;
@@ -144,7 +136,7 @@ static void variable_key(bool shift, const char *name) {
     int length = static_cast<int>(std::strlen(name));
     if (shift && !program_mode()) return view_variable_timed(name, length);
     if (program_mode()) return key_record_variable_line(name, length, shift);
-    pend_name(CMD_VARMENU_STO, name, length);
+    key_pend_name(CMD_VARMENU_STO, name, length);
 }
 
 static void integ_params_key(bool shift, int k) {
@@ -157,7 +149,7 @@ static void integ_params_key(bool shift, int k) {
     char name[7];
     int length;
     integ_get_variable(name, &length);
-    pend_name(CMD_INTEG, name, length);
+    key_pend_name(CMD_INTEG, name, length);
 }
 
 static void tvm_key(bool shift, int k) {
