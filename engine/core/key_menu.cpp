@@ -38,7 +38,6 @@ constexpr int CMD_CLALL_TYPED = 69;
 constexpr int CMD_CLV = 62;
 constexpr int CMD_PRV = 130;
 constexpr int CMD_LCLV = 343;
-constexpr int CMD_EVAL = 442;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
