@@ -7,7 +7,6 @@
 //   key down and macros
 //   key up
 //   the timeouts and repeat
-//   finishing a pending argument entry
 #include "core/keys.h"
 
 #include <cstring>
@@ -270,32 +269,4 @@ int eng_repeat() {
     int kind = repeat_kind;
     repeat_kind = 0;
     return kind;
-}
-
-// ---- finishing a pending argument entry ---------------------------------------------------------
-// The argument entry that fills pending_arg calls this when it is done.
-void exec_finish_pending(bool redisplay) {
-    arg_entry_active = false;
-    if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        menu_set(0, -1);
-        if (pending_command == CMD_NULL || pending_command == PENDING_CANCELLED) {
-            prog_pos.offset = pending_saved_offset;
-            disp_prgm_row = pending_saved_row;
-            return;
-        }
-        if (command_is_valid(pending_command) && !(command_table[pending_command].flags & CMD_IMMEDIATE)) {
-            int offset = prog_pos.offset;
-            if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
-                prog_pos.offset = pending_command == CMD_END ? 0 : offset;
-                disp_prgm_row++;
-            }
-            pending_command = PENDING_NONE;
-            disp_redisplay();
-            return;
-        }
-        prog_pos.offset = pending_saved_offset;
-        disp_prgm_row = pending_saved_row;
-    }
-    if (redisplay) key_redraw_pending_name();
-    menu_set(0, -1);
 }

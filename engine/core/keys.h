@@ -92,6 +92,35 @@ int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
 void key_sst();
 void key_bst();
 void key_prgm_text_end();
+// Begins a text line typed in program mode; false when the program is locked
+// or outside the current directory.
+bool key_prgm_text_begin();
+void key_set_alpha_entry(bool on);   // ARCL and CLA use it
+// Opens the argument prompt of a command.
+void key_start_arg_entry(int command);
+// Completes XEQ whose typed name is in pending_arg: a program label first,
+// then a command of that name, else XEQ reports the missing label.
+void key_xeq_by_name();
+// A text line being typed in program mode.
+constexpr int PRGM_TEXT_CAPACITY = 15;
+extern int prgm_text_length;
+extern char prgm_text[PRGM_TEXT_CAPACITY];
+
+// ---- argument entry ---------------------------------------------------------------------
+// The prompt of a command's argument (saved in the state file).
+constexpr int ARG_ENTRY_TEXT_SIZE = 52;
+constexpr int ARG_ENTRY_NAME_MAX = 7;        // 50 for ARG_LONG_TEXT
+constexpr int ARG_ENTRY_LONG_TEXT_MAX = 50;
+extern int arg_entry_command;     // STO may become STO+ and the like, GTO GTO .
+extern int arg_entry_type;        // the ArgType being entered
+extern bool arg_entry_ind;
+extern bool arg_entry_name_mode;  // typed as a name through the ALPHA menus
+extern int arg_entry_length;      // digits or characters typed
+extern int arg_entry_max_digits;  // digits that complete a number
+extern int arg_entry_number;
+extern char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
+// Set when the pending XEQ came from a program's key in the catalogue.
+extern bool pending_from_catalog;
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
 // Redraws with the pending command's name (or NULL) on the bottom row.
