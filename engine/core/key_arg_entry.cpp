@@ -744,7 +744,8 @@ void numeric_key(bool shift, int key) {
             if (t == ARG_DIGITS && !arg_entry_ind && arg_entry_number > 11) arg_entry_number = 11;
             return complete_number(true);
         }
-        menu_set_row(0);
+        // The IND and ST keys are gone once a digit is typed.
+        menu_set(MENU_LEVEL_ARG, -1);
         return redraw();
     }
     if (!shift && key == KEY_BSP) return numeric_backspace();
