@@ -41,6 +41,22 @@ int arg_entry_number = 0;
 char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
 bool pending_from_catalog = false;
 
+int key_keypad_digit(int key) {
+    switch (key) {
+    case 34: return 0;
+    case 29: return 1;
+    case 30: return 2;
+    case 31: return 3;
+    case 24: return 4;
+    case 25: return 5;
+    case 26: return 6;
+    case 19: return 7;
+    case 20: return 8;
+    case 21: return 9;
+    default: return -1;
+    }
+}
+
 namespace {
 
 constexpr int KEY_ENTER = 13;
@@ -65,27 +81,10 @@ bool is_key_label_command(int c) { return c >= CMD_KEY_GTO_FIRST && c < CMD_KEY_
 
 void redraw() { disp_redisplay(); }
 
-// The digit a key types in a numeric argument, -1 for none.
-int key_digit(int key) {
-    switch (key) {
-    case 34: return 0;
-    case 29: return 1;
-    case 30: return 2;
-    case 31: return 3;
-    case 24: return 4;
-    case 25: return 5;
-    case 26: return 6;
-    case 19: return 7;
-    case 20: return 8;
-    case 21: return 9;
-    default: return -1;
-    }
-}
-
 // The character a keypad key types while a name is entered, -1 for none.
 int key_name_char(bool shift, int key) {
     if (shift) return key == 8 ? '%' : key == 9 ? 7 : -1;
-    int d = key_digit(key);
+    int d = key_keypad_digit(key);
     if (d >= 0) return '0' + d;
     switch (key) {
     case KEY_E: return 24;
@@ -246,7 +245,7 @@ void assign_key(bool shift, int key) {
 
 void key_pick(bool shift, int key) {
     if (shift) return disp_beep_error();
-    int n = -1, d = key_digit(key);
+    int n = -1, d = key_keypad_digit(key);
     if (menu_key(key)) n = key;
     else if (d >= 1) n = d;
     else if (key == KEY_UP) n = 7;
@@ -735,7 +734,7 @@ void numeric_key(bool shift, int key) {
         return disp_beep_error();
     }
     if (key == KEY_ENTER && !shift) return complete_number(false);
-    int d = key_digit(key);
+    int d = key_keypad_digit(key);
     if (!shift && d >= 0 && arg_entry_length < arg_entry_max_digits) {
         if (t == ARG_FUNC && d > 4) return disp_beep_error();
         if ((c == CMD_RTNERR || c == CMD_RAISE) && !arg_entry_ind && d == 9) return disp_beep_error();
@@ -773,7 +772,7 @@ bool lbl_first_char_key(bool shift, int key) {
     static const int keys[] = {KEY_E, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
     for (int k : keys)
         if (k == key) return true;
-    return key_digit(key) >= 0 && alpha_submenu(front());
+    return key_keypad_digit(key) >= 0 && alpha_submenu(front());
 }
 
 }  // namespace

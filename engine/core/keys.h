@@ -89,6 +89,7 @@ void key_alpha_keydown(bool shift, int key);
 void key_invoke_command(int command);
 bool key_base_arith_active();
 int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
+int key_keypad_digit(int key); // the digit key's value, -1 for other keys
 void key_sst();
 void key_bst();
 void key_prgm_text_end();
