@@ -2,10 +2,9 @@
 // subroutine calls and returns, and STOP.
 #pragma once
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 
-constexpr int CMD_RTN = 95;
-constexpr int CMD_STOP = 154;
 
 ErrorCode cmd_lbl(CommandArg *arg);
 ErrorCode cmd_gto(CommandArg *arg);

@@ -4,22 +4,11 @@
 // anything and changes the stack only through the stack's result helpers.
 #pragma once
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
 
-constexpr int CMD_CLX = 0;
-constexpr int CMD_ENTER = 1;
-constexpr int CMD_X_SWAP_Y = 2;
-constexpr int CMD_R_DOWN = 3;
-constexpr int CMD_PLUSMINUS = 4;
-constexpr int CMD_DIV = 5;
-constexpr int CMD_MUL = 6;
-constexpr int CMD_MINUS = 7;
-constexpr int CMD_PLUS = 8;
-constexpr int CMD_LASTX = 9;
-constexpr int CMD_COMPLEX = 28;
-constexpr int CMD_R_UP = 156;
 
 ErrorCode cmd_clx(CommandArg *arg);
 ErrorCode cmd_enter(CommandArg *arg);

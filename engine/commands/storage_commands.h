@@ -6,23 +6,11 @@
 // X op target and put the old X in LASTx.
 #pragma once
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
 
-constexpr int CMD_STO = 29;
-constexpr int CMD_STO_DIV = 30;
-constexpr int CMD_STO_MUL = 31;
-constexpr int CMD_STO_MINUS = 32;
-constexpr int CMD_STO_PLUS = 33;
-constexpr int CMD_RCL = 34;
-constexpr int CMD_RCL_DIV = 35;
-constexpr int CMD_RCL_MUL = 36;
-constexpr int CMD_RCL_MINUS = 37;
-constexpr int CMD_RCL_PLUS = 38;
-constexpr int CMD_SIZE = 52;
-constexpr int CMD_SIGMA_REG = 204;
-constexpr int CMD_SIGMA_REG_Q = 205;
 
 ErrorCode cmd_sto(CommandArg *arg);
 ErrorCode cmd_sto_div(CommandArg *arg);

@@ -16,6 +16,7 @@
 //   handler binding
 #pragma once
 
+#include "core/command_numbers.h"
 #include <cstdint>
 
 #include "core/command_arg.h"
@@ -44,7 +45,6 @@ constexpr uint8_t CMD_HIDDEN = 0x04;           // never found by name
 constexpr uint8_t CMD_NOT_PROGRAMMABLE = 0x08; // in program mode: 11
 constexpr uint8_t CMD_NO_HOLD_NAME = 0x10;     // a held key neither shows the name nor cancels
 constexpr uint8_t CMD_RAW_CLASS_MASK = 0x60;
-constexpr int CMD_RAW_CLASS_SHIFT = 5;
 
 // How a program step of the command is written to a raw program file.
 enum RawClass : int {
@@ -86,7 +86,6 @@ enum ArgType : uint8_t {
 
 // The pending command of the shifted EXIT key: on key up the front end is
 // asked to quit.
-constexpr int CMD_OFF_KEY = 10;
 
 // ---- the table and its aliases ----------------------------------------------
 // Read-only: command_table[n] for n in 0..CMD_COUNT-1.  The handler fields

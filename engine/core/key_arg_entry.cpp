@@ -1,8 +1,904 @@
-// Argument entry.  Stand-in until it joins: nothing starts an argument
-// entry yet, so a key here only cancels it.
+// Argument entry: the keys of an open prompt become the CommandArg of the
+// pending command.  The situations are tested in a fixed order; the first
+// that applies takes the key.
+//
+// Map of this file:
+//   state and small helpers
+//   completion
+//   stack registers, LBL's first character, ASSIGN's and KEYG's keys
+//   the catalogue and the variable menus
+//   name mode
+//   numeric mode
+//   key_arg_entry_keydown
+//   exec_finish_pending
 #include "core/keys.h"
+#include "core/key_commands.h"
 
-void key_arg_entry_keydown(bool, int) {
+#include <cstring>
+
+#include "core/command_table.h"
+#include "core/entry.h"
+#include "core/program.h"
+#include "core/run_loop.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/variables.h"
+#include "vornak_engine.h"
+
+// ---- state and small helpers ------------------------------------------------------------------
+int arg_entry_command = -1;
+int arg_entry_type = 0;
+bool arg_entry_ind = false;
+bool arg_entry_name_mode = false;
+int arg_entry_length = 0;
+int arg_entry_max_digits = 2;
+int arg_entry_number = 0;
+char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
+bool pending_from_catalog = false;
+
+int key_keypad_digit(int key) {
+    switch (key) {
+    case 34: return 0;
+    case 29: return 1;
+    case 30: return 2;
+    case 31: return 3;
+    case 24: return 4;
+    case 25: return 5;
+    case 26: return 6;
+    case 19: return 7;
+    case 20: return 8;
+    case 21: return 9;
+    default: return -1;
+    }
+}
+
+namespace {
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_E = 16;
+constexpr int KEY_BSP = 17;
+constexpr int KEY_UP = 18;
+constexpr int KEY_DOWN = 23;
+constexpr int KEY_DIV = 22;
+constexpr int KEY_MUL = 27;
+constexpr int KEY_SUB = 32;
+constexpr int KEY_ADD = 37;
+constexpr int KEY_RADIX = 35;
+constexpr int KEY_CHAR = 1024;
+constexpr int KEY_MACRO = 2048;
+
+bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
+int front() { return menu_levels[MENU_LEVEL_ARG]; }
+bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
+bool alpha_submenu(int id) { return id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST; }
+bool menu_key(int key) { return key >= 1 && key <= 6; }
+bool is_key_label_command(int c) { return c >= CMD_KEY_GTO_FIRST && c < CMD_KEY_XEQ_FIRST + 9; }
+
+void redraw() { disp_redisplay(); }
+
+// The character a keypad key types while a name is entered, -1 for none.
+int key_name_char(bool shift, int key) {
+    if (shift) return key == 8 ? '%' : key == 9 ? 7 : -1;
+    int d = key_keypad_digit(key);
+    if (d >= 0) return '0' + d;
+    switch (key) {
+    case KEY_E: return 24;
+    case KEY_DIV: return 0;
+    case KEY_MUL: return 1;
+    case KEY_SUB: return '-';
+    case KEY_ADD: return '+';
+    case KEY_RADIX: return '.';
+    default: return -1;
+    }
+}
+
+int text_limit() { return arg_entry_type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX; }
+
+void choose_ind() {
+    arg_entry_ind = true;
+    arg_entry_name_mode = false;
+    arg_entry_max_digits = 2;
+    catalog_arg_indirect = true;
+    catalog_open(CATSECT_REAL_ARG);
+}
+
+// ---- completion ------------------------------------------------------------------------------
+void cancel(int code) {
+    pending_command = code;
+    exec_finish_pending(false);
+}
+
+void complete_number(bool show) {
+    pending_command = arg_entry_command;
+    pending_arg = CommandArg{};
+    pending_arg.kind = arg_entry_ind ? AK_IND_NUMBER : AK_NUMBER;
+    pending_arg.payload.num = arg_entry_number;
+    pending_arg.length = static_cast<uint16_t>(arg_entry_max_digits);
+    exec_finish_pending(show);
+}
+
+void complete_stack(char letter) {
+    pending_command = arg_entry_command;
+    pending_arg = CommandArg{};
+    pending_arg.kind = arg_entry_ind ? AK_IND_STACK : AK_STACK;
+    pending_arg.payload.letter = letter;
+    exec_finish_pending(true);
+}
+
+void set_name_arg(const char *text, int length) {
+    pending_command = arg_entry_command;
+    pending_arg = CommandArg{};
+    pending_arg.kind = arg_entry_ind ? AK_IND_NAME : AK_NAME;
+    if (length > AK_NAME_CAPACITY) length = AK_NAME_CAPACITY;
+    std::memcpy(pending_arg.payload.text, text, static_cast<size_t>(length));
+    pending_arg.length = static_cast<uint16_t>(length);
+}
+
+bool is_local_label_char(char c) { return (c >= 'A' && c <= 'J') || (c >= 'a' && c <= 'e'); }
+
+// ENTER with a name typed (and a name picked from the catalogue).
+void complete_name(const char *text, int length, bool clear_row) {
+    int c = arg_entry_command;
+    if (!arg_entry_ind && length == 1 && is_local_label_char(text[0]) &&
+        (c == CMD_GTO || c == CMD_XEQ || c == CMD_LBL || is_key_label_command(c))) {
+        pending_command = c;
+        pending_arg = CommandArg{};
+        pending_arg.kind = AK_LOCAL_LABEL;
+        pending_arg.payload.letter = text[0];
+        if (program_mode()) {
+            flag_bytes[FLAG_PROGRAM_MODE] = 0;
+            disp_redisplay(1);
+            flag_bytes[FLAG_PROGRAM_MODE] = 1;
+            host_sleep_ms(125);
+        }
+        if (clear_row) menu_set_row(0);
+        exec_finish_pending(false);
+        return;
+    }
+    if (arg_entry_type == ARG_LONG_TEXT) {
+        // The text stays in arg_entry_text: exec_finish_pending copies it
+        // into the program, and key up runs the command before any edit.
+        pending_command = c;
+        pending_arg = CommandArg{};
+        pending_arg.kind = AK_LONG_TEXT;
+        pending_arg.payload.long_text = arg_entry_text;
+        pending_arg.length = static_cast<uint16_t>(length);
+        exec_finish_pending(true);
+        return;
+    }
+    set_name_arg(text, length);
+    if (c == CMD_XEQ && !arg_entry_ind) key_xeq_by_name();
+    else exec_finish_pending(true);
+}
+
+// *restart*: the prompt's first menu comes back.
+void restart() {
+    if (!(arg_entry_type == ARG_REAL_VAR && !arg_entry_ind)) arg_entry_name_mode = false;
+    int c = arg_entry_command;
+    int app = menu_levels[MENU_LEVEL_APP];
+    auto app_or = [&](int section) {
+        if (app == MENUID_VARMENU || app == MENUID_INTEG_PARAMS) menu_set(MENU_LEVEL_ARG, app);
+        else if (app >= MENUID_TVM_APP1 && app <= MENUID_TVM_TABLE) menu_set(MENU_LEVEL_ARG, MENUID_TVM_PARAMS);
+        else catalog_open(section);
+    };
+    if (arg_entry_ind) catalog_open(CATSECT_REAL_ARG);
+    else if (arg_entry_type == ARG_REG_OR_VAR) app_or(CATSECT_VARS);
+    else if (arg_entry_type == ARG_LOOP_VAR) app_or(CATSECT_REAL_ARG);
+    else if (arg_entry_type == ARG_LABEL) catalog_open(CATSECT_PGM_ARG);
+    else if (c == CMD_GTO_DOT) menu_set(MENU_LEVEL_ARG, MENUID_IND);
+    else if (c == CMD_LBL) menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+    else menu_set(MENU_LEVEL_ARG, -1);
+    redraw();
+}
+
+void restart_key_prompt() {
+    key_start_arg_entry(arg_entry_command < CMD_KEY_XEQ_FIRST ? CMD_KEYG : CMD_KEYX);
+}
+
+void to_gto_dot() {
+    arg_entry_command = CMD_GTO_DOT;
+    arg_entry_type = ARG_SPECIAL;
+    arg_entry_max_digits = 4;
+    arg_entry_name_mode = false;
+    menu_set(MENU_LEVEL_ARG, MENUID_IND);
+}
+
+// ---- stack registers, LBL's first character, ASSIGN's and KEYG's keys ----------------------
+void stack_menu_key(bool shift, int key) {
+    int id = front();
+    if (!shift && key == KEY_BSP) return cancel(CMD_NULL);
+    if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
+    if (!shift && key == 1 && id == MENUID_IND_ST) {
+        choose_ind();
+        return redraw();
+    }
+    int index = id == MENUID_ST ? key - 1 : key - 2;
+    if (!shift && menu_key(key) && index >= 0 && index < 5) return complete_stack("LXYZT"[index]);
+    disp_beep_error();
+}
+
+void assign_key(bool shift, int key) {
+    int row = front();
+    if (row < MENUID_CUSTOM1 || row > MENUID_CUSTOM3) row = MENUID_CUSTOM1;
+    if (menu_key(key)) {
+        // pending_arg still holds the name chosen for ASSIGN.
+        pending_command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key - 1;
+        exec_finish_pending(true);
+    } else if (!shift && key == KEY_BSP) {
+        cancel(CMD_NULL);
+    } else if (key == KEY_EXIT) {
+        cancel(PENDING_CANCELLED);
+    } else if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
+        if (key == KEY_UP) row = row == MENUID_CUSTOM1 ? MENUID_CUSTOM3 : row - 1;
+        else row = row == MENUID_CUSTOM3 ? MENUID_CUSTOM1 : row + 1;
+        menu_set(MENU_LEVEL_ARG, row);
+        redraw();
+    } else {
+        disp_beep_error();
+    }
+}
+
+void key_pick(bool shift, int key) {
+    if (shift) return disp_beep_error();
+    int n = -1, d = key_keypad_digit(key);
+    if (menu_key(key)) n = key;
+    else if (d >= 1) n = d;
+    else if (key == KEY_UP) n = 7;
+    else if (key == KEY_DOWN) n = 8;
+    else if (key == KEY_EXIT) n = 9;
+    if (n > 0) {
+        int first = arg_entry_command == CMD_KEYG ? CMD_KEY_GTO_FIRST : CMD_KEY_XEQ_FIRST;
+        key_start_arg_entry(first + n - 1);
+    } else if (key == KEY_BSP) {
+        cancel(CMD_NULL);
+    } else {
+        disp_beep_error();
+    }
+}
+
+// ---- the catalogue and the variable menus ------------------------------------------------------
+bool skin_bit(int bit) { return (disp_skin_flags >> bit) & 1; }
+
+void open_if_any(int section) {
+    if (var_any_in_category(section)) {
+        catalog_set_section(section);
+        redraw();
+    } else {
+        disp_beep_error();
+    }
+}
+
+void open_dirs() {
+    if (arg_entry_command == CMD_ASSIGN || dir_current == nullptr || dir_current->subdir_count == 0)
+        return disp_beep_error();
+    catalog_set_section(CATSECT_SUBDIRS);
+    redraw();
+}
+
+void open_mem() {
+    pending_command = PENDING_MSG_HELD;
+    host_request_timeout3(2000);
+    // The memory display itself belongs to the catalogue; redraw meanwhile.
+    redraw();
+}
+
+void open_units() {
+    if (arg_entry_command != CMD_ASSIGN) return disp_beep_error();
+    catalog_set_section(CATSECT_UNITS_1);
+    redraw();
+}
+
+// A menu key on a row that only leads to other sections; false when the
+// section is not one of those.
+bool catalog_row_key(int section, int k) {
+    if (section == CATSECT_TOP) {
+        switch (k) {
+        case 1:
+            if (skin_bit(0)) { catalog_set_section(CATSECT_FCN); redraw(); }
+            else open_dirs();
+            break;
+        case 2: catalog_set_section(CATSECT_PGM); redraw(); break;
+        case 3: open_if_any(CATSECT_REAL); break;
+        case 4: open_if_any(CATSECT_CPX); break;
+        case 5: open_if_any(CATSECT_MAT); break;
+        default: if (skin_bit(1)) open_mem(); else open_units(); break;
+        }
+        return true;
+    }
+    if (section == CATSECT_TOP_2) {
+        switch (k) {
+        case 1: open_if_any(CATSECT_LIST); break;
+        case 2: open_if_any(CATSECT_EQN); break;
+        case 3: disp_beep_error(); break;
+        case 4: open_if_any(CATSECT_OTHER); break;
+        case 5:
+            if (!skin_bit(0)) { catalog_set_section(CATSECT_FCN); redraw(); }
+            else open_dirs();
+            break;
+        default: if (!skin_bit(1)) open_mem(); else open_units(); break;
+        }
+        return true;
+    }
+    static const int leads[][2] = {{18, 19}, {25, 26}, {34, 37}, {35, 43}, {36, 49}};
+    for (const auto &l : leads) {
+        if (l[0] != section) continue;
+        if (section == 36 && k >= 5) disp_beep_error();
+        else { catalog_set_section(l[1] + k - 1); redraw(); }
+        return true;
+    }
+    return false;
+}
+
+void catalog_pick(int section, int k) {
+    if (section >= CATSECT_UNIT_FIRST && section <= CATSECT_UNIT_LAST) {
+        char labels[6][8];
+        int lengths[6], row, rows;
+        catalog_get_unit_row(section, labels, lengths, &row, &rows);
+        if (lengths[k - 1] < 1 || lengths[k - 1] > 7) return disp_beep_error();
+        set_name_arg(labels[k - 1], lengths[k - 1]);
+        pending_arg.kind = AK_NAME;
+        exec_finish_pending(true);
+        return;
+    }
+    int dir = 0, item = -1;
+    if (!catalog_get_key_item(k - 1, &dir, &item)) return disp_beep_error();
+    if (item < 0) {
+        catalog_set_section(item == -2 ? CATSECT_EXT_0_CMP : CATSECT_EXT_X_CMP);
+        return redraw();
+    }
+    int c = arg_entry_command;
+    if (section == CATSECT_PGM || section == CATSECT_PGM_ARG) {
+        const LabelEntry *label = prog_label_at(dir_by_id(dir), item);
+        if (label == nullptr) return disp_beep_error();
+        bool end_allowed = c == CMD_GTO_DOT || c == CMD_PRP ||
+                           (!program_mode() && (c == CMD_GTO || c == CMD_XEQ || c == CMD_CLP));
+        if (label->length == 0 && !end_allowed) return disp_beep_error();
+        if (c == CMD_GTO || c == CMD_GTO_DOT || c == CMD_XEQ || c == CMD_CLP || c == CMD_PRP) {
+            pending_command = c;
+            pending_arg = CommandArg{};
+            pending_arg.kind = AK_LABEL_REF;
+            pending_arg.target = dir;
+            pending_arg.payload.num = item;
+            pending_from_catalog = false;
+            exec_finish_pending(true);
+            return;
+        }
+        set_name_arg(label->name, label->length);
+        exec_finish_pending(true);
+        return;
+    }
+    if (section == CATSECT_FCN || (section >= 19 && section <= 31)) {
+        if (!command_is_valid(item)) return disp_beep_error();
+        const CommandEntry &e = command_table[item];
+        return complete_name(e.name, e.name_length, false);
+    }
+    const Directory *d = dir == 0 ? nullptr : dir_by_id(dir);
+    const char *name;
+    int length;
+    if (d == nullptr) {
+        if (item >= local_var_count) return disp_beep_error();
+        name = local_vars[item].name;
+        length = local_vars[item].length;
+    } else {
+        if (item >= d->variable_count) return disp_beep_error();
+        name = d->variables[item].name;
+        length = d->variables[item].length;
+    }
+    complete_name(name, length, false);
+}
+
+// EXIT climbs one catalogue level; from a top level it cancels.
+void catalog_exit(bool backspace) {
+    int s = catalog_get_section();
+    int to = -1;
+    if (s >= 2 && s <= 5) to = 0;
+    else if (s == CATSECT_DIRS) to = skin_bit(0) ? 6 : 0;
+    else if (s >= 34 && s <= 36) to = skin_bit(1) ? 6 : 0;
+    else if (s >= 37 && s <= 42) to = 34;
+    else if (s >= 43 && s <= 48) to = 35;
+    else if (s >= 49 && s <= 52) to = 36;
+    else if (s == 7 || s == 8 || s == 9 || s == 55) to = 6;
+    else if (s == 1) to = skin_bit(0) ? 0 : 6;
+    else if (s >= 19 && s <= 24) to = 18;
+    else if (s >= 26 && s <= 31) to = 25;
+    else if (s == 32 || s == 33) to = 22;
+    if (to < 0) return cancel(backspace ? CMD_NULL : PENDING_CANCELLED);
+    catalog_set_section(to);
+    if (s == 32 || s == 33) menu_set_row(3);
+    redraw();
+}
+
+// True when the catalogue took the key.
+bool catalog_key(bool shift, int key) {
+    int section = catalog_get_section();
+    if (menu_key(key)) {
+        if (!catalog_row_key(section, key)) catalog_pick(section, key);
+        return true;
+    }
+    if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
+        menu_step_row(key == KEY_UP ? -1 : 1);
+        redraw();
+        return true;
+    }
+    if (arg_entry_command == CMD_ASSIGN && key == KEY_MACRO + CMD_UNITS) {
+        catalog_enter_units();
+        redraw();
+        return true;
+    }
+    if (key == KEY_EXIT) {
+        catalog_exit(false);
+        return true;
+    }
+    return false;
+}
+
+void complete_fixed_name(const char *name) {
+    set_name_arg(name, static_cast<int>(std::strlen(name)));
+    exec_finish_pending(false);
+}
+
+void variable_menu_key(bool shift, int key) {
+    int id = front();
+    if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
+    if (id == MENUID_VARMENU) {
+        if (menu_key(key)) {
+            int n = varmenu_key_lengths[key - 1];
+            if (n <= 0) return disp_beep_error();
+            set_name_arg(varmenu_key_labels[key - 1], n);
+            exec_finish_pending(false);
+        } else if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
+            if (varmenu_rows > 1) {
+                menu_step_row(key == KEY_UP ? -1 : 1);
+                redraw();
+            }
+        } else {
+            disp_beep_error();
+        }
+        return;
+    }
+    static const char *const integ[] = {"LLIM", "ULIM", "ACC"};
+    static const char *const tvm[] = {"N", "I%YR", "PV", "PMT", "FV", "P/YR"};
+    if (!menu_key(key)) return disp_beep_error();
+    if (id == MENUID_INTEG_PARAMS) {
+        if (key > 3) return disp_beep_error();
+        return complete_fixed_name(integ[key - 1]);
+    }
+    complete_fixed_name(tvm[key - 1]);
+}
+
+// ---- name mode --------------------------------------------------------------------------------
+// Keys that change the prompt instead of typing; true when one did.
+bool prompt_changing_key(bool shift, int key) {
+    int t = arg_entry_type, c = arg_entry_command;
+    if (!shift && key == KEY_RADIX && arg_entry_length == 0 && !arg_entry_ind) {
+        bool alpha_front = alpha_menu(front());
+        bool excluded = c == CMD_ASSIGN || c == CMD_CLP || c == CMD_PRP || c == CMD_MVAR ||
+                        c == CMD_GSTO || c == CMD_GRCL;
+        if (!alpha_front && !excluded &&
+            (t == ARG_VAR_NAME || t == ARG_PROGRAM || t == ARG_REAL_VAR || t == ARG_MATRIX_VAR ||
+             t == ARG_DIRECTORY)) {
+            choose_ind();
+            redraw();
+            return true;
+        }
+        if (!alpha_front && (t == ARG_MATRIX_ITEM || t == ARG_LIST_ITEM)) {
+            menu_set(MENU_LEVEL_ARG, MENUID_IND_ST);
+            redraw();
+            return true;
+        }
+        if (t == ARG_EQUATION && (!alpha_front || front() == MENUID_ALPHA1)) {
+            arg_entry_name_mode = false;
+            menu_set(MENU_LEVEL_ARG, MENUID_IND_ST);
+            redraw();
+            return true;
+        }
+    }
+    if (shift && key == KEY_ADD) {
+        if (front() == MENUID_CATALOG) disp_beep_error();
+        else {
+            catalog_open(CATSECT_TOP);
+            redraw();
+        }
+        return true;
+    }
+    return false;
+}
+
+// The character a key types, -1 when it types none, -2 when a menu key
+// opened a submenu instead.
+int name_char_of(bool shift, int key) {
+    if (key >= KEY_CHAR && key < KEY_MACRO) return key - KEY_CHAR;
+    if (menu_key(key)) {
+        const MenuDef *m = menu_def(front());
+        if (m == nullptr) return -1;
+        const MenuItem &item = m->items[key - 1];
+        if (item.id >= 2 && item.id < MENU_COUNT && item.title_length > 0) {
+            menu_set(MENU_LEVEL_ARG, item.id);
+            return -2;
+        }
+        if (item.id != MENU_ITEM_CHAR || item.title_length == 0) return -1;
+        int ch = static_cast<unsigned char>(item.title[0]);
+        if (shift && ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+        return ch;
+    }
+    return key_name_char(shift, key);
+}
+
+void name_other_key(bool shift, int key);
+
+void type_name_char(bool shift, int key) {
+    if (prompt_changing_key(shift, key)) return;
+    int ch = name_char_of(shift, key);
+    if (ch == -2) {
+        arg_entry_name_mode = true;
+        return redraw();
+    }
+    if (ch < 0) return name_other_key(shift, key);
+    if (arg_entry_length < text_limit()) arg_entry_text[arg_entry_length++] = static_cast<char>(ch);
+    if (menu_key(key)) {
+        const MenuDef *m = menu_def(front());
+        if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
+    }
+    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR + ch);
+    arg_entry_name_mode = true;
+    redraw();
+}
+
+bool has_entries(int section) { return var_any_in_category(section); }
+
+void open_type_section_when_any() {
+    int section = -1;
+    switch (arg_entry_type) {
+    case ARG_REAL_VAR: section = CATSECT_REAL_ARG; break;
+    case ARG_MATRIX_VAR: section = CATSECT_MAT_LIST_PATH; break;
+    case ARG_MATRIX_ITEM: section = CATSECT_MAT_ARG; break;
+    case ARG_LIST_ITEM: section = CATSECT_LIST_ARG; break;
+    case ARG_EQUATION: section = CATSECT_EQN_ARG; break;
+    case ARG_DIRECTORY: section = CATSECT_SUBDIRS; break;
+    default: break;
+    }
+    if (section == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
+                                   : has_entries(section))
+        catalog_open(section);
+}
+
+void name_backspace() {
+    int t = arg_entry_type, c = arg_entry_command;
+    bool alpha_front = alpha_menu(front());
+    if (is_key_label_command(c)) {
+        if (arg_entry_length > 0) {
+            arg_entry_length--;
+            return redraw();
+        }
+        return alpha_front ? restart_key_prompt() : cancel(CMD_NULL);
+    }
+    if (arg_entry_length > 0) {
+        arg_entry_length--;
+        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(2, false, KEY_BSP);
+        if (arg_entry_length > 0 || (arg_entry_ind && alpha_front)) return redraw();
+        if (c == CMD_GTO_DOT) {
+            to_gto_dot();
+            return redraw();
+        }
+        if (t == ARG_VAR_NAME) {
+            catalog_open(c == CMD_ASSIGN ? CATSECT_TOP : CATSECT_VARS);
+            if (arg_entry_ind) return restart();
+            return redraw();
+        }
+        if (t >= ARG_REAL_VAR && t <= ARG_DIRECTORY && t != ARG_LONG_TEXT) {
+            open_type_section_when_any();
+            return redraw();
+        }
+        if (t == ARG_PROGRAM) {
+            catalog_open(CATSECT_PGM_ARG);
+            return redraw();
+        }
+        if (t == ARG_LONG_TEXT) return redraw();
+        return restart();
+    }
+    if (!alpha_front) {
+        if (front() == MENUID_CATALOG) return catalog_exit(true);
+        return cancel(CMD_NULL);
+    }
+    if (arg_entry_ind) return restart();
+    if (c == CMD_GTO_DOT) {
+        to_gto_dot();
+        return redraw();
+    }
+    if (t == ARG_VAR_NAME) {
+        catalog_open(c == CMD_ASSIGN ? CATSECT_TOP : CATSECT_VARS);
+        return redraw();
+    }
+    if (c == CMD_MVAR) return cancel(CMD_NULL);
+    if (t == ARG_REAL_VAR) return restart();
+    if (t >= ARG_MATRIX_VAR && t <= ARG_DIRECTORY) {
+        menu_set(MENU_LEVEL_ARG, -1);
+        open_type_section_when_any();
+        return redraw();
+    }
+    if (t == ARG_PROGRAM) {
+        catalog_open(CATSECT_PGM_ARG);
+        return redraw();
+    }
+    if (t == ARG_LONG_TEXT) return cancel(CMD_NULL);
+    restart();
+}
+
+void name_other_key(bool shift, int key) {
+    int id = front();
+    if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
+        const MenuDef *m = menu_def(id);
+        int to = m == nullptr ? -1 : key == KEY_UP ? m->prev : m->next;
+        if (to >= 0) {
+            menu_set(MENU_LEVEL_ARG, to);
+            redraw();
+        }
+        return;
+    }
+    if (key == KEY_EXIT) {
+        if (id < 0) return cancel(PENDING_CANCELLED);
+        if (id == MENUID_CATALOG) return catalog_exit(false);
+        const MenuDef *m = menu_def(id);
+        int parent = m == nullptr ? -1 : m->parent;
+        menu_set(MENU_LEVEL_ARG, parent);
+        if (parent < 0) return cancel(PENDING_CANCELLED);
+        return redraw();
+    }
+    if (key == KEY_ENTER && !shift) {
+        if (arg_entry_length > 0) return complete_name(arg_entry_text, arg_entry_length, true);
+        int s = id == MENUID_CATALOG ? catalog_get_section() : -1;
+        bool alpha_ok = id < 0 || s == 0 || s == 6 || (s >= 10 && s <= 14) || s == 18 || s == 25 ||
+                        s == 54 || s == 56 || s == 58 || s == 59;
+        int c = arg_entry_command;
+        if (alpha_ok) {
+            menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+            return redraw();
+        }
+        if (alpha_menu(id) && (c == CMD_ASSIGN || c == CMD_CLP || c == CMD_PRP || c == CMD_XSTR))
+            return complete_name(arg_entry_text, 0, true);
+        return disp_beep_error();
+    }
+    if (!shift && key == KEY_BSP) return name_backspace();
+    disp_beep_error();
+}
+
+// ---- numeric mode ---------------------------------------------------------------------------------
+void numeric_backspace() {
+    if (arg_entry_length == 0) return cancel(CMD_NULL);
+    arg_entry_number /= 10;
+    if (--arg_entry_length > 0) return redraw();
+    int c = arg_entry_command, t = arg_entry_type;
+    if (is_key_label_command(c)) return restart_key_prompt();
+    if (t == ARG_REG_OR_VAR || (t == ARG_LOOP_VAR && !arg_entry_ind)) return restart();
+    if (arg_entry_ind) catalog_open(CATSECT_REAL_ARG);
+    else if (t == ARG_LABEL) catalog_open(CATSECT_PGM_ARG);
+    else if (c == CMD_GTO_DOT) menu_set(MENU_LEVEL_ARG, MENUID_IND);
+    else if (c == CMD_LBL) menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+    redraw();
+}
+
+bool real_or_string_variable_exists() { return var_any_in_category(CATSECT_REAL_ARG); }
+
+void numeric_key(bool shift, int key) {
+    int c = arg_entry_command, t = arg_entry_type;
+    if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
+    if (front() == MENUID_IND) {
+        if (!shift && key == 1) {
+            arg_entry_command = CMD_GTO;
+            arg_entry_type = ARG_LABEL;
+            choose_ind();
+            return redraw();
+        }
+        if (key == KEY_ENTER) {
+            arg_entry_type = ARG_LABEL;
+            arg_entry_name_mode = true;
+            menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+            return redraw();
+        }
+    }
+    static const int arith[] = {KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD};
+    if ((c == CMD_STO || c == CMD_RCL) && arg_entry_length == 0 && !shift) {
+        for (int i = 0; i < 4; i++) {
+            if (key != arith[i]) continue;
+            arg_entry_command = c + 1 + i;
+            return redraw();
+        }
+    }
+    if (!shift && key == KEY_RADIX && arg_entry_length == 0) {
+        if (c == CMD_GTO && !arg_entry_ind) {
+            to_gto_dot();
+            return redraw();
+        }
+        if (c == CMD_GTO_DOT) {
+            pending_command = CMD_GTO_DOT_DOT;
+            pending_arg = CommandArg{};
+            exec_finish_pending(false);
+            return;
+        }
+    }
+    if (key == KEY_ENTER && !shift && arg_entry_length == 0) {
+        if (!arg_entry_ind || program_mode() || real_or_string_variable_exists()) {
+            bool accepts = arg_entry_ind || t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR ||
+                           t == ARG_VAR_NAME || t == ARG_LABEL || t == ARG_PROGRAM;
+            if (accepts) {
+                arg_entry_name_mode = true;
+                menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+                return redraw();
+            }
+        }
+        return disp_beep_error();
+    }
+    if (key == KEY_ENTER && !shift) return complete_number(false);
+    int d = key_keypad_digit(key);
+    if (!shift && d >= 0 && arg_entry_length < arg_entry_max_digits) {
+        if (t == ARG_FUNC && d > 4) return disp_beep_error();
+        if ((c == CMD_RTNERR || c == CMD_RAISE) && !arg_entry_ind && d == 9) return disp_beep_error();
+        arg_entry_number = 10 * arg_entry_number + d;
+        if (++arg_entry_length == arg_entry_max_digits) {
+            if (t == ARG_DIGITS && !arg_entry_ind && arg_entry_number > 11) arg_entry_number = 11;
+            return complete_number(true);
+        }
+        // The IND and ST keys are gone once a digit is typed.
+        menu_set(MENU_LEVEL_ARG, -1);
+        return redraw();
+    }
+    if (!shift && key == KEY_BSP) return numeric_backspace();
+    if (!shift && key == KEY_RADIX && arg_entry_length == 0) {
+        if (arg_entry_ind && ((t >= 1 && t <= 6) || t == 9 || (t >= 12 && t <= 18))) {
+            menu_set(MENU_LEVEL_ARG, MENUID_ST);
+            return redraw();
+        }
+        if (!arg_entry_ind && (t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR)) {
+            menu_set(MENU_LEVEL_ARG, MENUID_IND_ST);
+            return redraw();
+        }
+        if (!arg_entry_ind && (t == ARG_SMALL_COUNT || t == ARG_DIGITS || t == ARG_FLAG || t == ARG_LABEL)) {
+            choose_ind();
+            return redraw();
+        }
+    }
+    disp_beep_error();
+}
+
+bool lbl_first_char_key(bool shift, int key) {
+    if (key >= KEY_CHAR && key < KEY_MACRO) return true;
+    if (menu_key(key)) return true;
+    if (shift) return key == 8 || key == 9;
+    static const int keys[] = {KEY_E, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
+    for (int k : keys)
+        if (k == key) return true;
+    return key_keypad_digit(key) >= 0 && alpha_submenu(front());
+}
+
+}  // namespace
+
+// ---- key_arg_entry_keydown ------------------------------------------------------------------------
+void key_arg_entry_keydown(bool shift, int key) {
+    int id = front();
+    int c = arg_entry_command;
+    // A typed digit counts as the digit key where the prompt takes numbers
+    // behind an ALPHA menu.
+    if (key >= KEY_CHAR + '0' && key <= KEY_CHAR + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
+        bool lbl = c == CMD_LBL && (id == MENUID_ALPHA1 || id == MENUID_ALPHA2);
+        bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_levels[MENU_LEVEL_ALPHA]);
+        static const int digit_keys[] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
+        if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR - '0']);
+    }
+    if (id == MENUID_ST || id == MENUID_IND_ST) return stack_menu_key(shift, key);
+    if (c == CMD_LBL && arg_entry_length == 0 && id != MENUID_CATALOG) {
+        if (lbl_first_char_key(shift, key)) return type_name_char(shift, key);
+        if (shift && key == KEY_ADD) {
+            arg_entry_name_mode = true;
+            catalog_open(CATSECT_TOP);
+            return redraw();
+        }
+        if (key == KEY_EXIT && alpha_submenu(id)) {
+            menu_set(MENU_LEVEL_ARG, id <= 10 ? MENUID_ALPHA1 : MENUID_ALPHA2);
+            return redraw();
+        }
+    }
+    if (c == CMD_LBL && arg_entry_length == 1 && !arg_entry_name_mode && shift && key == KEY_ENTER) {
+        arg_entry_text[0] = static_cast<char>('0' + arg_entry_number);
+        arg_entry_number = 0;
+        arg_entry_name_mode = true;
+        menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
+        return redraw();
+    }
+    if (arg_entry_type == ARG_ASSIGN_KEY && c == CMD_ASSIGN_KEY) return assign_key(shift, key);
+    if (arg_entry_type == ARG_KEY_PICK) return key_pick(shift, key);
+    if (id == MENUID_CATALOG && catalog_key(shift, key)) return;
+    if (id == MENUID_VARMENU || id == MENUID_INTEG_PARAMS || id == MENUID_TVM_PARAMS)
+        return variable_menu_key(shift, key);
+    if (arg_entry_name_mode) return type_name_char(shift, key);
+    numeric_key(shift, key);
+}
+
+// ---- exec_finish_pending -----------------------------------------------------------------------------
+void exec_finish_pending(bool redisplay) {
+    if (pending_command == CMD_ASSIGN) {
+        // The name is chosen: the custom key comes next, pending_arg keeps it.
+        pending_command = PENDING_NONE;
+        key_start_arg_entry(CMD_ASSIGN_KEY);
+        return;
+    }
     arg_entry_active = false;
-    pending_command = PENDING_CANCELLED;
+    catalog_arg_command = -1;
+    catalog_arg_indirect = false;
+    if (program_mode()) {
+        menu_set(MENU_LEVEL_ARG, -1);
+        int p = pending_command;
+        if (p == CMD_NULL || p == PENDING_CANCELLED) {
+            prog_pos.offset = pending_saved_offset;
+            disp_prgm_row = pending_saved_row;
+            return;
+        }
+        if (p == CMD_SST || p == CMD_SST_UP || p == CMD_SST_OVER || p == CMD_BST) {
+            prog_pos.offset = pending_saved_offset;
+            disp_prgm_row = pending_saved_row;
+            if (p == CMD_BST) key_bst();
+            else key_sst();
+            key_arm_repeat(1, true, p == CMD_BST ? 18 : 23);
+            pending_command = PENDING_NONE;
+            disp_redisplay();
+            return;
+        }
+        if (p == CMD_EVAL && key_eqn_toggle_eval_hook != nullptr &&
+            key_eqn_toggle_eval_hook(pending_saved_offset)) {
+            // EVAL on an equation line toggles that line's EVAL form.
+            pending_command = PENDING_NONE;
+            prog_pos.offset = pending_saved_offset;
+            disp_prgm_row = pending_saved_row;
+            disp_redisplay();
+            return;
+        }
+        if (command_is_valid(p) && !(command_table[p].flags & CMD_IMMEDIATE)) {
+            // The step copies the argument's text, so nothing points into
+            // the entry buffer once the program changes.
+            if (prog_store_step(prog_pos.offset, p, &pending_arg, nullptr)) {
+                if (p == CMD_END) prog_pos.offset = 0;
+                disp_prgm_row++;
+            } else {
+                prog_pos.offset = pending_saved_offset;
+                disp_prgm_row = pending_saved_row;
+            }
+            pending_command = PENDING_NONE;
+            pending_arg = CommandArg{};
+            disp_redisplay();
+            return;
+        }
+        prog_pos.offset = pending_saved_offset;
+        disp_prgm_row = pending_saved_row;
+    }
+    if (redisplay) disp_redisplay(1);
+    if (front() == MENUID_CATALOG && (pending_command == CMD_GTO || pending_command == CMD_XEQ) &&
+        pending_arg.kind == AK_LABEL_REF) {
+        int s = catalog_get_section();
+        if (s == CATSECT_PGM || s == CATSECT_PGM_ARG) {
+            int row = menu_get_row();
+            menu_set(MENU_LEVEL_CATALOG, MENUID_CATALOG);
+            catalog_section[MENU_LEVEL_CATALOG] = s;
+            menu_row[MENU_LEVEL_CATALOG] = row;
+            catalog_close_on_keyup = true;
+        }
+    }
+    if (pending_command >= CMD_ASSIGN_FIRST && pending_command < CMD_ASSIGN_FIRST + 18) {
+        menu_keep_row = true;
+        int id = menu_levels[MENU_LEVEL_ARG], row = menu_row[MENU_LEVEL_ARG];
+        menu_set(MENU_LEVEL_MAIN, id);
+        menu_row[MENU_LEVEL_MAIN] = row;
+    }
+    menu_set(MENU_LEVEL_ARG, -1);
+    if (pending_command == CMD_BST) {
+        key_bst();
+        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        disp_redisplay();
+        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        pending_command = PENDING_CANCELLED;
+        key_arm_repeat(1, true, 18);
+    }
 }

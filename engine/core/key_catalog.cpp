@@ -11,6 +11,7 @@
 //   top rows and sections
 //   DIRS
 //   rows, EXIT and key_catalog_keydown
+#include "core/command_numbers.h"
 #include <cstring>
 #include <string>
 
@@ -38,14 +39,6 @@ bool xeq_from_catalog = false;
 constexpr int KEY_UP = 18;
 constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
-constexpr int CMD_RCL = 34;
-constexpr int CMD_PGMSLV = 266;
-constexpr int CMD_PGMINT = 267;
-constexpr int CMD_PGMSLV_MENU = 307;
-constexpr int CMD_PGMINT_MENU = 308;
-constexpr int CMD_PGMMENU_PICK = 371;
-constexpr int CMD_CHDIR = 503;
-constexpr int CMD_UPDIR = 504;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 static bool printing_traced() {

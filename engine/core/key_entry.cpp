@@ -69,19 +69,9 @@ bool key_base_digit_ok(bool shift, int key, bool *disabled) {
 }
 
 static int digit_value(int key) {
-    switch (key) {
-    case 34: return 0;
-    case 29: return 1;
-    case 30: return 2;
-    case 31: return 3;
-    case 24: return 4;
-    case 25: return 5;
-    case 26: return 6;
-    case 19: return 7;
-    case 20: return 8;
-    case 21: return 9;
-    default: return key >= 1 && key <= 6 ? 9 + key : -1;
-    }
+    int d = key_keypad_digit(key);
+    if (d >= 0) return d;
+    return key >= 1 && key <= 6 ? 9 + key : -1;
 }
 
 // ---- text helpers and the value -------------------------------------------------------------------

@@ -7,7 +7,6 @@
 //   key down and macros
 //   key up
 //   the timeouts and repeat
-//   finishing a pending argument entry
 #include "core/keys.h"
 
 #include <cstring>
@@ -356,90 +355,6 @@ int eng_repeat() {
     int kind = repeat_kind;
     repeat_kind = 0;
     return kind;
-}
-
-// ---- finishing a pending argument entry ---------------------------------------------------------
-static bool is_step_command(int c) {
-    return c == CMD_SST || c == CMD_SST_UP || c == CMD_SST_OVER || c == CMD_BST;
-}
-
-static void restore_saved_position() {
-    prog_pos.offset = pending_saved_offset;
-    disp_prgm_row = pending_saved_row;
-}
-
-// Program mode: the completed command becomes a line, or steps, or (an
-// immediate command) waits for key up.  True when nothing more is to do.
-static bool finish_in_program_mode() {
-    menu_set(0, -1);
-    int c = pending_command;
-    if (c == CMD_NULL || c == PENDING_CANCELLED) {
-        restore_saved_position();
-        return true;
-    }
-    if (is_step_command(c)) {
-        restore_saved_position();
-        if (c == CMD_BST) key_bst();
-        else key_sst();
-        key_arm_repeat(1, true, c == CMD_BST ? 18 : 23);
-        pending_command = PENDING_NONE;
-        disp_redisplay();
-        return true;
-    }
-    if (!command_is_valid(c) || (command_table[c].flags & CMD_IMMEDIATE)) {
-        restore_saved_position();
-        return false;
-    }
-    if (c == CMD_EVAL && key_eqn_toggle_eval_hook != nullptr && key_eqn_toggle_eval_hook(pending_saved_offset)) {
-        pending_command = PENDING_NONE;
-        restore_saved_position();
-        disp_redisplay();
-        return true;
-    }
-    int offset = prog_pos.offset;
-    if (prog_insert_step_after(&offset, c, &pending_arg, nullptr)) {
-        prog_pos.offset = c == CMD_END ? 0 : offset;
-        disp_prgm_row++;
-    }
-    pending_command = PENDING_NONE;
-    disp_redisplay();
-    return true;
-}
-
-// The argument entry that fills pending_arg calls this when it is done.
-// ASSIGN's second prompt (the key choice) is started by the argument entry
-// itself, which owns that chain.
-void exec_finish_pending(bool redisplay) {
-    arg_entry_active = false;
-    if (flag_is_set(FLAG_PROGRAM_MODE) && finish_in_program_mode()) return;
-    if (redisplay) disp_redisplay(1);
-    int c = pending_command;
-    // A program chosen from the catalogue for GTO or XEQ: the catalogue
-    // stays on level 2 at that row while the key is held.
-    if (menu_levels[0] == CATALOG_MENU && (c == CMD_GTO || c == CMD_XEQ)) {
-        int section = catalog_section[0];
-        if (section == CATSECT_PGM || section == CATSECT_PGM_ARG) {
-            int row = menu_row[0];
-            menu_set(2, CATALOG_MENU);
-            catalog_section[2] = section;
-            menu_row[2] = row;
-            catalog_close_on_keyup = true;
-        }
-    }
-    if (c >= 163 && c <= 181) {
-        int id = menu_levels[0], row = menu_row[0];
-        menu_set(3, id);
-        menu_row[3] = row;
-    }
-    menu_set(0, -1);
-    if (c == CMD_BST) {
-        key_bst();
-        flag_bytes[FLAG_PROGRAM_MODE] = 1;
-        disp_redisplay();
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
-        pending_command = PENDING_CANCELLED;
-        key_arm_repeat(1, true, 18);
-    }
 }
 
 void key_store_typed_number() {

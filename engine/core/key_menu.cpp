@@ -8,6 +8,7 @@
 //   application menus with keys of their own
 //   generic items, rows and EXIT
 //   key_menu_keydown
+#include "core/command_numbers.h"
 #include <cstring>
 
 #include "commands/tvm_amort_links.h"
@@ -33,11 +34,6 @@ constexpr int KEY_UP = 18;
 constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
 constexpr int FLAG_LOCAL_LABEL_MENU = 72;
-constexpr int CMD_RCL = 34;
-constexpr int CMD_CLALL_TYPED = 69;
-constexpr int CMD_CLV = 62;
-constexpr int CMD_PRV = 130;
-constexpr int CMD_LCLV = 343;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 

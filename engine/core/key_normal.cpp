@@ -7,6 +7,7 @@
 //   deleting a program line
 //   the keys outside menus
 //   key_normal_keydown
+#include "core/command_numbers.h"
 #include <cstring>
 
 #include "core/eng.h"
@@ -33,8 +34,6 @@ constexpr int KEY_ENTER_KEY = 13;
 constexpr int KEY_BACKSPACE_KEY = 17;
 constexpr int KEY_UP = 18;
 constexpr int KEY_EXIT_KEY = 33;
-constexpr int CMD_CUSTOM = 230;
-constexpr int CMD_TVM = 532;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 

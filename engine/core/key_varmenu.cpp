@@ -8,6 +8,7 @@
 //   the variable menu
 //   integration limits and TVM
 //   key_varmenu_keydown
+#include "core/command_numbers.h"
 #include <cstring>
 
 #include "core/key_menus.h"
@@ -29,17 +30,6 @@
 constexpr int KEY_UP = 18;
 constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
-constexpr int CMD_STO = 29;
-constexpr int CMD_VIEW = 97;
-constexpr int CMD_VARMENU_RESUME = 202;  // hidden: leave ALPHA the name and resume
-constexpr int CMD_VARMENU_STO = 203;     // hidden: STO keeping the variable's unit
-constexpr int CMD_INTEG = 253;
-constexpr int CMD_SOLVER_STO = 309;
-constexpr int CMD_SOLVER_SOLVE = 310;
-constexpr int CMD_EQN_EVAL = 471;
-constexpr int CMD_XAXIS = 558;
-constexpr int CMD_YAXIS = 559;
-constexpr int CMD_TVM_FIRST = 535;       // N, I%YR, PV, PMT, FV
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 

@@ -9,6 +9,7 @@
 //   the other mode handlers and the command-key helpers
 #pragma once
 
+#include "core/command_numbers.h"
 #include <cstdint>
 
 #include "core/command_arg.h"
@@ -20,22 +21,6 @@ constexpr int PENDING_NONE = -1;
 constexpr int PENDING_CANCELLED = -2;   // key up only redraws
 constexpr int PENDING_MSG_HELD = -3;    // a timed message while the key is held
 constexpr int PENDING_MSG_TIMED = -4;   // a timed message until timeout3
-constexpr int CMD_NULL = 43;            // shown by the second hold timeout
-constexpr int CMD_CLX = 0;
-constexpr int CMD_ENTER = 1;
-constexpr int CMD_RUN = 150;
-constexpr int CMD_SST = 151;
-constexpr int CMD_BST = 226;
-constexpr int CMD_CLALL = 306;
-constexpr int CMD_SST_UP = 332;
-constexpr int CMD_SST_OVER = 333;
-constexpr int CMD_DROP = 360;
-constexpr int CMD_DUP = 362;
-constexpr int CMD_DROP_CLEAR_22 = 383;  // DROP that also clears flag 22
-constexpr int CMD_ASSIGN = 162;
-constexpr int CMD_EQN_TO_ALPHA = 202;   // leaves the equation editor, its text to ALPHA
-constexpr int CMD_EQN_PUSH = 371;       // leaves the equation editor, its equation to X
-constexpr int CMD_EVAL = 442;
 
 extern int pending_command;
 extern CommandArg pending_arg;
@@ -93,9 +78,39 @@ void key_alpha_keydown(bool shift, int key);
 void key_invoke_command(int command);
 bool key_base_arith_active();
 int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
+int key_keypad_digit(int key); // the digit key's value, -1 for other keys
 void key_sst();
 void key_bst();
 void key_prgm_text_end();
+// Begins a text line typed in program mode; false when the program is locked
+// or outside the current directory.
+bool key_prgm_text_begin();
+void key_set_alpha_entry(bool on);   // ARCL and CLA use it
+// Opens the argument prompt of a command.
+void key_start_arg_entry(int command);
+// Completes XEQ whose typed name is in pending_arg: a program label first,
+// then a command of that name, else XEQ reports the missing label.
+void key_xeq_by_name();
+// A text line being typed in program mode.
+constexpr int PRGM_TEXT_CAPACITY = 15;
+extern int prgm_text_length;
+extern char prgm_text[PRGM_TEXT_CAPACITY];
+
+// ---- argument entry ---------------------------------------------------------------------
+// The prompt of a command's argument (saved in the state file).
+constexpr int ARG_ENTRY_TEXT_SIZE = 52;
+constexpr int ARG_ENTRY_NAME_MAX = 7;        // 50 for ARG_LONG_TEXT
+constexpr int ARG_ENTRY_LONG_TEXT_MAX = 50;
+extern int arg_entry_command;     // STO may become STO+ and the like, GTO GTO .
+extern int arg_entry_type;        // the ArgType being entered
+extern bool arg_entry_ind;
+extern bool arg_entry_name_mode;  // typed as a name through the ALPHA menus
+extern int arg_entry_length;      // digits or characters typed
+extern int arg_entry_max_digits;  // digits that complete a number
+extern int arg_entry_number;
+extern char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
+// Set when the pending XEQ came from a program's key in the catalogue.
+extern bool pending_from_catalog;
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
 // Stores the number being typed as a number-literal line (program mode).

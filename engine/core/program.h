@@ -24,6 +24,7 @@
 //   labels and deletion
 #pragma once
 
+#include "core/command_numbers.h"
 #include <cstdint>
 
 #include "core/command_arg.h"
@@ -31,18 +32,6 @@
 
 // ---- command numbers, positions and globals -------------------------------------
 // Command numbers program memory gives a meaning (keep in step with command_table).
-constexpr int CMD_CLA = 46;
-constexpr int CMD_LBL = 94;
-constexpr int CMD_XEQ = 99;
-constexpr int CMD_GTO = 146;
-constexpr int CMD_END = 147;
-constexpr int CMD_NUMBER = 148;        // number literal
-constexpr int CMD_STRING = 149;        // string literal
-constexpr int CMD_XSTR = 395;
-constexpr int CMD_GTOL = 446;
-constexpr int CMD_XEQL = 447;
-constexpr int CMD_EMBEDDED_EQN = 491;
-constexpr int CMD_NUMBER_UNIT = 498;   // N+U: a number literal and an XSTR follow
 
 // Growth of a code buffer beyond the step that needs it.
 constexpr int PROG_CODE_GROWTH = 512;

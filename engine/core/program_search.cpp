@@ -1,6 +1,7 @@
 // The global label search that GTO, XEQ, VARMENU and the catalogue share,
 // and the test whether a global label declares menu variables.
 #include "core/exec.h"
+#include "core/command_numbers.h"
 #include "core/program.h"
 #include "core/rtn.h"
 #include "numbers/alpha.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int CMD_MVAR = 110;
 constexpr int EQUATION_DIR = 1;
 
 // The table of one directory from its last entry: the last program holding

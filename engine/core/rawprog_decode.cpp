@@ -6,6 +6,7 @@
 //   argument bytes and opcode pairs
 //   long forms
 //   number texts
+#include "core/command_numbers.h"
 #include <cstring>
 #include <initializer_list>
 
@@ -21,18 +22,6 @@
 namespace {
 
 // Command numbers the decoder gives a meaning (keep in step with command_table).
-constexpr int CMD_STO = 29;
-constexpr int CMD_RCL = 34;
-constexpr int CMD_FIX = 39;
-constexpr int CMD_SIZE = 52;
-constexpr int CMD_INPUT = 96;
-constexpr int CMD_ASSIGN_KEY0 = 164;
-constexpr int CMD_KEY1_GTO = 184;
-constexpr int CMD_KEY1_XEQ = 193;
-constexpr int CMD_XROM = 314;
-constexpr int CMD_NOP = 368;
-constexpr int CMD_X_EQ_Q = 415;   // X=?; X≠?, X<?, X>?, X≤?, X≥? follow
-constexpr int CMD_RAISE = 488;
 
 RawTables tables;
 bool tables_ready = false;

@@ -1,4 +1,5 @@
 #include "display/catalog.h"
+#include "core/command_numbers.h"
 
 #include <cstring>
 
@@ -26,7 +27,6 @@ int catalog_refresh_count = 0;
 
 namespace {
 
-constexpr int CMD_NULL = 43;
 
 struct FunctionList {
     int section;

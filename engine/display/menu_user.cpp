@@ -1,4 +1,5 @@
 #include "display/menu_user.h"
+#include "core/command_numbers.h"
 
 #include "core/run_loop.h"
 
@@ -19,7 +20,6 @@
 #include "numbers/value.h"
 #include "equations/eqn_vars.h"
 
-constexpr int CMD_MVAR = 110;
 
 // ---- variable menu ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 //   commands
 #pragma once
 
+#include "core/command_numbers.h"
 #include <cstdint>
 
 #include "core/command_arg.h"
@@ -87,10 +88,6 @@ ErrorCode cmd_eqnmenu(CommandArg *arg);
 ErrorCode cmd_getkey(CommandArg *arg);
 ErrorCode cmd_custom(CommandArg *arg);
 
-constexpr int CMD_EQNMENU = 477;
-constexpr int CMD_ASSIGN_FIRST = 164;   // the 18 hidden assignment steps
-constexpr int CMD_KEY_GTO_FIRST = 184;  // KEY 1 GTO .. KEY 9 GTO
-constexpr int CMD_KEY_XEQ_FIRST = 193;  // KEY 1 XEQ .. KEY 9 XEQ
 
 extern const CommandBinding menu_user_command_bindings[];
 extern const int menu_user_command_binding_count;

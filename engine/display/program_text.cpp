@@ -1,6 +1,7 @@
 // Map: argument texts; disp_format_step; the line prefix and header line;
 // disp_format_prgm_line with its long-line blocks; clipboard program text.
 #include "display/program_text.h"
+#include "core/command_numbers.h"
 
 #include <cstring>
 
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int CMD_ASSIGN_FIRST = 164;
-constexpr int CMD_ASSIGN_LAST = 181;
-constexpr int CMD_XROM = 314;
 constexpr int LINE_BUFFER = 100;
 
 void put(char *buf, int size, int *pos, const char *text) {

@@ -8,23 +8,13 @@
 //   helpers the handlers share
 #pragma once
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Directory;
 
 // ---- command numbers and bindings ------------------------------------------------
 // Keep in step with command_table (tests/numbers/test_dir_commands.cpp checks the names).
-constexpr int CMD_CRDIR = 500;
-constexpr int CMD_PGDIR = 501;
-constexpr int CMD_RENAME = 502;
-constexpr int CMD_CHDIR = 503;
-constexpr int CMD_UPDIR = 504;
-constexpr int CMD_HOME = 505;
-constexpr int CMD_PATH = 506;
-constexpr int CMD_REFMOVE = 507;
-constexpr int CMD_REFCOPY = 508;
-constexpr int CMD_REFFIND = 509;
-constexpr int CMD_PRALL = 510;
 
 extern const CommandBinding dir_command_bindings[];
 extern const int dir_command_binding_count;

@@ -4,6 +4,7 @@
 // as it was.
 #pragma once
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 
 ErrorCode cmd_convert(CommandArg *arg);    // Y in X's unit
@@ -16,14 +17,6 @@ ErrorCode cmd_n_plus_u(CommandArg *arg);   // pushes the program step's number w
 ErrorCode cmd_unit_q(CommandArg *arg);     // 12 for a unit X, 13 otherwise
 
 // Command numbers (keep in the order of command_table).
-constexpr int CMD_CONVERT = 492;
-constexpr int CMD_UBASE = 493;
-constexpr int CMD_UVAL = 494;
-constexpr int CMD_UFACT = 495;
-constexpr int CMD_TO_UNIT = 496;
-constexpr int CMD_UNIT_TO = 497;
-constexpr int CMD_N_PLUS_U = 498;
-constexpr int CMD_UNIT_Q = 499;
 
 extern const CommandBinding unit_command_bindings[];
 extern const int unit_command_binding_count;

@@ -350,7 +350,10 @@ TEST_F(KeyEventTest, AProgramChosenFromTheCatalogueKeepsItShownUntilKeyUp) {
     catalog_section[MENU_LEVEL_ARG] = CATSECT_PGM;
     arg_entry_active = true;
     pending_command = CMD_GTO;
-    pending_arg = number(1);
+    pending_arg = CommandArg{};
+    pending_arg.kind = AK_LABEL_REF;   // what a pick from the program list gives
+    pending_arg.target = 2;
+    pending_arg.payload.num = 0;
     exec_finish_pending(false);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], -1);
     EXPECT_EQ(menu_levels[MENU_LEVEL_CATALOG], MENUID_CATALOG);
