@@ -91,7 +91,13 @@ bool key_base_arith_active();
 int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
 void key_sst();
 void key_bst();
+// A text line typed in program mode: begin (false when the program is locked
+// or lies in another directory), the characters, and end (stores the line).
+bool key_prgm_text_begin();
 void key_prgm_text_end();
+constexpr int PRGM_TEXT_SIZE = 15;
+extern char prgm_text[PRGM_TEXT_SIZE];
+extern int prgm_text_length;
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
 // Redraws with the pending command's name (or NULL) on the bottom row.
