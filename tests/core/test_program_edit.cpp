@@ -22,6 +22,10 @@ class ProgramEditTest : public ProgramTest {
 protected:
     Directory other{};
 
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ASSERT_EQ(stack_init(), E_NONE);
+    }
     void TearDown() override {
         for (int i = 0; i < other.program_capacity; i++) mem_free(other.programs[i].code);
         mem_free(other.programs);
@@ -288,6 +292,7 @@ TEST_F(ProgramEditTest, AFailedReservationInsertsNothing) {
                           : series == 2 ? prog_alpha_to_line(true) : prog_x_to_line();
             mem_fail_at(0);
             stack_free_all();
+            ASSERT_EQ(stack_init(), E_NONE);
             if (err == E_NONE) break;
             ASSERT_EQ(err, E_INSUFFICIENT_MEMORY);
             EXPECT_EQ(code(0), before) << "series " << series << ", failing allocation " << n;
