@@ -195,15 +195,12 @@ ErrorCode prog_x_to_line() {
     switch (x->kind) {
     case VK_REAL:
         if (!prog_reserve(NUMBER_STEP_MAX)) return E_INSUFFICIENT_MEMORY;
-        insert_number(val_as_real(x)->x);
-        return E_NONE;
+        return insert_number(val_as_real(x)->x) ? E_NONE : E_INSUFFICIENT_MEMORY;
     case VK_COMPLEX: {
         const ComplexValue *c = val_as_complex(x);
         if (!prog_reserve(2 * NUMBER_STEP_MAX + 2)) return E_INSUFFICIENT_MEMORY;
-        insert_number(c->re);
-        insert_number(c->im);
-        insert_after(CMD_RCOMPLX, CommandArg{});
-        return E_NONE;
+        const bool ok = insert_number(c->re) && insert_number(c->im) && insert_after(CMD_RCOMPLX, CommandArg{});
+        return ok ? E_NONE : E_INSUFFICIENT_MEMORY;
     }
     case VK_STRING: {
         const StringValue *s = val_as_string(x);
@@ -213,16 +210,14 @@ ErrorCode prog_x_to_line() {
         a.kind = AK_LONG_TEXT;
         a.length = static_cast<uint16_t>(length);
         a.payload.long_text = s->length <= VAL_STRING_INLINE ? s->text : s->heap;
-        insert_after(CMD_XSTR, a);
-        return E_NONE;
+        return insert_after(CMD_XSTR, a) ? E_NONE : E_INSUFFICIENT_MEMORY;
     }
     case VK_EQUATION: {
         if (!prog_reserve(7)) return E_INSUFFICIENT_MEMORY;
         CommandArg a;
         a.kind = AK_NUMBER;
         a.payload.num = val_as_equation(x)->eqn->slot;
-        insert_after(CMD_EMBEDDED_EQN, a);
-        return E_NONE;
+        return insert_after(CMD_EMBEDDED_EQN, a) ? E_NONE : E_INSUFFICIENT_MEMORY;
     }
     case VK_UNIT:
         return x_unit_to_line(val_as_unit(x));
@@ -250,7 +245,7 @@ ErrorCode prog_alpha_to_line(bool append) {
         pos += n;
     }
     if (!prog_reserve(room)) return E_INSUFFICIENT_MEMORY;
-    if (clear_first) insert_after(CMD_CLA, CommandArg{});
+    if (clear_first && !insert_after(CMD_CLA, CommandArg{})) return E_INSUFFICIENT_MEMORY;
     for (int pos = 0; pos < alpha_length; chunk = 14) {
         const int n = alpha_length - pos < chunk ? alpha_length - pos : chunk;
         CommandArg a;
@@ -259,7 +254,7 @@ ErrorCode prog_alpha_to_line(bool append) {
         if (chunk == 14) a.payload.text[at++] = APPEND_MARK;
         std::memcpy(a.payload.text + at, alpha_buffer + pos, n);
         a.length = static_cast<uint16_t>(at + n);
-        insert_after(CMD_STRING, a);
+        if (!insert_after(CMD_STRING, a)) return E_INSUFFICIENT_MEMORY;
         pos += n;
     }
     return E_NONE;

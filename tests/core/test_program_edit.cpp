@@ -285,7 +285,8 @@ TEST_F(ProgramEditTest, AFailedReservationInsertsNothing) {
             prog_pos.offset = 0;
             const std::vector<uint8_t> before = code(0);
             std::string unit(30, 'm');
-            if (series == 0) stack_push(val_new_unit(R(3), unit.c_str(), 30));
+            // A fraction: the number takes its widest form.
+            if (series == 0) stack_push(val_new_unit(real_from_double(3.5), unit.c_str(), 30));
             if (series == 1) set_alpha("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh");
             mem_fail_at(n);
             ErrorCode err = series == 1 ? prog_alpha_to_line(false)
