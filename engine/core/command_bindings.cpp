@@ -7,6 +7,7 @@
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
+#include "core/program_edit.h"
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
@@ -23,4 +24,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(dir_command_bindings, dir_command_binding_count);
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
+    command_bind_handlers(program_edit_bindings, program_edit_binding_count);
 }

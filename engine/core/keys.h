@@ -81,6 +81,9 @@ int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
 int key_keypad_digit(int key); // the digit key's value, -1 for other keys
 void key_sst();
 void key_bst();
+// A text line typed in program mode: begin (false when the program is locked
+// or lies in another directory), the characters, and end (stores the line).
+bool key_prgm_text_begin();
 void key_prgm_text_end();
 // Begins a text line typed in program mode; false when the program is locked
 // or outside the current directory.

@@ -3,11 +3,22 @@
 #include "core/program_code.h"
 #include "core/program_links.h"
 #include "numbers/directory.h"
+#include "numbers/flags.h"
 
 bool prog_goto_new_program(bool force) {
-    if (!prog_loading) dir_clear_return_stack();
     Directory *d = dir_current;
     if (d == nullptr) return false;
+    if (!prog_loading) {
+        dir_clear_return_stack();
+        // In program mode the listing shows a program of another directory:
+        // GTO .. first takes the user to that directory.
+        Directory *shown = dir_by_id(prog_pos.dir);
+        if (flag_is_set(FLAG_PROGRAM_MODE) && prog_pos.dir != 1 && shown != nullptr && shown != d &&
+            prog_pos.program >= 0 && prog_pos.program < shown->program_count) {
+            dir_current = shown;
+            return true;
+        }
+    }
     if (!force && d->program_count > 0) {
         const ProgramEntry &last = d->programs[d->program_count - 1];
         if (last.code != nullptr && last.code_length >= 2 && prog_code_is_end(last.code)) {
