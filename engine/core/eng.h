@@ -2,6 +2,8 @@
 #pragma once
 
 extern int input_active;      // INPUT waits for its value (above 0)
+// The next repaint redraws the whole display instead of showing the bitmap.
+extern bool redisplay_needed;
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
 
 // Starts or stops the running program.  On a change the run annunciator
