@@ -11,6 +11,7 @@
 #include "core/exec.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/program_fixture.h"
 #include "core/run_loop.h"
 #include "core/state_fixture.h"
 #include "display/disp_prompt.h"
@@ -20,14 +21,6 @@
 #include "numbers/reg_access.h"
 
 namespace {
-
-CommandArg name_arg(const char *s) {
-    CommandArg a;
-    a.kind = AK_NAME;
-    a.length = static_cast<uint16_t>(std::strlen(s));
-    std::memcpy(a.payload.text, s, a.length);
-    return a;
-}
 
 bool is_name(const CommandArg &a, const char *s) {
     return a.kind == AK_NAME && a.length == std::strlen(s) && std::memcmp(a.payload.text, s, a.length) == 0;
@@ -62,7 +55,7 @@ const OwnedField fields[] = {
      [] { return prgm_alpha_length == 0; }},
     {"pending_command", [] { pending_command = CMD_DUP; }, [] { return pending_command == CMD_DUP; },
      [] { return pending_command == PENDING_NONE; }},
-    {"pending_arg", [] { pending_arg = name_arg("XY"); }, [] { return is_name(pending_arg, "XY"); },
+    {"pending_arg", [] { pending_arg = arg_name("XY"); }, [] { return is_name(pending_arg, "XY"); },
      [] { return pending_arg.kind == AK_NONE; }},
     // offset 2 is the second step of the program the test puts at the position
     {"pending_saved_offset", [] { pending_saved_offset = 2; }, [] { return pending_saved_offset == 2; },
@@ -87,7 +80,7 @@ const OwnedField fields[] = {
      [] { return input_prompt_len == 5 && std::memcmp(input_prompt_text, "NAME?", 5) == 0; },
      [] { return input_prompt_len == 0; }},
     {"input_active", [] { input_active = 1; }, [] { return input_active == 1; }, [] { return input_active == 0; }},
-    {"INPUT argument", [] { state_held.input_arg = name_arg("Z"); }, [] { return is_name(state_held.input_arg, "Z"); },
+    {"INPUT argument", [] { state_held.input_arg = arg_name("Z"); }, [] { return is_name(state_held.input_arg, "Z"); },
      [] { return state_held.input_arg.kind == AK_NONE; }},
     {"base_keys_active", [] { base_keys_active = true; }, [] { return base_keys_active; },
      [] { return !base_keys_active; }},
