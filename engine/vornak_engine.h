@@ -57,4 +57,12 @@ bool eng_menu_keys_active();
 bool eng_alpha_menu_active();
 int eng_keyboard_mode();
 bool eng_hex_menu_active();
+// The menu key (1-6, 0 none) whose label stands for role 1 left arrow,
+// 2 shifted left, 3 right arrow, 4 shifted right, 5 DEL: the computer
+// keyboard's arrow and Delete keys press it.
+int eng_menu_key_for_role(int role);
 bool exec_program_running();
+
+// ---- engine settings and services the front end also reaches ----------------------
+extern bool localized_copy_paste;   // localized copy and paste (the front end's record keeps a copy)
+void disp_beep_error();             // the error squeak (an empty key list)

@@ -5,10 +5,13 @@ set -euo pipefail
 
 purpose=${1:-test}
 packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
+# The desktop programs: Qt 6 Widgets and Multimedia (the offscreen platform
+# the UI tests use comes with them).
+qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev) ;;
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev "${qt_packages[@]}") ;;
   bench) packages+=(libbenchmark-dev) ;;
-  run) ;;
+  run) packages+=("${qt_packages[@]}") ;;
   *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
 esac
 

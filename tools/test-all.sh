@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both engines with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test of both builds, then runs each fuzz target for a bounded time.
+# runs every test of both builds and the offscreen UI tests, then runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,8 @@ jobs=$(nproc)
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$jobs"
-ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+# The UI tests run the application on Qt's offscreen platform: no display.
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -1,9 +1,11 @@
 #include "core/eng.h"
+#include "core/command_arg.h"
 #include "core/exec.h"
 
 #include "display/menu_levels.h"
 
 int input_active = 0;
+CommandArg input_arg;
 
 bool eng_alpha_menu_active() {
     int id = menu_top_id();

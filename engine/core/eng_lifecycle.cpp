@@ -18,7 +18,9 @@
 #include "core/run_loop.h"
 #include "core/state.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_error.h"
 #include "display/disp_toggles.h"
+#include "display/menu_keys.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
 #include "matrix/mat_index.h"
@@ -150,6 +152,7 @@ bool eng_power_cycle() {
     if (getkey_waiting) {
         RealValue *v = val_new_real(real_from_int(70));
         if (v == nullptr || stack_push(v) != E_NONE) {
+            disp_show_error(E_INSUFFICIENT_MEMORY);
             flag_bytes[11] = 0;
         } else {
             flag_bytes[FLAG_LIFT_DISABLED] = 0;
@@ -158,6 +161,17 @@ bool eng_power_cycle() {
         if (!flag_is_set(11)) redraw = true;
     }
     if (flag_is_set(11)) {
+        // An argument entry in progress is completed by the argument entry,
+        // which owns it; a text line or a number being typed in program
+        // mode ends here.
+        if (flag_is_set(FLAG_PROGRAM_MODE)) {
+            if (alpha_entry_active) {
+                prog_pos.offset = pending_saved_offset;
+                disp_prgm_row = pending_saved_row;
+            } else if (number_entry != 0) {
+                key_store_typed_number();
+            }
+        }
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
         alpha_entry_active = false;
         number_entry = 0;
@@ -176,3 +190,8 @@ bool eng_power_cycle() {
 bool eng_menu_keys_active() { return confirm_clear_all || menu_top_id() >= 0; }
 int eng_keyboard_mode() { return eng_alpha_menu_active() && !getkey_waiting ? 1 : 0; }
 bool eng_hex_menu_active() { return menu_top_id() == MENUID_BASE_HEX; }
+
+int eng_menu_key_for_role(int role) {
+    if (role < MENU_KEY_LEFT || role > MENU_KEY_DELETE) return 0;
+    return menu_find_key_kind(role);
+}

@@ -18,6 +18,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -101,17 +102,6 @@ static void answer_getkey(bool shift, int key) {
     if (!exec_program_running()) disp_redisplay();
 }
 
-// Stores the number being typed as a number-literal line.
-static void store_typed_number() {
-    char text[ENTRY_BUFFER_SIZE + 1];
-    for (int i = 0; i < entry_length; i++) text[i] = entry_buffer[i];
-    text[entry_length] = 0;
-    CommandArg arg;
-    arg.kind = AK_LITERAL;
-    arg.number = entry_value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
-}
-
 static void toggle_program_mode() {
     if (arg_entry_active || (number_entry != 0 && alpha_menu_frontmost())) {
         disp_beep_error();
@@ -119,8 +109,15 @@ static void toggle_program_mode() {
     }
     if (program_mode()) {
         if (alpha_entry_active) key_prgm_text_end();
-        else if (number_entry != 0) store_typed_number();
+        else if (number_entry != 0) key_store_typed_number();
+    } else if (print_tracing()) {
+        if (alpha_entry_active) print_alpha();
+        else if (number_entry != 0) {
+            trace_number_pending = true;
+            print_trace_command(CMD_NULL, nullptr);
+        }
     }
+    print_trace_name("PRGM", 4);
     alpha_entry_active = false;
     number_entry = 0;
     flag_bytes[FLAG_PROGRAM_MODE] = !program_mode();
@@ -163,6 +160,7 @@ static bool catalog_ring(int key) {
 // Up outside program mode shows the previous program line while held.
 static bool back_step_outside(bool shift, int key) {
     if (key != KEY_UP || !(shift || !menu_shown())) return false;
+    if (alpha_entry_active && print_tracing()) print_alpha();
     alpha_entry_active = false;
     dir_clear_return_stack();
     key_bst();

@@ -19,6 +19,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "numbers/base.h"
 #include "numbers/directory.h"
@@ -216,7 +217,7 @@ static bool make_room_in_x() {
 }
 
 bool key_entry_start(bool shift, int key) {
-    trace_number_pending = false;
+    if (trace_number_pending) print_trace_command(CMD_NULL, nullptr);
     if (program_mode()) {
         ErrorCode err = E_NONE;
         DirSlot slot{prog_pos.dir, prog_pos.program};
@@ -328,7 +329,7 @@ bool key_entry_complete(bool shift, int key) {
     if (program_mode()) {
         if (complete_in_program_mode()) return true;
     } else {
-        if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) trace_number_pending = true;
+        if (print_tracing()) trace_number_pending = true;
         if (alpha_menu_frontmost()) {
             complete_with_unit();
             return true;

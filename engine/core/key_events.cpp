@@ -13,17 +13,27 @@
 #include <cstring>
 
 #include "core/command_table.h"
+#include "core/entry.h"
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/key_charset.h"
 #include "core/program.h"
+#include "core/program_links.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
+#include "display/catalog.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_error.h"
 #include "display/menu_levels.h"
+#include "display/print_commands.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
+#include "numbers/alpha.h"
 #include "numbers/flags.h"
+#include "numbers/reg_access.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
 #include "vornak_engine.h"
 
 // ---- state --------------------------------------------------------------------------------
@@ -35,6 +45,9 @@ int repeat_kind = 0;
 bool repeat_shift = false;
 int repeat_key = 0;
 bool catalog_close_on_keyup = false;
+void (*key_eqn_leave_editor_hook)() = nullptr;
+ErrorCode (*key_eqn_push_hook)(CommandArg *arg) = nullptr;
+bool (*key_eqn_toggle_eval_hook)(int offset) = nullptr;
 
 constexpr int KEY_CHAR_BASE = 1024;
 constexpr int KEY_CHAR_LF = 1034;   // calculator character 10 itself
@@ -123,6 +136,10 @@ static bool single_step(int command, ErrorCode *result) {
             return true;
         }
     }
+    if (print_tracing()) {
+        if (step == CMD_LBL) print_line(nullptr, 0, true);
+        prog_print_line(prog_pos.dir, prog_pos.program, exec_step_offset);
+    }
     prog_pos.offset = offset;
     lift_disable_pending = false;
     exec_single_step = true;
@@ -133,12 +150,57 @@ static bool single_step(int command, ErrorCode *result) {
     return false;
 }
 
-static bool start_running_pending() {
-    if (pending_command == CMD_SST_UP) stop_level = rtn_depth() - 1;
+static bool start_running_pending(int command) {
+    if (print_tracing()) print_trace_command(command, &pending_arg);
+    if (command == CMD_SST_UP) stop_level = rtn_depth() - 1;
     pending_command = PENDING_NONE;
     if (prog_pos.offset == -1) prog_pos.offset = 0;
     eng_set_running(true);
     return true;
+}
+
+// R/S or a step key while INPUT waits stores X into INPUT's variable; false
+// (the error shown) when the store failed.
+static bool input_store_x() {
+    ErrorCode e;
+    if (stack_top >= 0) {
+        e = var_store_by_arg(&input_arg, STO_OP_NONE);
+    } else {
+        // an empty dynamic stack stores a real 0, and stays empty
+        RealValue *zero = val_new_real(real_from_int(0));
+        e = zero == nullptr ? E_INSUFFICIENT_MEMORY : stack_push_quiet(zero);
+        if (e == E_NONE) {
+            e = var_store_by_arg(&input_arg, STO_OP_NONE);
+            val_free(stack_items[stack_top--]);
+        } else {
+            val_free(zero);
+        }
+    }
+    input_active = 0;
+    if (e == E_NONE) return true;
+    disp_show_error(e);
+    return false;
+}
+
+// The text of an argument (a name or a long text) as ALPHA.
+static void alpha_from_arg(const CommandArg &arg) {
+    alpha_length = 0;
+    if (arg.kind == AK_NAME) alpha_append_text(arg.payload.text, arg.length, false);
+    else if (arg.kind == AK_LONG_TEXT) alpha_append_text(arg.payload.long_text, arg.length, false);
+}
+
+// Command 371 takes its argument to ALPHA and to X.  An equation argument
+// needs the equation subsystem: until then it only goes to ALPHA when the
+// hook is not set.
+static ErrorCode push_editor_argument() {
+    if (pending_arg.kind == AK_EQUATION) {
+        if (key_eqn_push_hook != nullptr) return key_eqn_push_hook(&pending_arg);
+        return E_NONE;
+    }
+    alpha_from_arg(pending_arg);
+    StringValue *s = val_new_string(alpha_buffer, alpha_length);
+    if (s == nullptr) return E_INSUFFICIENT_MEMORY;
+    return stack_push(s);
 }
 
 bool eng_keyup() {
@@ -166,13 +228,37 @@ bool eng_keyup() {
     }
     int command = pending_command;
     var_menu_last_key = command == 202 || command == 203 || command == 309 || command == 310;
-    if (input_active && (command == 146 || command == 152 || command == 153 || command == 95)) input_active = 0;
-    if (command == CMD_RUN || command == CMD_SST_UP) return start_running_pending();
+    if (input_active) {
+        if (command == CMD_RUN || command == CMD_SST || command == CMD_SST_UP || command == CMD_SST_OVER) {
+            if (!input_store_x()) {
+                pending_command = PENDING_NONE;
+                disp_redisplay();
+                return queue_or_running();
+            }
+        } else if (command == 146 || command == 152 || command == 153 || command == 95) {
+            input_active = 0;
+        }
+    }
+    if (command == CMD_EQN_TO_ALPHA || command == CMD_EQN_PUSH) {
+        if (key_eqn_leave_editor_hook != nullptr) key_eqn_leave_editor_hook();
+        ErrorCode e = E_NONE;
+        if (command == CMD_EQN_TO_ALPHA) alpha_from_arg(pending_arg);
+        else e = push_editor_argument();
+        if (e != E_NONE) {
+            disp_show_error(e);
+            pending_command = PENDING_NONE;
+            disp_redisplay();
+            return queue_or_running();
+        }
+        return start_running_pending(command);
+    }
+    if (command == CMD_RUN || command == CMD_SST_UP) return start_running_pending(command);
 
     ErrorCode result = E_NONE;
     if (command == CMD_SST || command == CMD_SST_OVER) {
-        if (single_step(command, &result)) return start_running_pending();
+        if (single_step(command, &result)) return start_running_pending(command);
     } else {
+        if (print_tracing()) print_trace_command(command, &pending_arg);
         lift_disable_pending = false;
         result = exec_invoke(command, &pending_arg);
         pse_active = false;
@@ -273,29 +359,95 @@ int eng_repeat() {
 }
 
 // ---- finishing a pending argument entry ---------------------------------------------------------
+static bool is_step_command(int c) {
+    return c == CMD_SST || c == CMD_SST_UP || c == CMD_SST_OVER || c == CMD_BST;
+}
+
+static void restore_saved_position() {
+    prog_pos.offset = pending_saved_offset;
+    disp_prgm_row = pending_saved_row;
+}
+
+// Program mode: the completed command becomes a line, or steps, or (an
+// immediate command) waits for key up.  True when nothing more is to do.
+static bool finish_in_program_mode() {
+    menu_set(0, -1);
+    int c = pending_command;
+    if (c == CMD_NULL || c == PENDING_CANCELLED) {
+        restore_saved_position();
+        return true;
+    }
+    if (is_step_command(c)) {
+        restore_saved_position();
+        if (c == CMD_BST) key_bst();
+        else key_sst();
+        key_arm_repeat(1, true, c == CMD_BST ? 18 : 23);
+        pending_command = PENDING_NONE;
+        disp_redisplay();
+        return true;
+    }
+    if (!command_is_valid(c) || (command_table[c].flags & CMD_IMMEDIATE)) {
+        restore_saved_position();
+        return false;
+    }
+    if (c == CMD_EVAL && key_eqn_toggle_eval_hook != nullptr && key_eqn_toggle_eval_hook(pending_saved_offset)) {
+        pending_command = PENDING_NONE;
+        restore_saved_position();
+        disp_redisplay();
+        return true;
+    }
+    int offset = prog_pos.offset;
+    if (prog_insert_step_after(&offset, c, &pending_arg, nullptr)) {
+        prog_pos.offset = c == CMD_END ? 0 : offset;
+        disp_prgm_row++;
+    }
+    pending_command = PENDING_NONE;
+    disp_redisplay();
+    return true;
+}
+
 // The argument entry that fills pending_arg calls this when it is done.
+// ASSIGN's second prompt (the key choice) is started by the argument entry
+// itself, which owns that chain.
 void exec_finish_pending(bool redisplay) {
     arg_entry_active = false;
-    if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        menu_set(0, -1);
-        if (pending_command == CMD_NULL || pending_command == PENDING_CANCELLED) {
-            prog_pos.offset = pending_saved_offset;
-            disp_prgm_row = pending_saved_row;
-            return;
+    if (flag_is_set(FLAG_PROGRAM_MODE) && finish_in_program_mode()) return;
+    if (redisplay) disp_redisplay(1);
+    int c = pending_command;
+    // A program chosen from the catalogue for GTO or XEQ: the catalogue
+    // stays on level 2 at that row while the key is held.
+    if (menu_levels[0] == CATALOG_MENU && (c == CMD_GTO || c == CMD_XEQ)) {
+        int section = catalog_section[0];
+        if (section == CATSECT_PGM || section == CATSECT_PGM_ARG) {
+            int row = menu_row[0];
+            menu_set(2, CATALOG_MENU);
+            catalog_section[2] = section;
+            menu_row[2] = row;
+            catalog_close_on_keyup = true;
         }
-        if (command_is_valid(pending_command) && !(command_table[pending_command].flags & CMD_IMMEDIATE)) {
-            int offset = prog_pos.offset;
-            if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
-                prog_pos.offset = pending_command == CMD_END ? 0 : offset;
-                disp_prgm_row++;
-            }
-            pending_command = PENDING_NONE;
-            disp_redisplay();
-            return;
-        }
-        prog_pos.offset = pending_saved_offset;
-        disp_prgm_row = pending_saved_row;
     }
-    if (redisplay) key_redraw_pending_name();
+    if (c >= 163 && c <= 181) {
+        int id = menu_levels[0], row = menu_row[0];
+        menu_set(3, id);
+        menu_row[3] = row;
+    }
     menu_set(0, -1);
+    if (c == CMD_BST) {
+        key_bst();
+        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        disp_redisplay();
+        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        pending_command = PENDING_CANCELLED;
+        key_arm_repeat(1, true, 18);
+    }
+}
+
+void key_store_typed_number() {
+    char text[ENTRY_BUFFER_SIZE + 1];
+    for (int i = 0; i < entry_length; i++) text[i] = entry_buffer[i];
+    text[entry_length] = 0;
+    CommandArg arg;
+    arg.kind = AK_LITERAL;
+    arg.number = entry_value;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
 }

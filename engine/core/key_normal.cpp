@@ -1,32 +1,229 @@
-// Keys in normal mode.  Stand-in until the keys outside menus, the menu keys
-// and the catalogue keys join: an entry key starts a number, up and down step
-// a shown menu's rows, and any other key makes the command the keypad
-// carries pending (ENTER, backspace and the stack mode as printed on them).
-#include "core/keys.h"
+// Keys in normal mode: an entry key starts a number, backspace deletes a
+// program line, a shown menu takes its keys, and every other key acts as
+// printed on the keyboard (its command, its menu, leaving program mode).
+//
+// Map of this file:
+//   BASE keys and references in X
+//   deleting a program line
+//   the keys outside menus
+//   key_normal_keydown
+#include <cstring>
 
+#include "core/eng.h"
+#include "core/key_menus.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "core/run_loop.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/disp_toggles.h"
 #include "display/menu_levels.h"
+#include "display/print_commands.h"
 #include "display/redisplay.h"
+#include "display/value_text.h"
+#include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "vornak_engine.h"
 
 bool base_keys_active = false;
 
-bool key_base_arith_active() { return false; }
+constexpr int KEY_ENTER_KEY = 13;
+constexpr int KEY_BACKSPACE_KEY = 17;
+constexpr int KEY_UP = 18;
+constexpr int KEY_EXIT_KEY = 33;
+constexpr int CMD_CUSTOM = 230;
+constexpr int CMD_TVM = 532;
 
+static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
+
+// ---- BASE keys and references in X ------------------------------------------------------------
+bool key_base_arith_active() {
+    int top = menu_top_id();
+    return base_keys_active && top >= MENUID_BASE && top <= MENUID_BASE_LOGIC;
+}
+
+// X is a reference, or (lists counted) a non-empty list of references only;
+// never in program mode, so that these keys record the plain arithmetic.
+static bool x_holds_refs(bool lists) {
+    if (program_mode() || stack_top < 0) return false;
+    Value *x = stack_items[stack_top];
+    if (key_is_reference(x)) return true;
+    ListValue *l = lists ? val_as_list(x) : nullptr;
+    if (l == nullptr || l->count == 0) return false;
+    for (int i = 0; i < l->count; i++)
+        if (!key_is_reference(l->body->items[i])) return false;
+    return true;
+}
+
+static bool y_appends() {
+    if (program_mode() || stack_top < 1) return false;
+    int kind = stack_items[stack_top - 1]->kind;
+    return kind == VK_LIST || kind == VK_STRING;
+}
+
+// ---- deleting a program line --------------------------------------------------------------------
+static void delete_program_line() {
+    int line = prog_offset_to_line(prog_pos.offset);
+    ProgramEntry *p = prog_current();
+    Directory *d = dir_by_id(prog_pos.dir);
+    if (line == 0 || p == nullptr || d == nullptr) return;
+    bool on_end = prog_pos.offset >= p->code_length - 2;
+    bool last = prog_pos.program == d->program_count - 1;
+    ErrorCode err = E_NONE;
+    if (on_end && last) {
+        // The last END stays: the key only moves up.
+    } else if (d != dir_current) {
+        err = E_RESTRICTED_OPERATION;
+    } else if (p->flags & PROG_FLAG_LOCKED) {
+        err = E_PROGRAM_LOCKED;
+    } else if (on_end && (d->programs[prog_pos.program + 1].flags & PROG_FLAG_LOCKED)) {
+        err = E_NEXT_PROGRAM_LOCKED;
+    } else {
+        prog_delete_step(prog_pos.offset);
+    }
+    if (err != E_NONE) {
+        disp_show_error(err);
+    } else {
+        prog_pos.offset = prog_line_to_offset(line - 1);
+        disp_prgm_row--;
+    }
+    disp_redisplay();
+}
+
+// ---- the keys outside menus ---------------------------------------------------------------------
+static void show_main(int id, const char *name) {
+    menu_show_main(id, name, static_cast<int>(std::strlen(name)));
+}
+
+static void show_app_menu(const char *name, int id) {
+    key_trace_name(name);
+    menu_set(MENU_LEVEL_APP, id);
+}
+
+// SHOW: X in full as a timed message.  The display's full view is not
+// there yet; the formatted value stands in for it.
+static void show_x() {
+    if (stack_top >= 0) {
+        char line[64];
+        int n = disp_format_value(stack_items[stack_top], line, static_cast<int>(sizeof line), 12);
+        disp_show_message(0, line, n, true);
+    }
+    pending_command = PENDING_MSG_HELD;
+    host_request_timeout3(2000);
+}
+
+static int arith_command(int key) {
+    switch (key) {
+    case 22: return x_holds_refs(false) ? 509 : key_base_arith_active() ? 221 : 5;
+    case 27: return x_holds_refs(true) ? 508 : key_base_arith_active() ? 220 : 6;
+    case 32: return x_holds_refs(true) ? 507 : key_base_arith_active() ? 219 : 7;
+    default: return y_appends() ? 399 : key_base_arith_active() ? 218 : 8;
+    }
+}
+
+// The command of an unshifted key; -1 none, -2 handled here.
+static int unshifted_key(int key) {
+    static const int plain[13] = {-1, 144, 24, 22, 18, 20, CMD_XEQ, 29, 34, 3, 12, 13, 14};
+    if (key >= 1 && key <= 12) return plain[key];
+    bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
+    switch (key) {
+    case 13: return dynamic ? CMD_DUP : CMD_ENTER;
+    case 14: return 2;
+    case 15: return key_base_arith_active() ? 222 : 4;
+    case 17: return dynamic ? CMD_DROP : CMD_CLX;
+    case 22: case 27: case 32: case 37: return arith_command(key);
+    case 23: return CMD_SST;
+    case 33:
+        key_trace_name("EXIT");
+        input_active = 0;
+        pending_command = PENDING_CANCELLED;
+        return -2;
+    case 36: return CMD_RUN;
+    default: return -1;
+    }
+}
+
+static int shifted_key(int key) {
+    static const int plain[15] = {-1, 145, 25, 23, 19, 21, CMD_GTO, 28, 26, 27, 15, 16, 17, -1, 9};
+    if (key >= 1 && key <= 14) return plain[key];
+    switch (key) {
+    case 15: show_main(MENUID_MODES1, "MODES"); break;
+    case 16: show_main(MENUID_DISP1, "DISP"); break;
+    case 17: show_main(MENUID_CLEAR1, "CLEAR"); break;
+    // Choosing the solver's or the integrator's program belongs to the
+    // argument entry; until it offers that, the menu commands ask for it.
+    case 19: return 307;
+    case 20: return 308;
+    case 21: show_app_menu("MATRIX", MENUID_MATRIX1); disp_redisplay(); break;
+    case 22: show_app_menu("STAT", MENUID_STAT1); disp_redisplay(); break;
+    case 23: return CMD_SST;
+    case 24:
+        show_app_menu("BASE", MENUID_BASE);
+        if (menu_levels[MENU_LEVEL_APP] == MENUID_BASE) {
+            menu_set_exit_kind(MENU_EXIT_BASE);
+            base_keys_active = true;
+            disp_redisplay();
+        }
+        break;
+    case 25: show_main(MENUID_CONVERT1, "CONVERT"); break;
+    case 26: show_main(MENUID_FLAGS, "FLAGS"); break;
+    case 27: show_main(MENUID_PROB, "PROB"); break;
+    case 29: return 162;
+    case 30:
+        if (!program_mode()) return CMD_CUSTOM;
+        pending_command = CMD_CUSTOM;
+        pending_arg = CommandArg{};
+        break;
+    case 31: show_main(MENUID_PGM_FCN1, "PGM.FCN"); break;
+    case 32: show_main(MENUID_PRINT1, "PRINT"); break;
+    case 34:
+        if (disp_skin_flags & 4) return CMD_TVM;
+        show_main(MENUID_TOP_FCN, "TOP.FCN");
+        break;
+    case 35: show_x(); break;
+    case 37: show_main(MENUID_CATALOG, "CATALOG"); break;
+    default: return -1;
+    }
+    return -2;
+}
+
+static void keyboard_key(bool shift, int key) {
+    if (shift && key == KEY_ENTER_KEY) {
+        if (trace_number_pending) {
+            trace_number_pending = false;
+            cmd_prx();
+        }
+        alpha_entry_active = false;
+        menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1);
+        key_trace_name("ALPHA");
+        return disp_redisplay();
+    }
+    if (key == KEY_EXIT_KEY && program_mode()) {
+        key_trace_name("EXIT");
+        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        pending_command = PENDING_CANCELLED;
+        return;
+    }
+    if (key == KEY_UP) {
+        dir_clear_return_stack();
+        return disp_beep_error();
+    }
+    int command = key >= KEY_COMMAND_BASE ? key - KEY_COMMAND_BASE
+                  : shift                 ? shifted_key(key)
+                                          : unshifted_key(key);
+    if (command >= 0) key_invoke_command(command);
+}
+
+// ---- key_normal_keydown ---------------------------------------------------------------------------
 void key_normal_keydown(bool shift, int key) {
     bool disabled;
     if (key_base_digit_ok(shift, key, &disabled)) {
         if (!disabled) key_entry_start(shift, key);
         return;
     }
-    if (key >= 2048) return key_invoke_command(key - 2048);
-    bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
-    if (!shift && key == 13) return key_invoke_command(dynamic ? CMD_DUP : CMD_ENTER);
-    if (!shift && key == 17) return key_invoke_command(dynamic ? CMD_DROP : CMD_CLX);
-    if ((key == 18 || key == 23) && !shift && menu_top_id() >= 0) {
-        menu_step_row(key == 18 ? -1 : 1);
-        disp_redisplay();
-        return;
-    }
-    int command = key_table_command(shift, key);
-    if (command >= 0) key_invoke_command(command);
+    if (program_mode() && !shift && key == KEY_BACKSPACE_KEY) return delete_program_line();
+    if (key_menu_keydown(shift, key)) return;
+    keyboard_key(shift, key);
 }

@@ -32,6 +32,10 @@ constexpr int CMD_SST_OVER = 333;
 constexpr int CMD_DROP = 360;
 constexpr int CMD_DUP = 362;
 constexpr int CMD_DROP_CLEAR_22 = 383;  // DROP that also clears flag 22
+constexpr int CMD_ASSIGN = 162;
+constexpr int CMD_EQN_TO_ALPHA = 202;   // leaves the equation editor, its text to ALPHA
+constexpr int CMD_EQN_PUSH = 371;       // leaves the equation editor, its equation to X
+constexpr int CMD_EVAL = 442;
 
 extern int pending_command;
 extern CommandArg pending_arg;
@@ -94,5 +98,15 @@ void key_bst();
 void key_prgm_text_end();
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
+// Stores the number being typed as a number-literal line (program mode).
+void key_store_typed_number();
+
+// The equation editor's part of the key-up path, set by the equation
+// subsystem; none until it exists (then nothing is done for it).
+extern void (*key_eqn_leave_editor_hook)();                 // leave the editor
+extern ErrorCode (*key_eqn_push_hook)(CommandArg *arg);    // an equation to ALPHA and X
+// EVAL completed in program mode: when the line at offset is an equation the
+// hook toggles its EVAL form and returns true (no EVAL line is inserted).
+extern bool (*key_eqn_toggle_eval_hook)(int offset);
 // Redraws with the pending command's name (or NULL) on the bottom row.
 void key_redraw_pending_name();

@@ -7,6 +7,7 @@
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
+#include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/rtn.h"
@@ -80,6 +81,7 @@ static void clear_editor() {
 static void clear_keyboard_state() {
     pending_command = PENDING_NONE;
     pending_arg = CommandArg{};
+    xeq_from_catalog = false;
     pending_saved_offset = -1;
     pending_saved_row = 0;
     arg_entry_type = 0;
@@ -90,6 +92,7 @@ static void clear_keyboard_state() {
     clear_editor();
     input_active = 0;
     input_prompt_len = 0;
+    input_arg = CommandArg{};
     last_error = E_NONE;
     custom_error_length = 0;
     base_keys_active = false;

@@ -8,6 +8,7 @@
 #include "core/entry.h"
 #include "core/eng.h"
 #include "core/exec.h"
+#include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/rtn.h"
@@ -150,7 +151,7 @@ bool write_globals() {
     W(state_write_real(entry_value));
     W(state_write_int(prgm_alpha_length) && state_write_bytes(prgm_alpha_text, TEXT_LINE_MAX));
     W(state_write_int(pending_command) && state_write_arg(pending_arg));
-    W(state_write_int(h.xeq_from_catalog) && state_write_int(h.arg_entry_command));
+    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(h.arg_entry_command));
     W(state_write_bool(h.arg_entry_ind) && state_write_bool(h.arg_entry_name_mode));
     W(state_write_int(h.arg_entry_length) && state_write_int(h.arg_entry_max_digits));
     W(state_write_int(arg_entry_type) && state_write_int(h.arg_entry_number));
@@ -179,7 +180,7 @@ bool write_globals() {
     const int prompt_length = input_prompt_len < 0 ? 0 : input_prompt_len < INPUT_PROMPT_MAX ? input_prompt_len : INPUT_PROMPT_MAX;
     std::memcpy(prompt, input_prompt_text, static_cast<size_t>(prompt_length));
     W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
-    W(state_write_int(input_active) && state_write_arg(h.input_arg));
+    W(state_write_int(input_active) && state_write_arg(input_arg));
     W(state_write_int(last_error));
     W(state_write_int(custom_error_length) && state_write_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
     W(state_write_int(base_keys_active ? 1 : 0));
@@ -249,7 +250,9 @@ bool read_globals() {
     if (!(pending >= -4 && pending <= -1) && !command_ok(pending)) return false;
     pending_command = pending;
     W(state_read_arg(&pending_arg));
-    W(state_read_int(&h.xeq_from_catalog) && state_read_int(&h.arg_entry_command));
+    int32_t from_catalog;
+    W(state_read_int(&from_catalog) && state_read_int(&h.arg_entry_command));
+    xeq_from_catalog = from_catalog != 0;
     if (h.arg_entry_command != -1 && !(h.arg_entry_command >= 0 && h.arg_entry_command < CMD_COUNT)) return false;
     W(state_read_bool(&h.arg_entry_ind) && state_read_bool(&h.arg_entry_name_mode));
     W(state_read_int(&h.arg_entry_length) && state_read_int(&h.arg_entry_max_digits));
@@ -320,7 +323,7 @@ bool read_globals() {
     W(state_read_bytes(input_prompt_text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
     if (prompt_length < 0 || prompt_length > INPUT_PROMPT_MAX) return false;
     input_prompt_len = prompt_length;
-    W(state_read_int(&input_active) && state_read_arg(&h.input_arg));
+    W(state_read_int(&input_active) && state_read_arg(&input_arg));
     int32_t error;
     W(state_read_int(&error));
     last_error = static_cast<ErrorCode>(error);

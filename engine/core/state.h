@@ -136,10 +136,6 @@ struct StateHeldFields {
     int32_t arg_entry_max_digits;
     int32_t arg_entry_number;
     char arg_entry_text[52];
-    // the pending XEQ names a program picked from the catalogue
-    int32_t xeq_from_catalog;
-    // the variable or register a waiting INPUT stores into
-    CommandArg input_arg;
     // core section: a flag the file keeps and nothing reads, the finance
     // commands' amortization display and the plot renderer
     bool reserved_flag;

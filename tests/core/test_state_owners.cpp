@@ -9,6 +9,7 @@
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
+#include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/program_fixture.h"
@@ -80,14 +81,14 @@ const OwnedField fields[] = {
      [] { return input_prompt_len == 5 && std::memcmp(input_prompt_text, "NAME?", 5) == 0; },
      [] { return input_prompt_len == 0; }},
     {"input_active", [] { input_active = 1; }, [] { return input_active == 1; }, [] { return input_active == 0; }},
-    {"INPUT argument", [] { state_held.input_arg = arg_name("Z"); }, [] { return is_name(state_held.input_arg, "Z"); },
-     [] { return state_held.input_arg.kind == AK_NONE; }},
+    {"input_arg", [] { input_arg = arg_name("Z"); }, [] { return is_name(input_arg, "Z"); },
+     [] { return input_arg.kind == AK_NONE; }},
     {"base_keys_active", [] { base_keys_active = true; }, [] { return base_keys_active; },
      [] { return !base_keys_active; }},
     {"trace_number_pending", [] { trace_number_pending = true; }, [] { return trace_number_pending; },
      [] { return !trace_number_pending; }},
-    {"xeq_from_catalog", [] { state_held.xeq_from_catalog = 1; }, [] { return state_held.xeq_from_catalog == 1; },
-     [] { return state_held.xeq_from_catalog == 0; }},
+    {"xeq_from_catalog", [] { xeq_from_catalog = true; }, [] { return xeq_from_catalog; },
+     [] { return !xeq_from_catalog; }},
     {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
      [] { return SigmaRegStart == 11; }},
     {"listing row", [] { disp_prgm_row = 1; }, [] { return disp_prgm_row == 1; }, [] { return disp_prgm_row == 0; }},

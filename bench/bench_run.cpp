@@ -1,0 +1,106 @@
+// Program execution: a keystroke loop run through the real run loop in 10 ms
+// slices, and the same loop as a bare C++ loop over the same operations.
+//
+// The loop is LBL A, RCL 01, +, STO 00, GTO A with 1 in R01: a recall, an
+// addition, a store to a numbered register and a branch with a cached
+// target.  (Number literals as program steps, ISG and the comparison tests
+// are not built yet; this loop never ends, the benchmark stops it.)
+#include <benchmark/benchmark.h>
+#include <algorithm>
+
+#include "bench_host.h"
+#include "commands/stack_commands.h"
+#include "commands/storage_commands.h"
+#include "core/eng.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "numbers/directory.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+constexpr int LOOP_STEPS = 5;   // steps of one pass, LBL included
+
+static CommandArg arg_kind(uint8_t kind) {
+    CommandArg a;
+    a.kind = kind;
+    return a;
+}
+
+// Puts 1 in R01 and fills a new program of the current directory with the
+// loop; prog_pos names its line 0.
+static void store_loop() {
+    CommandArg r01 = arg_kind(AK_NUMBER);
+    r01.payload.num = 1;
+    if (stack_push(val_new_real(real_from_int(1))) != E_NONE || exec_invoke(CMD_STO, &r01) != E_NONE)
+        std::abort();
+    if (!prog_goto_new_program(true)) std::abort();
+    CommandArg label = arg_kind(AK_LOCAL_LABEL);
+    label.payload.letter = 'A';
+    CommandArg none = arg_kind(AK_NONE);
+    CommandArg reg = arg_kind(AK_NUMBER);
+    reg.payload.num = 0;
+    int offset = -1;
+    bool ok = prog_insert_step_after(&offset, CMD_LBL, &label, nullptr) &&
+              prog_insert_step_after(&offset, CMD_RCL, &r01, nullptr) &&
+              prog_insert_step_after(&offset, CMD_PLUS, &none, nullptr) &&
+              prog_insert_step_after(&offset, CMD_STO, &reg, nullptr) &&
+              prog_insert_step_after(&offset, CMD_GTO, &label, nullptr);
+    if (!ok) std::abort();
+    prog_pos.offset = -1;
+}
+
+// Argument 0: the host's timer ends the slice; 1: host_wants_cpu reads the
+// clock at every step (what that costs shows as the difference).
+static void BM_RunLoop(benchmark::State &state) {
+    bench_slice_by_clock = state.range(0) != 0;
+    bench_engine_start();
+    store_loop();
+    eng_set_running(true);
+    int64_t polls_before = bench_cpu_polls;
+    for (auto _ : state) {
+        if (!bench_tick()) {
+            state.SkipWithError("the program stopped");
+            break;
+        }
+    }
+    int64_t steps = bench_cpu_polls - polls_before;
+    eng_set_running(false);
+    bench_slice_by_clock = false;
+    // Each pass adds 1 to the count (which started at 1), in X, or in Y
+    // while the recalled 1 is in X: the steps really ran.
+    int64_t count = -1;
+    for (int level = 0; level < 2; level++) {
+        const Value *v = stack_items[stack_top - level];
+        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
+    }
+    if (count - 1 < steps / LOOP_STEPS - 1 || count - 1 > steps / LOOP_STEPS + 1)
+        state.SkipWithError("the count does not match the steps");
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(steps),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    eng_quit();
+}
+BENCHMARK(BM_RunLoop)->ArgName("clock_poll")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same work without the interpreter: the recall, the addition and the
+// store are the same real operations on numbers kept in plain variables.
+static void BM_BareLoop(benchmark::State &state) {
+    CalcReal x = real_from_int(0);
+    CalcReal reg = real_from_int(0);
+    CalcReal r01 = real_from_int(1);
+    benchmark::DoNotOptimize(r01);
+    int64_t passes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; i++) {
+            CalcReal y = real_copy(r01);   // RCL 01
+            x = real_add(x, y);            // +
+            real_assign(reg, x);           // STO 00
+            benchmark::DoNotOptimize(reg);
+        }
+        passes += 100000;
+    }
+    double steps = static_cast<double>(passes) * LOOP_STEPS;
+    state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    state.counters["ns_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

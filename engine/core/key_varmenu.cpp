@@ -1,0 +1,182 @@
+// Keys of the menus that put variables on the menu keys: the variable menu
+// (55), the integration limits (74) and TVM (79).  A typed number and a key
+// store into the variable; the same kind of key pressed again acts on it;
+// shifted it shows the variable; in program mode it records STO or VIEW.
+//
+// Map of this file:
+//   shared steps
+//   the variable menu
+//   integration limits and TVM
+//   key_varmenu_keydown
+#include <cstring>
+
+#include "core/key_menus.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/menu_levels.h"
+#include "display/redisplay.h"
+#include "display/value_text.h"
+#include "equations/eqn_data.h"
+#include "equations/eqn_vars.h"
+#include "matrix/solve_links.h"
+#include "numbers/flags.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+#include "vornak_engine.h"
+
+constexpr int KEY_UP = 18;
+constexpr int KEY_DOWN = 23;
+constexpr int KEY_EXIT_KEY = 33;
+constexpr int CMD_STO = 29;
+constexpr int CMD_VIEW = 97;
+constexpr int CMD_VARMENU_RESUME = 202;  // hidden: leave ALPHA the name and resume
+constexpr int CMD_VARMENU_STO = 203;     // hidden: STO keeping the variable's unit
+constexpr int CMD_INTEG = 253;
+constexpr int CMD_SOLVER_STO = 309;
+constexpr int CMD_SOLVER_SOLVE = 310;
+constexpr int CMD_EQN_EVAL = 471;
+constexpr int CMD_XAXIS = 558;
+constexpr int CMD_YAXIS = 559;
+constexpr int CMD_TVM_FIRST = 535;       // N, I%YR, PV, PMT, FV
+
+static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
+
+// ---- shared steps --------------------------------------------------------------------------
+void key_record_variable_line(const char *name, int length, bool shift) {
+    key_pend_name(shift ? CMD_VIEW : CMD_STO, name, length);
+    int offset = prog_pos.offset;
+    if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
+        prog_pos.offset = offset;
+        disp_prgm_row++;
+    }
+    pending_command = PENDING_NONE;
+    disp_redisplay();
+}
+
+// Shows name=value for 2 s as a timed message, or the lookup's error.
+// Stand-in for the argument entry's timed VIEW until that offers one.
+static void view_variable_timed(const char *name, int length) {
+    DirSlot slot = var_resolve(name, length, false, false);
+    Value *v = slot.index == -1 ? nullptr : var_value_of_handle(slot);
+    if (v == nullptr) return disp_show_error(E_NONEXISTENT);
+    char line[64];
+    std::memcpy(line, name, static_cast<size_t>(length));
+    line[length] = '=';
+    int n = length + 1;
+    n += disp_format_value(v, line + n, static_cast<int>(sizeof line) - n, 12);
+    disp_show_message(0, line, n, true);
+    pending_command = PENDING_MSG_HELD;
+    host_request_timeout3(2000);
+}
+
+// ---- the variable menu -------------------------------------------------------------------------
+static void choose_integration_variable(const char *name, int length) {
+    integ_set_variable(name, length);
+    menu_set(MENU_LEVEL_APP, MENUID_INTEG_PARAMS);
+    menu_set_exit_kind(MENU_EXIT_INTEG_LIMITS);
+    disp_redisplay();
+}
+
+static void varmenu_key(bool shift, int k) {
+    const EquationValue *eqn = static_cast<const EquationValue *>(varmenu_equation);
+    bool axis = varmenu_role == 4 || varmenu_role == 5;
+    if (varmenu_row == 0 && k == 0 &&
+        (axis || (eqn != nullptr && varmenu_role == 1 && !eqn_has_equals(eqn)))) {
+        if (program_mode()) return disp_beep_error();
+        if (axis) return key_pend_name(varmenu_role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
+        pending_command = CMD_EQN_EVAL;
+        pending_arg = CommandArg{};
+        pending_arg.kind = AK_EQUATION;
+        pending_arg.payload.num = eqn->eqn != nullptr ? eqn->eqn->slot : -1;
+        return;
+    }
+    const char *name = varmenu_key_labels[k];
+    int length = varmenu_key_lengths[k];
+    if (length == 0) {
+        pending_command = CMD_NULL;
+        return;
+    }
+    if (shift && !program_mode()) return view_variable_timed(name, length);
+    if (program_mode()) return key_record_variable_line(name, length, shift);
+    bool again = var_menu_last_key;
+    switch (varmenu_role) {
+    case 1: return key_pend_name(again ? CMD_SOLVER_SOLVE : CMD_SOLVER_STO, name, length);
+    case 2:
+        if (again) return choose_integration_variable(name, length);
+        return key_pend_name(CMD_VARMENU_STO, name, length);
+    case 4: return key_pend_name(CMD_XAXIS, name, length);
+    case 5: return key_pend_name(CMD_YAXIS, name, length);
+    case 7: return key_pend_name(CMD_VARMENU_STO, name, length);
+    default: return key_pend_name(again ? CMD_VARMENU_RESUME : CMD_VARMENU_STO, name, length);
+    }
+}
+
+static bool varmenu_other(bool shift, int key) {
+    if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
+        if (varmenu_rows > 1) {
+            if (key == KEY_UP) varmenu_row = varmenu_row == 0 ? varmenu_rows - 1 : varmenu_row - 1;
+            else varmenu_row = varmenu_row + 1 >= varmenu_rows ? 0 : varmenu_row + 1;
+            pending_command = PENDING_CANCELLED;
+        }
+        return true;
+    }
+    if (key != KEY_EXIT_KEY) return false;
+    int role = varmenu_role;
+    menu_set(MENU_LEVEL_APP, -1);
+    if (role == 3) return key_pend_name(CMD_VARMENU_RESUME, "", 0), true;
+    key_trace_name("EXIT");
+    pending_command = PENDING_CANCELLED;
+    return true;
+}
+
+// ---- integration limits and TVM ---------------------------------------------------------------------
+static void variable_key(bool shift, const char *name) {
+    int length = static_cast<int>(std::strlen(name));
+    if (shift && !program_mode()) return view_variable_timed(name, length);
+    if (program_mode()) return key_record_variable_line(name, length, shift);
+    key_pend_name(CMD_VARMENU_STO, name, length);
+}
+
+static void integ_params_key(bool shift, int k) {
+    static const char *const names[3] = {"LLIM", "ULIM", "ACC"};
+    if (k <= 2) return variable_key(shift, names[k]);
+    if (k <= 4) {
+        pending_command = CMD_NULL;
+        return;
+    }
+    char name[7];
+    int length;
+    integ_get_variable(name, &length);
+    key_pend_name(CMD_INTEG, name, length);
+}
+
+static void tvm_key(bool shift, int k) {
+    static const char *const names[5] = {"N", "I%YR", "PV", "PMT", "FV"};
+    if (!shift && !program_mode() && var_menu_last_key) {
+        pending_command = CMD_TVM_FIRST + k;
+        pending_arg = CommandArg{};
+        return;
+    }
+    variable_key(shift, names[k]);
+}
+
+// ---- key_varmenu_keydown ----------------------------------------------------------------------------
+bool key_varmenu_keydown(int id, bool shift, int key) {
+    int k = key_menu_index(key);
+    if (id == MENUID_VARMENU) {
+        if (k < 0) return varmenu_other(shift, key);
+        varmenu_key(shift, k);
+        return true;
+    }
+    if (id == MENUID_INTEG_PARAMS && k >= 0) {
+        integ_params_key(shift, k);
+        return true;
+    }
+    if (id == MENUID_TVM_APP1 && k >= 0 && k <= 4) {
+        tvm_key(shift, k);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,25 @@
+// The one way the front end shows an alert: a modal box with one "OK"
+// button.  Tests install an answerer so that no alert ever blocks them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+using AlertHook = std::function<void(const std::string &title, const std::string &text)>;
+
+// An empty hook restores the modal box.
+void alert_set_hook(AlertHook hook);
+// Shows the alert and returns when it is dismissed.
+void alert_show(const std::string &title, const std::string &text);
+
+// Nested modal loops run Qt's timers; engine-touching timers must wait
+// while one is open.  alert_show counts itself; dialogs use ModalScope.
+int modal_depth();
+struct ModalScope {
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope &) = delete;
+    ModalScope &operator=(const ModalScope &) = delete;
+};
+// Called when the last modal loop ends.
+void modal_set_end_callback(std::function<void()> callback);

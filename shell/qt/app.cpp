@@ -1,0 +1,317 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QSoundEffect>
+#include <QUrl>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "alert.h"
+#include "calc_input.h"
+#include "calc_view.h"
+#include "host_qt.h"
+#include "keymap.h"
+#include "printout.h"
+#include "shell_diag.h"
+#include "skin_layout.h"
+#include "skin_paths.h"
+#include "skin_view.h"
+#include "vornak_engine.h"
+
+static VornakApp *the_app = nullptr;
+
+// Engine settings the engine does not hold yet: the record keeps them here.
+static bool singular_matrix_error = false;
+static bool matrix_out_of_range_error = false;
+static bool key_auto_repeat = true;
+
+static bool is_folder(const std::string &path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static bool file_exists(const std::string &path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+std::string app_resource_folder() {
+    const char *env = std::getenv("VORNAK_RESOURCES");
+    if (env != nullptr && is_folder(env)) return env;
+    std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/resources";
+    if (is_folder(beside)) return beside;
+    return VORNAK_SOURCE_RESOURCES;
+}
+
+VornakApp::VornakApp() {
+    the_app = this;
+    for (QTimer *t : {&runner, &key_timeout, &repeater, &timeout3, &print_off}) t->setSingleShot(true);
+    connect(&runner, &QTimer::timeout, this, [this] { start_runner(); });
+    connect(&key_timeout, &QTimer::timeout, this, &VornakApp::timeout_fired);
+    connect(&repeater, &QTimer::timeout, this, &VornakApp::repeater_fired);
+    connect(&timeout3, &QTimer::timeout, this, &VornakApp::timeout3_fired);
+    connect(&print_off, &QTimer::timeout, this, &VornakApp::print_ann_off);
+    connect(&battery, &QTimer::timeout, this, [] { host_battery_low(); });
+    modal_set_end_callback([this] { modal_ended(); });
+    input_set_ops({[] { the_app->start_runner(); }, [](int kind) { the_app->set_timeout(kind); },
+                   [] { the_app->cancel_timeout(); }, [](int ms) { the_app->set_repeater(ms); },
+                   [] { the_app->cancel_repeater(); }, [] { the_app->cancel_timeout3(); },
+                   [] { the_app->quit(); }});
+}
+
+VornakApp::~VornakApp() {
+    terminate();
+    modal_set_end_callback(nullptr);
+    input_set_ops({[] {}, [](int) {}, [] {}, [](int) {}, [] {}, [] {}, [] {}});
+    skin_set_invalidate(nullptr);
+    if (the_app == this) the_app = nullptr;
+}
+
+VornakApp *VornakApp::instance() { return the_app; }
+
+std::string VornakApp::state_path() const {
+    return app_state_file_path(support.folder, shell_state.state_name);
+}
+
+void VornakApp::launch() {
+    // First half: sounds, paths, keymap, print buffers.
+    const std::string resources = app_resource_folder();
+    static const char *const names[11] = {"tone0", "tone1", "tone2", "tone3", "tone4", "tone5",
+                                          "tone6", "tone7", "tone8", "tone9", "squeak"};
+    for (int i = 0; i < 11; i++) {
+        std::string path = resources + "/" + names[i] + ".wav";
+        if (!file_exists(path)) {
+            shell_diag("error loading sound:  %s", names[i]);
+            continue;
+        }
+        sounds[static_cast<size_t>(i)] = new QSoundEffect(this);
+        sounds[static_cast<size_t>(i)]->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    support = app_support_paths();
+    skin_set_folders(support.folder, resources);
+    if (!support.keymap.empty()) keymap_load_file(support.keymap.c_str(), (resources + "/keymap.txt").c_str());
+    printout_init();
+    input_reset();
+    prefs_set_engine_settings({&singular_matrix_error, &matrix_out_of_range_error, &key_auto_repeat,
+                               &localized_copy_paste});
+
+    // Second half: the record, the engine, the skin, the window.
+    PrefsOutcome outcome = prefs_load(support.state);
+    std::string path = state_path();
+    int code = prefs_start_code(outcome, file_exists(path));
+    int rows = 8, columns = 22;
+    eng_init(&rows, &columns, code, path.empty() ? nullptr : path.c_str());
+
+    main_window = std::make_unique<QMainWindow>();
+    main_window->setWindowTitle(VORNAK_BINARY ? "Vornak Binary" : "Vornak Decimal");
+    main_window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    calc_view = new CalcView(main_window.get());
+    main_window->setCentralWidget(calc_view);
+
+    std::string skin = shell_state.skin_name;
+    int64_t width = 0, height = 0;
+    int flags = 0;
+    if (!skin_read_layout(&skin, &width, &height, &rows, &columns, &flags))
+        alert_show("Error", "No skin could be loaded.");
+    std::snprintf(shell_state.skin_name, sizeof shell_state.skin_name, "%s", skin.c_str());
+    skin_view_reset();
+    display_rows = rows;
+    display_cols = columns;
+    calc_view->skin_changed();
+
+    if (shell_state.main_width <= 0 || shell_state.main_height <= 0) {
+        shell_state.main_width = static_cast<int32_t>(width);
+        shell_state.main_height = static_cast<int32_t>(height);
+    }
+    size_window(shell_state.main_width, shell_state.main_height);
+    main_window->setMinimumSize(160, 160);
+    // The stored origin is the frame's top-left corner in screen pixels,
+    // the toolkit's own convention on this platform.
+    if (shell_state.main_origin_known) main_window->move(shell_state.main_x, shell_state.main_y);
+    main_window->show();
+    main_window->activateWindow();
+    calc_view->setFocus();
+
+    eng_repaint(display_rows, display_cols, flags);
+    if (eng_power_cycle()) start_runner();
+    battery.start(60000);
+    host_battery_low();
+}
+
+void VornakApp::size_window(int width, int height) {
+    calc_view->resize(width, height);
+    main_window->resize(width, height);
+}
+
+void VornakApp::quit() {
+    terminate();
+    QCoreApplication::quit();
+}
+
+void VornakApp::terminate() {
+    if (terminated || main_window == nullptr) return;
+    terminated = true;
+    for (QTimer *t : {&runner, &key_timeout, &repeater, &timeout3, &print_off, &battery}) t->stop();
+    // The print-out file and the print files come with the print-out window.
+    QPoint origin = main_window->pos();
+    shell_state.main_x = origin.x();
+    shell_state.main_y = origin.y();
+    shell_state.main_origin_known = true;
+    prefs_save(support.state);
+    std::string path = state_path();
+    if (!path.empty()) eng_save_state(path.c_str());
+    eng_quit();
+}
+
+// A timer that fires inside a nested modal loop would re-enter the engine:
+// it is kept and fired again when the loop ends.
+bool VornakApp::defer(QTimer &timer) {
+    if (modal_depth() == 0) return false;
+    for (QTimer *&slot : deferred) {
+        if (slot == &timer) return true;
+        if (slot == nullptr) {
+            slot = &timer;
+            return true;
+        }
+    }
+    return true;
+}
+
+void VornakApp::modal_ended() {
+    for (QTimer *&slot : deferred) {
+        if (slot != nullptr) slot->start(0);
+        slot = nullptr;
+    }
+}
+
+void VornakApp::start_runner() {
+    if (terminated) return;
+    runner.stop();
+    if (defer(runner)) return;
+    run_slice();
+}
+
+void VornakApp::run_slice() {
+    host_start_slice(10);
+    bool enqueued = false;
+    int repeat = 0;
+    engine_keep_running = eng_keydown(0, &enqueued, &repeat);
+    if (host_quit_requested) {
+        quit();
+        return;
+    }
+    if (!engine_keep_running || host_yield_requested) return;
+    runner.start(0);   // back to the event loop first, never a recursion
+}
+
+void VornakApp::set_timeout(int kind) {
+    key_timeout_kind = kind;
+    key_timeout.start(kind == 1 ? 250 : 1750);
+}
+
+void VornakApp::cancel_timeout() { key_timeout.stop(); }
+
+void VornakApp::timeout_fired() {
+    if (defer(key_timeout)) return;
+    if (input_state.current_key == 0) return;
+    if (key_timeout_kind == 1) {
+        eng_timeout1();
+        set_timeout(2);
+    } else {
+        eng_timeout2();
+    }
+}
+
+void VornakApp::set_repeater(int ms) { repeater.start(ms); }
+void VornakApp::cancel_repeater() { repeater.stop(); }
+
+void VornakApp::repeater_fired() {
+    if (defer(repeater)) return;
+    int kind = eng_repeat();
+    if (kind == 1) repeater.start(200);
+    else if (kind == 2) repeater.start(100);
+    else if (kind != 0) repeater.start(500);
+    else set_timeout(1);
+}
+
+void VornakApp::set_timeout3(int ms) {
+    timeout3_pending = true;
+    timeout3.start(ms);
+}
+
+void VornakApp::cancel_timeout3() {
+    timeout3.stop();
+    timeout3_pending = false;
+}
+
+void VornakApp::timeout3_fired() {
+    if (defer(timeout3)) return;
+    timeout3_pending = false;
+    engine_keep_running = eng_timeout3(1);
+    if (engine_keep_running) start_runner();
+}
+
+void VornakApp::print_ann_helper(int on) {
+    print_off.stop();
+    if ((on != 0) == print_annunciator_on) return;
+    if (on) {
+        print_annunciator_on = true;
+        skin_update_annunciator(3, 1);
+    } else {
+        print_off.start(1000);
+    }
+}
+
+void VornakApp::print_ann_off() {
+    print_annunciator_on = false;
+    skin_update_annunciator(3, 0);
+}
+
+void VornakApp::load_state(const char *name) {
+    if (std::strcmp(name, shell_state.state_name) != 0) {
+        std::string old = state_path();
+        if (!old.empty()) eng_save_state(old.c_str());
+    }
+    eng_quit();
+    std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", name);
+    std::string path = state_path();
+    int rows = display_rows, columns = display_cols;
+    eng_init(&rows, &columns, 1, path.empty() ? nullptr : path.c_str());
+    if (rows == display_rows && columns == display_cols) eng_repaint(rows, columns, -1);
+    else update_skin(rows, columns);
+    if (eng_power_cycle()) start_runner();
+}
+
+void VornakApp::update_skin(int rows, int columns) {
+    const int old_height = skin_layout.skin.height;
+    const bool new_size = rows != -1;
+    std::string skin = shell_state.skin_name;
+    int64_t width = 0, height = 0;
+    int flags = 0;
+    if (!skin_read_layout(&skin, &width, &height, &rows, &columns, &flags)) return;
+    std::snprintf(shell_state.skin_name, sizeof shell_state.skin_name, "%s", skin.c_str());
+    skin_view_reset();
+    display_rows = rows;
+    display_cols = columns;
+    calc_view->skin_changed();
+    eng_repaint(rows, columns, flags);
+    int new_width, new_height;
+    if (new_size && old_height > 0) {
+        new_width = calc_view->width();
+        new_height = static_cast<int>(static_cast<int64_t>(calc_view->height()) * height / old_height);
+    } else {
+        new_width = static_cast<int>(width);
+        new_height = static_cast<int>(height);
+    }
+    QPoint top_left = main_window->pos();
+    size_window(new_width, new_height);
+    main_window->move(top_left);
+    calc_view->update();
+}
+
+void VornakApp::play_sound(int n) {
+    if (n < 0 || n > 10 || sounds[static_cast<size_t>(n)] == nullptr) return;
+    sounds[static_cast<size_t>(n)]->play();
+}

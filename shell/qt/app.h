@@ -1,0 +1,75 @@
+// The application's life cycle: start-up in two halves, the program runner
+// in 10 ms slices, the key-hold, repeat, timeout3 and print-annunciator
+// timers, switching states, reloading the skin, and termination.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "state_record.h"
+
+class CalcView;
+class QMainWindow;
+class QSoundEffect;
+
+class VornakApp : public QObject {
+    Q_OBJECT
+public:
+    VornakApp();
+    ~VornakApp() override;
+    static VornakApp *instance();
+
+    // Both halves of launching: resources, paths, keymap and buffers, then
+    // the record, the engine, the skin and the window.
+    void launch();
+    // The termination steps; later calls do nothing.
+    void terminate();
+    // Asks the event loop to end (termination follows).
+    void quit();
+
+    QMainWindow *window() const { return main_window.get(); }
+    CalcView *view() const { return calc_view; }
+    const AppSupportPaths &paths() const { return support; }
+    std::string state_path() const;
+
+    void start_runner();
+    void set_timeout(int kind);
+    void cancel_timeout();
+    void set_repeater(int ms);
+    void cancel_repeater();
+    void set_timeout3(int ms);
+    void cancel_timeout3();
+    void print_ann_helper(int on);
+    void load_state(const char *name);
+    void update_skin(int rows, int columns);
+    void play_sound(int n);
+
+    int display_rows = 8, display_cols = 22;
+
+private:
+    void size_window(int width, int height);
+    void run_slice();
+    void timeout_fired();
+    void repeater_fired();
+    void timeout3_fired();
+    void print_ann_off();
+    void modal_ended();
+    bool defer(QTimer &timer);
+
+    AppSupportPaths support;
+    std::unique_ptr<QMainWindow> main_window;
+    CalcView *calc_view = nullptr;
+    QTimer runner, key_timeout, repeater, timeout3, print_off, battery;
+    int key_timeout_kind = 0;
+    bool print_annunciator_on = false;
+    bool terminated = false;
+    std::array<QSoundEffect *, 11> sounds{};
+    QTimer *deferred[5] = {};
+};
+
+// The folder of the shipped resources: $VORNAK_RESOURCES, else "resources"
+// beside the executable, else the source tree's.
+std::string app_resource_folder();

@@ -1,0 +1,207 @@
+#include "calc_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "calc_input.h"
+#include "skin_image.h"
+#include "skin_layout.h"
+#include "skin_view.h"
+#include "state_record.h"
+
+static CalcView *current_view = nullptr;
+
+CalcView::CalcView(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    current_view = this;
+    skin_set_invalidate([](const SkinArea &area) {
+        if (current_view != nullptr)
+            current_view->update(current_view->to_widget(area.x, area.y, area.width, area.height));
+    });
+}
+
+CalcView::~CalcView() {
+    if (current_view == this) {
+        current_view = nullptr;
+        skin_set_invalidate(nullptr);
+    }
+}
+
+void CalcView::skin_changed() {
+    const SkinImage &img = skin_image;
+    picture = QImage();
+    if (img.type == SKIN_IMAGE_MONO) {
+        QImage mono(img.pixels.data(), img.width, img.height, img.bytes_per_row, QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        picture = mono.convertToFormat(QImage::Format_RGB32);
+    } else if (img.type == SKIN_IMAGE_GRAY) {
+        picture = QImage(img.pixels.data(), img.width, img.height, img.bytes_per_row, QImage::Format_Grayscale8)
+                      .convertToFormat(QImage::Format_RGB32);
+    } else if (img.type == SKIN_IMAGE_INDEXED || img.type == SKIN_IMAGE_RGB) {
+        picture = QImage(img.pixels.data(), img.width, img.height, img.bytes_per_row, QImage::Format_RGB888)
+                      .convertToFormat(QImage::Format_RGB32);
+    }
+    update();
+}
+
+static double skin_w() { return skin_layout.skin.width > 0 ? skin_layout.skin.width : 1; }
+static double skin_h() { return skin_layout.skin.height > 0 ? skin_layout.skin.height : 1; }
+
+QRect CalcView::to_widget(double x, double y, double w, double h) const {
+    const double sx = width() / skin_w(), sy = height() / skin_h();
+    double left = x * sx, top = (skin_h() - y - h) * sy;
+    int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
+    int r = static_cast<int>(std::ceil(left + w * sx)), b = static_cast<int>(std::ceil(top + h * sy));
+    return QRect(l, t, r - l, b - t);
+}
+
+QPoint CalcView::widget_point(double x, double y) const {
+    return QPoint(static_cast<int>(x * width() / skin_w()), static_cast<int>((skin_h() - y) * height() / skin_h()));
+}
+
+void CalcView::to_skin(const QPointF &point, int *x, int *y) const {
+    *x = static_cast<int>(point.x() * skin_w() / std::max(1, width()));
+    *y = static_cast<int>(skin_h() - point.y() * skin_h() / std::max(1, height()));
+}
+
+static QColor rgb(uint32_t c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
+
+void CalcView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const SkinLayout &l = skin_layout;
+    p.fillRect(rect(), Qt::black);
+    if (picture.isNull()) return;
+    // From here on the painter works in skin pixels, top-down.
+    p.scale(width() / skin_w(), height() / skin_h());
+    const double H = skin_h();
+    auto flipped = [H](const SkinRect &r) { return QRectF(r.x, H - r.y - r.height, r.width, r.height); };
+
+    p.drawImage(QRectF(0, 0, l.skin.width, l.skin.height), picture,
+                QRectF(l.skin.x, l.skin.y, l.skin.width, l.skin.height));
+    if (skin_current_mode != 0)
+        for (const AltBackgroundPiece &piece : l.alt_backgrounds)
+            if (piece.mode == skin_current_mode)
+                p.drawImage(QRectF(piece.destination.x, H - piece.destination.y - piece.source.height,
+                                   piece.source.width, piece.source.height),
+                            picture, QRectF(piece.source.x, piece.source.y, piece.source.width, piece.source.height));
+    if (skin_active_key >= 0 && skin_active_key < static_cast<int>(l.keys.size())) {
+        const KeyArea &key = l.keys[static_cast<size_t>(skin_active_key)];
+        SkinPoint src = key.source;
+        if (skin_current_mode != 0)
+            for (const AltKeyImage &alt : l.alt_keys)
+                if (alt.mode == skin_current_mode && alt.code == key.code) {
+                    src = alt.source;
+                    break;
+                }
+        p.drawImage(flipped(key.display), picture, QRectF(src.x, src.y, key.display.width, key.display.height));
+    }
+
+    // The display, pixel by pixel.
+    const double xs = l.display_xscale, ys = l.display_yscale;
+    const double top = H - l.display_y - l.pixel_height * ys;
+    p.fillRect(QRectF(l.display_x, top, l.pixel_width * xs, l.pixel_height * ys), rgb(l.display_bg));
+    const QColor fg = rgb(l.display_fg), bg = rgb(l.display_bg);
+    const int menu = skin_active_key <= -2 && skin_active_key >= -7 ? -skin_active_key - 1 : 0;
+    for (int row = 0; row < l.pixel_height; row++)
+        for (int col = 0; col < l.pixel_width; col++) {
+            bool on = skin_display_pixel(col, row);
+            if (menu != 0 && row >= l.pixel_height - 7 && col >= (menu - 1) * l.columns &&
+                col <= (menu - 1) * l.columns + l.columns - 2)
+                on = !on;
+            if (on) p.fillRect(QRectF(l.display_x + col * xs, top + row * ys, xs, ys), fg);
+        }
+    (void)bg;
+
+    for (int i = 1; i <= SKIN_ANNUNCIATORS; i++) {
+        if (!skin_annunciator_drawn[i]) continue;
+        const AnnunciatorArea &a = l.annunciators[i];
+        p.drawImage(flipped(a.display), picture, QRectF(a.source.x, a.source.y, a.display.width, a.display.height));
+    }
+    if (palette().color(QPalette::Window).lightness() < 128)
+        p.fillRect(QRectF(0, 0, skin_w(), H), QColor(0, 0, 0, 38));
+}
+
+void CalcView::resizeEvent(QResizeEvent *) {
+    shell_state.main_width = width();
+    shell_state.main_height = height();
+    update();
+}
+
+void CalcView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    int x, y;
+    to_skin(event->position(), &x, &y);
+    input_mouse_down(x, y);
+}
+
+void CalcView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) input_mouse_up();
+}
+
+unsigned key_event_modifiers(const QKeyEvent &event) {
+    Qt::KeyboardModifiers m = event.modifiers();
+    unsigned bits = 0;
+    if (m & Qt::ShiftModifier) bits |= INPUT_SHIFT;
+    if (m & Qt::ControlModifier) bits |= INPUT_CONTROL;
+    if (m & Qt::AltModifier) bits |= INPUT_OPTION;
+    if (m & Qt::KeypadModifier) bits |= INPUT_NUMPAD;
+    return bits;
+}
+
+std::u16string key_event_characters(const QKeyEvent &event) {
+    const int key = event.key();
+    switch (key) {
+    case Qt::Key_Up: return std::u16string(1, INPUT_KEY_UP);
+    case Qt::Key_Down: return std::u16string(1, INPUT_KEY_DOWN);
+    case Qt::Key_Left: return std::u16string(1, INPUT_KEY_LEFT);
+    case Qt::Key_Right: return std::u16string(1, INPUT_KEY_RIGHT);
+    case Qt::Key_Insert: return std::u16string(1, INPUT_KEY_INSERT);
+    case Qt::Key_Delete: return std::u16string(1, INPUT_KEY_DELETE);
+    case Qt::Key_Home: return std::u16string(1, INPUT_KEY_HOME);
+    case Qt::Key_End: return std::u16string(1, INPUT_KEY_END);
+    case Qt::Key_PageUp: return std::u16string(1, INPUT_KEY_PAGE_UP);
+    case Qt::Key_PageDown: return std::u16string(1, INPUT_KEY_PAGE_DOWN);
+    case Qt::Key_Return: return std::u16string(1, u'\r');
+    case Qt::Key_Enter: return std::u16string(1, (event.modifiers() & Qt::KeypadModifier) ? u'\x03' : u'\r');
+    case Qt::Key_Escape: return std::u16string(1, u'\x1b');
+    case Qt::Key_Backspace: return std::u16string(1, u'\x7f');
+    case Qt::Key_Tab: return std::u16string(1, u'\t');
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return std::u16string(1, static_cast<char16_t>(INPUT_KEY_F1 + (key - Qt::Key_F1)));
+    if (event.modifiers() & Qt::ControlModifier) {
+        // Control with a letter or one of @ [ \ ] ^ _ gives the control character.
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::u16string(1, static_cast<char16_t>(key - Qt::Key_A + 1));
+        if (key == Qt::Key_At || key == Qt::Key_2) return std::u16string(1, u'\0');
+        if (key >= Qt::Key_BracketLeft && key <= Qt::Key_Underscore)
+            return std::u16string(1, static_cast<char16_t>(key - Qt::Key_BracketLeft + 27));
+    }
+    QString text = event.text();
+    return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+void CalcView::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Shift) {
+        input_flags_changed(key_event_modifiers(*event) | INPUT_SHIFT);
+        return;
+    }
+    if (event->isAutoRepeat()) return;
+    std::u16string chars = key_event_characters(*event);
+    input_key_down(chars.data(), static_cast<int>(chars.size()), key_event_modifiers(*event),
+                   static_cast<int>(event->nativeScanCode() != 0 ? event->nativeScanCode() : event->key()));
+}
+
+void CalcView::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Shift) {
+        input_flags_changed(key_event_modifiers(*event) & ~INPUT_SHIFT);
+        return;
+    }
+    if (event->isAutoRepeat()) return;
+    std::u16string chars = key_event_characters(*event);
+    input_key_up(chars.data(), static_cast<int>(chars.size()), key_event_modifiers(*event),
+                 static_cast<int>(event->nativeScanCode() != 0 ? event->nativeScanCode() : event->key()));
+}

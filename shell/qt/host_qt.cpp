@@ -1,0 +1,196 @@
+// The engine's host functions on Linux with Qt.
+#include <QLocale>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/time.h>
+
+#include "alert.h"
+#include "app.h"
+#include "calc_input.h"
+#include "calc_view.h"
+#include "host_qt.h"
+#include "printout.h"
+#include "shell_version.h"
+#include "skin_view.h"
+#include "vornak_engine.h"
+
+// The slice deadline runs on the monotonic clock: a wall-clock step back
+// would otherwise freeze the interface behind a running program.
+static int64_t runner_deadline_us = 0;
+
+static int64_t monotonic_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void host_start_slice(int ms) { runner_deadline_us = monotonic_us() + static_cast<int64_t>(ms) * 1000; }
+
+bool host_wants_cpu() { return host_yield_requested || monotonic_us() >= runner_deadline_us; }
+
+void host_request_quit() {
+    host_quit_requested = true;
+    host_yield_requested = true;
+}
+
+void host_show_message(const char *text) { alert_show("Core", text != nullptr ? text : ""); }
+
+const char *host_version_string() {
+    static char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%s Linux", shell_version_text());
+    return buffer;
+}
+
+static int64_t wall_ms() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+int64_t host_seed_time_ms() { return wall_ms(); }
+int64_t host_time_ms() { return wall_ms(); }
+
+void host_sleep_ms(int ms) {
+    if (ms <= 0) return;
+    timespec ts = {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+void host_play_tone(int n) {
+    if (VornakApp *app = VornakApp::instance()) app->play_sound(n);
+    host_sleep_ms(n == 10 ? 125 : 250);
+}
+
+void host_get_time_date(uint32_t *time, uint32_t *date, int *weekday) {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    time_t seconds = tv.tv_sec;
+    tm local;
+    localtime_r(&seconds, &local);
+    if (time != nullptr)
+        *time = static_cast<uint32_t>(((local.tm_hour * 100 + local.tm_min) * 100 + local.tm_sec) * 100 +
+                                      tv.tv_usec / 10000);
+    if (date != nullptr)
+        *date = static_cast<uint32_t>(((local.tm_year + 1900) * 100 + local.tm_mon + 1) * 100 + local.tm_mday);
+    if (weekday != nullptr) *weekday = local.tm_wday;
+}
+
+const char *host_locale_number_format() {
+    static std::string format;
+    QLocale locale;
+    format = QString(locale.decimalPoint()).toStdString();
+    // Qt gives no group sizes: read them off a formatted number.
+    QString group = locale.groupSeparator();
+    QString text = locale.toString(1234567890.0, 'f', 0);
+    if (!group.isEmpty() && text.contains(group)) {
+        QStringList parts = text.split(group);
+        int primary = static_cast<int>(parts.last().size());
+        int secondary = parts.size() > 2 ? static_cast<int>(parts[parts.size() - 2].size()) : primary;
+        if (secondary == 0) secondary = primary;
+        format += group.toStdString();
+        format += static_cast<char>('0' + primary);
+        format += static_cast<char>('0' + secondary);
+    }
+    return format.c_str();
+}
+
+int host_locale_date_order() {
+    QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    auto at = [&](QChar c) {
+        qsizetype i = pattern.indexOf(c);
+        return i < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(i);
+    };
+    size_t y = at('y'), m = at('M'), d = at('d');
+    if (d < m && m < y) return 1;
+    if (y < m && m < d) return 2;
+    return 0;
+}
+
+bool host_locale_24h_clock() {
+    QString pattern = QLocale().timeFormat(QLocale::ShortFormat);
+    return !pattern.contains('a') && !pattern.contains('A');
+}
+
+// Low when a battery is discharging at 10 % or less.
+static bool battery_is_low() {
+    const char *root = "/sys/class/power_supply";
+    DIR *dir = opendir(root);
+    if (dir == nullptr) return false;
+    bool low = false;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string base = std::string(root) + "/" + entry->d_name + "/";
+        std::string type, status;
+        int capacity = 100;
+        std::ifstream(base + "type") >> type;
+        if (type != "Battery") continue;
+        std::ifstream(base + "status") >> status;
+        std::ifstream(base + "capacity") >> capacity;
+        if (status == "Discharging" && capacity <= 10) low = true;
+    }
+    closedir(dir);
+    return low;
+}
+
+bool host_battery_low() {
+    static bool last = false;
+    bool low = battery_is_low();
+    if (low != last) {
+        last = low;
+        skin_update_annunciator(5, low ? 1 : 0);
+    }
+    return low;
+}
+
+int64_t host_free_memory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name, unit;
+    int64_t kb = 0;
+    while (meminfo >> name >> kb >> unit)
+        if (name == "MemAvailable:") return kb * 1024;
+    return 0;
+}
+
+void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height) {
+    skin_display_blit(bits, bytes_per_row, x, y, width, height);
+}
+
+void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad) {
+    static int kept[SKIN_ANNUNCIATORS + 1];
+    const int values[] = {updown, shift, -1, run, -1, g, rad};
+    for (int number = 1; number <= SKIN_ANNUNCIATORS; number++) {
+        int value = values[number - 1];
+        if (number == 3 || number == 5 || value == -1 || value == kept[number]) continue;
+        kept[number] = value;
+        if (number == 2) host_shift_state = value;
+        skin_update_annunciator(number, value);
+    }
+    if (print != -1)
+        if (VornakApp *app = VornakApp::instance()) app->print_ann_helper(print);
+}
+
+void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y, int width,
+                int height) {
+    printout_add(text, length, bits, bytes_per_row, x, y, width, height);
+}
+
+void host_request_timeout3(int ms) {
+    if (VornakApp *app = VornakApp::instance()) app->set_timeout3(ms);
+}
+
+void host_resize_display(int rows, int columns) {
+    if (VornakApp *app = VornakApp::instance()) app->update_skin(rows, columns);
+}
+
+void host_set_skin_mode(int mode) {
+    if (mode == skin_current_mode) return;
+    skin_current_mode = mode;
+    if (VornakApp *app = VornakApp::instance())
+        if (app->view() != nullptr) app->view()->update();
+}

@@ -1,0 +1,239 @@
+// The settings record's file: fields at fixed little-endian offsets (never
+// the struct's memory image, whose padding and bool size are the compiler's).
+#include "state_record.h"
+
+#include <cstring>
+
+#include "skin_paths.h"
+
+ShellState shell_state;
+
+static ShellEngineSettings engine_settings = {nullptr, nullptr, nullptr, nullptr};
+
+void prefs_set_engine_settings(const ShellEngineSettings &settings) { engine_settings = settings; }
+
+namespace {
+
+enum Offset {
+    OFF_PRINT_TO_TEXT = 0,
+    OFF_PRINT_TO_GIF = 4,
+    OFF_TEXT_FILE = 8,
+    OFF_GIF_FILE = 264,
+    OFF_GIF_MAX_HEIGHT = 520,
+    OFF_MAIN_ORIGIN_KNOWN = 524,
+    OFF_PRINT_GEOMETRY_KNOWN = 525,
+    OFF_PRINT_WINDOW_OPEN = 526,
+    OFF_MAIN_X = 528,
+    OFF_MAIN_Y = 532,
+    OFF_PRINT_X = 536,
+    OFF_PRINT_Y = 540,
+    OFF_PRINT_HEIGHT = 544,
+    OFF_SKIN_NAME = 548,
+    OFF_STATE_NAME = 804,
+    OFF_SINGULAR = 1060,
+    OFF_OUT_OF_RANGE = 1061,
+    OFF_AUTO_REPEAT = 1062,
+    OFF_LOCALIZED = 1063,
+    OFF_MAIN_WIDTH = 1064,
+    OFF_MAIN_HEIGHT = 1068,
+};
+
+void put32(uint8_t *p, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t get32(const uint8_t *p) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; i++) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return static_cast<int32_t>(u);
+}
+
+void encode_record(const ShellState &s, uint8_t *r) {
+    std::memset(r, 0, SHELL_STATE_LENGTH);
+    put32(r + OFF_PRINT_TO_TEXT, s.print_to_text);
+    put32(r + OFF_PRINT_TO_GIF, s.print_to_gif);
+    std::memcpy(r + OFF_TEXT_FILE, s.text_file_name, SHELL_STATE_NAME_SIZE);
+    std::memcpy(r + OFF_GIF_FILE, s.gif_file_name, SHELL_STATE_NAME_SIZE);
+    put32(r + OFF_GIF_MAX_HEIGHT, s.gif_max_height);
+    r[OFF_MAIN_ORIGIN_KNOWN] = s.main_origin_known;
+    r[OFF_PRINT_GEOMETRY_KNOWN] = s.print_geometry_known;
+    r[OFF_PRINT_WINDOW_OPEN] = s.print_window_open;
+    put32(r + OFF_MAIN_X, s.main_x);
+    put32(r + OFF_MAIN_Y, s.main_y);
+    put32(r + OFF_PRINT_X, s.print_x);
+    put32(r + OFF_PRINT_Y, s.print_y);
+    put32(r + OFF_PRINT_HEIGHT, s.print_height);
+    std::memcpy(r + OFF_SKIN_NAME, s.skin_name, SHELL_STATE_NAME_SIZE);
+    std::memcpy(r + OFF_STATE_NAME, s.state_name, SHELL_STATE_NAME_SIZE);
+    r[OFF_SINGULAR] = s.singular_matrix_error;
+    r[OFF_OUT_OF_RANGE] = s.matrix_out_of_range_error;
+    r[OFF_AUTO_REPEAT] = s.auto_repeat;
+    r[OFF_LOCALIZED] = s.localized_copy_paste;
+    put32(r + OFF_MAIN_WIDTH, s.main_width);
+    put32(r + OFF_MAIN_HEIGHT, s.main_height);
+}
+
+void copy_name(char *dest, const uint8_t *src) {
+    std::memcpy(dest, src, SHELL_STATE_NAME_SIZE);
+    // The file's text fields need not end in NUL; they are used as C strings.
+    dest[SHELL_STATE_NAME_SIZE - 1] = 0;
+}
+
+void decode_record(const uint8_t *r, ShellState *s) {
+    s->print_to_text = get32(r + OFF_PRINT_TO_TEXT);
+    s->print_to_gif = get32(r + OFF_PRINT_TO_GIF);
+    copy_name(s->text_file_name, r + OFF_TEXT_FILE);
+    copy_name(s->gif_file_name, r + OFF_GIF_FILE);
+    s->gif_max_height = get32(r + OFF_GIF_MAX_HEIGHT);
+    s->main_origin_known = r[OFF_MAIN_ORIGIN_KNOWN] & 1;
+    s->print_geometry_known = r[OFF_PRINT_GEOMETRY_KNOWN] & 1;
+    s->print_window_open = r[OFF_PRINT_WINDOW_OPEN] & 1;
+    s->main_x = get32(r + OFF_MAIN_X);
+    s->main_y = get32(r + OFF_MAIN_Y);
+    s->print_x = get32(r + OFF_PRINT_X);
+    s->print_y = get32(r + OFF_PRINT_Y);
+    s->print_height = get32(r + OFF_PRINT_HEIGHT);
+    copy_name(s->skin_name, r + OFF_SKIN_NAME);
+    copy_name(s->state_name, r + OFF_STATE_NAME);
+    s->singular_matrix_error = r[OFF_SINGULAR] & 1;
+    s->matrix_out_of_range_error = r[OFF_OUT_OF_RANGE] & 1;
+    s->auto_repeat = r[OFF_AUTO_REPEAT] & 1;
+    s->localized_copy_paste = r[OFF_LOCALIZED] & 1;
+    s->main_width = get32(r + OFF_MAIN_WIDTH);
+    s->main_height = get32(r + OFF_MAIN_HEIGHT);
+}
+
+void set_setting(bool *setting, bool value) {
+    if (setting != nullptr) *setting = value;
+}
+
+bool get_setting(const bool *setting, bool kept) { return setting != nullptr ? *setting : kept; }
+
+}  // namespace
+
+void prefs_encode(const ShellState &state, uint8_t out[16 + SHELL_STATE_LENGTH]) {
+    put32(out, SHELL_STATE_MAGIC);
+    put32(out + 4, 27);
+    put32(out + 8, SHELL_STATE_LENGTH);
+    put32(out + 12, SHELL_STATE_VERSION);
+    ShellState copy = state;
+    copy.singular_matrix_error = get_setting(engine_settings.singular_matrix_error, copy.singular_matrix_error);
+    copy.matrix_out_of_range_error =
+        get_setting(engine_settings.matrix_out_of_range_error, copy.matrix_out_of_range_error);
+    copy.auto_repeat = get_setting(engine_settings.auto_repeat, copy.auto_repeat);
+    copy.localized_copy_paste = get_setting(engine_settings.localized_copy_paste, copy.localized_copy_paste);
+    encode_record(copy, out + 16);
+}
+
+bool prefs_read_state_file(FILE *file) {
+    uint8_t header[16];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
+    int32_t length = get32(header + 8);
+    int32_t version = get32(header + 12);
+    if (get32(header) != SHELL_STATE_MAGIC || version < 0 || version > SHELL_STATE_VERSION) return false;
+    size_t want = length < 0 ? 0 : length > SHELL_STATE_LENGTH ? SHELL_STATE_LENGTH : static_cast<size_t>(length);
+    uint8_t record[SHELL_STATE_LENGTH];
+    encode_record(shell_state, record);   // the bytes not read keep what they held
+    if (std::fread(record, 1, want, file) != want) return false;
+    decode_record(record, &shell_state);
+    if (version >= 2) {
+        set_setting(engine_settings.singular_matrix_error, shell_state.singular_matrix_error);
+        set_setting(engine_settings.matrix_out_of_range_error, shell_state.matrix_out_of_range_error);
+        set_setting(engine_settings.auto_repeat, shell_state.auto_repeat);
+    }
+    if (version >= 4) set_setting(engine_settings.localized_copy_paste, shell_state.localized_copy_paste);
+    prefs_apply_defaults(version);
+    return true;
+}
+
+void prefs_apply_defaults(int version) {
+    ShellState &s = shell_state;
+    switch (version) {
+    case -1:
+        s.print_to_text = 0;
+        s.print_to_gif = 0;
+        s.text_file_name[0] = 0;
+        s.gif_file_name[0] = 0;
+        s.gif_max_height = 256;
+        s.main_origin_known = false;
+        s.print_geometry_known = false;
+        s.skin_name[0] = 0;
+        [[fallthrough]];
+    case 0:
+        std::snprintf(s.state_name, sizeof s.state_name, "%s", "Untitled");
+        [[fallthrough]];
+    case 1:
+        s.singular_matrix_error = false;
+        s.matrix_out_of_range_error = false;
+        s.auto_repeat = true;
+        set_setting(engine_settings.singular_matrix_error, false);
+        set_setting(engine_settings.matrix_out_of_range_error, false);
+        set_setting(engine_settings.auto_repeat, true);
+        [[fallthrough]];
+    case 2:
+    case 3:
+        s.localized_copy_paste = true;
+        set_setting(engine_settings.localized_copy_paste, true);
+        [[fallthrough]];
+    case 4:
+        s.main_width = 0;
+        s.main_height = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool prefs_write_state_file(FILE *file) {
+    uint8_t bytes[16 + SHELL_STATE_LENGTH];
+    prefs_encode(shell_state, bytes);
+    if (std::fwrite(bytes, 1, 16, file) != 16) return false;
+    return std::fwrite(bytes + 16, 1, SHELL_STATE_LENGTH, file) == SHELL_STATE_LENGTH;
+}
+
+PrefsOutcome prefs_load(const std::string &path) {
+    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        prefs_apply_defaults(-1);
+        return PREFS_NONE;
+    }
+    bool ok = prefs_read_state_file(file);
+    std::fclose(file);
+    if (ok) return PREFS_READ;
+    prefs_apply_defaults(-1);
+    return PREFS_BAD;
+}
+
+bool prefs_save(const std::string &path) {
+    if (path.empty()) return false;
+    std::string temp = path + ".tmp";
+    FILE *file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = prefs_write_state_file(file);
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+int prefs_start_code(PrefsOutcome outcome, bool state_file_exists) {
+    if (outcome == PREFS_READ || state_file_exists) return 1;
+    return outcome == PREFS_BAD ? 2 : 0;
+}
+
+AppSupportPaths app_support_paths() {
+    AppSupportPaths paths;
+    std::string folder = app_support_folder_path();
+    if (folder.empty() || !app_support_folder_ensure(folder)) return paths;
+    paths.folder = folder;
+    paths.state = app_support_file(folder, "state");
+    paths.print = app_support_file(folder, "print");
+    paths.keymap = app_support_file(folder, "keymap.txt");
+    return paths;
+}
+
+std::string app_state_file_path(const std::string &folder, const char *name) {
+    if (folder.empty()) return std::string();
+    return folder + "/" + name + ".vnx";
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures of both builds side by side, with the targets
+met or not.  Arguments: the JSON outputs of vornak_bench_decimal and
+vornak_bench_binary (--benchmark_out_format=json)."""
+import json
+import sys
+
+
+def load(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    return {r["name"].split("/min_time")[0]: r for r in runs if r.get("run_type") == "iteration"}
+
+
+def us(run):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+
+def main():
+    dec, binr = load(sys.argv[1]), load(sys.argv[2])
+    rows = []
+
+    def row(what, d, b, target=""):
+        rows.append((what, d, b, target))
+
+    for name, label in (("BM_RunLoop/clock_poll:0", "run loop, timer slices"),
+                        ("BM_RunLoop/clock_poll:1", "run loop, clock read per step"),
+                        ("BM_BareLoop", "bare C++ loop")):
+        d, b = dec.get(name), binr.get(name)
+        if d is None or b is None or "steps_per_s" not in d:
+            row(label, "error", "error")
+            continue
+        target = ""
+        if name == "BM_RunLoop/clock_poll:0":
+            target = ">= 5 M steps/s decimal: " + verdict(d["steps_per_s"] >= 5e6)
+        row(label + " (M steps/s)", f"{d['steps_per_s'] / 1e6:.1f}", f"{b['steps_per_s'] / 1e6:.1f}", target)
+    try:
+        rd = dec["BM_BareLoop"]["steps_per_s"] / dec["BM_RunLoop/clock_poll:0"]["steps_per_s"]
+        rb = binr["BM_BareLoop"]["steps_per_s"] / binr["BM_RunLoop/clock_poll:0"]["steps_per_s"]
+        row("ratio bare / run loop", f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
+    except KeyError:
+        row("ratio bare / run loop", "error", "error")
+
+    for name, label in (("BM_KeyDigit", "key 1 down+up, redisplay (us)"),
+                        ("BM_KeyEnter", "key ENTER down+up, redisplay (us)")):
+        d, b = us(dec[name]), us(binr[name])
+        row(label, f"{d:.1f}", f"{b:.1f}", "well under 1 ms: " + verdict(max(d, b) < 100))
+
+    for at, where in ((0, "start"), (1, "middle"), (2, "end")):
+        for steps in (10000, 100000):
+            name = f"BM_InsertDeleteStep/steps:{steps}/at:{at}"
+            row(f"insert+delete at {where}, {steps} steps (us)", f"{us(dec[name]):.3f}", f"{us(binr[name]):.3f}")
+        small, large = (us(dec[f"BM_InsertDeleteStep/steps:{n}/at:{at}"]) for n in (10000, 100000))
+        row(f"  growth x10 steps at {where}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
+
+    for which, label in ((0, "first"), (1, "middle"), (2, "missing")):
+        for programs in (1000, 10000):
+            name = f"BM_GlobalLabelSearch/programs:{programs}/which:{which}"
+            row(f"global label search, {label}, {programs} programs (us)",
+                f"{us(dec[name]):.2f}", f"{us(binr[name]):.2f}")
+        small, large = (us(dec[f"BM_GlobalLabelSearch/programs:{n}/which:{which}"]) for n in (1000, 10000))
+        row(f"  growth x10 programs, {label}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
+
+    row("state file save/load", "n/a", "n/a", "not measurable: no state file yet")
+
+    widths = [max(len(r[i]) for r in rows + [("what", "decimal", "binary", "target")]) for i in range(4)]
+    line = lambda r: "  ".join(c.ljust(w) if i in (0, 3) else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths)))
+    print(line(("what", "decimal", "binary", "target")))
+    print("  ".join("-" * w for w in widths))
+    for r in rows:
+        print(line(r).rstrip())
+
+
+if __name__ == "__main__":
+    main()
