@@ -39,7 +39,7 @@ class File:
 
 
 def build(v, decimal=False, menu3=-1, flags=None, arg_len=0, pending_arg=None, locked=None,
-          path=None, alpha=b""):
+          path=None, alpha=b"", eqn_lastx=False, pos_dir=2):
     f = File(v, decimal)
     f.i(0x72566E6B, v)
     f.raw(b"gen\0")
@@ -163,10 +163,21 @@ def build(v, decimal=False, menu3=-1, flags=None, arg_len=0, pending_arg=None, l
     if v >= 46:
         f.i(0)
     f.i(-1)
-    f.raw([1])
-    f.real()
+    if eqn_lastx:
+        # an equation value of the old form: its program record follows it
+        f.raw([7])
+        f.i(-1)
+        f.raw(RAW_END)
+        f.i(0)
+        f.i(1)
+        f.raw(b"A")
+        f.i(0)
+        f.bool(0)
+    else:
+        f.raw([1])
+        f.real()
     if v >= 9:
-        f.i(2)
+        f.i(pos_dir)
     f.i(0, 0, 0)
     if v >= 9:
         f.i(2, 0, 1)
@@ -302,6 +313,9 @@ FIXTURES = {
     "v8_old_home.vnx": build(8),
     "v7_oldest.vnx": build(7),
     "v43_caret.vnx": build(43, alpha=b"A^B"),
+    # program mode on an equation's program: the stored bitmap is stale
+    "v40_eqn_prgm.vnx": build(40, flags=[52], eqn_lastx=True, pos_dir=1),
+    "v40_eqn_home.vnx": build(40, flags=[52], eqn_lastx=True),
 }
 
 if __name__ == "__main__":

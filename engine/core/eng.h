@@ -2,6 +2,8 @@
 #pragma once
 
 extern int input_active;      // INPUT waits for its value (above 0)
+// The next repaint redraws the whole display instead of showing the bitmap.
+extern bool redisplay_needed;
 struct CommandArg;
 extern CommandArg input_arg;  // the variable INPUT waits for (INPUT sets it)
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)

@@ -7,20 +7,28 @@
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
+#include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_prompt.h"
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
+#include "display/menu_user.h"
+#include "display/redisplay_links.h"
+#include "equations/eqn_list.h"
+#include "equations/eqn_state.h"
 #include "matrix/mat_index.h"
+#include "matrix/solve_state.h"
 #include "numbers/alpha.h"
 #include "numbers/base.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/random_hms.h"
+#include "numbers/reg_access.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -54,15 +62,44 @@ static void make_home() {
     prog_loading = loading;
 }
 
-static void clear_keyboard_state() {
-    pending_command = PENDING_NONE;
+static void clear_editor() {
     index_target_mode = 0;
+    val_free(index_held_value);
+    index_held_value = nullptr;
+    index_target_length = 0;
+    index_row = index_column = 0;
     mem_free(index_list_path);
     index_list_path = nullptr;
     index_list_path_count = 0;
+    index_return_menu = -1;
+    edit_element_shown = false;
+    list_view_top = index_view_left_column = -1;
+}
+
+// Everything a key in progress leaves behind: no entry, command or prompt
+// of a fresh calculator survives.
+static void clear_keyboard_state() {
+    pending_command = PENDING_NONE;
+    pending_arg = CommandArg{};
+    xeq_from_catalog = false;
+    pending_saved_offset = -1;
+    pending_saved_row = 0;
+    arg_entry_type = 0;
+    prgm_alpha_length = 0;
+    entry_length = 0;
+    entry_unit_pos = -1;
+    entry_value = real_from_int(0);
+    clear_editor();
     input_active = 0;
+    input_prompt_len = 0;
+    input_arg = CommandArg{};
+    last_error = E_NONE;
+    custom_error_length = 0;
     base_keys_active = false;
+    trace_number_pending = false;
+    key_queue_clear();
     RanSeed = RandomState{0, 0};
+    state_held_reset();
 }
 
 static void set_default_flags() {
@@ -79,7 +116,13 @@ static void clear_modes() {
     getkey_waiting = pse_active = false;
     lift_flag_level0 = false;
     var_menu_last_key = false;
+    eqn_list_context = 0;
+    disp_prgm_row = 0;
+    menu_clear_varmenu();
+    varmenu_rows = varmenu_row = varmenu_role = 0;
+    for (int &n : varmenu_key_lengths) n = 0;
     menu_more_rows = false;
+    SigmaRegStart = 11;
     disp_run_col = -1;
     clock_24h = host_locale_24h_clock();
     base_word_size = 36;
@@ -94,6 +137,8 @@ void state_memory_clear(int reason) {
     clear_keyboard_state();
     set_default_flags();
     clear_modes();
+    solve_clear_state();
+    eqn_state_reset();
     if (disp_is_ready()) disp_clear();
     menu_clear_custom();
     menu_clear_prog_menu();

@@ -8,17 +8,23 @@
 #include "core/entry.h"
 #include "core/eng.h"
 #include "core/exec.h"
+#include "core/key_menus.h"
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
+#include "display/disp_prompt.h"
 #include "display/disp_state_section.h"
 #include "display/menus.h"
+#include "display/redisplay_links.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "matrix/mat_index.h"
 #include "matrix/solve_state.h"
 #include "numbers/directory.h"
+#include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/random_hms.h"
 #include "numbers/real_parse.h"
@@ -33,6 +39,12 @@ bool state_saving = false;
 int state_version = STATE_VERSION_CURRENT;
 bool state_file_decimal = false;
 StateHeldFields state_held = {};
+
+void state_held_reset() {
+    val_free(state_held.plot_isolated_eqn);
+    state_held = StateHeldFields{};
+    state_held.arg_entry_command = -1;
+}
 
 // ---- primitives ----------------------------------------------------------------------
 bool state_write_bytes(const void *bytes, int n) {
@@ -127,49 +139,53 @@ constexpr int ARG_TYPE_MAX = 20;
 bool write_globals() {
     StateHeldFields &h = state_held;
     W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
-    W(state_write_bool(h.confirm_clear_all) && state_write_bool(h.arg_entry_active));
-    W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(h.alpha_entry_active));
+    W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
+    W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(alpha_entry_active));
     W(state_write_bool(shift_state));
     W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
     W(state_write_bool(menu_keep_row));
     W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
     W(state_write_bool(exec_running) && state_write_bool(lift_flag_level0));
-    W(state_write_bool(h.var_menu_last_key) && state_write_int(h.eqn_list_context));
+    W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context));
     W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
     W(state_write_real(entry_value));
-    W(state_write_int(h.text_line_length) && state_write_bytes(h.text_line, TEXT_LINE_MAX));
-    W(state_write_int(pending_command) && state_write_arg(h.pending_arg));
-    W(state_write_int(h.xeq_from_catalog) && state_write_int(h.arg_entry_command));
+    W(state_write_int(prgm_alpha_length) && state_write_bytes(prgm_alpha_text, TEXT_LINE_MAX));
+    W(state_write_int(pending_command) && state_write_arg(pending_arg));
+    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(h.arg_entry_command));
     W(state_write_bool(h.arg_entry_ind) && state_write_bool(h.arg_entry_name_mode));
     W(state_write_int(h.arg_entry_length) && state_write_int(h.arg_entry_max_digits));
-    W(state_write_int(h.arg_entry_type) && state_write_int(h.arg_entry_number));
+    W(state_write_int(arg_entry_type) && state_write_int(h.arg_entry_number));
     W(state_write_bytes(h.arg_entry_text, h.arg_entry_length));
     // The saved offset travels as a line of the current program.
     const int32_t saved_line =
-        h.pending_saved_offset < 0 ? h.pending_saved_offset : prog_offset_to_line(h.pending_saved_offset);
-    W(state_write_int(saved_line) && state_write_int(h.pending_saved_row));
+        pending_saved_offset < 0 ? pending_saved_offset : prog_offset_to_line(pending_saved_offset);
+    W(state_write_int(saved_line) && state_write_int(pending_saved_row));
     W(state_write_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
     W(state_write_int(entry_length) && state_write_int(entry_unit_pos));
     W(state_write_int(index_target_mode) && state_write_int(index_target_dir));
     W(state_write_bytes(index_target_name, 7) && state_write_int(index_target_length));
     W(state_write_value(index_held_value));
     W(state_write_int(index_row) && state_write_int(index_column));
-    W(state_write_int(h.editor_return_menu));
+    W(state_write_int(index_return_menu));
     W(state_write_int(index_list_path_count));
     for (int i = 0; i < index_list_path_count; i++) {
         const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
                               static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].unused)) << 32;
         W(state_write_int64(static_cast<int64_t>(pair)));
     }
-    W(state_write_bool(h.edit_element_shown));
-    W(state_write_int(h.list_view_top) && state_write_int(h.editor_view2));
-    W(state_write_bytes(h.input_prompt, INPUT_PROMPT_MAX) && state_write_int(h.input_prompt_length));
-    W(state_write_int(input_active) && state_write_arg(h.input_arg));
+    W(state_write_bool(edit_element_shown));
+    W(state_write_int(list_view_top) && state_write_int(index_view_left_column));
+    // The field holds the prompt's first 11 characters.
+    char prompt[INPUT_PROMPT_MAX] = {};
+    const int prompt_length = input_prompt_len < 0 ? 0 : input_prompt_len < INPUT_PROMPT_MAX ? input_prompt_len : INPUT_PROMPT_MAX;
+    std::memcpy(prompt, input_prompt_text, static_cast<size_t>(prompt_length));
+    W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
+    W(state_write_int(input_active) && state_write_arg(input_arg));
     W(state_write_int(last_error));
     W(state_write_int(custom_error_length) && state_write_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    W(state_write_int(h.base_keys_active));
+    W(state_write_int(base_keys_active ? 1 : 0));
     W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
-    W(state_write_int(h.trace_number_pending));
+    W(state_write_int(trace_number_pending ? 1 : 0));
     W(state_write_int(key_queue.write) && state_write_int(key_queue.read));
     for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(key_queue.keys[i]));
     return true;
@@ -196,12 +212,12 @@ bool read_globals() {
     const int v = state_version;
     bool ignored;
     for (int i = 0; i < 3; i++) W(state_read_bool(&ignored));
-    W(state_read_bool(&h.confirm_clear_all) && state_read_bool(&h.arg_entry_active));
+    W(state_read_bool(&confirm_clear_all) && state_read_bool(&arg_entry_active));
     char ne;
     W(state_read_byte(&ne));
     if (ne < 0 || ne > 2) return false;
     number_entry = static_cast<uint8_t>(ne);
-    W(state_read_bool(&h.alpha_entry_active) && state_read_bool(&shift_state));
+    W(state_read_bool(&alpha_entry_active) && state_read_bool(&shift_state));
     int32_t levels[6];
     W(state_read_int(&levels[5]));
     levels[4] = -1;
@@ -218,26 +234,32 @@ bool read_globals() {
     W(state_read_bool(&exec_running));
     lift_flag_level0 = false;
     if (v >= 28) W(state_read_bool(&lift_flag_level0));
-    W(state_read_bool(&h.var_menu_last_key));
-    h.eqn_list_context = 0;
-    if (v >= 19) W(state_read_int(&h.eqn_list_context));
+    W(state_read_bool(&var_menu_last_key));
+    eqn_list_context = 0;
+    if (v >= 19) W(state_read_int(&eqn_list_context));
     W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
     W(state_read_real(&entry_value));
-    W(state_read_int(&h.text_line_length) && state_read_bytes(h.text_line, TEXT_LINE_MAX));
-    if (h.text_line_length < 0 || h.text_line_length > TEXT_LINE_MAX) return false;
+    int32_t text_length;
+    W(state_read_int(&text_length) && state_read_bytes(prgm_alpha_text, TEXT_LINE_MAX));
+    if (text_length < 0 || text_length > TEXT_LINE_MAX) return false;
+    prgm_alpha_length = text_length;
     int32_t pending;
     W(state_read_int(&pending));
     // A stored command must be one a key-up can run; the negative codes are
     // the runner's own, 10 and 43 power off and NULL.
     if (!(pending >= -4 && pending <= -1) && !command_ok(pending)) return false;
     pending_command = pending;
-    W(state_read_arg(&h.pending_arg));
-    W(state_read_int(&h.xeq_from_catalog) && state_read_int(&h.arg_entry_command));
+    W(state_read_arg(&pending_arg));
+    int32_t from_catalog;
+    W(state_read_int(&from_catalog) && state_read_int(&h.arg_entry_command));
+    xeq_from_catalog = from_catalog != 0;
     if (h.arg_entry_command != -1 && !(h.arg_entry_command >= 0 && h.arg_entry_command < CMD_COUNT)) return false;
     W(state_read_bool(&h.arg_entry_ind) && state_read_bool(&h.arg_entry_name_mode));
     W(state_read_int(&h.arg_entry_length) && state_read_int(&h.arg_entry_max_digits));
-    W(state_read_int(&h.arg_entry_type) && state_read_int(&h.arg_entry_number));
-    if (h.arg_entry_type < 0 || h.arg_entry_type > ARG_TYPE_MAX) return false;
+    int32_t type;
+    W(state_read_int(&type) && state_read_int(&h.arg_entry_number));
+    if (type < 0 || type > ARG_TYPE_MAX) return false;
+    arg_entry_type = type;
     if (h.arg_entry_length < 0 || h.arg_entry_length > ARG_ENTRY_TEXT_MAX) return false;
     std::memset(h.arg_entry_text, 0, sizeof h.arg_entry_text);
     if (v < 23) {
@@ -246,7 +268,10 @@ bool read_globals() {
     } else {
         W(state_read_bytes(h.arg_entry_text, h.arg_entry_length));
     }
-    W(state_read_int(&h.pending_saved_offset) && state_read_int(&h.pending_saved_row));
+    int32_t saved_line, saved_row;
+    W(state_read_int(&saved_line) && state_read_int(&saved_row));
+    pending_saved_offset = saved_line;   // a line until every program is in
+    pending_saved_row = saved_row;
     W(state_read_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
     int32_t length, unit_pos;
     W(state_read_int(&length) && state_read_int(&unit_pos));
@@ -265,11 +290,11 @@ bool read_globals() {
     index_held_value = nullptr;
     W(state_read_value(&index_held_value));
     W(state_read_int(&index_row) && state_read_int(&index_column));
-    W(state_read_int(&h.editor_return_menu));
+    W(state_read_int(&index_return_menu));
     mem_free(index_list_path);
     index_list_path = nullptr;
     index_list_path_count = 0;
-    h.edit_element_shown = false;
+    edit_element_shown = false;
     if (v >= 33) {
         int32_t n;
         W(state_read_count(&n, STATE_MAX_NESTING));
@@ -289,13 +314,16 @@ bool read_globals() {
                 }
             }
         }
-        W(state_read_bool(&h.edit_element_shown));
-        h.list_view_top = h.editor_view2 = -1;
-        if (v >= 37) W(state_read_int(&h.list_view_top) && state_read_int(&h.editor_view2));
+        W(state_read_bool(&edit_element_shown));
+        list_view_top = index_view_left_column = -1;
+        if (v >= 37) W(state_read_int(&list_view_top) && state_read_int(&index_view_left_column));
     }
-    W(state_read_bytes(h.input_prompt, INPUT_PROMPT_MAX) && state_read_int(&h.input_prompt_length));
-    if (h.input_prompt_length < 0 || h.input_prompt_length > INPUT_PROMPT_MAX) return false;
-    W(state_read_int(&input_active) && state_read_arg(&h.input_arg));
+    int32_t prompt_length;
+    std::memset(input_prompt_text, 0, sizeof input_prompt_text);
+    W(state_read_bytes(input_prompt_text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
+    if (prompt_length < 0 || prompt_length > INPUT_PROMPT_MAX) return false;
+    input_prompt_len = prompt_length;
+    W(state_read_int(&input_active) && state_read_arg(&input_arg));
     int32_t error;
     W(state_read_int(&error));
     last_error = static_cast<ErrorCode>(error);
@@ -303,9 +331,13 @@ bool read_globals() {
     W(state_read_int(&custom_length) && state_read_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
     if (custom_length < 0 || custom_length > EXEC_CUSTOM_TEXT_MAX) return false;
     custom_error_length = custom_length;
-    W(state_read_int(&h.base_keys_active));
+    int32_t base_keys;
+    W(state_read_int(&base_keys));
+    base_keys_active = base_keys != 0;
     W(state_read_int64(&RanSeed.low) && state_read_int64(&RanSeed.high));
-    W(state_read_int(&h.trace_number_pending));
+    int32_t trace_pending;
+    W(state_read_int(&trace_pending));
+    trace_number_pending = trace_pending != 0;
     int32_t write, read;
     W(state_read_int(&write) && state_read_int(&read));
     if (write < 0 || write >= KEY_QUEUE_SLOTS || read < 0 || read >= KEY_QUEUE_SLOTS) return false;
@@ -408,8 +440,7 @@ bool state_load(bool *only_magic, bool *too_new) {
 
     // Lines back into byte offsets, now that every program is in.
     prog_pos.offset = prog_line_to_offset(state_loaded_position_line);
-    if (state_held.pending_saved_offset >= 0)
-        state_held.pending_saved_offset = prog_line_to_offset(state_held.pending_saved_offset);
+    if (pending_saved_offset >= 0) pending_saved_offset = prog_line_to_offset(pending_saved_offset);
     prog_rebuild_labels();
 
     int32_t trailer_magic, trailer_version;
@@ -421,6 +452,8 @@ bool state_load(bool *only_magic, bool *too_new) {
         dir_clear_return_stack();
         prog_pos.offset = -1;
         val_reparse_equations();
+        // The stored bitmap of an equation's program predates the reparse.
+        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
     }
     state_adjust_tree_equation_refs(dir_home, true);
     drop_unreferenced_equations();

@@ -125,45 +125,27 @@ void state_memory_clear(int reason);
 
 // ---- fields whose owners have not joined yet -------------------------------------------
 // Kept here so that a file round-trips them; each moves to its owner's module
-// when that joins, behind the same name.
+// when that joins, behind the same name.  Every other field of the file is
+// read and written through its owner's global.
 struct StateHeldFields {
-    bool confirm_clear_all;
-    bool arg_entry_active;
-    bool alpha_entry_active;
-    bool var_menu_last_key;
-    int32_t eqn_list_context;
-    int32_t text_line_length;
-    char text_line[15];
-    CommandArg pending_arg;
-    int32_t xeq_from_catalog;
+    // argument entry: what the command being completed has typed so far
     int32_t arg_entry_command;
     bool arg_entry_ind;
     bool arg_entry_name_mode;
     int32_t arg_entry_length;
     int32_t arg_entry_max_digits;
-    int32_t arg_entry_type;
     int32_t arg_entry_number;
     char arg_entry_text[52];
-    int32_t pending_saved_offset;
-    int32_t pending_saved_row;
-    int32_t editor_return_menu;
-    bool edit_element_shown;
-    int32_t list_view_top;
-    int32_t editor_view2;
-    char input_prompt[11];
-    int32_t input_prompt_length;
-    CommandArg input_arg;
-    int32_t base_keys_active;
-    int32_t trace_number_pending;
-    // core section
-    int32_t sigma_reg_start;
+    // core section: a flag the file keeps and nothing reads, the finance
+    // commands' amortization display and the plot renderer
     bool reserved_flag;
-    int32_t amort_state;
-    int32_t listing_first_row;
-    bool plot_shown;
-    int32_t plot_last_key;
-    int32_t plot_int;
-    Value *plot_value;   // owned
-    int32_t plot_int2;
+    int32_t amort_label_order;
+    bool plot_screen_active;
+    int32_t plot_repeat_key;
+    int32_t plot_saved_depth;
+    Value *plot_isolated_eqn;   // owned
+    int32_t plot_label_width;
 };
 extern StateHeldFields state_held;
+// Frees what the held fields own and gives each its memory-clear default.
+void state_held_reset();

@@ -19,6 +19,7 @@
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
+#include "numbers/reg_access.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -432,9 +433,9 @@ void state_adjust_tree_equation_refs(Directory *dir, bool add) {
 bool state_write_core() {
     StateHeldFields &h = state_held;
     W(state_write_int(alpha_length) && state_write_bytes(alpha_buffer, ALPHA_SIZE));
-    W(state_write_int(h.sigma_reg_start) && state_write_int(disp_run_col));
+    W(state_write_int(SigmaRegStart) && state_write_int(disp_run_col));
     W(state_write_bool(h.reserved_flag) && state_write_bool(clock_24h));
-    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(h.amort_state));
+    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(h.amort_label_order));
     W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_message_rows));
     W(write_equation_programs());
     W(state_write_int(stack_top));
@@ -442,7 +443,7 @@ bool state_write_core() {
     W(state_write_value(stack_lastx));
     const int line = prog_pos.program >= 0 ? prog_offset_to_line(prog_pos.offset) : prog_pos.offset;
     W(state_write_int(prog_pos.dir) && state_write_int(prog_pos.program) && state_write_int(line));
-    W(state_write_int(h.listing_first_row));
+    W(state_write_int(disp_prgm_row));
     W(state_write_directory(dir_home));
     W(state_write_int(local_var_count));
     for (int i = 0; i < local_var_count; i++) {
@@ -450,8 +451,9 @@ bool state_write_core() {
         W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
         W(state_write_value(e.value));
     }
-    W(state_write_bool(h.plot_shown) && state_write_int(h.plot_last_key) && state_write_int(h.plot_int));
-    W(state_write_value(h.plot_value) && state_write_int(h.plot_int2));
+    W(state_write_bool(h.plot_screen_active) && state_write_int(h.plot_repeat_key) &&
+      state_write_int(h.plot_saved_depth));
+    W(state_write_value(h.plot_isolated_eqn) && state_write_int(h.plot_label_width));
     W(state_write_bool(stack_multiline) && state_write_bool(ltop_on) && state_write_bool(atop_on));
     W(state_write_bool(header_flags_on) && state_write_bool(header_polar_on) && state_write_bool(stk_in_editor));
     W(state_write_value(varmenu_equation));
@@ -479,7 +481,7 @@ bool state_read_core() {
     if (length < 0 || length > ALPHA_SIZE) return false;
     alpha_length = length;
     if (v < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(alpha_buffer, length);
-    W(state_read_int(&h.sigma_reg_start) && state_read_int(&disp_run_col));
+    W(state_read_int(&SigmaRegStart) && state_read_int(&disp_run_col));
     W(state_read_bool(&h.reserved_flag) && state_read_bool(&clock_24h));
     int32_t word_size;
     W(state_read_int(&word_size));
@@ -487,8 +489,8 @@ bool state_read_core() {
     base_word_size = word_size;
     header_on = true;
     if (v >= 13) W(state_read_bool(&header_on));
-    h.amort_state = 0;
-    if (v >= 18) W(state_read_int(&h.amort_state));
+    h.amort_label_order = 0;
+    if (v >= 18) W(state_read_int(&h.amort_label_order));
     bool ignored;
     if (v < 12) W(state_read_bool(&ignored));
     W(state_read_bytes(flag_bytes, 100));
@@ -507,8 +509,8 @@ bool state_read_core() {
     stack_free_all();
     val_free(varmenu_equation);
     varmenu_equation = nullptr;
-    val_free(h.plot_value);
-    h.plot_value = nullptr;
+    val_free(h.plot_isolated_eqn);
+    h.plot_isolated_eqn = nullptr;
     dir_free_all();
     Directory *old_home = nullptr;
     if (v < 9) {
@@ -534,9 +536,9 @@ bool state_read_core() {
     bool ok = dir_register_id(DIR_EQUATIONS_ID, dir_equations);
     if (ok && v >= 46) ok = read_equation_programs();
     ok = ok && read_stack();
-    int32_t pos_dir = DIR_HOME_ID, pos_program = 0, pos_line = 0;
+    int32_t pos_dir = DIR_HOME_ID, pos_program = 0, pos_line = 0, listing_row = 0;
     if (ok && v >= 9) ok = state_read_int(&pos_dir);
-    ok = ok && state_read_int(&pos_program) && state_read_int(&pos_line) && state_read_int(&h.listing_first_row);
+    ok = ok && state_read_int(&pos_program) && state_read_int(&pos_line) && state_read_int(&listing_row);
     if (ok && v >= 9) {
         Directory *home = nullptr;
         ok = state_read_directory(&home, nullptr, 0);
@@ -573,15 +575,17 @@ bool state_read_core() {
     }
     W(valid_program(pos_dir, pos_program) && pos_line >= 0);
 
-    h.plot_shown = false;
-    h.plot_last_key = h.plot_int = h.plot_int2 = 0;
-    val_free(h.plot_value);
-    h.plot_value = nullptr;
+    disp_prgm_row = listing_row;
+    h.plot_screen_active = false;
+    h.plot_repeat_key = h.plot_saved_depth = h.plot_label_width = 0;
+    val_free(h.plot_isolated_eqn);
+    h.plot_isolated_eqn = nullptr;
     if (v >= 20) {
-        W(state_read_bool(&h.plot_shown) && state_read_int(&h.plot_last_key) && state_read_int(&h.plot_int));
-        W(state_read_value(&h.plot_value));
+        W(state_read_bool(&h.plot_screen_active) && state_read_int(&h.plot_repeat_key) &&
+          state_read_int(&h.plot_saved_depth));
+        W(state_read_value(&h.plot_isolated_eqn));
     }
-    if (v >= 21) W(state_read_int(&h.plot_int2));
+    if (v >= 21) W(state_read_int(&h.plot_label_width));
     stack_multiline = true;
     ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
     if (v >= 27) W(state_read_bool(&stack_multiline));

@@ -177,7 +177,7 @@ int redisplay_depth = 0;
 
 void compose(int mode) {
     if (eqn_redraw()) return;
-    if (clall_question) {
+    if (confirm_clear_all) {
         draw_clall_question();
         return;
     }

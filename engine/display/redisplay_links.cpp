@@ -2,7 +2,6 @@
 // own these; see redisplay_links.h.
 #include "display/redisplay_links.h"
 
-bool clall_question = false;
 char prgm_alpha_text[15];
 int prgm_alpha_length = 0;
 char input_prompt_text[22];

@@ -2,8 +2,7 @@
 // held here until its owners define it (each then replaces its line here).
 #pragma once
 
-extern bool clall_question;         // "Clear All Memory?" is up (key handling)
-// alpha_entry_active is the key handling's (core/keys.h).
+// confirm_clear_all and alpha_entry_active are the key handling's (core/keys.h).
 // The ALPHA text being typed into a program line (key handling).
 extern char prgm_alpha_text[15];
 extern int prgm_alpha_length;

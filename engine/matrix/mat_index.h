@@ -22,3 +22,9 @@ struct IndexPathStep {
 };
 extern IndexPathStep *index_list_path;   // owned; none when empty
 extern int32_t index_list_path_count;
+
+// The editor's view and exit: kept by the state file until the editor joins.
+extern int32_t index_return_menu;       // MATRIX menu (63-66) to show when the editor ends, -1 none
+extern bool edit_element_shown;         // the stack row shows the edited element
+extern int32_t list_view_top;           // first list position shown, -1 centres on the current one
+extern int32_t index_view_left_column;  // first column of the editor's view, -1 not yet chosen

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/program_fixture.h"
 #include "core/rtn.h"
 #include "core/state_fixture.h"
 #include "numbers/alpha.h"
@@ -34,14 +35,6 @@ void store_step(int command, const CommandArg &arg, const char *text = nullptr) 
     CommandArg a = arg;
     ASSERT_TRUE(prog_insert_step_after(&offset, command, &a, text));
     prog_pos.offset = offset;
-}
-
-CommandArg name_arg(const char *s) {
-    CommandArg a;
-    a.kind = AK_NAME;
-    a.length = static_cast<uint16_t>(std::strlen(s));
-    std::memcpy(a.payload.text, s, a.length);
-    return a;
 }
 
 // Every value kind, shared bodies, nested directories with programs, locals,
@@ -78,10 +71,10 @@ void build_rich_state() {
     // HOME: a variable, two programs, a subdirectory with its own program
     ASSERT_EQ(var_store("V", 1, val_new_real(R(9)), false, false), E_NONE);
     prog_pos = ProgramPosition{2, 0, -1};
-    store_step(CMD_LBL, name_arg("MAIN"));
+    store_step(CMD_LBL, arg_name("MAIN"));
     store_step(CMD_NUMBER, [] { CommandArg a; a.kind = AK_LITERAL; a.number = R(12); return a; }(), "12");
     ASSERT_TRUE(prog_goto_new_program(true));
-    store_step(CMD_LBL, name_arg("TWO"));
+    store_step(CMD_LBL, arg_name("TWO"));
     dir_home->programs[0].flags = PROG_FLAG_LOCKED;
     Directory *sub = dir_new_record(dir_new_id());
     ASSERT_NE(sub, nullptr);
@@ -93,7 +86,7 @@ void build_rich_state() {
     sub->parent = dir_home;
     dir_current = sub;
     ASSERT_TRUE(prog_goto_new_program(true));
-    store_step(CMD_LBL, name_arg("INSUB"));
+    store_step(CMD_LBL, arg_name("INSUB"));
     ASSERT_EQ(var_store("W", 1, val_new_string("in sub", 6), false, false), E_NONE);
     dir_current = dir_home;
     prog_rebuild_labels();
@@ -106,7 +99,7 @@ void build_rich_state() {
     prog_pos = ProgramPosition{2, 1, -1};
 
     menu_assign_custom_key(1, "SIN", 3);
-    CommandArg key = name_arg("MAIN");
+    CommandArg key = arg_name("MAIN");
     menu_set_prog_key(2, true, key);
     std::memcpy(alpha_buffer, "HELLO", 5);
     alpha_length = 5;

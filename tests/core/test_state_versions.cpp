@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/state_fixture.h"
 #include "display/menus.h"
@@ -76,9 +77,9 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v10_labelref.vnx")).ok);
-    EXPECT_EQ(state_held.pending_arg.kind, AK_LABEL_REF);
-    EXPECT_EQ(state_held.pending_arg.payload.num, 4);
-    EXPECT_EQ(state_held.pending_arg.target, 2);
+    EXPECT_EQ(pending_arg.kind, AK_LABEL_REF);
+    EXPECT_EQ(pending_arg.payload.num, 4);
+    EXPECT_EQ(pending_arg.target, 2);
     release_all();
 
     ASSERT_TRUE(load(fixture("v43_caret.vnx")).ok);

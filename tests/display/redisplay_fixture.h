@@ -24,7 +24,7 @@ protected:
         pending_command = -1;
         arg_entry_active = false;
         alpha_entry_active = false;
-        clall_question = false;
+        confirm_clear_all = false;
         input_prompt_len = 0;
         disp_prgm_row = 0;
         flag_bytes[FLAG_DECIMAL_POINT] = 1;

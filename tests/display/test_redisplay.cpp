@@ -141,7 +141,7 @@ TEST_P(RedisplayScreens, PendingCommandAtTheTopSuppressesTheHeader) {
 }
 
 TEST_P(RedisplayScreens, ClearAllMemoryQuestion) {
-    clall_question = true;
+    confirm_clear_all = true;
     redisplay();
     EXPECT_EQ(row(0), "Clear All Memory?");
     EXPECT_EQ(menu_key_label(0), "YES");

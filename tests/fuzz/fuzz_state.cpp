@@ -6,8 +6,6 @@
 
 #include "core/state.h"
 #include "display/disp_bitmap.h"
-#include "equations/eqn_state.h"
-#include "matrix/solve_state.h"
 #include "numbers/directory.h"
 #include "numbers/real.h"
 #include "numbers/stack.h"
@@ -31,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fclose(f);
     state_stream = nullptr;
     if (!ok) state_memory_clear(too_new ? 2 : only_magic ? 0 : 1);
+    state_memory_clear(0);   // frees what a good load brought in
     stack_free_all();
     dir_free_all();
-    solve_clear_state();
-    eqn_state_reset();
     val_drain_pools();
     return 0;
 }

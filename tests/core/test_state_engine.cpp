@@ -1,0 +1,96 @@
+// The whole engine through its entry points: what the user left is there
+// after quitting and starting again on the same state file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/eng.h"
+#include "core/program.h"
+#include "core/state.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_toggles.h"
+#include "display/redisplay.h"
+#include "display/screen_reader.h"
+#include "host/key_driver.h"
+#include "numbers/alpha.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+#include "vornak_engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> screen() {
+    std::vector<std::string> rows;
+    for (int r = 0; r < disp_rows; r++) rows.push_back(screen_row_text(r));
+    return rows;
+}
+
+double level(int from_top) { return real_to_double(val_as_real(stack_items[stack_top - from_top])->x); }
+
+}  // namespace
+
+TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
+    const fs::path path = fs::temp_directory_path() / ("vornak_state_engine_" + std::to_string(::getpid()) + ".vnx");
+    drv_start();
+    drv_keys("1.5 ENTER 2");
+    std::memcpy(alpha_buffer, "HELLO", 5);
+    alpha_length = 5;
+    flag_bytes[5] = 1;
+    flag_bytes[FLAG_RAD] = 1;
+    // ENG 6: flag 41 with 40 clear; the digit count in flags 36-39, high bit first
+    flag_bytes[40] = 0;
+    flag_bytes[41] = 1;
+    flag_bytes[36] = 0, flag_bytes[37] = 1, flag_bytes[38] = 1, flag_bytes[39] = 0;
+    ltop_on = true;
+    ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
+    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    CommandArg label;
+    label.kind = AK_NAME;
+    label.length = 4;
+    std::memcpy(label.payload.text, "MAIN", 4);
+    int offset = -1;
+    ASSERT_TRUE(prog_insert_step_after(&offset, CMD_LBL, &label, nullptr));
+    prog_rebuild_labels();
+    disp_redisplay();
+    const std::vector<std::string> shown = screen();
+    eng_save_state(path.string().c_str());
+    drv_stop();
+
+    state_memory_clear(0);   // nothing of the first run is left in memory
+    ASSERT_EQ(alpha_length, 0);
+    drv_start(1, path.string().c_str());
+    ASSERT_GE(stack_top, 1);
+    EXPECT_DOUBLE_EQ(level(0), 2);
+    EXPECT_DOUBLE_EQ(level(1), 1.5);
+    EXPECT_EQ(std::string(alpha_buffer, alpha_length), "HELLO");
+    EXPECT_EQ(flag_bytes[5], 1);
+    EXPECT_EQ(flag_bytes[FLAG_RAD], 1);
+    EXPECT_EQ(flag_bytes[41], 1);
+    EXPECT_EQ(flag_bytes[40], 0);
+    EXPECT_EQ(flag_bytes[37] + flag_bytes[38], 2);
+    EXPECT_TRUE(ltop_on);
+    const VarEntry *v = nullptr;
+    for (int i = 0; i < dir_home->variable_count; i++)
+        if (dir_home->variables[i].length == 1 && dir_home->variables[i].name[0] == 'V') v = &dir_home->variables[i];
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(v->value)->x), 9);
+    ProgramPosition found;
+    EXPECT_TRUE(prog_find_global_label("MAIN", 4, &found));
+    EXPECT_EQ(screen(), shown) << "the saved screen";
+    disp_redisplay();
+    EXPECT_EQ(screen(), shown) << "drawn again in the restored mode";
+    bool eng6 = false;   // 1.5 in ENG 6 shows seven digits
+    for (const std::string &row : shown) eng6 = eng6 || row.find("1.500000") != std::string::npos;
+    EXPECT_TRUE(eng6);
+    drv_stop();
+    fs::remove(path);
+}

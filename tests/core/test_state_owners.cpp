@@ -1,0 +1,196 @@
+// The state file reads and writes each field through its owner's global:
+// every field set away from its default survives a save and a load (and the
+// second save gives the same bytes), and memory clear puts each one back.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/eng.h"
+#include "core/entry.h"
+#include "core/exec.h"
+#include "core/key_menus.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "core/program_fixture.h"
+#include "core/run_loop.h"
+#include "core/state_fixture.h"
+#include "display/disp_prompt.h"
+#include "display/redisplay_links.h"
+#include "equations/eqn_list.h"
+#include "matrix/mat_index.h"
+#include "numbers/reg_access.h"
+
+namespace {
+
+bool is_name(const CommandArg &a, const char *s) {
+    return a.kind == AK_NAME && a.length == std::strlen(s) && std::memcmp(a.payload.text, s, a.length) == 0;
+}
+
+// One field: set away from its default, and whether it holds that value or
+// its memory-clear default.
+struct OwnedField {
+    const char *name;
+    void (*set)();
+    bool (*holds_set)();
+    bool (*holds_default)();
+};
+
+const OwnedField fields[] = {
+    {"confirm_clear_all", [] { confirm_clear_all = true; }, [] { return confirm_clear_all; },
+     [] { return !confirm_clear_all; }},
+    {"arg_entry_active", [] { arg_entry_active = true; }, [] { return arg_entry_active; },
+     [] { return !arg_entry_active; }},
+    {"alpha_entry_active", [] { alpha_entry_active = true; }, [] { return alpha_entry_active; },
+     [] { return !alpha_entry_active; }},
+    {"var_menu_last_key", [] { var_menu_last_key = true; }, [] { return var_menu_last_key; },
+     [] { return !var_menu_last_key; }},
+    {"eqn_list_context", [] { eqn_list_context = 3; }, [] { return eqn_list_context == 3; },
+     [] { return eqn_list_context == 0; }},
+    {"program text line",
+     [] {
+         std::memcpy(prgm_alpha_text, "AB", 2);
+         prgm_alpha_length = 2;
+     },
+     [] { return prgm_alpha_length == 2 && std::memcmp(prgm_alpha_text, "AB", 2) == 0; },
+     [] { return prgm_alpha_length == 0; }},
+    {"pending_command", [] { pending_command = CMD_DUP; }, [] { return pending_command == CMD_DUP; },
+     [] { return pending_command == PENDING_NONE; }},
+    {"pending_arg", [] { pending_arg = arg_name("XY"); }, [] { return is_name(pending_arg, "XY"); },
+     [] { return pending_arg.kind == AK_NONE; }},
+    // offset 2 is the second step of the program the test puts at the position
+    {"pending_saved_offset", [] { pending_saved_offset = 2; }, [] { return pending_saved_offset == 2; },
+     [] { return pending_saved_offset == -1; }},
+    {"pending_saved_row", [] { pending_saved_row = 2; }, [] { return pending_saved_row == 2; },
+     [] { return pending_saved_row == 0; }},
+    {"arg_entry_type", [] { arg_entry_type = 3; }, [] { return arg_entry_type == 3; },
+     [] { return arg_entry_type == 0; }},
+    {"index_return_menu", [] { index_return_menu = 64; }, [] { return index_return_menu == 64; },
+     [] { return index_return_menu == -1; }},
+    {"edit_element_shown", [] { edit_element_shown = true; }, [] { return edit_element_shown; },
+     [] { return !edit_element_shown; }},
+    {"list_view_top", [] { list_view_top = 2; }, [] { return list_view_top == 2; },
+     [] { return list_view_top == -1; }},
+    {"index_view_left_column", [] { index_view_left_column = 1; }, [] { return index_view_left_column == 1; },
+     [] { return index_view_left_column == -1; }},
+    {"INPUT prompt",
+     [] {
+         std::memcpy(input_prompt_text, "NAME?", 5);
+         input_prompt_len = 5;
+     },
+     [] { return input_prompt_len == 5 && std::memcmp(input_prompt_text, "NAME?", 5) == 0; },
+     [] { return input_prompt_len == 0; }},
+    {"input_active", [] { input_active = 1; }, [] { return input_active == 1; }, [] { return input_active == 0; }},
+    {"input_arg", [] { input_arg = arg_name("Z"); }, [] { return is_name(input_arg, "Z"); },
+     [] { return input_arg.kind == AK_NONE; }},
+    {"base_keys_active", [] { base_keys_active = true; }, [] { return base_keys_active; },
+     [] { return !base_keys_active; }},
+    {"trace_number_pending", [] { trace_number_pending = true; }, [] { return trace_number_pending; },
+     [] { return !trace_number_pending; }},
+    {"xeq_from_catalog", [] { xeq_from_catalog = true; }, [] { return xeq_from_catalog; },
+     [] { return !xeq_from_catalog; }},
+    {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
+     [] { return SigmaRegStart == 11; }},
+    {"listing row", [] { disp_prgm_row = 1; }, [] { return disp_prgm_row == 1; }, [] { return disp_prgm_row == 0; }},
+    {"reserved flag", [] { state_held.reserved_flag = true; }, [] { return state_held.reserved_flag; },
+     [] { return !state_held.reserved_flag; }},
+    {"amort_label_order", [] { state_held.amort_label_order = 2; },
+     [] { return state_held.amort_label_order == 2; }, [] { return state_held.amort_label_order == 0; }},
+    {"plot fields",
+     [] {
+         state_held.plot_screen_active = true;
+         state_held.plot_repeat_key = 5;
+         state_held.plot_saved_depth = 3;
+         state_held.plot_isolated_eqn = val_new_real(real_from_int(8));
+         state_held.plot_label_width = 4;
+     },
+     [] {
+         const StateHeldFields &h = state_held;
+         return h.plot_screen_active && h.plot_repeat_key == 5 && h.plot_saved_depth == 3 &&
+                h.plot_isolated_eqn != nullptr && h.plot_label_width == 4;
+     },
+     [] {
+         const StateHeldFields &h = state_held;
+         return !h.plot_screen_active && h.plot_repeat_key == 0 && h.plot_saved_depth == 0 &&
+                h.plot_isolated_eqn == nullptr && h.plot_label_width == 0;
+     }},
+};
+
+// A program of two steps at the position, so that the saved offset is a line.
+void two_step_program() {
+    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    for (int i = 0; i < 2; i++) {
+        int offset = prog_pos.offset;
+        CommandArg none;
+        ASSERT_TRUE(prog_insert_step_after(&offset, CMD_DUP, &none, nullptr));
+        prog_pos.offset = offset;
+    }
+    prog_pos.offset = -1;
+}
+
+std::vector<uint8_t> fixture(const char *name) {
+    std::ifstream in(std::string(VORNAK_TEST_DATA) + "/state/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(StateTest, OwnedFieldsSurviveASaveAndALoad) {
+    two_step_program();
+    ASSERT_EQ(prog_line_to_offset(prog_offset_to_line(2)), 2) << "the test's saved offset is a step";
+    for (const OwnedField &f : fields) f.set();
+    const std::vector<uint8_t> first = save();
+    ASSERT_FALSE(first.empty());
+    release_all();
+    for (const OwnedField &f : fields) ASSERT_TRUE(f.holds_default()) << f.name << " before the load";
+    ASSERT_TRUE(load(first).ok);
+    for (const OwnedField &f : fields) EXPECT_TRUE(f.holds_set()) << f.name;
+    EXPECT_EQ(save(), first);
+}
+
+TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
+    for (const OwnedField &f : fields) f.set();
+    entry_length = 3;
+    entry_unit_pos = 1;
+    last_error = E_OUT_OF_RANGE;
+    custom_error_length = 4;
+    key_queue.write = 2;
+    index_target_mode = 2;
+    index_held_value = val_new_real(real_from_int(1));
+    index_row = 4;
+    eqn_catalog.context = 5;
+    solver_state.state = 2;
+    varmenu_rows = 2;
+    varmenu_row = 1;
+    state_memory_clear(0);
+    for (const OwnedField &f : fields) EXPECT_TRUE(f.holds_default()) << f.name;
+    EXPECT_EQ(entry_length, 0);
+    EXPECT_EQ(entry_unit_pos, -1);
+    EXPECT_EQ(last_error, E_NONE);
+    EXPECT_EQ(custom_error_length, 0);
+    EXPECT_EQ(key_queue.write, key_queue.read);
+    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(index_held_value, nullptr);
+    EXPECT_EQ(index_row, 0);
+    EXPECT_EQ(eqn_catalog.context, 0);
+    EXPECT_EQ(solver_state.state, 0);
+    EXPECT_EQ(varmenu_rows, 0);
+    EXPECT_EQ(varmenu_row, 0);
+}
+
+// Old files re-parse their equations: program mode on an equation's program
+// must redraw rather than show the stored bitmap.
+TEST_F(StateTest, OldFileInProgramModeOnAnEquationRedraws) {
+    struct Case {
+        const char *file;
+        bool redraws;
+    } cases[] = {{"v40_eqn_prgm.vnx", true}, {"v40_eqn_home.vnx", false}, {"v47_empty.vnx", false}};
+    for (const Case &c : cases) {
+        redisplay_needed = false;
+        const LoadResult r = load(fixture(c.file));
+        ASSERT_TRUE(r.ok) << c.file;
+        EXPECT_EQ(redisplay_needed, c.redraws) << c.file;
+        release_all();
+    }
+    redisplay_needed = false;
+}
