@@ -14,6 +14,8 @@
 #include "core/entry.h"
 #include "core/exec.h"
 #include "core/keys.h"
+#include "display/menu_user.h"
+#include "matrix/solve_state.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "core/state.h"
@@ -112,6 +114,9 @@ void eng_save_state(const char *path) {
 }
 
 void eng_quit() {
+    solve_clear_state();
+    menu_clear_varmenu();
+    state_held_reset();
     val_free(index_held_value);
     index_held_value = nullptr;
     stack_free_all();

@@ -43,7 +43,6 @@ StateHeldFields state_held = {};
 void state_held_reset() {
     val_free(state_held.plot_isolated_eqn);
     state_held = StateHeldFields{};
-    state_held.arg_entry_command = -1;
 }
 
 // ---- primitives ----------------------------------------------------------------------
@@ -151,11 +150,11 @@ bool write_globals() {
     W(state_write_real(entry_value));
     W(state_write_int(prgm_alpha_length) && state_write_bytes(prgm_alpha_text, TEXT_LINE_MAX));
     W(state_write_int(pending_command) && state_write_arg(pending_arg));
-    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(h.arg_entry_command));
-    W(state_write_bool(h.arg_entry_ind) && state_write_bool(h.arg_entry_name_mode));
-    W(state_write_int(h.arg_entry_length) && state_write_int(h.arg_entry_max_digits));
-    W(state_write_int(arg_entry_type) && state_write_int(h.arg_entry_number));
-    W(state_write_bytes(h.arg_entry_text, h.arg_entry_length));
+    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry_command));
+    W(state_write_bool(arg_entry_ind) && state_write_bool(arg_entry_name_mode));
+    W(state_write_int(arg_entry_length) && state_write_int(arg_entry_max_digits));
+    W(state_write_int(arg_entry_type) && state_write_int(arg_entry_number));
+    W(state_write_bytes(arg_entry_text, arg_entry_length));
     // The saved offset travels as a line of the current program.
     const int32_t saved_line =
         pending_saved_offset < 0 ? pending_saved_offset : prog_offset_to_line(pending_saved_offset);
@@ -251,22 +250,22 @@ bool read_globals() {
     pending_command = pending;
     W(state_read_arg(&pending_arg));
     int32_t from_catalog;
-    W(state_read_int(&from_catalog) && state_read_int(&h.arg_entry_command));
+    W(state_read_int(&from_catalog) && state_read_int(&arg_entry_command));
     xeq_from_catalog = from_catalog != 0;
-    if (h.arg_entry_command != -1 && !(h.arg_entry_command >= 0 && h.arg_entry_command < CMD_COUNT)) return false;
-    W(state_read_bool(&h.arg_entry_ind) && state_read_bool(&h.arg_entry_name_mode));
-    W(state_read_int(&h.arg_entry_length) && state_read_int(&h.arg_entry_max_digits));
+    if (arg_entry_command != -1 && !(arg_entry_command >= 0 && arg_entry_command < CMD_COUNT)) return false;
+    W(state_read_bool(&arg_entry_ind) && state_read_bool(&arg_entry_name_mode));
+    W(state_read_int(&arg_entry_length) && state_read_int(&arg_entry_max_digits));
     int32_t type;
-    W(state_read_int(&type) && state_read_int(&h.arg_entry_number));
+    W(state_read_int(&type) && state_read_int(&arg_entry_number));
     if (type < 0 || type > ARG_TYPE_MAX) return false;
     arg_entry_type = type;
-    if (h.arg_entry_length < 0 || h.arg_entry_length > ARG_ENTRY_TEXT_MAX) return false;
-    std::memset(h.arg_entry_text, 0, sizeof h.arg_entry_text);
+    if (arg_entry_length < 0 || arg_entry_length > ARG_ENTRY_TEXT_MAX) return false;
+    std::memset(arg_entry_text, 0, sizeof arg_entry_text);
     if (v < 23) {
-        W(state_read_bytes(h.arg_entry_text, 22));
-        if (h.arg_entry_length > 22) return false;
+        W(state_read_bytes(arg_entry_text, 22));
+        if (arg_entry_length > 22) return false;
     } else {
-        W(state_read_bytes(h.arg_entry_text, h.arg_entry_length));
+        W(state_read_bytes(arg_entry_text, arg_entry_length));
     }
     int32_t saved_line, saved_row;
     W(state_read_int(&saved_line) && state_read_int(&saved_row));

@@ -128,14 +128,6 @@ void state_memory_clear(int reason);
 // when that joins, behind the same name.  Every other field of the file is
 // read and written through its owner's global.
 struct StateHeldFields {
-    // argument entry: what the command being completed has typed so far
-    int32_t arg_entry_command;
-    bool arg_entry_ind;
-    bool arg_entry_name_mode;
-    int32_t arg_entry_length;
-    int32_t arg_entry_max_digits;
-    int32_t arg_entry_number;
-    char arg_entry_text[52];
     // core section: a flag the file keeps and nothing reads, the finance
     // commands' amortization display and the plot renderer
     bool reserved_flag;

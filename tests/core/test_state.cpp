@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/program_fixture.h"
 #include "core/rtn.h"
@@ -104,8 +105,8 @@ void build_rich_state() {
     std::memcpy(alpha_buffer, "HELLO", 5);
     alpha_length = 5;
     flag_bytes[5] = 1;
-    state_held.arg_entry_length = 3;
-    std::memcpy(state_held.arg_entry_text, "abc", 3);
+    arg_entry_length = 3;
+    std::memcpy(arg_entry_text, "abc", 3);
     RanSeed = RandomState{12345678, 1234567};
     prog_loading = false;
 }

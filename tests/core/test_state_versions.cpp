@@ -54,8 +54,8 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v22_argtext.vnx")).ok);
-    EXPECT_EQ(state_held.arg_entry_length, 3);
-    EXPECT_EQ(std::string(state_held.arg_entry_text, 3), "abc");
+    EXPECT_EQ(arg_entry_length, 3);
+    EXPECT_EQ(std::string(arg_entry_text, 3), "abc");
     release_all();
 
     ASSERT_TRUE(load(fixture("v35_path.vnx")).ok);
