@@ -28,8 +28,8 @@ protected:
         ASSERT_EQ(stack_init(), E_NONE);
         ASSERT_TRUE(dir_make_roots());
         home = dir_home;
-        ASSERT_EQ(dir_append_empty_program(home), 0);
-        prog_pos = ProgramPosition{home->id, 0, -1};
+        ASSERT_TRUE(prog_goto_new_program(true));
+        ASSERT_EQ(prog_pos.program, 0);
         continuation = nullptr;
     }
     void TearDown() override {
@@ -74,9 +74,12 @@ protected:
     }
     // Stores one step (command with no argument) at the top of a new program of d.
     static int add_program(Directory *d, int command) {
-        const int index = dir_append_empty_program(d);
         ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{d->id, index, -1};
+        Directory *saved_dir = dir_current;
+        dir_current = d;
+        EXPECT_TRUE(prog_goto_new_program(true));
+        dir_current = saved_dir;
+        const int index = prog_pos.program;
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, command, &none, nullptr));
         prog_pos = saved;
