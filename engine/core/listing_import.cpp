@@ -88,6 +88,9 @@ bool new_program_due = true;
 // lines); its own new-program flag stays clear, the import keeps the one above.
 RawImportState raw_state;
 bool import_stopped = false;   // memory ran out: the rest of the text is not read
+// The program being filled holds equations that are still pending: it only
+// looks empty, and the next program must not reuse it.
+bool program_has_equations = false;
 
 void free_pending_text() {
     mem_free(raw_state.pending);
@@ -109,8 +112,9 @@ void stop_out_of_memory() {
 bool position_for_step() {
     if (prog_pos.dir != dir_current->id) prog_pos = ProgramPosition{dir_current->id, 0, -1};
     if (!new_program_due) return true;
-    if (!prog_goto_new_program(false)) return false;
+    if (!prog_goto_new_program(program_has_equations)) return false;
     new_program_due = false;
+    program_has_equations = false;
     return true;
 }
 
@@ -118,7 +122,8 @@ bool position_for_step() {
 // whole text is in.
 void add_equation(const char *text, int length, bool compat, bool second_form) {
     if (!position_for_step()) return;
-    if (!rawprog_add_pending_equation(text, length, compat, second_form)) stop_out_of_memory();
+    if (!rawprog_add_pending_equation(text, length, compat, second_form)) return stop_out_of_memory();
+    program_has_equations = true;
 }
 
 // A command found by name makes no step when it acts at once, is hidden or
@@ -324,10 +329,12 @@ void import_xrom_hex(const char *s, int t0, int t1) {
     }
     // A chunk may complete an announced equation, which the decoder records
     // at the position as it stands: the program it belongs to starts first.
-    if (raw_state.announced != 0 && !position_for_step()) return;
+    const bool announced = raw_state.announced != 0;
+    if (announced && !position_for_step()) return;
     CommandArg arg;
     const int c = rawprog_decode_long_form(static_cast<uint8_t>(0xF0 + m), bytes, &raw_state, false, &arg);
     if (c == RAWPROG_STOP) return stop_out_of_memory();
+    if (c == RAWPROG_NO_STEP && announced && raw_state.announced == 0) program_has_equations = true;
     if (c >= 0) store_step(c, arg, nullptr);
 }
 
@@ -626,6 +633,7 @@ void import_line(char *s, int n) {
 void clip_parse_program_listing(const char *utf8) {
     new_program_due = true;
     import_stopped = false;
+    program_has_equations = false;
     rawprog_import_state_init(&raw_state);
     char fixed[256];
     const char *p = utf8;
