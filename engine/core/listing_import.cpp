@@ -5,6 +5,7 @@
 //   storing a step
 //   number literals
 //   arguments: general and label
+//   equations and the long form
 //   one line
 //   the whole text
 #include "core/listing_import.h"
@@ -15,10 +16,10 @@
 #include "core/key_charset.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/rawprog.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
-#include "numbers/real_parse.h"
 
 // ---- escapes, tokens and small tests -------------------------------------------------------
 namespace {
@@ -83,34 +84,46 @@ bool clip_scan_token(const char *text, int position, int end, int *token_start, 
 namespace {
 
 bool new_program_due = true;
+// The long-form decoder's pending text and equation announcement ("XROM 0x"
+// lines); its own new-program flag stays clear, the import keeps the one above.
+RawImportState raw_state;
+bool import_stopped = false;   // memory ran out: the rest of the text is not read
+// The program being filled holds equations that are still pending: it only
+// looks empty, and the next program must not reuse it.
+bool program_has_equations = false;
 
-// Program editing's "go to a new program" without force: the current
-// directory's last program when it is empty, else a new one at the end.
-void listing_start_program() {
-    Directory *cur = dir_current;
-    const int last = cur->program_count - 1;
-    if (last >= 0) {
-        const ProgramEntry &e = cur->programs[last];
-        if (e.code_length >= 2 && e.code[0] == (CMD_END & 0xFF) && (e.code[1] & 0x70) == 0) {
-            prog_pos = ProgramPosition{cur->id, last, -1};
-            return;
-        }
-    }
-    if (!dir_grow_programs(cur, 1)) {
-        prog_show_error(E_INSUFFICIENT_MEMORY);
-        return;
-    }
-    const int index = cur->program_count++;
-    cur->programs[index].targets_cleared = 1;
-    prog_pos = ProgramPosition{cur->id, index, -1};
-    CommandArg none;
-    if (!prog_store_step(0, CMD_END, &none, nullptr)) {
-        cur->program_count--;
-        prog_pos = ProgramPosition{cur->id, index > 0 ? index - 1 : 0, -1};
-        return;
-    }
-    prog_pos.offset = -1;
-    prog_rebuild_labels_of(cur);
+void free_pending_text() {
+    mem_free(raw_state.pending);
+    raw_state.pending = nullptr;
+    raw_state.pending_length = raw_state.pending_capacity = 0;
+}
+
+// Out of memory: the message, and nothing more of this text is imported;
+// the equations collected so far are dropped unparsed.
+void stop_out_of_memory() {
+    prog_show_error(E_INSUFFICIENT_MEMORY);
+    free_pending_text();
+    rawprog_free_pending_equations();
+    import_stopped = true;
+}
+
+// Steps go into the current directory: a position elsewhere moves to its
+// program 0, and a due program is started (the empty last one reused).
+bool position_for_step() {
+    if (prog_pos.dir != dir_current->id) prog_pos = ProgramPosition{dir_current->id, 0, -1};
+    if (!new_program_due) return true;
+    if (!prog_goto_new_program(program_has_equations)) return false;
+    new_program_due = false;
+    program_has_equations = false;
+    return true;
+}
+
+// An equation read as text waits, at the position as it stands, until the
+// whole text is in.
+void add_equation(const char *text, int length, bool compat, bool second_form) {
+    if (!position_for_step()) return;
+    if (!rawprog_add_pending_equation(text, length, compat, second_form)) return stop_out_of_memory();
+    program_has_equations = true;
 }
 
 // A command found by name makes no step when it acts at once, is hidden or
@@ -131,39 +144,16 @@ bool command_can_be_step(int command) {
 
 void store_step(int command, const CommandArg &arg, const char *literal_text) {
     if (command != CMD_END && !command_can_be_step(command)) return;
-    if (prog_pos.dir != dir_current->id) prog_pos = ProgramPosition{dir_current->id, 0, -1};
-    if (new_program_due) {
-        listing_start_program();
-        new_program_due = false;
-    }
-    if (command == CMD_END) {
-        new_program_due = true;
-        return;
-    }
-    prog_insert_step_after(&prog_pos.offset, command, &arg, literal_text);
+    if (!position_for_step()) return;
+    if (command == CMD_END) new_program_due = true;
+    else prog_insert_step_after(&prog_pos.offset, command, &arg, literal_text);
+    // A text chunk or an announcement holds only for the step right after it.
+    free_pending_text();
+    raw_state.announced = 0;
 }
 
 // ---- number literals ------------------------------------------------------------------------
 constexpr int LITERAL_MAX = 50;
-
-// The raw importer's reading of a number text ("." radix, "E" exponent):
-// false when it is not a number.
-bool number_text_to_real(const char *text, int length, CalcReal *out) {
-    char copy[LITERAL_MAX + 1];
-    if (length <= 0 || length > LITERAL_MAX) return false;
-    const char radix = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
-    for (int i = 0; i < length; i++) {
-        const char c = text[i];
-        if (c == '.') copy[i] = radix;
-        else if (c == 'E') copy[i] = 24;
-        else if (clip_is_digit(c) || c == '-' || c == '+') copy[i] = c;
-        else return false;
-    }
-    CalcReal x;
-    if (real_parse(copy, length, &x) != 0 || real_isnan(x)) return false;
-    *out = x;
-    return true;
-}
 
 // Writes the literal text (NUL-terminated) from s[start, end): the mantissa
 // normalised to "." and "E", the unit after "_" kept as it stands.
@@ -188,9 +178,12 @@ int copy_literal(const char *s, int start, int end, char *out) {
 void store_number(const char *literal) {
     const char *underscore = std::strchr(literal, '_');
     const int mantissa = underscore ? static_cast<int>(underscore - literal) : static_cast<int>(std::strlen(literal));
+    char digits[LITERAL_MAX + 1];
+    std::memcpy(digits, literal, mantissa);
+    digits[mantissa] = 0;
     CommandArg arg;
     arg.kind = AK_LITERAL;
-    if (!number_text_to_real(literal, mantissa, &arg.number)) return;
+    if (!rawprog_number_text_to_real(digits, &arg.number)) return;
     store_step(CMD_NUMBER, arg, literal);
 }
 
@@ -302,6 +295,49 @@ bool read_label(const Line &l, int pos, int command, CommandArg *arg) {
     return read_general(l, from, command, -1, true, 99, false, true, arg) == ARG_OK;
 }
 
+// ---- equations and the long form ---------------------------------------------------------------
+// An equation literal from the quote at q to the last same quote of the
+// line; the back quote marks the compatibility form.  Its step goes in once
+// the whole text is read.
+void import_equation(const Line &l, int q, bool second_form) {
+    const char quote = l.s[q];
+    int close = -1;
+    for (int i = q + 1; i < l.n; i++)
+        if (l.s[i] == quote) close = i;
+    if (close < 0) return;
+    add_equation(l.s + q + 1, close - q - 1, quote == '`', second_form);
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "XROM 0x..": the bytes of a long form after its prefix, as copy writes
+// the steps it has no name for.
+void import_xrom_hex(const char *s, int t0, int t1) {
+    const int length = t1 - t0;
+    if (length < 4 || length > 32 || length % 2 != 0 || s[t0] != '0' || s[t0 + 1] != 'x') return;
+    uint8_t bytes[15];
+    const int m = (length - 2) / 2;
+    for (int i = 0; i < m; i++) {
+        const int hi = hex_value(s[t0 + 2 + 2 * i]), lo = hex_value(s[t0 + 3 + 2 * i]);
+        if (hi < 0 || lo < 0) return;
+        bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    // A chunk may complete an announced equation, which the decoder records
+    // at the position as it stands: the program it belongs to starts first.
+    const bool announced = raw_state.announced != 0;
+    if (announced && !position_for_step()) return;
+    CommandArg arg;
+    const int c = rawprog_decode_long_form(static_cast<uint8_t>(0xF0 + m), bytes, &raw_state, false, &arg);
+    if (c == RAWPROG_STOP) return stop_out_of_memory();
+    if (c == RAWPROG_NO_STEP && announced && raw_state.announced == 0) program_has_equations = true;
+    if (c >= 0) store_step(c, arg, nullptr);
+}
+
 // ---- one line --------------------------------------------------------------------------------------
 // Steps 11-18 for the command text at c.
 void import_command(const Line &l, int c) {
@@ -347,9 +383,9 @@ void import_command(const Line &l, int c) {
                 store_step(CMD_XEQ, arg, nullptr);
                 return;
             }
-            // "XROM a,b": the command whose raw pair is A0 + a/4, (a*64 + b) mod 256.
-            // The long hex form needs the raw importer's decoder.
+            if (t1 - t0 >= 2 && s[t0] == '0' && s[t0 + 1] == 'x') return import_xrom_hex(s, t0, t1);
             if (t1 - t0 > 5) return;
+            // "XROM a,b": the step of the raw pair A0 + a/4, (a*64 + b) mod 256.
             int comma = -1;
             for (int i = t0; i < t1; i++)
                 if (s[i] == ',') comma = i;
@@ -364,12 +400,9 @@ void import_command(const Line &l, int c) {
                 y = y * 10 + s[i] - '0';
             }
             if (x > 31 || y > 63) return;
-            const uint8_t p0 = static_cast<uint8_t>(0xA0 + x / 4), p1 = static_cast<uint8_t>((x * 64 + y) & 0xFF);
-            for (int n = 0; n < CMD_COUNT; n++)
-                if (command_table[n].opcode[0] == p0 && command_table[n].opcode[1] == p1) {
-                    store_step(n, arg, nullptr);
-                    return;
-                }
+            const int c = rawprog_find_opcode(static_cast<uint8_t>(0xA0 + x / 4),
+                                              static_cast<uint8_t>((x * 64 + y) & 0xFF), &arg);
+            store_step(c, arg, nullptr);
             return;
         }
         if (!starts_number(s[a])) return;
@@ -452,6 +485,13 @@ void import_command(const Line &l, int c) {
                 last = i;
             }
         if (first < 0 || last == first) return;
+        if (raw_state.announced != 0) {
+            // The text of the equation an "XROM 0x" line announced.
+            const bool second_form = raw_state.announced == 2;
+            raw_state.announced = 0;
+            add_equation(s + first + 1, last - first - 1, raw_state.announced_compat, second_form);
+            return;
+        }
         arg.kind = AK_LONG_TEXT;
         arg.length = static_cast<uint16_t>(last - first - 1 > PROG_LONG_TEXT_MAX ? PROG_LONG_TEXT_MAX : last - first - 1);
         arg.payload.long_text = s + first + 1;
@@ -461,8 +501,7 @@ void import_command(const Line &l, int c) {
     case 442: {
         int p = b;
         while (p < l.n && is_blank(s[p])) p++;
-        // The equation form needs the equation steps of the raw importer.
-        if (p < l.n && (s[p] == '\'' || s[p] == '`')) return;
+        if (p < l.n && (s[p] == '\'' || s[p] == '`')) return import_equation(l, p, true);
         break;
     }
     default: break;
@@ -584,9 +623,7 @@ void import_line(char *s, int n) {
         arg.payload.text[0] = static_cast<char>(static_cast<unsigned char>(arg.payload.text[0]) & 0x7F);
         return store_step(CMD_STRING, arg, nullptr);
     }
-    // Equation literals become equation steps through the raw importer's
-    // pending equations; until it joins they are skipped.
-    if (s[c] == '\'' || s[c] == '`') return;
+    if (s[c] == '\'' || s[c] == '`') return import_equation(l, c, false);
     import_command(l, c);
 }
 
@@ -595,9 +632,12 @@ void import_line(char *s, int n) {
 // ---- the whole text -----------------------------------------------------------------------------------
 void clip_parse_program_listing(const char *utf8) {
     new_program_due = true;
+    import_stopped = false;
+    program_has_equations = false;
+    rawprog_import_state_init(&raw_state);
     char fixed[256];
     const char *p = utf8;
-    while (*p != 0) {
+    while (*p != 0 && !import_stopped) {
         const char *end = p;
         while (*end != 0 && *end != '\r' && *end != '\n' && *end != '\f') end++;
         const size_t length = static_cast<size_t>(end - p);
@@ -606,7 +646,7 @@ void clip_parse_program_listing(const char *utf8) {
             if (length >= sizeof fixed) {
                 buffer = static_cast<char *>(mem_alloc(length + 4));
                 if (buffer == nullptr) {
-                    prog_show_error(E_INSUFFICIENT_MEMORY);
+                    stop_out_of_memory();
                     return;
                 }
             }
@@ -619,4 +659,7 @@ void clip_parse_program_listing(const char *utf8) {
         if (*end == 0) break;
         p = end + 1;
     }
+    free_pending_text();
+    raw_state.announced = 0;
+    if (!import_stopped) rawprog_parse_pending_equations();
 }

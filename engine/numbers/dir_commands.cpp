@@ -15,8 +15,10 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/program_code.h"
+#include "core/rawprog.h"
 #include "core/rtn.h"
 #include "display/print_commands.h"
+#include "matrix/mat_index.h"
 #include "numbers/alpha.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -50,17 +52,6 @@ static uint8_t *new_end_code() {
         code[1] = 0;
     }
     return code;
-}
-
-int dir_append_empty_program(Directory *dir) {
-    uint8_t *code = new_end_code();
-    if (code == nullptr || !dir_grow_programs(dir, 1)) {
-        mem_free(code);
-        return -1;
-    }
-    const int index = dir->program_count++;
-    dir->programs[index] = ProgramEntry{2, 2, 1, 0, code, nullptr};
-    return index;
 }
 
 namespace {
@@ -117,9 +108,19 @@ ErrorCode cmd_crdir(CommandArg *arg) {
         mem_free(d);
         return E_INSUFFICIENT_MEMORY;
     }
-    // The first program goes in directly: the return stack and the program
-    // position are not this command's to change.
-    if (dir_append_empty_program(d) < 0) {
+    // Program editing gives the directory its first program, with the
+    // position and the current directory pointed at it for the moment.
+    // Loading mode keeps the return stack: a running program may create
+    // directories without losing its callers.
+    const ProgramPosition saved_pos = prog_pos;
+    const bool saved_loading = prog_loading;
+    dir_current = d;
+    prog_loading = true;
+    const bool made = prog_goto_new_program(true);
+    prog_loading = saved_loading;
+    dir_current = cur;
+    prog_pos = saved_pos;
+    if (!made) {
         dir_destroy(d);
         mem_free(d);
         return E_INSUFFICIENT_MEMORY;
@@ -622,6 +623,11 @@ void commit_vars(RefWork &w) {
             const int i = find_variable(d, c.name, c.length);
             std::memmove(&d->variables[i], &d->variables[i + 1], sizeof(VarEntry) * (d->variable_count - i - 1));
             d->variable_count--;
+            // INDEX and EDITN name their matrix by directory and name: they
+            // follow it, as the program position follows a moved program.
+            if ((index_target_mode == 1 || index_target_mode == 3) && index_target_dir == c.dir &&
+                alpha_text_equal(index_target_name, index_target_length, c.name, c.length))
+                index_target_dir = cur->id;
         }
         VarEntry &e = w.new_vars[n++];
         alpha_copy_counted_u8(e.name, &e.length, c.name, c.length);
@@ -688,11 +694,14 @@ void prall_print(const char *text, int length) {
         print_line(text + start, length - start < width ? length - start : width, true);
 }
 
-// The size the raw program exporter gives the program.  Until that code
-// joins, the step code's length stands in for it.
-int prall_program_size(const Directory *d, int program) {
-    const ProgramEntry &e = d->programs[program];
-    return e.code_length;
+// The program's size in the raw program code, which counts with the
+// program's own directory current.
+int prall_program_size(Directory *d, int program) {
+    Directory *saved = dir_current;
+    dir_current = d;
+    const int size = rawprog_program_size(program);
+    dir_current = saved;
+    return size;
 }
 
 int append_int(char *out, int n) {

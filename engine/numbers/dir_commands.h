@@ -41,8 +41,3 @@ int dir_find_subdir(const char *name, int length);
 ErrorCode dir_move_or_copy_refs(bool copy);
 // One line of PRALL per call (the Continuation); 32 while lines remain.
 ErrorCode dir_print_all_step(bool interrupted);
-// Appends an empty program (END only) to the directory and returns its
-// index, or -1 when memory ran out.  Touches neither prog_pos nor the return
-// stack.  Stands in for program editing's "go to a new program" where only
-// a directory's first program is wanted.
-int dir_append_empty_program(Directory *dir);

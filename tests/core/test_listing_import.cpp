@@ -7,6 +7,8 @@
 #include "core/listing_import.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/rawprog.h"
+#include "equations/eqn_data.h"
 #include "numbers/value_fixture.h"
 
 namespace {
@@ -123,6 +125,26 @@ TEST_F(ListingTest, Corpus) {
         {"SIZE 0025", "52 1:25"},
         {"XSTR \"hello world\"", "395 12:hello world"},
         {"KEY 2 XEQ \"P\"", "194 4:P"},
+        // XROM a,b: the step of the raw pair; a pair no command has is XROM nnnn.
+        {"XROM 31,63", "443 0:"},    // A7 FF
+        {"XROM 03,07", "314 1:199"},
+        {"XROM 25,57", "415 6:Y"},   // A6 79: X=? IND ST Y
+        {"XROM 32,00", ""},
+        {"XROM 1,", ""},
+        {"XROM \"FOO\"", "99 4:FOO"},
+        // XROM 0x..: the bytes of a long form after its prefix.
+        {"XROM 0x80", "314 4:\x80"},   // undecodable: kept as it came
+        {"XROM 0xD5", "39 1:10"},       // FIX 10
+        {"XROM 0x414243", "149 4:ABC"},
+        {"XROM 0xa741412b42", "395 12:A+B"},   // a last XSTR chunk
+        {"XROM 0xa749412b\nXROM 0xa74142", "395 12:A+B"},   // chunks join
+        {"XROM 0xa749412b\nNOP\nXROM 0xa74142", "368 0: | 395 12:B"},   // a step drops the text
+        {"XROM 0x4G", ""},
+        {"XROM 0x414", ""},
+        {"XROM 0X41", ""},
+        {"XROM 0x", ""},
+        {"XROM 0x4142434445464748494A4B4C4D4E4F50", ""},   // 16 bytes: too long
+        {"XROM 0x4142434445464748494A4B4C4D4E4F", "149 4:ABCDEFGHIJKLMNO"},
         // Commands a program could never hold are passed over.
         {"SST", ""},
         {"BST", ""},
@@ -170,6 +192,93 @@ TEST_F(ListingTest, EndStartsANewProgram) {
     clip_paste("NOP");
     ASSERT_EQ(dir_home->program_count, 3);
     EXPECT_EQ(steps(2), "368 0:");
+}
+
+// Equation literals reach program memory once the whole text is read, each
+// after the step that came before it.
+TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
+    struct Want { int command; int kind; const char *text; bool compat; };
+    struct { const char *text; std::vector<Want> steps; } cases[] = {
+        {"1\n'A+B'\n2", {{148, AK_NUMBER, nullptr, false}, {491, AK_NUMBER, "A+B", false},
+                          {148, AK_NUMBER, nullptr, false}}},
+        {"EVAL 'A+B'", {{491, AK_IND_NUMBER, "A+B", false}}},
+        {"01 EVAL `A+B`", {{491, AK_IND_NUMBER, "A+B", true}}},
+        {"`A+B`", {{491, AK_NUMBER, "A+B", true}}},
+        {"'A'B'", {{491, AK_NUMBER, "A'B", false}}},        // to the last quote of the line
+        {"'A;B' ; note", {{491, AK_NUMBER, "A;B", false}}},   // no comment after a quote
+        {"'A+B", {}},                                       // not closed: skipped
+        {"'A`", {}},
+        {"EVAL", {{442, AK_NONE, nullptr, false}}},
+        {"'A?B'", {{CMD_XSTR, AK_LONG_TEXT, "A?B", false}}},   // the parser refuses it: its text
+        {"'x'\n'y'", {{491, AK_NUMBER, "x", false}, {491, AK_NUMBER, "y", false}}},
+        // An "XROM 0x" announcement makes the next XSTR line an equation.
+        {"XROM 0xA776FFFFFFFF\nXSTR \"A+B\"", {{491, AK_NUMBER, "A+B", false}}},
+        {"XROM 0xA77EFFFFFFFE\nXSTR \"A+B\"", {{491, AK_IND_NUMBER, "A+B", true}}},
+        {"XROM 0xA776FFFFFFFF\nXROM 0xa741412b42", {{491, AK_NUMBER, "A+B", false}}},
+        // ...and ends after any step.
+        {"XROM 0xA776FFFFFFFF\nNOP\nXSTR \"A+B\"", {{368, AK_NONE, nullptr, false},
+                                                        {CMD_XSTR, AK_LONG_TEXT, "A+B", false}}},
+        {"XROM 0xA776FFFFFFFF\nEND\nXSTR \"A+B\"", {{CMD_XSTR, AK_LONG_TEXT, "A+B", false}}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        clip_paste(c.text);
+        prog_pos = ProgramPosition{dir_home->id, dir_home->program_count - 1, 0};
+        int offset = 0;
+        for (const Want &w : c.steps) {
+            int command;
+            CommandArg arg;
+            prog_fetch_step(&offset, &command, &arg, false, nullptr);
+            EXPECT_EQ(command, w.command) << c.text;
+            if (command != w.command) break;
+            if (w.command == 148) continue;
+            EXPECT_EQ(arg.kind, w.kind) << c.text;
+            if (command == 491) {
+                const EqnRecord *r = dir_equations->programs[arg.payload.num].equation;
+                ASSERT_NE(r, nullptr) << c.text;
+                EXPECT_EQ(std::string(r->text, r->text_length), w.text) << c.text;
+                EXPECT_EQ(r->compat_mode, w.compat) << c.text;
+            } else if (command == CMD_XSTR) {
+                EXPECT_EQ(std::string(arg.payload.long_text, arg.length), w.text) << c.text;
+            }
+        }
+        int command;
+        CommandArg arg;
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        EXPECT_EQ(command, CMD_END) << c.text;
+        EXPECT_EQ(rawprog_pending_equation_count(), 0) << c.text;
+        TearDown();
+    }
+    SetUp();
+}
+
+// A program that so far holds only pending equations is not empty: the
+// program after its END is a new one.
+TEST_F(ListingTest, EquationsGoToTheProgramTheyWereReadIn) {
+    clip_paste("NOP\nEND\n'A+B'\nEND\n'C'\n");
+    ASSERT_EQ(dir_home->program_count, 3);
+    EXPECT_EQ(steps(0), "368 0:");
+    EXPECT_EQ(steps(1).substr(0, 6), "491 1:");
+    EXPECT_EQ(steps(2).substr(0, 6), "491 1:");
+    EXPECT_NE(steps(1), steps(2));
+}
+
+TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
+    // The pending equation's node is the first allocation (the empty program
+    // is reused); the equations collected are dropped and the rest not read.
+    mem_fail_at(1);
+    clip_paste("'A+B'\nNOP\n");
+    mem_fail_at(0);
+    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(rawprog_pending_equation_count(), 0);
+    EXPECT_EQ(steps(dir_home->program_count - 1), "");
+    // A text chunk the decoder cannot keep stops it the same way.
+    prog_stub_reset();
+    mem_fail_at(2);
+    clip_paste("'C'\nXROM 0xa749414243\nNOP\n");
+    mem_fail_at(0);
+    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(steps(dir_home->program_count - 1), "");
 }
 
 TEST_F(ListingTest, EscapesAndTokens) {

@@ -7,6 +7,7 @@
 #include "core/clipboard.h"
 #include "core/command_table.h"
 #include "core/program.h"
+#include "core/rawprog.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     prog_loading = false;
     prog_pos = ProgramPosition{dir_home->id, 0, -1};
     clip_paste(text.c_str());
+    // Every equation read as text is placed (or dropped) by the end of the paste.
+    if (rawprog_pending_equation_count() != 0) __builtin_trap();
     for (int p = 0; p < dir_home->program_count; p++) {
         prog_pos = ProgramPosition{dir_home->id, p, 0};
         int offset = 0;

@@ -4,6 +4,7 @@
 
 #include "core/continuation.h"
 #include "core/program.h"
+#include "matrix/mat_index.h"
 #include "numbers/alpha.h"
 #include "numbers/dir_commands.h"
 #include "numbers/variables.h"
@@ -28,8 +29,8 @@ protected:
         ASSERT_EQ(stack_init(), E_NONE);
         ASSERT_TRUE(dir_make_roots());
         home = dir_home;
-        ASSERT_EQ(dir_append_empty_program(home), 0);
-        prog_pos = ProgramPosition{home->id, 0, -1};
+        ASSERT_TRUE(prog_goto_new_program(true));
+        ASSERT_EQ(prog_pos.program, 0);
         continuation = nullptr;
     }
     void TearDown() override {
@@ -74,9 +75,12 @@ protected:
     }
     // Stores one step (command with no argument) at the top of a new program of d.
     static int add_program(Directory *d, int command) {
-        const int index = dir_append_empty_program(d);
         ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{d->id, index, -1};
+        Directory *saved_dir = dir_current;
+        dir_current = d;
+        EXPECT_TRUE(prog_goto_new_program(true));
+        dir_current = saved_dir;
+        const int index = prog_pos.program;
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, command, &none, nullptr));
         prog_pos = saved;
@@ -143,6 +147,42 @@ TEST_F(DirCmdTest, CreateWalkAndDelete) {
     CommandArg bad;
     bad.kind = AK_NUMBER;
     EXPECT_EQ(cmd_chdir(&bad), E_INVALID_TYPE);
+}
+
+// A running program may create directories: its callers and its position stay.
+TEST_F(DirCmdTest, CrdirKeepsTheReturnStackAndThePosition) {
+    add_program(home, 24);
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    prog_pos = ProgramPosition{home->id, 1, 0};
+    ASSERT_EQ(rtn_push(home->id, 0, -1), E_NONE);
+    EXPECT_EQ(run(cmd_crdir, "A"), E_NONE);
+    EXPECT_EQ(return_stack_depth, 1);
+    EXPECT_EQ(prog_pos.dir, home->id);
+    EXPECT_EQ(prog_pos.program, 1);
+    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(dir_current, home);
+    Directory *a = sub(home, "A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(programs(a), "END ");
+    EXPECT_EQ(a->label_count, 1);   // its END
+}
+
+TEST_F(DirCmdTest, CrdirFailingAllocationsChangeNothing) {
+    for (long n = 1;; n++) {
+        const long live = mem_live_blocks();
+        mem_fail_at(n);
+        ErrorCode err = run(cmd_crdir, "A");
+        mem_fail_at(0);
+        if (err == E_NONE) break;
+        ASSERT_EQ(err, E_INSUFFICIENT_MEMORY) << n;
+        EXPECT_EQ(subdirs(home), "") << n;
+        EXPECT_EQ(prog_pos.dir, home->id) << n;
+        // The subdirectory array may have grown; nothing else stays.
+        EXPECT_LE(mem_live_blocks(), live + (home->subdir_capacity > 0 ? 1 : 0)) << n;
+        ASSERT_LT(n, 50);
+    }
+    EXPECT_EQ(subdirs(home), "A ");
+    EXPECT_EQ(programs(sub(home, "A")), "END ");
 }
 
 TEST_F(DirCmdTest, PgdirStopsAProgramRunningInside) {
@@ -324,6 +364,34 @@ TEST_F(DirCmdTest, VariablesOrderAndConflicts) {
     EXPECT_EQ(vars(a), "P ");
 }
 
+// INDEX and EDITN name their matrix by directory: a moved matrix takes them along.
+TEST_F(DirCmdTest, RefmoveOfTheIndexedMatrixKeepsTheIndex) {
+    run(cmd_crdir, "A");
+    Directory *a = sub(home, "A");
+    for (int mode : {1, 3}) {
+        put(a, "M", 1);
+        index_target_mode = mode;
+        std::memcpy(index_target_name, "M", 1);
+        index_target_length = 1;
+        index_target_dir = a->id;
+        push(val_new_var_ref(a->id, "M", 1));
+        EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE) << mode;
+        EXPECT_EQ(index_target_dir, home->id) << mode;
+        EXPECT_EQ(index_target_mode, mode);
+        // A copy leaves the original where the index names it.
+        dir_current = a;
+        push(val_new_var_ref(home->id, "M", 1));
+        EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE) << mode;
+        EXPECT_EQ(index_target_dir, home->id) << mode;
+        dir_current = home;
+        index_target_mode = 0;
+        ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
+        dir_current = a;
+        ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
+        dir_current = home;
+    }
+}
+
 TEST_F(DirCmdTest, FourLevelStackRefillsT) {
     flag_bytes[FLAG_DYNAMIC_STACK] = 0;
     stack_free_all();
@@ -412,10 +480,10 @@ TEST_F(DirCmdTest, PrallWalksTheTreeOneLineAtATime) {
     while (dir_print_all_step(false) == E_INTERRUPTIBLE) ASSERT_LT(++calls, 100);
     ASSERT_GE(print_log.size(), 4u);
     EXPECT_EQ(print_log[2], "  A: Dir");
-    EXPECT_EQ(print_log[3].substr(0, 8), "    .END");
+    EXPECT_EQ(print_log[3], "    .END. (0)");
     EXPECT_EQ(print_log[4], "    M: Real");
-    EXPECT_EQ(print_log[5].substr(0, 5), "  END");
-    EXPECT_EQ(print_log[6].substr(0, 7), "  .END.");
+    EXPECT_EQ(print_log[5], "  END (0)");
+    EXPECT_EQ(print_log[6], "  .END. (1)");   // 1/X: one byte of raw code
     EXPECT_EQ(print_log[7], "  X: Real");
     EXPECT_EQ(print_log.size(), 8u);
     // Interrupted: stop.
