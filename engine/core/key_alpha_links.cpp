@@ -1,6 +1,7 @@
 // Stand-ins behind key_alpha_links.h: the printer's line log for PRA and
 // trace names, ALPHA shown as a message, and a counted program selection.
 #include "core/key_alpha_links.h"
+#include "display/disp_show.h"
 
 #include <cstring>
 
@@ -23,8 +24,6 @@ void alpha_trace_name(const char *name) {
     print_line(name, static_cast<int>(std::strlen(name)), true);
 }
 
-void alpha_show_register() {
-    disp_show_message(0, alpha_buffer, alpha_length, true);
-}
+void alpha_show_register() { disp_show_value(); }
 
 void alpha_select_solve_program(bool) { alpha_stub_solve_selections++; }

@@ -12,6 +12,7 @@
 //   key_arg_entry_keydown
 //   exec_finish_pending
 #include "core/keys.h"
+#include "display/disp_show.h"
 #include "core/key_commands.h"
 
 #include <cstring>
@@ -281,10 +282,9 @@ void open_dirs() {
 }
 
 void open_mem() {
+    disp_show_memory();
     pending_command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
-    // The memory display itself belongs to the catalogue; redraw meanwhile.
-    redraw();
 }
 
 void open_units() {

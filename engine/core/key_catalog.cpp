@@ -12,6 +12,8 @@
 //   DIRS
 //   rows, EXIT and key_catalog_keydown
 #include "core/command_numbers.h"
+#include "display/disp_show.h"
+#include "vornak_engine.h"
 #include <cstring>
 #include <string>
 
@@ -226,9 +228,12 @@ static void open_variable_section(const char *name, int section, ErrorCode empty
     open_section(name, section);
 }
 
-// The memory display as a timed message.  The display does not offer one
-// yet: the key answers "Not Yet Implemented".
-static void show_memory() { disp_show_error(E_NOT_YET_IMPLEMENTED); }
+// The memory display as a timed message.
+static void show_memory() {
+    disp_show_memory();
+    pending_command = PENDING_MSG_HELD;
+    host_request_timeout3(2000);
+}
 
 static void top_row_key(int section, int k) {
     bool swap_dirs = (disp_skin_flags & 1) != 0, swap_units = (disp_skin_flags & 2) != 0;

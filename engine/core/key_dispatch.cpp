@@ -55,7 +55,6 @@ int key_table_command(bool shift, int key) {
 }
 
 constexpr int KEY_MENU1 = 1;
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_BACKSPACE = 17;
 constexpr int KEY_UP = 18;
 constexpr int KEY_DOWN = 23;

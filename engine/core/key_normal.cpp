@@ -8,6 +8,7 @@
 //   the keys outside menus
 //   key_normal_keydown
 #include "core/command_numbers.h"
+#include "display/disp_show.h"
 #include <cstring>
 
 #include "core/eng.h"
@@ -101,14 +102,9 @@ static void show_app_menu(const char *name, int id) {
     menu_set(MENU_LEVEL_APP, id);
 }
 
-// SHOW: X in full as a timed message.  The display's full view is not
-// there yet; the formatted value stands in for it.
+// SHOW: X in full (or the program line, or ALPHA) as a timed message.
 static void show_x() {
-    if (stack_top >= 0) {
-        char line[64];
-        int n = disp_format_value(stack_items[stack_top], line, static_cast<int>(sizeof line), 12);
-        disp_show_message(0, line, n, true);
-    }
+    disp_show_value();
     pending_command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
 }
