@@ -3,7 +3,10 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
+#include "numbers/alpha.h"
 #include "numbers/directory.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
 
 namespace {
 
@@ -69,9 +72,33 @@ ErrorCode cmd_rtn(CommandArg *) { return rtn_return(E_NONE); }
 ErrorCode cmd_end(CommandArg *) { return rtn_return(E_NONE); }
 ErrorCode cmd_stop(CommandArg *) { return E_STOP; }
 
+// Character 127 at the start of a text step appends it to ALPHA.
+constexpr unsigned char CHAR_APPEND_MARK = 127;
+
+ErrorCode cmd_number_literal(CommandArg *arg) {
+    if (arg == nullptr || arg->kind != AK_LITERAL) return E_INTERNAL_ERROR;
+    Value *v = val_new_real(arg->number);
+    if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+    return stack_push(v);
+}
+
+ErrorCode cmd_string_literal(CommandArg *arg) {
+    if (arg == nullptr || arg->kind != AK_NAME) return E_INTERNAL_ERROR;
+    const char *text = arg->payload.text;
+    int length = arg->length;
+    if (length > 0 && static_cast<unsigned char>(text[0]) == CHAR_APPEND_MARK) {
+        alpha_append_text(text + 1, length - 1, false);
+    } else {
+        alpha_length = 0;
+        alpha_append_text(text, length, false);
+    }
+    return E_NONE;
+}
+
 const CommandBinding program_control_bindings[] = {
     {CMD_LBL, cmd_lbl}, {CMD_RTN, cmd_rtn}, {CMD_XEQ, cmd_xeq},
     {CMD_GTO, cmd_gto}, {CMD_END, cmd_end}, {CMD_STOP, cmd_stop},
+    {CMD_NUMBER, cmd_number_literal}, {CMD_STRING, cmd_string_literal},
 };
 const int program_control_binding_count =
     static_cast<int>(sizeof program_control_bindings / sizeof program_control_bindings[0]);

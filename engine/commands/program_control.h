@@ -12,6 +12,10 @@ ErrorCode cmd_xeq(CommandArg *arg);
 ErrorCode cmd_rtn(CommandArg *arg);
 ErrorCode cmd_end(CommandArg *arg);
 ErrorCode cmd_stop(CommandArg *arg);
+// The literal steps: a number goes onto the stack as typed numbers do; a
+// text replaces ALPHA, or is appended when it starts with the append mark.
+ErrorCode cmd_number_literal(CommandArg *arg);
+ErrorCode cmd_string_literal(CommandArg *arg);
 
 extern const CommandBinding program_control_bindings[];
 extern const int program_control_binding_count;
