@@ -27,11 +27,7 @@ char clip_separator_spec[8];
 
 namespace {
 
-#if VORNAK_BINARY
-constexpr int CLIP_DIGITS = 17;
-#else
-constexpr int CLIP_DIGITS = 34;
-#endif
+constexpr int CLIP_DIGITS = REAL_DIGITS;
 constexpr int FLAG_ALPHA_INPUT = 23;
 constexpr int FLAG_NUMERIC_INPUT = 22;
 constexpr char CHAR_ANGLE = 23;

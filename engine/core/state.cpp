@@ -136,7 +136,6 @@ constexpr int ARG_TYPE_MAX = 20;
     if (!(x)) return false
 
 bool write_globals() {
-    StateHeldFields &h = state_held;
     W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
     W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
     W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(alpha_entry_active));
@@ -207,7 +206,6 @@ bool command_ok(int32_t n) {
 }
 
 bool read_globals() {
-    StateHeldFields &h = state_held;
     const int v = state_version;
     bool ignored;
     for (int i = 0; i < 3; i++) W(state_read_bool(&ignored));

@@ -23,12 +23,7 @@
 
 namespace {
 
-#if VORNAK_BINARY
-constexpr int SHOW_DIGITS = 17;
-#else
-constexpr int SHOW_DIGITS = 34;
-#endif
-constexpr int FLAG_POLAR = 73;
+constexpr int SHOW_DIGITS = REAL_DIGITS;
 
 void put(char *buf, int size, int *pos, const char *text) {
     disp_append_bytes(buf, size, pos, text, static_cast<int>(std::strlen(text)));

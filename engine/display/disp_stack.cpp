@@ -20,13 +20,8 @@
 namespace {
 
 constexpr int VALUE_TEXT_MAX = 100;
-#if VORNAK_BINARY
-constexpr int FIT_ALL_DIGITS = 17;
-constexpr int FIT_SCI_DIGITS = 16;
-#else
-constexpr int FIT_ALL_DIGITS = 34;
-constexpr int FIT_SCI_DIGITS = 33;
-#endif
+constexpr int FIT_ALL_DIGITS = REAL_DIGITS;
+constexpr int FIT_SCI_DIGITS = REAL_DIGITS - 1;
 
 bool dynamic_stack() { return flag_is_set(FLAG_DYNAMIC_STACK); }
 

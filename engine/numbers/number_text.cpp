@@ -9,13 +9,8 @@
 
 namespace {
 
-#if VORNAK_BINARY
-constexpr int FULL_DIGITS = 17;
-constexpr int CANONICAL_SCI_DIGITS = 16;
-#else
-constexpr int FULL_DIGITS = 34;
-constexpr int CANONICAL_SCI_DIGITS = 33;
-#endif
+constexpr int FULL_DIGITS = REAL_DIGITS;
+constexpr int CANONICAL_SCI_DIGITS = REAL_DIGITS - 1;
 
 }  // namespace
 

@@ -32,6 +32,13 @@ struct alignas(16) CalcReal {
 };
 #endif
 
+// Significant digits a CalcReal holds: every digit a full-precision text shows.
+#if VORNAK_BINARY
+constexpr int REAL_DIGITS = 17;
+#else
+constexpr int REAL_DIGITS = 34;
+#endif
+
 // ---- constants (written once by real_init_constants, then only read) -------
 extern CalcReal REAL_POS_HUGE;      // largest finite value
 extern CalcReal REAL_NEG_HUGE;      // its negative
