@@ -196,7 +196,11 @@ int fetch_one(ProgramEntry *e, int *offset, CommandArg *arg, bool resolve, const
 
 void prog_fetch_step(int *offset, int *command, CommandArg *arg, bool resolve,
                      const char **literal_text) {
-    ProgramEntry *e = prog_current();
+    prog_fetch_step_in(prog_current(), offset, command, arg, resolve, literal_text);
+}
+
+void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *arg, bool resolve,
+                        const char **literal_text) {
     if (e == nullptr || *offset < 0 || *offset > e->code_length - 2) {
         // No program or no step there: behave as END so that a caller stops.
         *command = CMD_END;

@@ -76,6 +76,10 @@ inline bool prog_step_has_target(int command, int kind) {
 // point into the program and live until it changes.  Allocates nothing.
 void prog_fetch_step(int *offset, int *command, CommandArg *arg, bool resolve,
                      const char **literal_text);
+// The same on a program the caller already looked up (the run loop's, which
+// is prog_current()); e may be none.
+void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *arg, bool resolve,
+                        const char **literal_text);
 
 // Resets every cached branch target of the program.  Unless force, nothing
 // happens when none was filled since the last reset.

@@ -68,10 +68,12 @@ void exec_run_loop() {
         int offset = prog_pos.offset;
         exec_step_offset = offset;
         if (offset < 0) offset = 0;
-        const ProgramEntry *program = prog_current();
+        // Looked up once a step: the step just run may have moved prog_pos or
+        // changed program memory.
+        ProgramEntry *program = prog_current();
         if (program == nullptr || offset >= program->code_length) return run_past_end();
         int command;
-        prog_fetch_step(&offset, &command, &arg, true, nullptr);
+        prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
         prog_pos.offset = offset;
         if (flag_bytes[15] && flag_bytes[55]) trace_step(command);
         lift_disable_pending = false;
