@@ -19,12 +19,6 @@
 constexpr int BENCH_REGISTERS = 100000;
 constexpr int BENCH_PROGRAMS = 1000;
 
-static CommandArg arg_kind(uint8_t kind) {
-    CommandArg a;
-    a.kind = kind;
-    return a;
-}
-
 // Registers 0..n-1 hold i + 0.5 (no cell is a plain zero), and each program
 // is LBL "Pnnnn", 1, +, STO nnn repeated, END: about 40 steps.
 static void fill_state() {
