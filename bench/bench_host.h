@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/command_arg.h"
 #include "vornak_engine.h"
 
 // Length of one runner slice: the runner ticks about every 10 ms.
@@ -23,3 +24,10 @@ void bench_engine_start();
 bool bench_tick();
 // A key pressed and released as the front end sends it, ticks included.
 void bench_tap(int key);
+
+// An argument of the kind, its other fields empty.
+inline CommandArg arg_kind(uint8_t kind) {
+    CommandArg a;
+    a.kind = kind;
+    return a;
+}

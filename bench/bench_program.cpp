@@ -14,12 +14,6 @@
 #include "core/program.h"
 #include "numbers/directory.h"
 
-static CommandArg arg_kind(uint8_t kind) {
-    CommandArg a;
-    a.kind = kind;
-    return a;
-}
-
 // A new program of the current directory of `steps` steps (END included):
 // a repeated 1, +, STO 00.
 static void fill_program(int steps) {

@@ -20,12 +20,6 @@
 
 constexpr int LOOP_STEPS = 5;   // steps of one pass, LBL included
 
-static CommandArg arg_kind(uint8_t kind) {
-    CommandArg a;
-    a.kind = kind;
-    return a;
-}
-
 // Puts 1 in R01 and fills a new program of the current directory with the
 // loop; prog_pos names its line 0.
 static void store_loop() {

@@ -9,7 +9,7 @@ import sys
 def load(path):
     with open(path) as f:
         runs = json.load(f)["benchmarks"]
-    return {r["name"].split("/min_time")[0]: r for r in runs if r.get("run_type") == "iteration"}
+    return {r["name"].split("/min_time")[0].removesuffix("/real_time"): r for r in runs if r.get("run_type") == "iteration"}
 
 
 def us(run):
@@ -32,6 +32,8 @@ def main():
                         ("BM_RunLoop/clock_poll:1", "run loop, clock read per step"),
                         ("BM_BareLoop", "bare C++ loop")):
         d, b = dec.get(name), binr.get(name)
+        if d is None and b is None:
+            continue   # left out by a filter
         if d is None or b is None or "steps_per_s" not in d:
             row(label, "error", "error")
             continue
@@ -39,34 +41,58 @@ def main():
         if name == "BM_RunLoop/clock_poll:0":
             target = ">= 5 M steps/s decimal: " + verdict(d["steps_per_s"] >= 5e6)
         row(label + " (M steps/s)", f"{d['steps_per_s'] / 1e6:.1f}", f"{b['steps_per_s'] / 1e6:.1f}", target)
-    try:
-        rd = dec["BM_BareLoop"]["steps_per_s"] / dec["BM_RunLoop/clock_poll:0"]["steps_per_s"]
-        rb = binr["BM_BareLoop"]["steps_per_s"] / binr["BM_RunLoop/clock_poll:0"]["steps_per_s"]
-        row("ratio bare / run loop", f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
-    except KeyError:
-        row("ratio bare / run loop", "error", "error")
+    loops = ("BM_BareLoop", "BM_RunLoop/clock_poll:0")
+    if any(n in dec or n in binr for n in loops):
+        try:
+            rd = dec[loops[0]]["steps_per_s"] / dec[loops[1]]["steps_per_s"]
+            rb = binr[loops[0]]["steps_per_s"] / binr[loops[1]]["steps_per_s"]
+            row("ratio bare / run loop", f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
+        except KeyError:
+            row("ratio bare / run loop", "error", "error")
+
+    # A filter (--benchmark_filter) may leave any of the others out: their
+    # rows are then skipped, not an error.
+    def both(*names):
+        return all(n in dec and n in binr for n in names)
 
     for name, label in (("BM_KeyDigit", "key 1 down+up, redisplay (us)"),
                         ("BM_KeyEnter", "key ENTER down+up, redisplay (us)")):
+        if not both(name):
+            continue
         d, b = us(dec[name]), us(binr[name])
         row(label, f"{d:.1f}", f"{b:.1f}", "well under 1 ms: " + verdict(max(d, b) < 100))
 
     for at, where in ((0, "start"), (1, "middle"), (2, "end")):
-        for steps in (10000, 100000):
-            name = f"BM_InsertDeleteStep/steps:{steps}/at:{at}"
-            row(f"insert+delete at {where}, {steps} steps (us)", f"{us(dec[name]):.3f}", f"{us(binr[name]):.3f}")
-        small, large = (us(dec[f"BM_InsertDeleteStep/steps:{n}/at:{at}"]) for n in (10000, 100000))
-        row(f"  growth x10 steps at {where}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
+        names = [f"BM_InsertDeleteStep/steps:{n}/at:{at}" for n in (10000, 100000)]
+        for steps, name in zip((10000, 100000), names):
+            if both(name):
+                row(f"insert+delete at {where}, {steps} steps (us)", f"{us(dec[name]):.3f}", f"{us(binr[name]):.3f}")
+        if both(*names):
+            small, large = (us(dec[n]) for n in names)
+            row(f"  growth x10 steps at {where}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
 
     for which, label in ((0, "first"), (1, "middle"), (2, "missing")):
-        for programs in (1000, 10000):
-            name = f"BM_GlobalLabelSearch/programs:{programs}/which:{which}"
-            row(f"global label search, {label}, {programs} programs (us)",
-                f"{us(dec[name]):.2f}", f"{us(binr[name]):.2f}")
-        small, large = (us(dec[f"BM_GlobalLabelSearch/programs:{n}/which:{which}"]) for n in (1000, 10000))
-        row(f"  growth x10 programs, {label}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
+        names = [f"BM_GlobalLabelSearch/programs:{n}/which:{which}" for n in (1000, 10000)]
+        for programs, name in zip((1000, 10000), names):
+            if both(name):
+                row(f"global label search, {label}, {programs} programs (us)",
+                    f"{us(dec[name]):.2f}", f"{us(binr[name]):.2f}")
+        if both(*names):
+            small, large = (us(dec[n]) for n in names)
+            row(f"  growth x10 programs, {label}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
 
-    row("state file save/load", "n/a", "n/a", "not measurable: no state file yet")
+    # Target: 10 MB in under 0.2 s, i.e. at least 50 MB/s, for save and load.
+    for name, label in (("BM_StateSave", "save"), ("BM_StateLoad", "load")):
+        if not both(name):
+            continue
+        d, b = dec[name], binr[name]
+        if "MB_per_s" not in d or "MB_per_s" not in b:
+            row(f"state file {label}", "error", "error")
+            continue
+        row(f"state file {label}, 100000 regs + 1000 programs (ms)", f"{us(d) / 1e3:.1f}", f"{us(b) / 1e3:.1f}")
+        row(f"  file size (MB)", f"{d['file_MB']:.2f}", f"{b['file_MB']:.2f}")
+        row(f"  rate (MB/s)", f"{d['MB_per_s']:.0f}", f"{b['MB_per_s']:.0f}",
+            "10 MB under 0.2 s (>= 50 MB/s): " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= 50))
 
     widths = [max(len(r[i]) for r in rows + [("what", "decimal", "binary", "target")]) for i in range(4)]
     line = lambda r: "  ".join(c.ljust(w) if i in (0, 3) else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths)))
