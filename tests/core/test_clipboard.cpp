@@ -141,7 +141,7 @@ TEST_F(ClipTest, CopyHexAndLocale) {
 }
 
 TEST_F(ClipTest, Separators) {
-    struct { const char *locale; const char spec[5]; } cases[] = {
+    struct { const char *locale; const char format[5]; } cases[] = {
         {".", {'.', 0, 0, 0, 0}},
         {",\xC2\xA0" "33", {',', ' ', '3', '3', 0}},
         {";x33", {'.', 0, '3', '3', 0}},   // neither mark is usable
@@ -151,7 +151,7 @@ TEST_F(ClipTest, Separators) {
     for (auto &c : cases) {
         host_double_locale_format = c.locale;
         const char *s = clip_separators();
-        EXPECT_EQ(std::string(s, 5), std::string(c.spec, 5)) << c.locale;
+        EXPECT_EQ(std::string(s, 5), std::string(c.format, 5)) << c.locale;
     }
 }
 

@@ -66,11 +66,11 @@ TEST_F(RealFormat, GoldenCases) {
         {"0.0012", FMT_ENG, 2, 12, false, nullptr, "1.20E-3"},
         {"123456", FMT_ENG, 0, 12, false, nullptr, "100.E3"},
         {"0.000123456", FMT_ENG, 3, 12, false, nullptr, "123.5E-6"},
-        // separator specifications
+        // separator settings
         {"1234567", FMT_ALL, 0, 12, false, thin_seps, "1\xE2\x80\x89" "234\xE2\x80\x89" "567"},
         {"1234567", FMT_FIX, 0, 12, false, indian, "12.34.567,"},
         {"1234567", FMT_FIX, 2, 12, true, ".\0" "33", "1234567.00"},
-        // specials
+        // infinities and NaN
         {"NaN", FMT_ALL, 0, 12, false, nullptr, "<Not a Number>"},
         {"+Inf", FMT_FIX, 4, 12, false, nullptr, "<Infinity>"},
         {"-Inf", FMT_FIX, 4, 12, false, nullptr, "<-Infinity>"},
