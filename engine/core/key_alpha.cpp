@@ -31,10 +31,6 @@
 namespace {
 
 // ---- key numbers and the keypad characters ----------------------------------------------------
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_BACKSPACE = 17;
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_CHAR_BASE = 1024;
 constexpr int FLAG_ALPHA_DATA = 23;
 constexpr int SHOW_MS = 2000;

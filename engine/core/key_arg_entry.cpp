@@ -60,11 +60,7 @@ int key_keypad_digit(int key) {
 
 namespace {
 
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_E = 16;
-constexpr int KEY_BSP = 17;
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_DIV = 22;
 constexpr int KEY_MUL = 27;
 constexpr int KEY_SUB = 32;
@@ -212,7 +208,7 @@ void to_gto_dot() {
 // ---- stack registers, LBL's first character, ASSIGN's and KEYG's keys ----------------------
 void stack_menu_key(bool shift, int key) {
     int id = front();
-    if (!shift && key == KEY_BSP) return cancel(CMD_NULL);
+    if (!shift && key == KEY_BACKSPACE) return cancel(CMD_NULL);
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
     if (!shift && key == 1 && id == MENUID_IND_ST) {
         choose_ind();
@@ -230,7 +226,7 @@ void assign_key(bool shift, int key) {
         // pending_arg still holds the name chosen for ASSIGN.
         pending_command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key - 1;
         exec_finish_pending(true);
-    } else if (!shift && key == KEY_BSP) {
+    } else if (!shift && key == KEY_BACKSPACE) {
         cancel(CMD_NULL);
     } else if (key == KEY_EXIT) {
         cancel(PENDING_CANCELLED);
@@ -255,7 +251,7 @@ void key_pick(bool shift, int key) {
     if (n > 0) {
         int first = arg_entry_command == CMD_KEYG ? CMD_KEY_GTO_FIRST : CMD_KEY_XEQ_FIRST;
         key_start_arg_entry(first + n - 1);
-    } else if (key == KEY_BSP) {
+    } else if (key == KEY_BACKSPACE) {
         cancel(CMD_NULL);
     } else {
         disp_beep_error();
@@ -579,7 +575,7 @@ void name_backspace() {
     }
     if (arg_entry_length > 0) {
         arg_entry_length--;
-        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(2, false, KEY_BSP);
+        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(2, false, KEY_BACKSPACE);
         if (arg_entry_length > 0 || (arg_entry_ind && alpha_front)) return redraw();
         if (c == CMD_GTO_DOT) {
             to_gto_dot();
@@ -663,7 +659,7 @@ void name_other_key(bool shift, int key) {
             return complete_name(arg_entry_text, 0, true);
         return disp_beep_error();
     }
-    if (!shift && key == KEY_BSP) return name_backspace();
+    if (!shift && key == KEY_BACKSPACE) return name_backspace();
     disp_beep_error();
 }
 
@@ -747,7 +743,7 @@ void numeric_key(bool shift, int key) {
         menu_set(MENU_LEVEL_ARG, -1);
         return redraw();
     }
-    if (!shift && key == KEY_BSP) return numeric_backspace();
+    if (!shift && key == KEY_BACKSPACE) return numeric_backspace();
     if (!shift && key == KEY_RADIX && arg_entry_length == 0) {
         if (arg_entry_ind && ((t >= 1 && t <= 6) || t == 9 || (t >= 12 && t <= 18))) {
             menu_set(MENU_LEVEL_ARG, MENUID_ST);

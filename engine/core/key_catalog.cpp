@@ -20,6 +20,7 @@
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/run_loop.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -38,8 +39,6 @@
 
 bool xeq_from_catalog = false;
 
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }

@@ -16,6 +16,7 @@
 
 #include "core/entry.h"
 #include "core/program.h"
+#include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
@@ -29,13 +30,9 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_SIGN = 15;
 constexpr int KEY_EXPONENT = 16;
-constexpr int KEY_BACKSPACE = 17;
 constexpr int KEY_RADIX = 35;
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
 constexpr int KEY_CHAR_BASE = 1024;
 constexpr int KEY_COMMAND_BASE_CODE = 2048;

@@ -16,6 +16,7 @@
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/run_loop.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -30,8 +31,6 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
 constexpr int FLAG_LOCAL_LABEL_MENU = 72;
 

@@ -33,7 +33,6 @@ bool base_keys_active = false;
 
 constexpr int KEY_ENTER_KEY = 13;
 constexpr int KEY_BACKSPACE_KEY = 17;
-constexpr int KEY_UP = 18;
 constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }

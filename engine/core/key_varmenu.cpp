@@ -14,6 +14,7 @@
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
@@ -27,8 +28,6 @@
 #include "numbers/variables.h"
 #include "vornak_engine.h"
 
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
 constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }

@@ -11,6 +11,10 @@
 
 // Key codes the run loop gives a meaning.
 constexpr int KEY_TICK = 0;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_BACKSPACE = 17;
+constexpr int KEY_UP = 18;
+constexpr int KEY_DOWN = 23;
 constexpr int KEY_SHIFT = 28;
 constexpr int KEY_EXIT = 33;
 constexpr int KEY_RUN_STOP = 36;
