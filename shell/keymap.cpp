@@ -79,7 +79,7 @@ bool keymap_parse_line(const char *line, int line_number, KeyBinding *out) {
         else if (strcasecmp(t, "shift") == 0) modifier = &binding.shift;
         else if (strcasecmp(t, "cshift") == 0) modifier = &binding.cshift;
         if (have_key) {
-            shell_diag("Keymap, line %d: Excess tokens in key spec.", line_number);
+            shell_diag("Keymap, line %d: Excess tokens after the key.", line_number);
             return false;
         }
         if (modifier != nullptr) {

@@ -56,8 +56,8 @@ TEST(KeymapGrammar, LinesAndMessages) {
         {"a :", true, "- 0x61 "},                  // an empty list is allowed
         {"a : 1 # comment : 99x", true, "- 0x61 1"},
         {line31.c_str(), true, nullptr},
-        {"a shift : 1", false, "Keymap, line 7: Excess tokens in key spec."},
-        {"a b : 1", false, "Keymap, line 7: Excess tokens in key spec."},
+        {"a shift : 1", false, "Keymap, line 7: Excess tokens after the key."},
+        {"a b : 1", false, "Keymap, line 7: Excess tokens after the key."},
         {"numpad : 1", false, "Keymap, line 7: Unrecognized keycode."},
         {": 1", false, "Keymap, line 7: Unrecognized keycode."},
         {"ab : 1", false, "Keymap, line 7: Bad keycode."},
