@@ -12,7 +12,9 @@
 #include "state_record.h"
 
 class CalcView;
+class QLockFile;
 class QMainWindow;
+class QuitSignals;
 class QSoundEffect;
 
 class VornakApp : public QObject {
@@ -23,8 +25,10 @@ public:
     static VornakApp *instance();
 
     // Both halves of launching: resources, paths, keymap and buffers, then
-    // the record, the engine, the skin and the window.
-    void launch();
+    // the record, the engine, the skin and the window.  False, after telling
+    // the user, when another instance holds the support folder: nothing was
+    // started and nothing will be written.
+    bool launch();
     // The termination steps; later calls do nothing.
     void terminate();
     // Asks the event loop to end (termination follows).
@@ -46,6 +50,9 @@ public:
     void load_state(const char *name);
     void update_skin(int rows, int columns);
     void play_sound(int n);
+    // The view's size changed from the one given (the window follows the
+    // skin's proportions).
+    void view_resized(int old_width, int old_height);
 
     int display_rows = 8, display_cols = 22;
 
@@ -60,6 +67,8 @@ private:
     bool defer(QTimer &timer);
 
     AppSupportPaths support;
+    std::unique_ptr<QLockFile> support_lock;
+    QuitSignals *quit_signals = nullptr;
     std::unique_ptr<QMainWindow> main_window;
     CalcView *calc_view = nullptr;
     QTimer runner, key_timeout, repeater, timeout3, print_off, battery;
