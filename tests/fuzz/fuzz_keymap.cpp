@@ -2,34 +2,21 @@
 // reader as at start-up, then looked up with events built from the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz_files.h"
 #include "keymap.h"
 #include "shell_diag.h"
 
-static std::string keymap_path() {
-    static std::string path;
-    if (path.empty()) {
-        char name[] = "/tmp/vornak-fuzz-keymap-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        path = name;
-        shell_diag_set_sink([](const std::string &) {});
-    }
-    return path;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string path = keymap_path();
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    static bool quiet = false;
+    if (!quiet) {
+        shell_diag_set_sink([](const std::string &) {});
+        quiet = true;
+    }
+    const std::string path = fuzz_scratch_folder() + "/keymap.txt";
+    fuzz_write_file(path, data, size);
 
     int count = keymap_load_file(path.c_str(), nullptr);
     const KeyBinding *bindings;

@@ -4,10 +4,9 @@
 // few display sizes; every piece a loaded layout names is cut to the picture.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_files.h"
 #include "shell_diag.h"
 #include "skin_image.h"
 #include "skin_layout.h"
@@ -15,22 +14,13 @@
 #include "skin_view.h"
 
 static std::string support_folder() {
-    static std::string folder;
-    if (folder.empty()) {
-        char name[] = "/tmp/vornak-fuzz-skin-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        folder = name;
+    static bool ready = false;
+    if (!ready) {
         shell_diag_set_sink([](const std::string &) {});
-        skin_set_folders(folder, "");
+        skin_set_folders(fuzz_scratch_folder(), "");
+        ready = true;
     }
-    return folder;
-}
-
-static void write_file(const std::string &path, const uint8_t *data, size_t size) {
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    return fuzz_scratch_folder();
 }
 
 static void check_piece(int x, int y, int w, int h) {
@@ -46,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string folder = support_folder();
     size_t layout_size = data[0] | (data[1] << 8);
     if (layout_size > size - 2) layout_size = size - 2;
-    write_file(folder + "/f.layout", data + 2, layout_size);
-    write_file(folder + "/f.gif", data + 2 + layout_size, size - 2 - layout_size);
+    fuzz_write_file(folder + "/f.layout", data + 2, layout_size);
+    fuzz_write_file(folder + "/f.gif", data + 2 + layout_size, size - 2 - layout_size);
 
     const int sizes[][2] = {{2, 22}, {4, 22}, {8, 22}, {8, 33}, {1, 1}, {1024, 1024}};
     for (const auto &request : sizes) {
