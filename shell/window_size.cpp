@@ -43,7 +43,7 @@ WindowSize window_size_from_record(int width, int height, int skin_width, int sk
     return fit(width, height, true, skin_width, skin_height);
 }
 
-WindowSize window_size_keep_aspect(WindowSize before, WindowSize after, int skin_width, int skin_height) {
+WindowSize window_size_keep_proportions(WindowSize before, WindowSize after, int skin_width, int skin_height) {
     if (skin_width < 1 || skin_height < 1) return {clamp_side(after.width), clamp_side(after.height)};
     // Compare the two moves in proportion to the skin's sides.
     const int64_t dw = std::llabs(static_cast<int64_t>(after.width) - before.width) * skin_height;

@@ -18,4 +18,4 @@ WindowSize window_size_from_record(int width, int height, int skin_width, int sk
 
 // After a resize from `before` to `after`: the size with the skin's
 // proportions, following the side that moved more, within the bounds.
-WindowSize window_size_keep_aspect(WindowSize before, WindowSize after, int skin_width, int skin_height);
+WindowSize window_size_keep_proportions(WindowSize before, WindowSize after, int skin_width, int skin_height);

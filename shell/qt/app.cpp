@@ -184,7 +184,7 @@ void VornakApp::size_window(int width, int height) {
 void VornakApp::view_resized(int old_width, int old_height) {
     if (main_window == nullptr || calc_view == nullptr || old_width <= 0 || old_height <= 0) return;
     WindowSize now{calc_view->width(), calc_view->height()};
-    WindowSize want = window_size_keep_aspect({old_width, old_height}, now, skin_layout.skin.width,
+    WindowSize want = window_size_keep_proportions({old_width, old_height}, now, skin_layout.skin.width,
                                               skin_layout.skin.height);
     if (std::abs(want.width - now.width) <= 1 && std::abs(want.height - now.height) <= 1) return;
     QTimer::singleShot(0, this, [this, want] {

@@ -51,7 +51,7 @@ TEST(WindowSize, ADragFollowsTheSideThatMovedMore) {
     };
     for (const DragCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.after.width << " x " << c.after.height);
-        WindowSize got = window_size_keep_aspect(c.before, c.after, 330, 544);
+        WindowSize got = window_size_keep_proportions(c.before, c.after, 330, 544);
         EXPECT_EQ(got.width, c.want.width);
         EXPECT_EQ(got.height, c.want.height);
     }
