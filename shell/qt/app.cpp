@@ -120,10 +120,12 @@ bool VornakApp::launch() {
     } else {
         // Without a support folder the keyboard still works from the
         // shipped keymap; the user hears once that nothing will be kept.
-        keymap_load_file(shipped_keymap.c_str(), nullptr);
-        std::string folder = app_support_folder_path();
-        alert_show("Error", "The folder \"" + folder +
-                                "\" cannot be created: the calculator's state cannot be saved in this session.");
+        // (Read only: a missing shipped file must not be created here.)
+        if (file_exists(shipped_keymap)) keymap_load_file(shipped_keymap.c_str(), nullptr);
+        const std::string folder = app_support_folder_path();
+        const std::string why = folder.empty() ? "There is no support folder (HOME is not set)"
+                                               : "The folder \"" + folder + "\" cannot be created";
+        alert_show("Error", why + ": the calculator's state cannot be saved in this session.");
     }
     printout_init();
     input_reset();
