@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QSessionManager>
@@ -79,10 +80,10 @@ bool VornakApp::launch() {
     // A logout or a kill ends the run through the quit steps; so does the
     // session manager asking the application to save its work.
     if (quit_signals == nullptr) {
-        quit_signals = new QuitSignals([this] { quit(); });
+        quit_signals = new QuitSignals([this] { quit_from_outside(); });
 #ifndef QT_NO_SESSIONMANAGER
         if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { quit(); },
+            connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { quit_from_outside(); },
                     Qt::DirectConnection);
 #endif
     }
@@ -235,6 +236,23 @@ void VornakApp::modal_ended() {
     for (QTimer *&slot : deferred) {
         if (slot != nullptr) slot->start(0);
         slot = nullptr;
+    }
+    // Still inside the engine call that opened the loop: the quit steps
+    // wait until it has returned.
+    if (quit_pending) QTimer::singleShot(0, this, [this] { quit(); });
+}
+
+// A signal or the session manager: a modal loop open inside an engine call
+// (a message) is closed first, and the quit steps run once it has returned.
+void VornakApp::quit_from_outside() {
+    if (modal_depth() == 0) {
+        quit();
+        return;
+    }
+    quit_pending = true;
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        else modal->close();
     }
 }
 

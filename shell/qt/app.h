@@ -33,6 +33,9 @@ public:
     void terminate();
     // Asks the event loop to end (termination follows).
     void quit();
+    // The same, asked from outside (SIGTERM, SIGHUP, the session manager),
+    // which may come while a modal loop runs inside an engine call.
+    void quit_from_outside();
 
     QMainWindow *window() const { return main_window.get(); }
     CalcView *view() const { return calc_view; }
@@ -75,6 +78,7 @@ private:
     int key_timeout_kind = 0;
     bool print_annunciator_on = false;
     bool terminated = false;
+    bool quit_pending = false;   // quit_from_outside waits for a modal loop
     std::array<QSoundEffect *, 11> sounds{};
     QTimer *deferred[5] = {};
 };

@@ -272,6 +272,36 @@ TEST_F(AppUi, TermSignalRunsTheQuitStepsAndTheStackIsThereAgain) {
     EXPECT_TRUE(alerts.empty()) << testing::PrintToString(alerts);
 }
 
+TEST_F(AppUi, TermSignalDuringAMessageWaitsForTheEngineCall) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    bool written_inside = true;
+    alert_set_hook([&](const std::string &, const std::string &) {
+        // The message is shown from inside an engine call.
+        raise(SIGTERM);
+        QTest::qWait(30);
+        written_inside = file_size(home + "/Vornak/state") >= 0;
+    });
+    host_show_message("modal");
+    EXPECT_FALSE(written_inside) << "the quit steps ran inside the engine call";
+    for (int i = 0; i < 20 && file_size(home + "/Vornak/state") < 0; i++) QTest::qWait(5);
+    EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
+}
+
+TEST_F(AppUi, TermSignalClosesAnOpenMessageBox) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    alert_set_hook(nullptr);   // the real box this time
+    std::thread later([] {
+        usleep(300000);
+        kill(getpid(), SIGTERM);
+    });
+    host_show_message("waiting for OK");   // returns once the signal closed it
+    later.join();
+    for (int i = 0; i < 20 && file_size(home + "/Vornak/state") < 0; i++) QTest::qWait(5);
+    EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
+}
+
 TEST_F(AppUi, HangupToo) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
