@@ -65,6 +65,7 @@ VornakApp::~VornakApp() {
     terminate();
     delete quit_signals;
     modal_set_end_callback(nullptr);
+    alert_log_only(false);
     input_set_ops({[] {}, [](int) {}, [] {}, [](int) {}, [] {}, [] {}, [] {}});
     skin_set_invalidate(nullptr);
     if (the_app == this) the_app = nullptr;
@@ -109,9 +110,14 @@ bool VornakApp::launch() {
         support_lock = std::make_unique<QLockFile>(QString::fromStdString(support.folder + "/lock"));
         support_lock->setStaleLockTime(0);
         if (!support_lock->tryLock(0)) {
+            const bool held = support_lock->error() == QLockFile::LockFailedError;
             support_lock.reset();
-            alert_show("Error", "The calculator is already running.");
-            return false;
+            if (held) {
+                alert_show("Error", "The calculator is already running.");
+                return false;
+            }
+            // A folder where no lock can be made (read-only, say) is used
+            // as it is: refusing to start would help nobody.
         }
     }
     skin_set_folders(support.folder, resources);
@@ -245,6 +251,7 @@ void VornakApp::modal_ended() {
 // A signal or the session manager: a modal loop open inside an engine call
 // (a message) is closed first, and the quit steps run once it has returned.
 void VornakApp::quit_from_outside() {
+    alert_log_only(true);
     if (modal_depth() == 0) {
         quit();
         return;

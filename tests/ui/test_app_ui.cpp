@@ -327,9 +327,9 @@ TEST_F(AppUi, TheProgramEndedWithTermSavesItsState) {
     ASSERT_GE(file_size(home + "/Vornak/lock"), 0) << "the program did not start";
     usleep(200000);
     kill(child, SIGTERM);
-    int status = 0;
+    int status = -1;
     for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) == 0; i++) usleep(10000);
-    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+    if (status == -1) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         FAIL() << "the program did not end on SIGTERM";
@@ -339,6 +339,49 @@ TEST_F(AppUi, TheProgramEndedWithTermSavesItsState) {
     EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
     EXPECT_GT(file_size(home + "/Vornak/Untitled.vnx"), 0);
     EXPECT_LT(file_size(home + "/Vornak/lock"), 0) << "the lock is given back at the end";
+}
+
+// Whether process pid has a handler for SIGTERM (its "SigCgt" mask).
+bool catches_term(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A support folder where no lock can be made is no second instance: the
+// program starts (run as an unprivileged user, since root writes anywhere).
+TEST_F(AppUi, ReadOnlySupportFolderIsNotTakenForASecondInstance) {
+    const std::string folder = home + "/Vornak";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("HOME", home.c_str(), 1);
+        execl(VORNAK_APP_PROGRAM, VORNAK_APP_PROGRAM, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 3000 && !catches_term(child); i++) usleep(10000);
+    // Its state cannot be saved there: the message about that must not wait
+    // for an OK that nobody will press after a kill.
+    kill(child, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) == 0; i++) usleep(10000);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the program did not end on SIGTERM";
+    }
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it said it was already running";
+    EXPECT_LT(file_size(folder + "/lock"), 0);
 }
 
 TEST_F(AppUi, SecondInstanceSaysSoAndWritesNothing) {
