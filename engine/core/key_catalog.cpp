@@ -129,7 +129,7 @@ void key_apply_unit(const char *u, int length, bool shift) {
     pending_command = PENDING_CANCELLED;
     if (printing_traced()) {
         trace_number_pending = false;
-        cmd_prx();
+        cmd_prx(nullptr);
     }
 }
 
