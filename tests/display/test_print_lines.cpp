@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_show.h"
+#include "display/menu_user.h"
 #include "display/print_lines.h"
 #include "display/print_trace.h"
 #include "display/screen_reader.h"
@@ -313,6 +314,22 @@ TEST_F(PrintLines, TraceCommandPrintsTheStepText) {
     print_trace_command(CMD_RCL, &st);
     print_trace_command(CMD_NULL, nullptr);   // nothing typed: nothing
     EXPECT_EQ(printed(), (std::vector<std::string>{right("STO 05"), right("RCL IND ST X")}));
+}
+
+TEST_F(PrintLines, KeysThatTraceTheirNames) {
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    key_invoke_command(CMD_A_THRU_F);
+    ASSERT_EQ(printed().size(), 2u);
+    EXPECT_EQ(printed()[0], right("A...F"));
+    EXPECT_EQ(printed()[1], right("0    ***")) << "then X, now in base 16";
+    // A programmable menu key traces the GTO it stands for.
+    host_double_printed.clear();
+    prog_key_args[0] = name_arg("NOWHERE");
+    prog_key_is_gto[0] = true;
+    menu_run_prog_key(1);
+    ASSERT_FALSE(printed().empty());
+    EXPECT_EQ(printed()[0], right("GTO \"NOWHERE\""));
+    menu_clear_prog_menu();
 }
 
 // ---- text lines on the display ------------------------------------------------------------------
