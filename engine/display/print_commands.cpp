@@ -25,32 +25,12 @@
 namespace {
 
 constexpr int FLAG_SIGMA_13 = 60;   // the statistics block has 13 registers, else 6
-constexpr int LABEL_SIZE = 8;       // name and "="
 constexpr int ELEMENT_LABEL_SIZE = 32;
 
 // ---- gates and small helpers --------------------------------------------------------------
 // A running program prints only with flag 21: without it the commands do
 // nothing and succeed.
 bool blocked_while_running() { return exec_program_running() && !flag_is_set(FLAG_PRINT_RUNNING); }
-
-int name_label(char *label, const char *name, int length) {
-    int n = 0;
-    disp_append_bytes(label, LABEL_SIZE, &n, name, length);
-    disp_append_char(label, LABEL_SIZE, &n, '=');
-    return n;
-}
-
-// label, then the value as print-outs of values show it ("<Low Mem>" when a
-// quoted copy cannot be made).
-void print_named_value(const char *label, int label_length, const Value *v, PrintEquationForm form) {
-    char buf[PRINT_VALUE_WIDTH];
-    const char *text;
-    int length;
-    char *heap;
-    print_value_text_or_low_mem(v, buf, form, &text, &length, &heap);
-    print_label_value(label, label_length, text, length);
-    mem_free(heap);
-}
 
 bool has_elements(const Value *v) {
     if (v->kind == VK_REAL_MATRIX || v->kind == VK_COMPLEX_MATRIX) return true;
@@ -160,7 +140,7 @@ ErrorCode print_elements_step(bool interrupted) {
         const int length = disp_format_value(&c, buf, PRINT_VALUE_WIDTH, PRINT_VALUE_DIGITS);
         print_label_value(label, n, buf, length);
     } else {
-        print_named_value(label, n, static_cast<ListValue *>(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
+        print_label_and_value(label, n, static_cast<ListValue *>(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
     }
     print_job_index = k + 1;
     if (print_job_index < count) return E_INTERRUPTIBLE;
@@ -220,7 +200,7 @@ ErrorCode cmd_prstk(CommandArg *arg) {
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) {
         static const char *const labels[4] = {"T=", "Z=", "Y=", "X="};
         for (int i = 0; i < 4 && i <= stack_top; i++)
-            print_named_value(labels[i], 2, stack_items[i], PRINT_EQN_FORMATTED);
+            print_label_and_value(labels[i], 2, stack_items[i], PRINT_EQN_FORMATTED);
     } else if (stack_top < 0) {
         print_line("<Empty Stack>", 13, true);
     } else {
@@ -229,7 +209,7 @@ ErrorCode cmd_prstk(CommandArg *arg) {
             int n = 0;
             disp_append_int(label, sizeof label, &n, stack_top - i + 1);
             disp_append_char(label, sizeof label, &n, '=');
-            print_named_value(label, n, stack_items[i], PRINT_EQN_FORMATTED);
+            print_label_and_value(label, n, stack_items[i], PRINT_EQN_FORMATTED);
         }
     }
     print_annunciator(false);
@@ -249,8 +229,8 @@ static ErrorCode cmd_prv(CommandArg *arg) {
     if (blocked_while_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     print_annunciator(true);
-    char label[LABEL_SIZE];
-    const int n = name_label(label, arg->payload.text, arg->length);
+    char label[PRINT_NAME_LABEL_SIZE];
+    const int n = print_name_label(label, arg->payload.text, arg->length);
     char buf[PRINT_VALUE_WIDTH];
     const char *text;
     int length;
@@ -339,9 +319,9 @@ ErrorCode prusr_step(bool interrupted) {
         if (prusr_index >= d->variable_count) prusr_index = d->variable_count - 1;
         if (prusr_index >= 0) {
             const VarEntry &e = d->variables[prusr_index];
-            char label[LABEL_SIZE];
-            const int n = name_label(label, e.name, e.length);
-            print_named_value(label, n, e.value, PRINT_EQN_FORMATTED);
+            char label[PRINT_NAME_LABEL_SIZE];
+            const int n = print_name_label(label, e.name, e.length);
+            print_label_and_value(label, n, e.value, PRINT_EQN_FORMATTED);
             prusr_index--;
             return E_INTERRUPTIBLE;
         }

@@ -192,31 +192,33 @@ bool print_value_text(const Value *v, char *buf, PrintEquationForm form, const c
     return *heap != nullptr;
 }
 
-void print_value_text_or_low_mem(const Value *v, char *buf, PrintEquationForm form,
-                                 const char **text, int *length, char **heap) {
-    if (print_value_text(v, buf, form, text, length, heap)) return;
-    *text = "<Low Mem>";
-    *length = 9;
+void print_label_and_value(const char *label, int label_length, const Value *v, PrintEquationForm form) {
+    char buf[PRINT_VALUE_WIDTH];
+    const char *text;
+    int length;
+    char *heap;
+    if (!print_value_text(v, buf, form, &text, &length, &heap)) {
+        text = "<Low Mem>";
+        length = 9;
+    }
+    print_label_value(label, label_length, text, length);
+    mem_free(heap);
+}
+
+int print_name_label(char *label, const char *name, int length) {
+    int n = 0;
+    disp_append_bytes(label, PRINT_NAME_LABEL_SIZE, &n, name, length);
+    disp_append_char(label, PRINT_NAME_LABEL_SIZE, &n, '=');
+    return n;
 }
 
 void print_variable(const char *name, int length) {
-    char label[8];
-    int n = 0;
-    disp_append_bytes(label, sizeof label, &n, name, length);
-    disp_append_char(label, sizeof label, &n, '=');
+    char label[PRINT_NAME_LABEL_SIZE];
+    const int n = print_name_label(label, name, length);
     bool in_scope = false;
     const Value *v = var_find(name, length, &in_scope);
-    if (v == nullptr) {
-        print_label_value(label, n, "<Unset>", 7);
-        return;
-    }
-    char buf[PRINT_VALUE_WIDTH];
-    const char *text;
-    int text_length;
-    char *heap;
-    print_value_text_or_low_mem(v, buf, PRINT_EQN_FORMATTED, &text, &text_length, &heap);
-    print_label_value(label, n, text, text_length);
-    mem_free(heap);
+    if (v == nullptr) print_label_value(label, n, "<Unset>", 7);
+    else print_label_and_value(label, n, v, PRINT_EQN_FORMATTED);
 }
 
 // ---- the graphic print of the display ---------------------------------------------------------

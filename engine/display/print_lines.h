@@ -44,6 +44,9 @@ void print_label_value(const char *label, int label_length, const char *value, i
 void print_value_with_tag(const char *value, int value_length, const char *tag, int tag_length);
 // A variable as its name, "=" and its value ("<Unset>" when missing).
 void print_variable(const char *name, int length);
+// The label of a variable: its name and "=", cut to PRINT_NAME_LABEL_SIZE.
+constexpr int PRINT_NAME_LABEL_SIZE = 8;
+int print_name_label(char *label, const char *name, int length);
 // The display bitmap as a graphic, turned when it is wider than a line;
 // 34 when the turned copy cannot be allocated.
 ErrorCode print_lcd();
@@ -64,6 +67,6 @@ enum PrintEquationForm {
 // allocated (*text and *length are then unset).
 bool print_value_text(const Value *v, char *buf, PrintEquationForm form, const char **text,
                       int *length, char **heap);
-// The same where a failed copy prints "<Low Mem>" in place of the value.
-void print_value_text_or_low_mem(const Value *v, char *buf, PrintEquationForm form,
-                                 const char **text, int *length, char **heap);
+// A label and the printed text of a value, "<Low Mem>" in its place when a
+// quoted copy cannot be made.
+void print_label_and_value(const char *label, int label_length, const Value *v, PrintEquationForm form);
