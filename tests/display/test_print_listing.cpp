@@ -165,6 +165,16 @@ TEST_F(PrintListing, SingleLineIsAlignedAndTheCallerGoesOn) {
     EXPECT_EQ(continuation, nullptr);
 }
 
+TEST_F(PrintListing, LinesStoredInBulkAreNotPrinted) {
+    flag_bytes[FLAG_PRINT_STACK] = 1;   // NORM prints each line stored
+    prog_loading = true;                // a state load, a compiled equation
+    append(CMD_ONE_OVER_X);
+    prog_loading = false;
+    EXPECT_TRUE(printed().empty());
+    append(CMD_X_SQUARED);
+    EXPECT_EQ(printed(), std::vector<std::string>{right("02 X^2     ")});
+}
+
 TEST_F(PrintListing, TracedProgramRunsAllItsSteps) {
     append(CMD_LBL, name_arg("T"));
     for (int n : {1, 2, 3}) {
