@@ -251,6 +251,38 @@ TEST_F(PrintCommands, PrxOfAListAndPrvOfTexts) {
     EXPECT_EQ(print_annunciator(), 0);
 }
 
+TEST_F(PrintCommands, EquationsKeepTheirQuotesWhereTheyArePrintedWhole) {
+    int pos = 0;
+    EquationValue *compat = val_new_equation("A+B", 3, true, &pos);
+    ASSERT_NE(compat, nullptr);
+    store("E", compat);
+    EXPECT_EQ(run(CMD_PRV, name_arg("E")), E_NONE);
+    push(val_duplicate(compat));
+    EXPECT_EQ(run(CMD_PRX), E_NONE);
+    ListValue *l = val_new_list(1);
+    l->body->items[0] = val_duplicate(compat);
+    push(l);
+    ASSERT_EQ(run(CMD_PRX), E_INTERRUPTIBLE);
+    while (tick()) {
+    }
+    EXPECT_EQ(printed(), (std::vector<std::string>{lv("E=", "'A+B'"), right("'A+B'    ***"),
+                                                   right("{ 1-Elem List }"), lv("1=", "`A+B`")}))
+        << "PRV and PRX always use apostrophes; a list element its own quotes";
+}
+
+TEST_F(PrintCommands, PrvThroughAnIndirectName) {
+    store("A", real("2"));
+    store("P", val_new_string("A", 1));
+    CommandArg ind = name_arg("P");
+    ind.kind = AK_IND_NAME;
+    EXPECT_EQ(run(CMD_PRV, ind), E_NONE);
+    EXPECT_EQ(printed(), std::vector<std::string>{lv("A=", "2.0000")});
+    CommandArg bad = name_arg("A");
+    bad.kind = AK_IND_NAME;   // A holds a number: a register, not a variable
+    EXPECT_EQ(run(CMD_PRV, bad), E_INVALID_TYPE);
+    EXPECT_EQ(printed().size(), 1u);
+}
+
 TEST_F(PrintCommands, PrregPrintsEveryRegister) {
     RealMatrixValue *regs = val_new_real_matrix(25, 1);
     for (int i = 0; i < 25; i++) val_matrix_set_number(regs, i, real_from_int(i * 10));
