@@ -219,6 +219,34 @@ TEST_F(PrintLines, WideDisplayIsTurnedRightEdgeFirst) {
     EXPECT_EQ(r.dots[148], left);
 }
 
+TEST_F(PrintLines, TurnedDisplayGolden) {
+    ASSERT_TRUE(disp_set_size(2, 25));
+    disp_clear();
+    disp_draw_text(23, 0, "AB", 2);   // the two rightmost cells of row 0
+    disp_draw_text(24, 1, "L", 1);    // the rightmost cell of row 1
+    ASSERT_EQ(print_lcd(), E_NONE);
+    const HostPrintRecord &r = host_double_print_records.back();
+    ASSERT_EQ(r.dots.size(), 149u);
+    // B then A, each turned with its last column first, and L below them on
+    // the other half of the paper; a blank dot row between the cells.
+    const std::vector<std::string> golden = {
+        ".##.##........#.",
+        "#..#..#.......#.",
+        "#..#..#.......#.",
+        "#..#..#.......#.",
+        "#######.#######.",
+        "................",
+        ".######.........",
+        "#..#............",
+        "#..#............",
+        "#..#............",
+        ".######.........",
+        "................",
+    };
+    EXPECT_EQ(std::vector<std::string>(r.dots.begin(), r.dots.begin() + 12), golden);
+    for (size_t row = 12; row < 149; row++) ASSERT_EQ(r.dots[row], std::string(16, '.')) << row;
+}
+
 TEST_F(PrintLines, TallWideDisplayIsCutAndTurningCanRunOutOfMemory) {
     ASSERT_TRUE(disp_set_size(20, 30));   // 179 x 160
     disp_clear();
