@@ -310,37 +310,6 @@ TEST_F(AppUi, HangupToo) {
     EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
 }
 
-// The program itself, ended with kill -TERM once it runs: it exits normally
-// and has written its record and its state.
-TEST_F(AppUi, TheProgramEndedWithTermSavesItsState) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(VORNAK_APP_PROGRAM, VORNAK_APP_PROGRAM, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // The lock file says that start-up has begun; the signal may come
-    // before the event loop runs and must still end the run the same way.
-    for (int i = 0; i < 3000 && file_size(home + "/Vornak/lock") < 0; i++) usleep(10000);
-    ASSERT_GE(file_size(home + "/Vornak/lock"), 0) << "the program did not start";
-    usleep(200000);
-    kill(child, SIGTERM);
-    int status = -1;
-    for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) == 0; i++) usleep(10000);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program did not end on SIGTERM";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
-    EXPECT_GT(file_size(home + "/Vornak/Untitled.vnx"), 0);
-    EXPECT_LT(file_size(home + "/Vornak/lock"), 0) << "the lock is given back at the end";
-}
-
 // Whether process pid has a handler for SIGTERM (its "SigCgt" mask).
 bool catches_term(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -350,6 +319,50 @@ bool catches_term(pid_t pid) {
     return false;
 }
 
+// The program itself, offscreen, with the test's support folder; as the
+// unprivileged user 65534 when asked and run as root.  Returns once it has
+// its SIGTERM handler.
+pid_t start_program(bool unprivileged) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(VORNAK_APP_PROGRAM, VORNAK_APP_PROGRAM, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; child > 0 && i < 3000 && !catches_term(child); i++) usleep(10000);
+    return child;
+}
+
+// Sends SIGTERM and waits up to 30 s: the wait status, or -1 when the
+// program had to be killed.
+int end_with_term(pid_t child) {
+    kill(child, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) == 0; i++) usleep(10000);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return status;
+}
+
+// The program itself, ended with kill -TERM once it runs: it exits normally
+// and has written its record and its state.  The signal may come before the
+// event loop runs and must still end the run the same way.
+TEST_F(AppUi, TheProgramEndedWithTermSavesItsState) {
+    pid_t child = start_program(false);
+    ASSERT_GT(child, 0);
+    int status = end_with_term(child);
+    ASSERT_NE(status, -1) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
+    EXPECT_GT(file_size(home + "/Vornak/Untitled.vnx"), 0);
+    EXPECT_LT(file_size(home + "/Vornak/lock"), 0) << "the lock is given back at the end";
+}
+
 // A support folder where no lock can be made is no second instance: the
 // program starts (run as an unprivileged user, since root writes anywhere).
 TEST_F(AppUi, ReadOnlySupportFolderIsNotTakenForASecondInstance) {
@@ -357,28 +370,13 @@ TEST_F(AppUi, ReadOnlySupportFolderIsNotTakenForASecondInstance) {
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(chmod(home.c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        setenv("HOME", home.c_str(), 1);
-        execl(VORNAK_APP_PROGRAM, VORNAK_APP_PROGRAM, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 3000 && !catches_term(child); i++) usleep(10000);
+    pid_t child = start_program(true);
+    ASSERT_GT(child, 0);
     // Its state cannot be saved there: the message about that must not wait
     // for an OK that nobody will press after a kill.
-    kill(child, SIGTERM);
-    int status = -1;
-    for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) == 0; i++) usleep(10000);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        ADD_FAILURE() << "the program did not end on SIGTERM";
-    }
+    int status = end_with_term(child);
     chmod(folder.c_str(), 0755);
+    ASSERT_NE(status, -1) << "the program did not end on SIGTERM";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it said it was already running";
     EXPECT_LT(file_size(folder + "/lock"), 0);
