@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 inline std::string fuzz_scratch_folder() {
@@ -14,6 +15,10 @@ inline std::string fuzz_scratch_folder() {
         char name[] = "/tmp/vornak-fuzz-XXXXXX";
         if (mkdtemp(name) == nullptr) std::abort();
         folder = name;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
     }
     return folder;
 }
