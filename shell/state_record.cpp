@@ -137,6 +137,10 @@ bool prefs_read_state_file(FILE *file) {
     encode_record(shell_state, record);   // the bytes not read keep what they held
     if (std::fread(record, 1, want, file) != want) return false;
     decode_record(record, &shell_state);
+    // The name becomes a path component: one that could leave the folder,
+    // or not fit with the engine's suffixes, falls back to the default.
+    if (!state_name_is_safe(shell_state.state_name))
+        std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", "Untitled");
     if (version >= 2) {
         set_setting(engine_settings.singular_matrix_error, shell_state.singular_matrix_error);
         set_setting(engine_settings.matrix_out_of_range_error, shell_state.matrix_out_of_range_error);
@@ -233,7 +237,19 @@ AppSupportPaths app_support_paths() {
     return paths;
 }
 
+bool state_name_is_safe(const char *name) {
+    if (name == nullptr || name[0] == 0 || name[0] == '.') return false;
+    size_t length = 0;
+    for (const char *p = name; *p != 0; p++, length++) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/' || c == '\\' || c < 32 || c == 127) return false;
+    }
+    // The engine saves through "<name>.vnx.<16 digits>.crash": all of it
+    // must fit one file name (255 bytes).
+    return length <= 255 - std::strlen(".vnx.0000000000000000.crash");
+}
+
 std::string app_state_file_path(const std::string &folder, const char *name) {
-    if (folder.empty()) return std::string();
+    if (folder.empty() || !state_name_is_safe(name)) return std::string();
     return folder + "/" + name + ".vnx";
 }

@@ -80,5 +80,10 @@ struct AppSupportPaths {
     std::string keymap;     // "keymap.txt"
 };
 AppSupportPaths app_support_paths();
-// The engine state file of `name`: folder/name.vnx (empty when folder is).
+// A state name usable as one file name in the support folder: not empty,
+// no leading ".", no "/", "\\" or control characters, and short enough for
+// the engine's crash names.
+bool state_name_is_safe(const char *name);
+// The engine state file of `name`: folder/name.vnx (empty when folder is, or
+// when the name is not safe).
 std::string app_state_file_path(const std::string &folder, const char *name);
