@@ -341,6 +341,15 @@ bool read_globals() {
     key_queue.write = write;
     key_queue.read = read;
     for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&key_queue.keys[i]));
+    // Waiting keys are replayed as key events (a shifted one negated): a
+    // code no key could send empties the queue rather than reach them.
+    for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
+        const int32_t k = key_queue.keys[i];
+        if (k == INT32_MIN || !key_code_is_valid(k < 0 ? -k : k)) {
+            key_queue_clear();
+            break;
+        }
+    }
     return true;
 }
 
