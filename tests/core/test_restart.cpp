@@ -251,6 +251,32 @@ TEST(Restart, AMemoryClearAsksForTheDefaultSize) {
     eng_quit();
 }
 
+// ---- an entry open across a restart -------------------------------------------------------------
+// A number typed in program mode moved the insertion point behind the
+// current line; backspacing its last digit after a restart goes back to the
+// line before, as it does without one.
+TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    drv_keys("S:R/S 1 ENTER 2 ENTER");
+    const int line = prog_offset_to_line(prog_pos.offset);
+    ASSERT_GT(line, 1);
+    drv_keys("7");
+    ASSERT_NE(number_entry, 0);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    drv_start();   // another session meanwhile: an entry at line 0
+    drv_keys("S:R/S 5 BSP");
+    drv_stop();
+    drv_start(1, path.string().c_str());
+    ASSERT_NE(number_entry, 0) << "the entry survives the restart";
+    drv_keys("BSP");
+    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line);
+    drv_stop();
+}
+
 // ---- equations held by program steps ---------------------------------------------------------
 // The slot named by the first embedded-equation step of a HOME program, or -1.
 int embedded_slot() {
