@@ -285,6 +285,7 @@ TEST_F(KeyTest, ProgramModeDrawsThePromptOnTheCurrentLine) {
         }
         EXPECT_TRUE(found) << c.script;
     }
+    play("EXIT");   // no prompt left open for the next test
 }
 
 struct LabelCase {

@@ -66,8 +66,9 @@ TEST_F(KeyTest, PasteDuringAnArgumentPromptFillsAName) {
         clip_paste(c.pasted);
         EXPECT_TRUE(arg_entry_active) << c.script;
         EXPECT_EQ(host_double_tones.size(), tones + (c.taken ? 0 : 1)) << c.script;
-        if (arg_entry_name_mode)
+        if (arg_entry_name_mode) {
             EXPECT_EQ(std::string(arg_entry_text, static_cast<size_t>(arg_entry_length)), c.name) << c.script;
+        }
         EXPECT_EQ(depth(), before) << c.script << ": nothing pushed under the waiting command";
         EXPECT_EQ(alpha_length, before_alpha) << c.script << ": ALPHA untouched";
         drv_keys("EXIT");
@@ -81,6 +82,7 @@ TEST_F(KeyTest, APastedNameIsShownInThePrompt) {
     bool found = false;
     for (int row = 0; row < disp_rows; row++) found = found || screen_row_text(row) == "STO \"AB_";
     EXPECT_TRUE(found) << "redrawn with the new text";
+    drv_keys("EXIT");   // no prompt left open for the next test
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ TEST_F(LoopTest, TheRunIndicatorMovesAlongRowZeroAtTheLabels) {
         EXPECT_EQ(disp_run_col, t.column) << "after " << t.advance << " ms";
         EXPECT_GT(cell_pixels(t.column), 0);
         for (int c = 0; c < disp_cols; c++)
-            if (c != t.column) EXPECT_EQ(cell_pixels(c), 0) << "column " << c;
+            if (c != t.column) {
+                EXPECT_EQ(cell_pixels(c), 0) << "column " << c;
+            }
     }
     EXPECT_FALSE(key(KEY_EXIT));
 }
