@@ -259,6 +259,28 @@ TEST_F(StateTest, FieldsWithinTheirLimitsLoadAndOnePastIsRefused) {
     disp_req_cols = DISP_DEFAULT_COLS;
 }
 
+// A load that fails on a field leaves nothing of it behind for the next
+// save: the prompt text is written with its length.
+TEST_F(StateTest, ASaveAfterALoadThatFailedOnTheArgumentLengthWritesNoMore) {
+    build_rich_state();
+    arg_entry_length = 3;
+    arg_entry_max_digits = 0x1234567;
+    arg_entry_type = 0;
+    arg_entry_number = 0x7654321;
+    const std::vector<uint8_t> good = save();
+    release_all();
+    const size_t at = find_ints(good, {3, 0x1234567, 0, 0x7654321});
+    ASSERT_NE(at, std::string::npos);
+    for (int32_t length : {51, 1000, 678581870, -1}) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[at], &length, 4);
+        ASSERT_FALSE(load(b).ok) << length;
+        EXPECT_EQ(arg_entry_length, 0) << length;
+        EXPECT_FALSE(save().empty()) << length;
+        release_all();
+    }
+}
+
 TEST_F(StateTest, QueuedKeysANoKeyCouldSendEmptyTheQueue) {
     build_rich_state();
     key_queue = KeyQueue{{}, 3, 5};
