@@ -237,9 +237,11 @@ bool eng_power_cycle() {
         if (!flag_is_set(11)) redraw = true;
     }
     if (flag_is_set(11)) {
-        // An argument entry in progress is completed by the argument entry,
-        // which owns it; a text line or a number being typed in program
-        // mode ends here.
+        // A prompt of the saved session is completed with what it holds
+        // (with no command pending that ends it, in program mode at the
+        // position it started from): the next keys are not its argument.
+        if (arg_entry_active) exec_finish_pending(false);
+        // A text line or a number being typed in program mode ends here.
         if (flag_is_set(FLAG_PROGRAM_MODE)) {
             if (alpha_entry_active) {
                 prog_pos.offset = pending_saved_offset;

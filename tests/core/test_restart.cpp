@@ -277,6 +277,30 @@ TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
     drv_stop();
 }
 
+// With flag 11 set, power-on runs the program: a prompt left open by the
+// saved session is ended first, so digits typed afterwards are a number.
+TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    for (bool program_mode : {false, true}) {
+        drv_start();
+        if (program_mode) drv_keys("S:R/S");
+        drv_keys("K7");
+        ASSERT_TRUE(arg_entry_active);
+        flag_bytes[11] = 1;
+        eng_save_state(path.string().c_str());
+        drv_stop();
+        drv_start(1, path.string().c_str());
+        EXPECT_FALSE(arg_entry_active) << program_mode;
+        EXPECT_FALSE(flag_is_set(11));
+        EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
+        drv_keys("5");
+        EXPECT_NE(number_entry, 0) << program_mode;
+        EXPECT_DOUBLE_EQ(x_value(), 5) << program_mode;
+        drv_stop();
+    }
+}
+
 // ---- equations held by program steps ---------------------------------------------------------
 // The slot named by the first embedded-equation step of a HOME program, or -1.
 int embedded_slot() {
