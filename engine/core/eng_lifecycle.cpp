@@ -4,8 +4,10 @@
 //
 // The state file is never overwritten in place: loading renames it to a
 // crash name first (a crash while loading leaves it there, and the next
-// start clears memory instead of crashing again), and saving writes under a
-// crash name and renames over the old file only after a good write.
+// start clears memory instead of crashing again, telling the user where the
+// state was set aside), and saving writes under a crash name, syncs it, and
+// renames over the old file only after a good write.  A folder that cannot
+// be written to is read in place.
 #include <fcntl.h>
 #include <unistd.h>
 
