@@ -63,12 +63,15 @@ TEST_F(LoopTest, TheRunIndicatorMovesAlongRowZeroAtTheLabels) {
 }
 
 TEST_F(RunTest, StartingARunMovesTheProgramRowDownOne) {
+    const int rows = disp_rows, cols = disp_cols;
+    disp_set_size(8, 22);   // room for the row to move
     disp_prgm_row = 0;
     start();
     EXPECT_EQ(disp_prgm_row, 1);
     eng_set_running(true);
     EXPECT_EQ(disp_prgm_row, 1) << "only a start moves it";
     eng_set_running(false);
+    if (rows > 0) disp_set_size(rows, cols);
 }
 
 TEST_F(LoopTest, RunStopEndsTheRunAndDropsQueuedKeys) {

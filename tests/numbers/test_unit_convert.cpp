@@ -298,7 +298,9 @@ TEST_F(UnitConvert, ChainsOfUnitVariablesAreBoundedInDepth) {
         SCOPED_TRACE(c.top);
         Reduced r = reduce(names[c.top].c_str());
         EXPECT_EQ(r.ok, c.ok);
-        if (r.ok) EXPECT_EQ(r.base, "m");
+        if (r.ok) {
+            EXPECT_EQ(r.base, "m");
+        }
         EXPECT_EQ(convert("m", names[c.top].c_str(), real_from_int(1), &out), c.ok ? E_NONE : E_INVALID_UNIT);
     }
 }
