@@ -6,6 +6,7 @@
 #include "commands/program_control.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
+#include "commands/stat_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -27,4 +28,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(stat_command_bindings, stat_command_binding_count);
 }
