@@ -69,6 +69,7 @@ def write_set(out, name, points):
         n = len(points)
         rows = []
         fcst = []
+        rs = []
         rows.append(("SUM.X", dec(sum(xs))))
         rows.append(("SUM.Y", dec(sum(ys))))
         rows.append(("MEAN.X", dec(statistics.mean(xs))))
@@ -101,6 +102,7 @@ def write_set(out, name, points):
             if r is not None:
                 assert close(r, statistics.correlation(fu, fv), 1e-7), (name, model)
                 rows.append((f"CORR.{model}", r))
+                rs.append(abs(r))
                 if abs(r) > best_r:
                     best_model, best_r = model, abs(r)
             rows.append((f"SLOPE.{model}", m))
@@ -115,9 +117,12 @@ def write_set(out, name, points):
             xq = (vq - b) / m
             fcst.append((f"FCSTX.{model}", yq, xq.exp() if u_log else xq))
 
+        # BEST's choice must not hang on rounding: the runner-up is well behind
+        rs.sort()
+        assert len(rs) < 2 or rs[-1] - rs[-2] > decimal.Decimal("1E-9") or rs[-1] == 1, name
         eps_dec, eps_bin = 1e-33, 2.3e-16
-        tol_dec = max(1e-32, 20 * n * eps_dec * float(cond_max))
-        tol_bin = max(4e-15, 20 * n * eps_bin * float(cond_max))
+        tol_dec = max(1e-32, 4 * n * eps_dec * float(cond_max))
+        tol_bin = max(1e-15, 4 * n * eps_bin * float(cond_max))
         out.write(f"set {name} {tol_dec:.1E} {tol_bin:.1E}\n")
         for x, y in points:
             out.write(f"point {name} {x} {y}\n")
