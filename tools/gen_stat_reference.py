@@ -153,6 +153,8 @@ def main():
     for k in range(4):
         n = rng.randint(8, 30)
         sets[f"random{k}"] = [(quarters(rng, 1, 250), quarters(rng, 1, 250)) for _ in range(n)]
+    # typed on the keys by the key-script test as well
+    sets["keys1000"] = [(str(i), str(i // 2 + 37 * i % 11 + 1)) for i in range(1, 1001)]
     with open(OUT, "w") as out:
         out.write("# Made by tools/gen_stat_reference.py; do not edit.\n")
         for name, points in sets.items():
