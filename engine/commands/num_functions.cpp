@@ -252,8 +252,11 @@ ErrorCode num_rnd_real(const CalcReal &x, CalcReal *out) {
             return E_NONE;
         }
         const CalcReal ten = real_from_int(10);
-        CalcReal p = real_pow(ten, real_floor(real_log10(a)));
-        if (real_gt(p, a)) p = p / ten;
+        // 10^floor(log10 a), one lower when the logarithm rounded up (at
+        // the top of the range the higher power would not even exist)
+        CalcReal e = real_floor(real_log10(a));
+        CalcReal p = real_pow(ten, e);
+        if (!real_isfinite(p) || real_gt(p, a)) p = real_pow(ten, e - real_from_int(1));
         CalcReal scaled = (a / p) * rnd_scale;
         if (real_eq(real_floor(scaled), scaled)) {
             *out = x;
