@@ -236,7 +236,9 @@ CPX = ["1:1", "0.5:-2", "-3:0.25", "0:2", "2:0", "-1.5:-1.5", "10:-10", "0:0.5"]
 for z in CPX:
     for f in ("SIN", "COS", "TAN", "SINH", "COSH", "TANH", "ASINH", "ACOSH", "E^X", "LN", "SQRT",
               "LOG", "10^X", "ASIN", "ACOS", "ATANH", "C.E^X-1", "C.LN1+X"):
-        row(f, z, mode="D", tol="32")
+        # the complex formulas combine several rounded parts; 10^X also
+        # multiplies the imaginary part by a rounded ln 10
+        row(f, z, mode="D", tol="32" if f == "10^X" else "8")
 for z in ["0:2", "1:1", "0:-0.5", "3:4"]:
     row("ATAN", z, mode="D", tol="4")
 for z in ["2:0", "-2:0", "0:2", "0:-2", "-2.5:0", "2.5:0"]:

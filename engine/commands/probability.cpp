@@ -9,7 +9,6 @@
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
-#include "numbers/flags.h"
 #include "numbers/random_hms.h"
 #include "numbers/real_mpfr.h"
 #include "numbers/stack.h"
@@ -78,8 +77,7 @@ ErrorCode cmd_comb(CommandArg *) {
         p = p * n;
         n = n - one();
         if (real_isinf(p)) {
-            if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
-            p = REAL_POS_HUGE;
+            if (ErrorCode e = num_range(&p)) return e;
             clamped = true;
             break;
         }
@@ -103,8 +101,7 @@ ErrorCode cmd_perm(CommandArg *) {
         p = p * n;
         n = n - one();
         if (real_isinf(p)) {
-            if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
-            p = REAL_POS_HUGE;
+            if (ErrorCode e = num_range(&p)) return e;
             clamped = true;
             break;
         }
@@ -133,8 +130,7 @@ ErrorCode num_factorial_real(const CalcReal &x, CalcReal *out) {
         p = p * n;
         n = n - one();
         if (real_isinf(p)) {
-            if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
-            p = REAL_POS_HUGE;
+            if (ErrorCode e = num_range(&p)) return e;
             break;
         }
     }
