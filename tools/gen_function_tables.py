@@ -11,7 +11,8 @@ the exact functions of the double arguments rounded to the nearest double.
 Row:  FUNC MODE FLAGS TOL X Y = EXPECT
   MODE   D, R or G (angle mode)
   FLAGS  "-" or a comma list of the flags set (24, 74)
-  TOL    "x" exact, or the units in the last place allowed
+  TOL    "x" exact, or the units in the last place allowed (times 4 in the
+         binary build), or D/B: D units in the decimal build, B in the binary
   X, Y   "-" for none, a number, or re:im for a complex number
   EXPECT a number, re:im, E<code> for an error, HUGE / -HUGE
 
@@ -236,9 +237,9 @@ CPX = ["1:1", "0.5:-2", "-3:0.25", "0:2", "2:0", "-1.5:-1.5", "10:-10", "0:0.5"]
 for z in CPX:
     for f in ("SIN", "COS", "TAN", "SINH", "COSH", "TANH", "ASINH", "ACOSH", "E^X", "LN", "SQRT",
               "LOG", "10^X", "ASIN", "ACOS", "ATANH", "C.E^X-1", "C.LN1+X"):
-        # the complex formulas combine several rounded parts; 10^X also
-        # multiplies the imaginary part by a rounded ln 10
-        row(f, z, mode="D", tol="32" if f == "10^X" else "8")
+        # C.LN1+X corrects a rounded 1 + a to first order
+        # (the binary build's 10^X multiplies by a rounded ln 10)
+        row(f, z, mode="D", tol="2" if f == "C.LN1+X" else "1/32" if f == "10^X" else "1")
 for z in ["0:2", "1:1", "0:-0.5", "3:4"]:
     row("ATAN", z, mode="D", tol="4")
 for z in ["2:0", "-2:0", "0:2", "0:-2", "-2.5:0", "2.5:0"]:
@@ -274,7 +275,9 @@ POWERS = [("1.0001", "10000"), ("1.000001", "1000000"), ("0.9999", "-12345.6"), 
           ("-2", "3"), ("-8", "0.3333333333333333333333333333333333"), ("-2", "0.5"), ("1:1", "2"),
           ("1:1", "300"), ("1:1", "-3"), ("2:-1", "0.5"), ("1:2", "3:-1"), ("2", "0:1"), ("-1", "0.5:0.5")]
 for y, x in POWERS:
-    row("Y^X", x, y, tol="32" if ":" in x + y or y.startswith("-") else "1")
+    # a complex power goes through a rounded x ln y
+    # (the binary build's general path multiplies a rounded angle by x)
+    row("Y^X", x, y, tol="2" if ":" in x else "1/128" if ":" in y else "1")
 
 # Unit conversions of angles.
 for x in ["1", "-2.5", "100", "1E100"]:

@@ -5,6 +5,7 @@
 #include "core/command_numbers.h"
 #include "numbers/angles.h"
 #include "numbers/complex_fn.h"
+#include "numbers/complex_formula.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
@@ -62,9 +63,8 @@ ErrorCode num_sinh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = real_sin(b);
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(b, &s, &c);
-    CalcReal x = real_sinh(a) * c, y = real_cosh(a) * s;
+    CalcReal x, y;
+    real_complex_formula(CF_SINH, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;
@@ -84,9 +84,8 @@ ErrorCode num_cosh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = zero();
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(b, &s, &c);
-    CalcReal x = real_cosh(a) * c, y = real_sinh(a) * s;
+    CalcReal x, y;
+    real_complex_formula(CF_COSH, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;
@@ -111,9 +110,8 @@ ErrorCode num_tanh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = REAL_NAN;
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(b, &s, &c);
-    CalcReal sh = real_sinh(a), ch = real_cosh(a);
+    // the denominator decides the rows; the general row is worked exactly
+    CalcReal sh = real_sinh(a), c = real_cos(b);
     CalcReal d = sh * sh + c * c;
     if (real_iszero(d)) {
         if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
@@ -126,7 +124,8 @@ ErrorCode num_tanh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = zero();
         return E_NONE;
     }
-    CalcReal x = sh * ch / d, y = s * c / d;
+    CalcReal x, y;
+    real_complex_formula(CF_TANH, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;

@@ -11,6 +11,7 @@
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
 #include "numbers/complex_fn.h"
+#include "numbers/complex_formula.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
 #include "numbers/unit_arith.h"
@@ -110,22 +111,28 @@ ErrorCode num_log_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = up ? t : real_neg(t);
         return E_NONE;
     }
-    CalcReal p, q;
-    if (ErrorCode e = real_complex_ln(a, b, &p, &q)) return e;
-    CalcReal l = ln10();
-    *re = p / l;
-    *im = q / l;
+    real_complex_formula(CF_LOG10, a, b, re, im);
     return E_NONE;
 }
 
 ErrorCode num_10_pow_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
     CalcReal t = b * ln10();
+    CalcReal m = real_pow(real_from_int(10), a);
     if (int s = real_isinf(t)) t = s > 0 ? REAL_POS_HUGE : REAL_NEG_HUGE;
-    return polar_result(real_pow(real_from_int(10), a), t, re, im);
+    else if (real_isfinite(m)) {
+        real_complex_formula(CF_EXP10, a, b, re, im);
+        return E_NONE;
+    }
+    return polar_result(m, t, re, im);
 }
 
 ErrorCode num_e_pow_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    return polar_result(real_exp(a), b, re, im);
+    CalcReal m = real_exp(a);
+    if (real_isfinite(m)) {
+        real_complex_formula(CF_EXP, a, b, re, im);
+        return E_NONE;
+    }
+    return polar_result(m, b, re, im);
 }
 
 ErrorCode num_x_pow_2_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
@@ -315,21 +322,19 @@ namespace {
 
 bool bad_part(const CalcReal &x) { return real_isinf(x) || real_isnan(x); }
 
-// The general path: modulus m and angle t of the base, raised to the real x.
-ErrorCode pow_general(const CalcReal &m0, const CalcReal &t0, const CalcReal &x, CalcReal *re,
-                      CalcReal *im) {
-    CalcReal m = real_pow(m0, x);
-    CalcReal t = t0 * x;
-    return polar_result(m, t, re, im);
-}
-
+// The general path: the base's modulus and angle, raised to the real x.  An
+// overflowing modulus takes the signs of the cosine and sine of the angle.
 ErrorCode pow_general_of(const CalcReal &yr, const CalcReal &yi, const CalcReal &x, CalcReal *re,
                          CalcReal *im) {
-    CalcReal m = real_hypot(yr, yi);
+    CalcReal m = real_pow(real_hypot(yr, yi), x);
+    if (real_isfinite(m)) {
+        real_complex_power(yr, yi, x, re, im);
+        return E_NONE;
+    }
     CalcReal t;
     if (real_iszero(yi)) t = real_lt(yr, zero()) ? REAL_PI : zero();
     else t = real_atan2(yi, yr);
-    return pow_general(m, t, x, re, im);
+    return polar_result(m, t * x, re, im);
 }
 
 // (yr + i yi)^n by squaring and multiplying; false when the general path
@@ -429,7 +434,7 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
                 return push_pow_result(val_new_real(r));
             }
             if (flag_is_set(FLAG_REAL_RESULTS)) return E_INVALID_DATA;
-            if (ErrorCode e = pow_general(real_neg(yr), REAL_PI, x, &re, &im)) return e;
+            if (ErrorCode e = pow_general_of(yr, zero(), x, &re, &im)) return e;
             return pow_complex_result(re, im);
         }
         if (ErrorCode e = pow_general_of(yr, yi, x, &re, &im)) return e;

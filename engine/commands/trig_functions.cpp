@@ -11,6 +11,7 @@
 #include "core/command_numbers.h"
 #include "numbers/angles.h"
 #include "numbers/complex_fn.h"
+#include "numbers/complex_formula.h"
 #include "numbers/flags.h"
 #include "numbers/real_mpfr.h"
 #include "numbers/stack.h"
@@ -79,9 +80,8 @@ ErrorCode num_sin_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = y;
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(a, &s, &c);
-    CalcReal x = s * real_cosh(b), y = c * real_sinh(b);
+    CalcReal x, y;
+    real_complex_formula(CF_SIN, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;
@@ -101,9 +101,8 @@ ErrorCode num_cos_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = zero();
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(a, &s, &c);
-    CalcReal x = c * real_cosh(b), y = real_neg(s * real_sinh(b));
+    CalcReal x, y;
+    real_complex_formula(CF_COS, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;
@@ -128,9 +127,8 @@ ErrorCode num_tan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = REAL_NAN;
         return E_NONE;
     }
-    CalcReal s, c;
-    real_sincos(a, &s, &c);
-    CalcReal sh = real_sinh(b), ch = real_cosh(b);
+    // the denominator decides the rows; the general row is worked exactly
+    CalcReal c = real_cos(a), sh = real_sinh(b);
     CalcReal d = c * c + sh * sh;
     if (real_iszero(d)) {
         if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
@@ -143,7 +141,8 @@ ErrorCode num_tan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = real_from_int(real_gt(b, zero()) ? 1 : -1);
         return E_NONE;
     }
-    CalcReal x = s * c / d, y = sh * ch / d;
+    CalcReal x, y;
+    real_complex_formula(CF_TAN, a, b, &x, &y);
     if (ErrorCode e = num_range2(&x, &y)) return e;
     *re = x;
     *im = y;

@@ -25,6 +25,11 @@ CalcReal real_mpfr_angle(MpfrFunction f, const CalcReal &x, int half_turn);
 // C(n, k) (comb) or n! / (n - k)! for whole n >= k >= 0, as the product of
 // the factors worked with 256 bits and rounded once.
 CalcReal real_mpfr_count(const CalcReal &n, const CalcReal &k, bool comb);
+// The formulas of complex_formula.h (f a ComplexFormula) on the exact
+// arguments with 264 bits, each part rounded once.
+void real_mpfr_complex(int f, const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
+void real_mpfr_complex_power(const CalcReal &yr, const CalcReal &yi, const CalcReal &x, CalcReal *re,
+                             CalcReal *im);
 // x^y for a positive x.
 CalcReal real_mpfr_pow(const CalcReal &x, const CalcReal &y);
 #endif

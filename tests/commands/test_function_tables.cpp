@@ -139,6 +139,14 @@ protected:
         // on them, are good to a few units of a double
         ulps *= 4;
 #endif
+        size_t slash = tol.find('/');
+        if (slash != std::string::npos) {
+#if VORNAK_BINARY
+            ulps = std::atoi(tol.c_str() + slash + 1);
+#else
+            ulps = std::atoi(tol.c_str());
+#endif
+        }
         size_t colon = expect.find(':');
         if (colon == std::string::npos) {
             const RealValue *r = val_as_real(const_cast<Value *>(x));
