@@ -63,12 +63,7 @@ ErrorCode num_sinh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = real_sin(b);
         return E_NONE;
     }
-    CalcReal x, y;
-    real_complex_formula(CF_SINH, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_formula_result(CF_SINH, a, b, re, im);
 }
 
 ErrorCode num_cosh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
@@ -84,12 +79,7 @@ ErrorCode num_cosh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = zero();
         return E_NONE;
     }
-    CalcReal x, y;
-    real_complex_formula(CF_COSH, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_formula_result(CF_COSH, a, b, re, im);
 }
 
 ErrorCode num_tanh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
@@ -105,31 +95,7 @@ ErrorCode num_tanh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
         *im = zero();
         return E_NONE;
     }
-    if (real_isnan(a) || real_isnan(b)) {
-        *re = REAL_NAN;
-        *im = REAL_NAN;
-        return E_NONE;
-    }
-    // the denominator decides the rows; the general row is worked exactly
-    CalcReal sh = real_sinh(a), c = real_cos(b);
-    CalcReal d = sh * sh + c * c;
-    if (real_iszero(d)) {
-        if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
-        *re = REAL_POS_HUGE;
-        *im = REAL_POS_HUGE;
-        return E_NONE;
-    }
-    if (real_isinf(d)) {
-        *re = real_from_int(real_gt(a, zero()) ? 1 : -1);
-        *im = zero();
-        return E_NONE;
-    }
-    CalcReal x, y;
-    real_complex_formula(CF_TANH, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_tan_general(CF_TANH, a, b, re, im);
 }
 
 ErrorCode num_asinh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {

@@ -46,3 +46,40 @@ ErrorCode num_complex_to_x(const CalcReal &re, const CalcReal &im) {
 CalcReal num_neg0(const CalcReal &x) {
     return real_iszero(x) ? real_from_int(0) : real_neg(x);
 }
+
+ErrorCode num_formula_result(ComplexFormula f, const CalcReal &a, const CalcReal &b, CalcReal *re,
+                             CalcReal *im) {
+    CalcReal x, y;
+    real_complex_formula(f, a, b, &x, &y);
+    if (ErrorCode e = num_range2(&x, &y)) return e;
+    *re = x;
+    *im = y;
+    return E_NONE;
+}
+
+ErrorCode num_tan_general(ComplexFormula f, const CalcReal &a, const CalcReal &b, CalcReal *re,
+                          CalcReal *im) {
+    if (real_isnan(a) || real_isnan(b)) {
+        *re = REAL_NAN;
+        *im = REAL_NAN;
+        return E_NONE;
+    }
+    const bool tan = f == CF_TAN;
+    const CalcReal &circ = tan ? a : b, &hyp = tan ? b : a;
+    // the denominator decides the rows; the general row is worked exactly
+    CalcReal c = real_cos(circ), sh = real_sinh(hyp);
+    CalcReal d = c * c + sh * sh;
+    if (real_iszero(d)) {
+        if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
+        *re = REAL_POS_HUGE;
+        *im = REAL_POS_HUGE;
+        return E_NONE;
+    }
+    if (real_isinf(d)) {
+        CalcReal one = real_from_int(real_gt(hyp, real_from_int(0)) ? 1 : -1);
+        *re = tan ? real_from_int(0) : one;
+        *im = tan ? one : real_from_int(0);
+        return E_NONE;
+    }
+    return num_formula_result(f, a, b, re, im);
+}

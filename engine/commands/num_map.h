@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "numbers/arith.h"
+#include "numbers/complex_formula.h"
 #include "numbers/real.h"
 
 // f or g over X through arith_map_unary; the new value replaces X (the old X
@@ -31,6 +32,17 @@ NumAngleMode num_angle_mode();
 // cannot be made (nothing changes then).
 ErrorCode num_real_to_x(const CalcReal &x);
 ErrorCode num_complex_to_x(const CalcReal &re, const CalcReal &im);
+
+// The general case of a complex function by its formula, each part under
+// the overflow rule (real part first).
+ErrorCode num_formula_result(ComplexFormula f, const CalcReal &a, const CalcReal &b, CalcReal *re,
+                             CalcReal *im);
+// The rows of complex TAN (f CF_TAN) and TANH (CF_TANH) after the zero
+// parts: NaN parts, a denominator of 0 (HUGE parts with flag 24, else
+// E_OUT_OF_RANGE), an infinite one (1 with the sign of the hyperbolic
+// argument in the hyperbolic part), else the formula.
+ErrorCode num_tan_general(ComplexFormula f, const CalcReal &a, const CalcReal &b, CalcReal *re,
+                          CalcReal *im);
 
 // -x, but +0 for a zero (a part shown as "-0" would read as a sign error).
 CalcReal num_neg0(const CalcReal &x);

@@ -80,12 +80,7 @@ ErrorCode num_sin_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = y;
         return E_NONE;
     }
-    CalcReal x, y;
-    real_complex_formula(CF_SIN, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_formula_result(CF_SIN, a, b, re, im);
 }
 
 ErrorCode num_cos_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
@@ -101,12 +96,7 @@ ErrorCode num_cos_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = zero();
         return E_NONE;
     }
-    CalcReal x, y;
-    real_complex_formula(CF_COS, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_formula_result(CF_COS, a, b, re, im);
 }
 
 ErrorCode num_tan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
@@ -122,31 +112,7 @@ ErrorCode num_tan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         *im = real_tanh(b);
         return E_NONE;
     }
-    if (real_isnan(a) || real_isnan(b)) {
-        *re = REAL_NAN;
-        *im = REAL_NAN;
-        return E_NONE;
-    }
-    // the denominator decides the rows; the general row is worked exactly
-    CalcReal c = real_cos(a), sh = real_sinh(b);
-    CalcReal d = c * c + sh * sh;
-    if (real_iszero(d)) {
-        if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
-        *re = REAL_POS_HUGE;
-        *im = REAL_POS_HUGE;
-        return E_NONE;
-    }
-    if (real_isinf(d)) {
-        *re = zero();
-        *im = real_from_int(real_gt(b, zero()) ? 1 : -1);
-        return E_NONE;
-    }
-    CalcReal x, y;
-    real_complex_formula(CF_TAN, a, b, &x, &y);
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_tan_general(CF_TAN, a, b, re, im);
 }
 
 // ---- inverse functions ------------------------------------------------------------------
