@@ -17,6 +17,7 @@
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
+#include "display/print_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -37,4 +38,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(num_function_bindings, num_function_binding_count);
     command_bind_handlers(probability_command_bindings, probability_command_binding_count);
     command_bind_handlers(flag_value_bindings, flag_value_binding_count);
+    command_bind_handlers(print_command_bindings, print_command_binding_count);
 }
