@@ -191,8 +191,9 @@ constexpr int MODEL_LOGF = 1;
 constexpr int MODEL_EXPF = 2;
 constexpr int MODEL_PWRF = 3;
 
-void select_model(int model) {
+ErrorCode select_model(int model) {
     for (int i = 0; i < 4; i++) flag_bytes[FLAG_STAT_LINF + i] = i == model ? 1 : 0;
+    return E_NONE;
 }
 
 // Per model: the cells of Σu, Σu², Σv, Σv², Σuv; whether u and v are logarithms.
@@ -295,22 +296,11 @@ ErrorCode current_line() {
 
 }  // namespace
 
-ErrorCode cmd_linf(CommandArg *) {
-    select_model(MODEL_LINF);
-    return E_NONE;
-}
-ErrorCode cmd_logf(CommandArg *) {
-    select_model(MODEL_LOGF);
-    return E_NONE;
-}
-ErrorCode cmd_expf(CommandArg *) {
-    select_model(MODEL_EXPF);
-    return E_NONE;
-}
-ErrorCode cmd_pwrf(CommandArg *) {
-    select_model(MODEL_PWRF);
-    return E_NONE;
-}
+// The model commands do not ask whether the data can take the model.
+ErrorCode cmd_linf(CommandArg *) { return select_model(MODEL_LINF); }
+ErrorCode cmd_logf(CommandArg *) { return select_model(MODEL_LOGF); }
+ErrorCode cmd_expf(CommandArg *) { return select_model(MODEL_EXPF); }
+ErrorCode cmd_pwrf(CommandArg *) { return select_model(MODEL_PWRF); }
 
 // The model with the largest |r|; ties keep the earlier model.  With none
 // usable LINF is selected and the first error answers.
