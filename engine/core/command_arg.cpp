@@ -74,7 +74,7 @@ ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text, int *length) {
     switch (arg->kind) {
     case AK_IND_NUMBER: {
         RealMatrixValue *regs = nullptr;
-        Value *found = var_find("REGS", 4, nullptr);
+        Value *found = var_find_regs();
         if (!found) return E_SIZE_ERROR;
         regs = val_as_real_matrix(found);
         if (!regs) return E_INVALID_TYPE;

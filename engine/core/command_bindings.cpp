@@ -4,6 +4,8 @@
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
 #include "commands/program_control.h"
+#include "commands/program_extensions.h"
+#include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -25,4 +27,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(program_extension_bindings, program_extension_binding_count);
+    command_bind_handlers(clear_command_bindings, clear_command_binding_count);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/eng.h"
+#include "core/exec.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_program.h"
@@ -213,5 +214,28 @@ void disp_show_value() {
             mem_free(buf);
         }
     }
+    disp_flush();
+}
+
+// ---- text on the message rows (AVIEW, PROMPT) ------------------------------------------
+void disp_show_text_lines(const char *text, int length) {
+    const int rows = disp_rows, cols = disp_cols;
+    int shown = 0, start = 0;
+    while (shown < rows) {
+        // One line: up to a newline or cols characters.
+        int end = start;
+        while (end < length && text[end] != 10 && end - start < cols) end++;
+        disp_show_message(shown, text + start, end - start, false);
+        shown++;
+        if (end >= length) break;
+        start = text[end] == 10 ? end + 1 : end;
+        if (start == length && text[end] == 10) {
+            // A text ending in a newline shows an empty last line.
+            if (shown < rows) disp_show_message(shown++, "", 0, false);
+            break;
+        }
+    }
+    if (exec_program_running())
+        for (int r = shown; r < rows; r++) disp_clear_row(r);
     disp_flush();
 }

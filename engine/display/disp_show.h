@@ -6,3 +6,7 @@
 
 void disp_show_value();
 void disp_show_memory();
+// A text on the display rows from row 0 as message lines, broken at
+// newlines and at the column count; lines beyond the rows are not shown.
+// While a program runs the rows below are cleared.
+void disp_show_text_lines(const char *text, int length);

@@ -77,9 +77,8 @@ void menu_run_prog_key(int key);
 // printing exists (a null hook prints nothing).
 extern void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target);
 
-// The key wait of GETKEY, read by the key handling.
-// getkey_waiting lives with the run loop (core/run_loop.h).
-extern bool getkey_single;
+// The key wait of GETKEY: getkey_waiting lives with the run loop
+// (core/run_loop.h), getkey1_mode with the key handling (core/keys.h).
 
 // ---- commands ---------------------------------------------------------------------
 ErrorCode cmd_mvar(CommandArg *arg);

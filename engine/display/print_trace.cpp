@@ -5,6 +5,7 @@
 
 #include "core/command_arg.h"
 #include "core/command_table.h"
+#include "core/eng.h"
 #include "core/entry.h"
 #include "core/keys.h"
 #include "display/print_commands.h"
@@ -68,7 +69,7 @@ void print_trace_command(int command, const CommandArg *arg) {
 }
 
 // Lines of the printer width; right-aligned when it all fits in one.
-static void print_text_wrapped(const char *text, int length, bool left_aligned) {
+void print_text_wrapped(const char *text, int length, bool left_aligned) {
     int w = print_width();
     if (length <= w) return print_line(text, length, left_aligned);
     for (int i = 0; i < length; i += w) print_line(text + i, length - i < w ? length - i : w, true);
@@ -131,6 +132,52 @@ void print_trace_name(const char *name, int length) {
     if (!print_tracing()) return;
     if (flag_is_set(FLAG_PROGRAM_MODE) && !(length == 4 && std::memcmp(name, "PRGM", 4) == 0)) return;
     print_trace_line(name, length);
+}
+
+ErrorCode print_text_lines(const char *text, int length) {
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    const int w = print_width();
+    int start = 0;
+    for (int i = 0; i < length; i++) {
+        if (text[i] == 10) {
+            print_line(text + start, i - start, true);
+            start = i + 1;
+        } else if (i - start == w) {
+            print_line(text + start, w, true);
+            start = i;
+        }
+    }
+    if (length == 0 || start < length || text[length - 1] == 10)
+        print_line(text + start, length - start, true);
+    eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+    return E_NONE;
+}
+
+void print_label_value(const char *label, int label_length, const char *value, int value_length) {
+    const int w = print_width();
+    char line[64];
+    if (label_length + value_length <= w) {
+        std::memset(line, ' ', static_cast<size_t>(w));
+        std::memcpy(line, label, static_cast<size_t>(label_length));
+        std::memcpy(line + w - value_length, value, static_cast<size_t>(value_length));
+        print_line(line, w, true);
+        return;
+    }
+    // The label runs on into the value, W characters a line.
+    int n = 0;
+    for (int part = 0; part < 2; part++) {
+        const char *t = part == 0 ? label : value;
+        int count = part == 0 ? label_length : value_length;
+        for (int i = 0; i < count; i++) {
+            line[n++] = t[i];
+            if (n == w) {
+                print_line(line, n, true);
+                n = 0;
+            }
+        }
+    }
+    if (n > 0) print_line(line, n, true);
 }
 
 void print_alpha() { print_text_wrapped(alpha_buffer, alpha_length, true); }

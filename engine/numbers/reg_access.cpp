@@ -52,7 +52,7 @@ static Value **stack_slot(char letter) {
 
 // The visible "REGS" and its cell count; 9 when it is missing.
 static ErrorCode find_regs(Value **regs, int64_t *cells) {
-    Value *v = var_find("REGS", 4, nullptr);
+    Value *v = var_find_regs();
     if (!v) return E_SIZE_ERROR;
     *regs = v;
     if (RealMatrixValue *m = val_as_real_matrix(v))

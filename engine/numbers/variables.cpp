@@ -63,6 +63,7 @@ Value *var_value_of_handle(const DirSlot &handle) {
 }
 
 void var_set_handle_value(const DirSlot &handle, Value *value) {
+    dir_note_scope_change();
     VarEntry *e = entry_of(handle);
     if (e) e->value = value;
 }
@@ -87,6 +88,7 @@ static bool room_for_one(VarEntry **array, int32_t *count, int32_t *capacity) {
 
 static void append_entry(VarEntry *array, int32_t *count, const char *name, int length,
                          int level, int flags, Value *value) {
+    dir_note_scope_change();
     VarEntry &e = array[(*count)++];
     std::memset(&e, 0, sizeof e);
     alpha_copy_counted_u8(e.name, &e.length, name, length);
@@ -96,6 +98,7 @@ static void append_entry(VarEntry *array, int32_t *count, const char *name, int 
 }
 
 static void remove_entry(VarEntry *array, int32_t *count, int index) {
+    dir_note_scope_change();
     std::memmove(&array[index], &array[index + 1], sizeof(VarEntry) * (*count - index - 1));
     (*count)--;
 }
@@ -114,6 +117,7 @@ void var_drop_level_locals(int level) {
         }
     }
     local_var_count = kept;
+    dir_note_scope_change();
     if (local_var_count == 0) {
         mem_free(local_vars);
         local_vars = nullptr;
@@ -176,9 +180,38 @@ Value *var_find_nonlocal(const char *name, int length, bool *in_scope) {
     return find_visible(name, length, true, in_scope);
 }
 
+// The run loop asks for "REGS" at every register access.  The handle found
+// last is kept with the scope generation and the current directory it was
+// found under; any change of either searches again.  The entry is read
+// through the handle, so a cached answer is never a freed value.
+namespace {
+struct RegsCache {
+    uint32_t generation;
+    const Directory *dir;
+    DirSlot handle;
+    bool valid;
+};
+RegsCache regs_cache = {0, nullptr, {DIR_EQUATIONS_ID, -1}, false};
+}  // namespace
+
+bool var_regs_cache_enabled = true;
+
+Value *var_find_regs() {
+    if (var_regs_cache_enabled && regs_cache.valid && regs_cache.generation == dir_scope_generation &&
+        regs_cache.dir == dir_current) {
+        VarEntry *e = entry_of(regs_cache.handle);
+        if (e != nullptr && names_equal(*e, "REGS", 4)) return e->value;
+    }
+    DirSlot h = var_resolve("REGS", 4, false, false);
+    regs_cache = RegsCache{dir_scope_generation, dir_current, h, !dir_slot_is_none(h)};
+    return var_value_of_handle(h);
+}
+
+
 // ---- storing and purging --------------------------------------------------------------------
 // Puts the value into a found variable, releasing the old one.
 static void replace_value(VarEntry *e, Value *value) {
+    dir_note_scope_change();
     if (e->value != value) val_free(e->value);
     e->value = value;
 }
@@ -219,9 +252,9 @@ ErrorCode var_store_visible_or_home(const char *name, int length, Value *value) 
         return E_NONE;
     }
     Directory *saved = dir_current;
-    dir_current = dir_home;
+    dir_set_current(dir_home);
     ErrorCode e = var_store(name, length, value, false, true);
-    dir_current = saved;
+    dir_set_current(saved);
     return e;
 }
 
