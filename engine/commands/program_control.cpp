@@ -60,7 +60,10 @@ ErrorCode jump_to_global(const char *name, int length) {
 
 // ---- labels, jumps, calls and returns ---------------------------------------------------
 ErrorCode cmd_lbl(CommandArg *) {
-    if (disp_message_rows == 0 && exec_program_running()) disp_tick_run_indicator();
+    if (run_indicator_due && disp_message_rows == 0 && exec_program_running()) {
+        run_indicator_due = false;
+        disp_tick_run_indicator();
+    }
     return E_NONE;
 }
 
