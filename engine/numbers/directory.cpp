@@ -27,7 +27,7 @@ Directory *dir_home = nullptr;
 namespace dir_detail {
 Directory *current = nullptr;
 }
-uint32_t dir_scope_generation = 0;
+uint64_t dir_scope_generation = 0;
 
 void dir_set_current(Directory *dir) {
     dir_detail::current = dir;

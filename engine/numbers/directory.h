@@ -98,7 +98,7 @@ void dir_set_current(Directory *dir);
 // Counts every change of what a variable name finds: the current directory,
 // a variable or local added, removed or given a new value, the tree
 // rearranged.  A cached lookup stays good while the count stays the same.
-extern uint32_t dir_scope_generation;
+extern uint64_t dir_scope_generation;
 inline void dir_note_scope_change() { dir_scope_generation++; }
 
 void dir_init(Directory *dir, int id);   // id set, every array empty, no parent

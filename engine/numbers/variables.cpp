@@ -83,6 +83,7 @@ static bool room_for_one(VarEntry **array, int32_t *count, int32_t *capacity) {
     if (p == nullptr) return false;
     *array = static_cast<VarEntry *>(p);
     *capacity = cap;
+    dir_note_scope_change();   // the entries moved
     return true;
 }
 
@@ -180,33 +181,31 @@ Value *var_find_nonlocal(const char *name, int length, bool *in_scope) {
     return find_visible(name, length, true, in_scope);
 }
 
-// The run loop asks for "REGS" at every register access.  The handle found
+// The run loop asks for "REGS" at every register access.  The entry found
 // last is kept with the scope generation and the current directory it was
-// found under; any change of either searches again.  The entry is read
-// through the handle, so a cached answer is never a freed value.
+// found under.  Every change that could move, free or hide that entry (a
+// variable or local added, removed, given a new value or its array grown,
+// the current directory changed, a directory destroyed) counts up the
+// generation, so a kept entry is only used while it is still the answer.
 namespace {
 struct RegsCache {
-    uint32_t generation;
+    uint64_t generation;
     const Directory *dir;
-    DirSlot handle;
-    bool valid;
+    VarEntry *entry;   // none: search
 };
-RegsCache regs_cache = {0, nullptr, {DIR_EQUATIONS_ID, -1}, false};
+RegsCache regs_cache = {0, nullptr, nullptr};
 }  // namespace
 
 bool var_regs_cache_enabled = true;
 
 Value *var_find_regs() {
-    if (var_regs_cache_enabled && regs_cache.valid && regs_cache.generation == dir_scope_generation &&
-        regs_cache.dir == dir_current) {
-        VarEntry *e = entry_of(regs_cache.handle);
-        if (e != nullptr && names_equal(*e, "REGS", 4)) return e->value;
-    }
+    if (regs_cache.entry != nullptr && regs_cache.generation == dir_scope_generation &&
+        regs_cache.dir == dir_current && var_regs_cache_enabled)
+        return regs_cache.entry->value;
     DirSlot h = var_resolve("REGS", 4, false, false);
-    regs_cache = RegsCache{dir_scope_generation, dir_current, h, !dir_slot_is_none(h)};
-    return var_value_of_handle(h);
+    regs_cache = RegsCache{dir_scope_generation, dir_current, entry_of(h)};
+    return regs_cache.entry ? regs_cache.entry->value : nullptr;
 }
-
 
 // ---- storing and purging --------------------------------------------------------------------
 // Puts the value into a found variable, releasing the old one.
@@ -266,6 +265,7 @@ bool var_reserve(int n) {
     if (p == nullptr) return false;
     d->variables = static_cast<VarEntry *>(p);
     d->variable_capacity = cap;
+    dir_note_scope_change();
     return true;
 }
 
@@ -401,6 +401,7 @@ ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_calle
         if (p == nullptr) return E_INSUFFICIENT_MEMORY;
         local_vars = static_cast<LocalVar *>(p);
         local_var_capacity = cap;
+        dir_note_scope_change();
     }
     bool trace = flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER);
     if (trace) print_par_trace(n, stk_form);
