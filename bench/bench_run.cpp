@@ -71,67 +71,48 @@ static void store_isg_loop() {
     prog_pos.offset = -1;
 }
 
+// Runs the stored loop in the runner's slices until the benchmark stops it,
+// then checks that the passes counted on the stack (in X, or in Y while a
+// 1 is in X; starting from first_count) match the steps run.
+static void run_stored_loop(benchmark::State &state, void (*store)(), int64_t first_count) {
+    bench_engine_start();
+    store();
+    eng_set_running(true);
+    int64_t polls_before = bench_cpu_polls;
+    for (auto _ : state) {
+        if (!bench_tick()) {
+            state.SkipWithError("the program stopped");
+            break;
+        }
+    }
+    int64_t steps = bench_cpu_polls - polls_before;
+    eng_set_running(false);
+    int64_t count = -1;
+    for (int level = 0; level < 2; level++) {
+        const Value *v = stack_items[stack_top - level];
+        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
+    }
+    int64_t passes = count - first_count;
+    if (passes < steps / LOOP_STEPS - 1 || passes > steps / LOOP_STEPS + 1)
+        state.SkipWithError("the count does not match the steps");
+    const double n = static_cast<double>(steps);
+    const auto per = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
+    state.counters["steps_per_s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["ns_per_step"] = benchmark::Counter(n, per);
+    state.counters["ns_per_pass"] = benchmark::Counter(n / LOOP_STEPS, per);
+    eng_quit();
+}
+
 // Argument 0: the host's timer ends the slice; 1: host_wants_cpu reads the
 // clock at every step (what that costs shows as the difference).
 static void BM_RunLoop(benchmark::State &state) {
     bench_slice_by_clock = state.range(0) != 0;
-    bench_engine_start();
-    store_loop();
-    eng_set_running(true);
-    int64_t polls_before = bench_cpu_polls;
-    for (auto _ : state) {
-        if (!bench_tick()) {
-            state.SkipWithError("the program stopped");
-            break;
-        }
-    }
-    int64_t steps = bench_cpu_polls - polls_before;
-    eng_set_running(false);
+    run_stored_loop(state, store_loop, 1);
     bench_slice_by_clock = false;
-    // Each pass adds 1 to the count (which started at 1), in X, or in Y
-    // while the recalled 1 is in X: the steps really ran.
-    int64_t count = -1;
-    for (int level = 0; level < 2; level++) {
-        const Value *v = stack_items[stack_top - level];
-        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
-    }
-    if (count - 1 < steps / LOOP_STEPS - 1 || count - 1 > steps / LOOP_STEPS + 1)
-        state.SkipWithError("the count does not match the steps");
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(steps),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    eng_quit();
 }
 BENCHMARK(BM_RunLoop)->ArgName("clock_poll")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-static void BM_IsgLoop(benchmark::State &state) {
-    bench_engine_start();
-    store_isg_loop();
-    eng_set_running(true);
-    int64_t polls_before = bench_cpu_polls;
-    for (auto _ : state) {
-        if (!bench_tick()) {
-            state.SkipWithError("the program stopped");
-            break;
-        }
-    }
-    int64_t steps = bench_cpu_polls - polls_before;
-    eng_set_running(false);
-    // X (or Y, while the literal 1 is in X) counts the passes.
-    int64_t count = -1;
-    for (int level = 0; level < 2; level++) {
-        const Value *v = stack_items[stack_top - level];
-        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
-    }
-    if (count < steps / LOOP_STEPS - 1 || count > steps / LOOP_STEPS + 1)
-        state.SkipWithError("the count does not match the steps");
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(steps),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_pass"] = benchmark::Counter(static_cast<double>(steps) / LOOP_STEPS,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    eng_quit();
-}
+static void BM_IsgLoop(benchmark::State &state) { run_stored_loop(state, store_isg_loop, 0); }
 BENCHMARK(BM_IsgLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The same work without the interpreter: the recall, the addition and the

@@ -2,6 +2,7 @@
 // freshly cleared calculator.
 #include "commands/clear_commands.h"
 #include "commands/program_run_fixture.h"
+#include "core/program_fixture.h"
 #include "commands/storage_commands.h"
 #include "core/command_numbers.h"
 #include "core/keys.h"
@@ -11,14 +12,6 @@
 namespace {
 
 using ClearCommands = ProgramRun;
-
-CommandArg name_arg(const char *name) {
-    CommandArg a;
-    a.kind = AK_NAME;
-    a.length = static_cast<uint16_t>(std::strlen(name));
-    std::memcpy(a.payload.text, name, a.length);
-    return a;
-}
 
 ErrorCode run_command(int command, CommandArg arg = CommandArg{}) { return exec_invoke(command, &arg); }
 
@@ -88,7 +81,7 @@ TEST_F(ClearCommands, ClvAndLclvReachOnlyTheirOwnScope) {
     bool in_scope;
     EXPECT_NE(var_find("A", 1, &in_scope), nullptr);
     dir_set_current(home);
-    EXPECT_EQ(run_command(CMD_CLV, name_arg("A")), E_NONE);
+    EXPECT_EQ(run_command(CMD_CLV, arg_name("A")), E_NONE);
     EXPECT_EQ(var_find("A", 1, &in_scope), nullptr);
 
     // A local: CLV refuses it, LCLV of an outer level leaves it, LCLV of its own level removes it.
@@ -106,7 +99,7 @@ TEST_F(ClearCommands, ClvAndLclvReachOnlyTheirOwnScope) {
     RealValue *guess = val_new_real(real_from_int(3));
     solve_remember_value("D", 1, guess);
     val_free(guess);
-    EXPECT_EQ(run_command(CMD_LCLV, name_arg("D")), E_NONE);
+    EXPECT_EQ(run_command(CMD_LCLV, arg_name("D")), E_NONE);
     EXPECT_EQ(solve_remembered_value("D", 1), nullptr);
     stack_push(val_new_real(real_from_int(1)));
     EXPECT_EQ(run_command(CMD_CLV, CommandArg{}), E_INVALID_TYPE);
@@ -175,7 +168,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
 TEST_F(ClearCommands, VariableMenuStoreKeepsTheUnitAndShowsTheValue) {
     store("D", val_new_unit(real_from_int(5), "m", 1));
     stack_push(val_new_real(real_from_int(7)));
-    EXPECT_EQ(run_command(CMD_VARMENU_STO, name_arg("D")), E_NONE);
+    EXPECT_EQ(run_command(CMD_VARMENU_STO, arg_name("D")), E_NONE);
     bool in_scope;
     UnitValue *d = val_as_unit(var_find("D", 1, &in_scope));
     ASSERT_NE(d, nullptr);
@@ -187,13 +180,13 @@ TEST_F(ClearCommands, VariableMenuStoreKeepsTheUnitAndShowsTheValue) {
     // The solver's store keeps the old value as a guess first.
     store("E", val_new_real(real_from_int(2)));
     stack_push(val_new_real(real_from_int(8)));
-    EXPECT_EQ(run_command(CMD_SOLVER_STO, name_arg("E")), E_NONE);
+    EXPECT_EQ(run_command(CMD_SOLVER_STO, arg_name("E")), E_NONE);
     const RealValue *guess = static_cast<const RealValue *>(solve_remembered_value("E", 1));
     ASSERT_NE(guess, nullptr);
     EXPECT_EQ(real_to_double(guess->x), 2);
     store("F", val_new_string("S", 1));
     stack_push(val_new_real(real_from_int(9)));
-    EXPECT_EQ(run_command(CMD_SOLVER_STO, name_arg("F")), E_NONE);
+    EXPECT_EQ(run_command(CMD_SOLVER_STO, arg_name("F")), E_NONE);
     EXPECT_EQ(solve_remembered_value("F", 1), nullptr) << "a string is no guess";
     EXPECT_EQ(run_command(CMD_SOLVER_STO, CommandArg{}), E_INVALID_TYPE);
     EXPECT_EQ(run_command(CMD_VARMENU_STO, CommandArg{}), E_INTERNAL_ERROR);
