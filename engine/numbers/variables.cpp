@@ -203,8 +203,12 @@ Value *var_find_regs() {
         regs_cache.dir == dir_current && var_regs_cache_enabled)
         return regs_cache.entry->value;
     DirSlot h = var_resolve("REGS", 4, false, false);
-    regs_cache = RegsCache{dir_scope_generation, dir_current, entry_of(h)};
-    return regs_cache.entry ? regs_cache.entry->value : nullptr;
+    VarEntry *e = entry_of(h);
+    // One found through "PATH" is not kept: the list can change in place.
+    bool in_chain = is_local(h);
+    for (const Directory *d = dir_current; d != nullptr && !in_chain; d = d->parent) in_chain = d->id == h.dir;
+    regs_cache = RegsCache{dir_scope_generation, dir_current, in_chain ? e : nullptr};
+    return e ? e->value : nullptr;
 }
 
 // ---- storing and purging --------------------------------------------------------------------

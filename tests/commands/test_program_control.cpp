@@ -4,6 +4,8 @@
 #include "commands/program_control.h"
 #include "commands/program_run_fixture.h"
 #include "core/eng.h"
+#include "commands/program_extensions.h"
+#include "core/program_fixture.h"
 #include "core/run_loop.h"
 
 namespace {
@@ -310,6 +312,111 @@ TEST_F(ProgramControl, LocalVariablesVanishWithTheirLevel) {
     paste_and_run("LBL \"W\"\nGETKEYA\nACCEL\nEND\n");
     EXPECT_EQ(x(), 0) << "nothing typed ahead";
     EXPECT_EQ(message(), "Nonexistent");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- positioning, pausing, key input, trace mode ------------------------------------------
+TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
+    int p = paste("LBL \"G\"\n1\n2\n3\nEND\n");
+    prog_pos = ProgramPosition{dir_home->id, p, -1};
+    CommandArg line;
+    line.kind = AK_NUMBER;
+    line.payload.num = 3;
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &line), E_NONE);
+    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 3);
+    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    CommandArg name = arg_name("G");
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &name), E_NONE);
+    EXPECT_EQ(prog_pos.program, p);
+    CommandArg missing = arg_name("NONE");
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &missing), E_LABEL_NOT_FOUND);
+    EXPECT_EQ(prog_pos.program, p) << "unchanged";
+    CommandArg stack;
+    stack.kind = AK_STACK;
+    stack.payload.letter = 'X';
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &stack), E_INVALID_TYPE);
+    const int count = dir_home->program_count;
+    CommandArg none;
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
+    EXPECT_EQ(dir_home->program_count, count + 1);
+    EXPECT_EQ(prog_pos.program, count);
+    EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
+    EXPECT_EQ(dir_home->program_count, count + 1) << "the empty last program is reused";
+}
+
+TEST_F(ProgramControl, PauseGoesOnAfterItsSecond) {
+    paste_and_run("LBL \"T\"\nCLST\n1\nPSE\n2\nEND\n");
+    EXPECT_TRUE(pse_active);
+    EXPECT_EQ(x(), 1);
+    EXPECT_EQ(host_double_timeout3_ms, 1000);
+    drv_advance(1000);
+    EXPECT_FALSE(pse_active);
+    EXPECT_EQ(x(), 2);
+    EXPECT_FALSE(exec_program_running());
+}
+
+TEST_F(ProgramControl, Getkey1IsNotStoppedByExit) {
+    struct { const char *wait; bool stops; } cases[] = {{"GETKEY1", false}, {"GETKEY", true}};
+    for (const auto &c : cases) {
+        paste_and_run(std::string("LBL \"K\"\nCLST\n") + c.wait + "\n1\nEND\n");
+        EXPECT_TRUE(getkey_waiting) << c.wait;
+        drv_keys("EXIT");
+        drv_run();
+        EXPECT_FALSE(getkey_waiting) << c.wait;
+        EXPECT_EQ(x(c.stops ? 0 : 1), 33) << c.wait;
+        EXPECT_EQ(x() == 1, !c.stops) << c.wait;
+    }
+}
+
+TEST_F(ProgramControl, StraceSetsBothTraceFlags) {
+    CommandArg none;
+    EXPECT_EQ(exec_invoke(CMD_STRACE, &none), E_NONE);
+    EXPECT_TRUE(flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINT_STACK));
+}
+
+TEST_F(ProgramControl, LxastoOnAnEmptyStackLeavesItEmpty) {
+    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    stack_init();
+    alpha_length = 0;
+    alpha_append_text("HELLO WORLD", 11, false);
+    CommandArg s = arg_name("S"), t = arg_name("T");
+    EXPECT_EQ(cmd_lxasto(&s), E_NONE);
+    EXPECT_EQ(cmd_lasto(&t), E_NONE);
+    EXPECT_EQ(stack_top, -1);
+    bool in_scope;
+    EXPECT_EQ(text_of(var_find("S", 1, &in_scope)), "HELLO WORLD");
+    EXPECT_EQ(text_of(var_find("T", 1, &in_scope)), "HELLO ");
+    EXPECT_EQ(alpha(), "HELLO WORLD");
+    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    stack_init();
+}
+
+// ---- the registers lookup -------------------------------------------------------------------
+TEST_F(ProgramControl, RegistersFoundThroughPathAreLookedUpAfresh) {
+    CommandArg zero;
+    zero.kind = AK_NUMBER;
+    zero.payload.num = 0;
+    ASSERT_EQ(exec_invoke(CMD_SIZE, &zero), E_NONE);
+    CommandArg p = arg_name("P");
+    ASSERT_EQ(exec_invoke(CMD_CRDIR, &p), E_NONE);
+    Directory *other = dir_home->subdirs[0].child;
+    dir_set_current(other);
+    Value *regs = val_new_real_matrix(3, 1);
+    store("REGS", regs);
+    dir_set_current(dir_home);
+    ListValue *path = val_new_list(1);
+    path->body->items[0] = val_new_dir_ref(other->id);
+    store("PATH", path);
+    EXPECT_EQ(var_find_regs(), regs);
+    // The list changes in place, as a list command may change it: no
+    // variable changed, yet the registers are no longer visible.
+    val_free(path->body->items[0]);
+    path->count = 0;
+    EXPECT_EQ(var_find_regs(), nullptr);
+    EXPECT_EQ(var_find_regs(), var_find("REGS", 4, nullptr));
 }
 
 }  // namespace
