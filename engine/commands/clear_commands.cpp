@@ -63,7 +63,7 @@ ErrorCode cmd_clrg(CommandArg *) {
 // ---- CLV and LCLV --------------------------------------------------------------------------
 ErrorCode clv_delete_named(CommandArg *arg, bool is_clv) {
     CommandArg direct = *arg;
-    if (direct.kind == AK_IND_NUMBER || direct.kind == AK_IND_STACK || direct.kind == AK_IND_NAME) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }

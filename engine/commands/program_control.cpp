@@ -35,10 +35,6 @@
 
 namespace {
 
-bool is_indirect(const CommandArg *arg) {
-    return arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME;
-}
-
 // A label reference names its program through the directory's label table.
 ErrorCode jump_to_label_ref(const CommandArg *arg) {
     Directory *d = dir_by_id(arg->target);
@@ -289,7 +285,7 @@ static ErrorCode step_variable(const char *name, int length, bool is_isg) {
 
 ErrorCode loop_isg_dse(CommandArg *arg, bool is_isg) {
     CommandArg direct = *arg;
-    if (is_indirect(&direct)) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }
@@ -340,7 +336,7 @@ ErrorCode view_show_value(CommandArg *arg, bool print) {
     char buf[DISP_MAX_COLS];
     const int size = disp_cols < DISP_MAX_COLS ? disp_cols : DISP_MAX_COLS;
     CommandArg direct = *arg;
-    if (is_indirect(&direct)) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }
@@ -400,7 +396,7 @@ ErrorCode cmd_cld(CommandArg *) {
 
 ErrorCode cmd_input(CommandArg *arg) {
     CommandArg direct = *arg;
-    if (is_indirect(&direct)) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }

@@ -23,10 +23,6 @@
 
 namespace {
 
-bool is_indirect(const CommandArg *arg) {
-    return arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME;
-}
-
 // RAISE's and RTNERR's argument as an error code: 0 to 8, or -1 with the text
 // put in custom_error_text.  A text is taken up to 22 characters, more than a
 // name holds.
@@ -34,7 +30,7 @@ ErrorCode error_code_of(CommandArg *arg, ErrorCode *code) {
     CommandArg direct = *arg;
     char text[EXEC_CUSTOM_TEXT_MAX];
     int length = EXEC_CUSTOM_TEXT_MAX;
-    if (is_indirect(&direct)) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct, text, &length);
         if (e != E_NONE) return e;
         if (direct.kind == AK_NAME) {
@@ -120,7 +116,7 @@ ErrorCode cmd_errmsg(CommandArg *) {
 // ---- local variables ---------------------------------------------------------------------------
 ErrorCode cmd_lsto(CommandArg *arg) {
     CommandArg direct = *arg;
-    if (is_indirect(&direct)) {
+    if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }

@@ -111,12 +111,8 @@ ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text, int *length) {
     return E_INVALID_TYPE;
 }
 
-static bool is_indirect(uint8_t kind) {
-    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
-}
-
 ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
-    if (is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }
@@ -128,7 +124,7 @@ ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
 }
 
 ErrorCode val_arg_to_equation(CommandArg *arg, EquationValue **out) {
-    if (is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }

@@ -21,12 +21,8 @@ StoArithTarget sto_arith_target = {};
 int32_t SigmaRegStart = 11;
 
 // ---- shared lookups ------------------------------------------------------------------
-static bool is_indirect(uint8_t kind) {
-    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
-}
-
 static ErrorCode resolve(CommandArg *arg) {
-    return is_indirect(arg->kind) ? val_resolve_indirect_arg(arg) : E_NONE;
+    return arg_is_indirect(arg->kind) ? val_resolve_indirect_arg(arg) : E_NONE;
 }
 
 // Levels below X a stack letter names; -1 for L (LASTx), -2 for no letter.
