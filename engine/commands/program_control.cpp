@@ -20,6 +20,7 @@
 #include "display/disp_program.h"
 #include "display/disp_show.h"
 #include "display/print_commands.h"
+#include "display/print_lines.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "display/redisplay_links.h"

@@ -13,6 +13,7 @@
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
+#include "display/print_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -27,6 +28,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
 }

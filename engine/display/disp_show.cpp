@@ -217,25 +217,27 @@ void disp_show_value() {
     disp_flush();
 }
 
-// ---- text on the message rows (AVIEW, PROMPT) ------------------------------------------
+// ---- text lines on the message rows -----------------------------------------------------------
 void disp_show_text_lines(const char *text, int length) {
-    const int rows = disp_rows, cols = disp_cols;
-    int shown = 0, start = 0;
-    while (shown < rows) {
-        // One line: up to a newline or cols characters.
-        int end = start;
-        while (end < length && text[end] != 10 && end - start < cols) end++;
-        disp_show_message(shown, text + start, end - start, false);
-        shown++;
-        if (end >= length) break;
-        start = text[end] == 10 ? end + 1 : end;
-        if (start == length && text[end] == 10) {
-            // A text ending in a newline shows an empty last line.
-            if (shown < rows) disp_show_message(shown++, "", 0, false);
-            break;
+    const int rows = disp_rows, columns = disp_cols;
+    if (length < 0) length = 0;
+    int shown = 0, start = 0, i = 0;
+    bool full = false;
+    while (i < length && !full) {
+        if (text[i] == '\n') {
+            disp_show_message(shown++, text + start, i - start, false);
+            start = ++i;
+            full = shown == rows;
+        } else if (i - start == columns) {
+            disp_show_message(shown++, text + start, columns, false);
+            start = i;
+            full = shown == rows;
+        } else {
+            i++;
         }
     }
+    if (!full) disp_show_message(shown++, text + start, length - start, false);
     if (exec_program_running())
-        for (int r = shown; r < rows; r++) disp_clear_row(r);
+        for (int row = shown; row < rows; row++) disp_clear_row(row);
     disp_flush();
 }

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "commands/program_control.h"
 #include "core/continuation.h"
 #include "core/eng.h"
 #include "core/exec.h"
@@ -238,9 +239,15 @@ ErrorCode cmd_reffind(CommandArg *) {
         const int i = find_variable(d, r->name, r->length);
         if (i < 0) return E_INVALID_DATA;
         dir_set_current(d);
-        // VIEW of the display code shows it; until that joins, the printer
-        // stand-in records it.
-        if (!exec_program_running()) print_variable(r->name, r->length);
+        if (exec_program_running()) return E_NONE;
+        CommandArg name;
+        name.kind = AK_NAME;
+        name.length = r->length;
+        std::memcpy(name.payload.text, r->name, r->length);
+        // Shown as VIEW shows it; VIEW's stop when printing is off means
+        // nothing here, where no program runs.
+        ErrorCode e = view_show_value(&name, true);
+        return e == E_STOP ? E_NONE : e;
         return E_NONE;
     }
     return E_INVALID_TYPE;
@@ -688,13 +695,7 @@ int prall_depth(const Directory *d) {
     return depth;
 }
 
-void prall_print(const char *text, int length) {
-    // Wrapped onto printer lines of 24 characters until the printing code
-    // gives its own wrapping.
-    constexpr int width = 24;
-    for (int start = 0; start < length; start += width)
-        print_line(text + start, length - start < width ? length - start : width, true);
-}
+void prall_print(const char *text, int length) { print_text_wrapped(text, length, true); }
 
 // The program's size in the raw program code, which counts with the
 // program's own directory current.
