@@ -56,6 +56,7 @@ ErrorCode jump_to_global(const char *name, int length) {
 }  // namespace
 
 // ---- labels, jumps, calls and returns ---------------------------------------------------
+// A running program shows it is alive at its labels, at most every 100 ms.
 ErrorCode cmd_lbl(CommandArg *) {
     if (run_indicator_due && disp_message_rows == 0 && exec_program_running()) {
         run_indicator_due = false;
