@@ -44,7 +44,7 @@ void set_flag(int n) { flag_bytes[n] = 1; }
 ErrorCode stat_check_block(RealMatrixValue **out) {
     const int64_t start = SigmaRegStart;
     const int64_t end = start + (all_sums() ? STAT_BLOCK_FULL : STAT_BLOCK_SMALL);
-    Value *v = var_find("REGS", 4, nullptr);
+    Value *v = var_find_regs();
     if (v == nullptr) return E_SIZE_ERROR;
     RealMatrixValue *regs = val_as_real_matrix(v);
     if (regs == nullptr) return E_INVALID_TYPE;

@@ -10,6 +10,8 @@
 #include "commands/num_functions.h"
 #include "commands/probability.h"
 #include "commands/trig_functions.h"
+#include "commands/program_extensions.h"
+#include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/stat_commands.h"
@@ -40,5 +42,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(probability_command_bindings, probability_command_binding_count);
     command_bind_handlers(flag_value_bindings, flag_value_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(program_extension_bindings, program_extension_binding_count);
+    command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(stat_command_bindings, stat_command_binding_count);
 }
