@@ -3,9 +3,13 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/compare_commands.h"
+#include "commands/flag_commands.h"
+#include "commands/mode_commands.h"
 #include "commands/program_control.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
+#include "commands/stack_depth_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -25,4 +29,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(mode_command_bindings, mode_command_binding_count);
+    command_bind_handlers(flag_command_bindings, flag_command_binding_count);
+    command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);
+    command_bind_handlers(compare_command_bindings, compare_command_binding_count);
 }
