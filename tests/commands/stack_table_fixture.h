@@ -275,6 +275,13 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
 
 inline void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
+// A test name from a row's name.
+inline std::string row_name(const ::testing::TestParamInfo<Row> &info) {
+    std::string n;
+    for (const char *p = info.param.name; *p; p++) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
+
 class StackTable : public ::testing::TestWithParam<Row> {};
 
 }  // namespace stack_table

@@ -6,17 +6,13 @@
 namespace {
 
 using stack_table::Row;
+using stack_table::row_name;
 using stack_table::StackTable;
 
+// Every instantiation of the table, here and in other files, runs this.
 TEST_P(StackTable, Row) {
     stack_table::check_row(GetParam(), false);
     stack_table::check_row(GetParam(), true);
-}
-
-std::string row_name(const ::testing::TestParamInfo<Row> &info) {
-    std::string n;
-    for (const char *p = info.param.name; *p; p++) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return n;
 }
 
 // clang-format off
