@@ -1,0 +1,85 @@
+// Tests as program steps through the real run loop: Yes goes on with the
+// next line, No skips it, unless it is the END.  The programs are keyed in
+// program mode and run with R/S, on both stack modes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/command_numbers.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "host/key_driver.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+
+namespace {
+
+struct Program {
+    const char *name;
+    int flag_01;       // flag 1 before the run
+    int test;          // the test step after the number
+    const char *arg;   // its argument keys, "" none
+    double x, y;       // after the run
+};
+
+class TestPrograms : public ::testing::TestWithParam<std::tuple<Program, bool>> {
+protected:
+    void SetUp() override { drv_start(); }
+    void TearDown() override { drv_stop(); }
+    static double level(int n) {
+        RealValue *r = stack_top - n >= 0 ? val_as_real(stack_items[stack_top - n]) : nullptr;
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
+};
+
+// The program: 5, the test, +/-, 2.  Yes: X = 2 over -5; No: 2 over 5.
+TEST_P(TestPrograms, NoSkipsTheNextLine) {
+    const Program &p = std::get<0>(GetParam());
+    if (std::get<1>(GetParam())) flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_bytes[1] = static_cast<uint8_t>(p.flag_01);
+    drv_keys("S:R/S 5");
+    drv_command(p.test);
+    if (*p.arg) drv_keys(p.arg);
+    drv_keys("CHS 2 S:R/S");   // +/-, 2; out of program mode
+    ASSERT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
+    prog_pos.offset = -1;
+    drv_keys("R/S");
+    drv_run();
+    EXPECT_FALSE(exec_program_running());
+    EXPECT_DOUBLE_EQ(level(0), p.x) << p.name;
+    EXPECT_DOUBLE_EQ(level(1), p.y) << p.name;
+}
+
+const Program programs[] = {
+    {"x_gt_0_yes", 0, CMD_X_GT_0_Q, "", 2, -5},
+    {"x_lt_0_no", 0, CMD_X_LT_0_Q, "", 2, 5},
+    {"x_ne_0_yes", 0, CMD_X_NE_0_Q, "", 2, -5},
+    {"fs_01_set", 1, CMD_FS_Q, "01", 2, -5},
+    {"fs_01_clear", 0, CMD_FS_Q, "01", 2, 5},
+    {"fc_c_01_set", 1, CMD_FC_Q_C, "01", 2, 5},
+    {"real_q", 0, CMD_REAL_Q, "", 2, -5},
+    {"str_q", 0, CMD_STR_Q, "", 2, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(BothStackModes, TestPrograms,
+                         ::testing::Combine(::testing::ValuesIn(programs), ::testing::Bool()));
+
+// A No before the END does not skip it: the program ends where it should.
+TEST(TestProgramsEnd, NoBeforeTheEndStopsAtTheEnd) {
+    drv_start();
+    drv_keys("S:R/S 5");
+    drv_command(CMD_X_LT_0_Q);
+    drv_keys("S:R/S");
+    prog_pos.offset = -1;
+    drv_keys("R/S");
+    drv_run();
+    EXPECT_FALSE(exec_program_running());
+    RealValue *x = val_as_real(stack_items[stack_top]);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(real_to_double(x->x), 5);
+    EXPECT_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 0) << "the program ran once";
+    drv_stop();
+}
+
+}  // namespace
