@@ -48,6 +48,13 @@ struct Row {
     const char *check = "";    // after: "lift", "nolift", "+80", "-30", "L=3"
 };
 
+// drv_start, with every handler bound even when a test before this one
+// reset the handler table (the engine binds them only on its first start).
+inline void start_engine() {
+    drv_start();
+    command_bind_all_handlers();
+}
+
 inline CalcReal num(const std::string &t) { return real_from_string(t.c_str()); }
 
 inline Value *make_value(const std::string &t) {
@@ -233,7 +240,7 @@ inline ErrorCode run_command(int command, CommandArg *arg) {
 
 inline void check_row(const Row &row, bool stack_trace_mode) {
     SCOPED_TRACE(std::string(row.name) + (stack_trace_mode ? " (STRACE)" : " (TRACE)"));
-    drv_start();
+    start_engine();
     set_stack(row.stack);
     apply_setup(row.setup);
     flag_bytes[FLAG_PRINT_TRACE] = 1;

@@ -13,7 +13,7 @@ using stack_table::run_command;
 
 class ComputedFlags : public ::testing::Test {
 protected:
-    void SetUp() override { drv_start(); }
+    void SetUp() override { stack_table::start_engine(); }
     void TearDown() override { drv_stop(); }
     static ErrorCode flag(int command, const char *n) {
         CommandArg a = make_arg(n);

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, StackTable, ::testing::ValuesIn(mode_rows), row_
 
 class ModeKeys : public ::testing::Test {
 protected:
-    void SetUp() override { drv_start(); }
+    void SetUp() override { stack_table::start_engine(); }
     void TearDown() override { drv_stop(); }
     static std::string x_row() { return screen_row_text(disp_rows - 1); }
 };

@@ -1,9 +1,7 @@
 // Tests as program steps through the real run loop: Yes goes on with the
 // next line, No skips it, unless it is the END.  The programs are keyed in
 // program mode and run with R/S, on both stack modes.
-#include <gtest/gtest.h>
-
-#include <string>
+#include "stack_table_fixture.h"
 
 #include "core/command_numbers.h"
 #include "core/exec.h"
@@ -25,7 +23,7 @@ struct Program {
 
 class TestPrograms : public ::testing::TestWithParam<std::tuple<Program, bool>> {
 protected:
-    void SetUp() override { drv_start(); }
+    void SetUp() override { stack_table::start_engine(); }
     void TearDown() override { drv_stop(); }
     static double level(int n) {
         RealValue *r = stack_top - n >= 0 ? val_as_real(stack_items[stack_top - n]) : nullptr;
@@ -67,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(BothStackModes, TestPrograms,
 
 // A No before the END does not skip it: the program ends where it should.
 TEST(TestProgramsEnd, NoBeforeTheEndStopsAtTheEnd) {
-    drv_start();
+    stack_table::start_engine();
     drv_keys("S:R/S 5");
     drv_command(CMD_X_LT_0_Q);
     drv_keys("S:R/S");
