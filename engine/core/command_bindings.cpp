@@ -15,6 +15,7 @@
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
+#include "display/print_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -29,6 +30,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(mode_command_bindings, mode_command_binding_count);
     command_bind_handlers(flag_command_bindings, flag_command_binding_count);
     command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);

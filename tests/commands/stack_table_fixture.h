@@ -26,6 +26,7 @@
 #include "core/exec.h"
 #include "core/state.h"
 #include "display/print_commands.h"
+#include "host/host_double.h"
 #include "host/key_driver.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
@@ -34,8 +35,9 @@
 
 namespace stack_table {
 
-// What the command prints in TRACE mode: 'X' the trace print of X (the stack
-// in STRACE mode), 'S' the stack in STRACE mode only, '-' nothing.
+// What the command prints: 'X' the trace print (X as PRX prints it in TRACE
+// mode, the stack as PRSTK in STRACE mode), 'S' the stack in STRACE mode
+// only, '-' nothing.
 struct Row {
     const char *name;      // shown when the row fails
     const char *stack;     // before
@@ -246,7 +248,7 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     flag_bytes[FLAG_PRINT_STACK] = stack_trace_mode ? 1 : 0;
     flag_bytes[FLAG_PRINTER] = 1;
-    print_prx_count = print_prstk_count = 0;
+    host_double_printed.clear();
     int command = command_named(row.command);
     ASSERT_GE(command, 0) << row.command;
     CommandArg arg = make_arg(row.arg);
@@ -257,7 +259,7 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
     EXPECT_EQ(run_command(command, &arg), row.expect);
     if (fails) {
         EXPECT_TRUE(snapshot() == before) << "a failing command changed the engine's state";
-        EXPECT_EQ(print_prx_count + print_prstk_count, 0) << "a failing command printed";
+        EXPECT_TRUE(host_double_printed.empty()) << "a failing command printed";
     } else {
         EXPECT_EQ(stack_text(), row.after);
         bool lastx_checked = false;
@@ -270,11 +272,20 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
             } else EXPECT_EQ(flag_bytes[std::atoi(t.c_str() + 1)], t[0] == '+' ? 1 : 0) << "flag " << t;
         }
         if (!lastx_checked) EXPECT_EQ(describe(stack_lastx), lastx_before) << "LASTx untouched";
-        if (stack_trace_mode) {
-            EXPECT_EQ(print_prstk_count, row.trace == '-' ? 0 : 1) << "stack printed";
-            EXPECT_EQ(print_prx_count, 0);
+        // The trace must print what PRX (TRACE) or PRSTK (STRACE) prints now.
+        std::vector<std::string> traced = host_double_printed;
+        host_double_printed.clear();
+        bool expect_print = row.trace == 'X' || (row.trace == 'S' && stack_trace_mode);
+        if (expect_print) {
+            if (stack_trace_mode || stack_top < 0) cmd_prstk(nullptr);
+            else cmd_prx(nullptr);
+            EXPECT_FALSE(traced.empty()) << "the trace printed nothing";
+            // print_trace_stack leaves out the empty line PRSTK starts with
+            if (row.trace == 'S' && !host_double_printed.empty() && host_double_printed[0].empty())
+                host_double_printed.erase(host_double_printed.begin());
+            EXPECT_EQ(traced, host_double_printed) << "what the trace printed";
         } else {
-            EXPECT_EQ(print_prx_count + print_prstk_count, row.trace == 'X' ? 1 : 0) << "X printed";
+            EXPECT_TRUE(traced.empty()) << "printed " << traced.size() << " lines";
         }
     }
     drv_stop();
