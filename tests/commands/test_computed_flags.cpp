@@ -69,6 +69,24 @@ TEST_F(ComputedFlags, Flag30DecidesTheNextNumber) {
     EXPECT_EQ(stack_table::stack_text(), "7 5 5 6");
 }
 
+// The DROP of the backspace key also clears flag 22 (data input); DROP
+// itself leaves it, and a failed drop clears nothing.
+TEST_F(ComputedFlags, BackspaceDropClearsTheDataInputFlag) {
+    CommandArg none;
+    stack_table::set_stack("N:1 2 3");
+    flag_bytes[FLAG_DATA_INPUT] = 1;
+    EXPECT_EQ(run_command(CMD_DROP, &none), E_NONE);
+    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 1);
+    EXPECT_EQ(run_command(CMD_DROP_CLEAR_22, &none), E_NONE);
+    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 0);
+    EXPECT_EQ(stack_table::stack_text(), "N:1");
+    EXPECT_LT(stack_table::command_named("DROP"), CMD_DROP_CLEAR_22) << "the key's DROP is never found by name";
+    stack_table::set_stack("N:");
+    flag_bytes[FLAG_DATA_INPUT] = 1;
+    EXPECT_EQ(run_command(CMD_DROP_CLEAR_22, &none), E_TOO_FEW_ARGUMENTS);
+    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 1);
+}
+
 TEST_F(ComputedFlags, CsldAtTheTopLevelReadsTheSavedLiftState) {
     CommandArg none;
     EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_NO);

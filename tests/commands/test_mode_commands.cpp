@@ -98,6 +98,50 @@ TEST_F(ModeKeys, QuietActsAtOnceInProgramModeAndIsNotStored) {
     drv_keys("EXIT S:R/S");
 }
 
+TEST_F(ModeKeys, FlagsMenuSetsClearsAndTests) {
+    struct Step {
+        const char *keys;
+        const char *message;   // row 0 after the keys; "" none
+        int flag_05;
+    };
+    const Step steps[] = {{"S:K26 F1 05", "", 1},     {"S:K26 F3 05", "Yes", 1},
+                          {"S:K26 F4 05", "No", 1},   {"S:K26 F5 05", "Yes", 0},
+                          {"S:K26 F3 05", "No", 0},   {"S:K26 F6 05", "Yes", 0},
+                          {"S:K26 F1 36", "Restricted Operation", 0}};
+    disp_clear_messages();
+    for (const Step &s : steps) {
+        drv_keys(s.keys);
+        if (*s.message) EXPECT_EQ(screen_row_text(0), s.message) << s.keys;
+        else EXPECT_TRUE(screen_row_text(0) != "Yes" && screen_row_text(0) != "No") << s.keys;
+        EXPECT_EQ(flag_bytes[5], s.flag_05) << s.keys;
+        drv_keys("EXIT");
+    }
+}
+
+// On the dynamic stack the ENTER key is DUP (it only ends a number being
+// typed) and the backspace key DROP; on four levels ENTER lets the next
+// number replace X and backspace clears X.
+TEST_F(ModeKeys, EnterAndBackspaceKeysOfTheTwoStacks) {
+    drv_keys("5 ENTER 6");
+    EXPECT_EQ(stack_table::stack_text(), "0 0 5 6") << "the 6 replaced the copy";
+    drv_keys("ENTER");
+    EXPECT_EQ(stack_table::stack_text(), "0 5 6 6");
+    drv_keys("BSP");
+    EXPECT_EQ(stack_table::stack_text(), "0 5 6 0");
+
+    drv_keys("S:K15 UP F2 EXIT");   // MODES page 5: NSTK
+    ASSERT_TRUE(flag_is_set(FLAG_DYNAMIC_STACK));
+    drv_keys("7 ENTER 8");
+    EXPECT_EQ(stack_table::stack_text(), "N:0 5 6 0 7 8") << "ENTER ended the 7";
+    drv_keys("ENTER ENTER");   // the first ends the 8, the second is DUP
+    EXPECT_EQ(stack_table::stack_text(), "N:0 5 6 0 7 8 8");
+    drv_keys("BSP BSP");
+    EXPECT_EQ(stack_table::stack_text(), "N:0 5 6 0 7") << "backspace drops";
+    drv_keys("S:K15 UP F1 EXIT");   // 4STK
+    EXPECT_EQ(stack_table::stack_text(), "5 6 0 7");
+    EXPECT_FALSE(flag_is_set(FLAG_DYNAMIC_STACK));
+}
+
 TEST_F(ModeKeys, NullIsNeverFoundByNameNorWrittenToFiles) {
     EXPECT_LT(key_find_command_by_name("NULL", 4), 0);
     EXPECT_LT(stack_table::command_named("\316\325\314\314"), 0);
