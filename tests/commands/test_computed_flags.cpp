@@ -3,6 +3,7 @@
 #include "stack_table_fixture.h"
 
 #include "core/command_numbers.h"
+#include "core/rtn.h"
 #include "display/disp_bitmap.h"
 #include "display/menu_levels.h"
 
@@ -89,6 +90,15 @@ TEST_F(ComputedFlags, BackspaceDropClearsTheDataInputFlag) {
 
 TEST_F(ComputedFlags, CsldAtTheTopLevelReadsTheSavedLiftState) {
     CommandArg none;
+    EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_NO);
+    // the saved copy counts, not flag 30 as it is now
+    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    rtn_save_lift_flag();
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_YES);
+    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    rtn_save_lift_flag();
+    flag_bytes[FLAG_LIFT_DISABLED] = 1;
     EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_NO);
 }
 

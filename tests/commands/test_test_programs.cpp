@@ -3,6 +3,8 @@
 // program mode and run with R/S, on both stack modes.
 #include "stack_table_fixture.h"
 
+#include "display/screen_reader.h"
+
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/program.h"
@@ -78,6 +80,45 @@ TEST(TestProgramsEnd, NoBeforeTheEndStopsAtTheEnd) {
     EXPECT_EQ(real_to_double(x->x), 5);
     EXPECT_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 0) << "the program ran once";
     drv_stop();
+}
+
+}  // namespace
+
+namespace {
+
+// L4STK and LNSTK in a running program: the function's own stack mode (the
+// top four levels of a dynamic caller); a second change is refused.
+class LocalStackPrograms : public ::testing::Test {
+protected:
+    void SetUp() override { stack_table::start_engine(); }
+    void TearDown() override { drv_stop(); }
+    static void run_program(std::initializer_list<int> steps) {
+        drv_keys("S:R/S");
+        for (int c : steps) drv_command(c);
+        drv_keys("S:R/S");
+        prog_pos.offset = -1;
+        drv_keys("R/S");
+        drv_run();
+    }
+};
+
+TEST_F(LocalStackPrograms, FourLevelsInsideADynamicCaller) {
+    stack_table::set_stack("N:");
+    drv_keys("1 ENTER 2 ENTER 3 ENTER 4 ENTER 5 ENTER 6");
+    ASSERT_EQ(stack_table::stack_text(), "N:1 2 3 4 5 6");
+    run_program({CMD_L4STK, CMD_DEPTH});
+    EXPECT_FALSE(exec_program_running());
+    EXPECT_NE(screen_row_text(0), "Restricted Operation");
+    RealValue *x = val_as_real(stack_items[stack_top]);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(real_to_double(x->x), 4) << "DEPTH saw four levels";
+    EXPECT_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 6) << "the top of the caller's stack";
+}
+
+TEST_F(LocalStackPrograms, ASecondChangeIsRefused) {
+    run_program({CMD_LNSTK, CMD_L4STK});
+    EXPECT_FALSE(exec_program_running());
+    EXPECT_EQ(screen_row_text(0), "Invalid Context");
 }
 
 }  // namespace
