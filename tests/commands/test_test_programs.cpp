@@ -3,11 +3,12 @@
 // program mode and run with R/S, on both stack modes.
 #include "stack_table_fixture.h"
 
-#include "display/screen_reader.h"
+#include <initializer_list>
 
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/program.h"
+#include "display/screen_reader.h"
 #include "host/key_driver.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
