@@ -113,6 +113,8 @@ const Row depth_rows[] = {
     {"dyn_pick_3", "N:1 2 3", "PICK", "3", E_NONE, "N:1 2 3 1", 'X'},
     {"dyn_pick_4", "N:1 2 3", "PICK", "4", E_STACK_DEPTH_ERROR, "", '-'},
     {"dyn_pick_by_magnitude", "N:5 6 -2.7 9", "PICK", "IND ST Y", E_NONE, "N:5 6 -2.7 9 -2.7", 'X'},
+    {"dyn_dupn_huge_count", "N:1 1e300", "DUPN", "IND ST X", E_STACK_DEPTH_ERROR, "", '-'},
+    {"dyn_dropn_huge_count", "N:1 -1e300", "DR\317PN", "IND ST X", E_STACK_DEPTH_ERROR, "", '-'},
     {"dyn_pick_of_a_name", "N:1 'AB'", "PICK", "IND ST X", E_ALPHA_DATA_IS_INVALID, "", '-'},
     {"dyn_pick_of_a_missing_register", "N:1", "PICK", "IND 99", E_SIZE_ERROR, "", '-'},
     {"dyn_unpick_2", "N:1 2 3", "UNPICK", "2", E_NONE, "N:3 2", 'S'},
