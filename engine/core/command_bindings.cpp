@@ -3,6 +3,8 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/base_commands.h"
+#include "commands/date_commands.h"
 #include "commands/program_control.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
@@ -27,4 +29,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(base_command_bindings, base_command_binding_count);
+    command_bind_handlers(date_command_bindings, date_command_binding_count);
 }
