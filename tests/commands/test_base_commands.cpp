@@ -8,6 +8,9 @@
 
 #include "commands/base_commands.h"
 #include "core/keys.h"
+#include "core/state_fixture.h"
+#include "display/screen_reader.h"
+#include "host/key_driver.h"
 #include "core/eng.h"
 #include "display/menus.h"
 #include "numbers/base.h"
@@ -357,6 +360,76 @@ TEST_F(BaseCommands, AThroughFFromTheKeyboardOpensTheDigits) {
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_NONE, false), E_NONE);
     EXPECT_EQ(base_get_mode(), 10);
     EXPECT_FALSE(base_keys_active);
+}
+
+// ---- the word size in a state file ----------------------------------------------------
+
+// Shifts by w - 1 and w need 1 <= w <= 64: a file holding anything else is
+// refused as corrupt, which clears memory (w = 36).
+using BaseWordSizeState = StateTest;
+
+TEST_F(BaseWordSizeState, OutsideOneTo64IsRefusedOnLoad) {
+    for (int w : {0, -1, 65, 1000, INT32_MIN}) {
+        base_word_size = w;
+        LoadResult r = load(save());
+        EXPECT_FALSE(r.ok) << w;
+        EXPECT_EQ(base_word_size, 36) << w;
+    }
+    for (int w : {1, 36, 53, 54, 64}) {
+        base_word_size = w;
+        LoadResult r = load(save());
+        EXPECT_TRUE(r.ok) << w;
+        EXPECT_EQ(base_word_size, w);
+#if VORNAK_BINARY
+        EXPECT_EQ(base_get_word_size(), w > 53 ? 53 : w);
+#else
+        EXPECT_EQ(base_get_word_size(), w);
+#endif
+    }
+    base_word_size = 36;
+}
+
+// ---- the BASE menu on the keys -------------------------------------------------------------
+
+class BaseKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drv_start();
+        command_bind_all_handlers();
+    }
+    void TearDown() override {
+        drv_stop();
+        base_word_size = 36;
+        base_keys_active = false;
+    }
+    static double x() {
+        RealValue *r = val_as_real(stack_items[stack_top]);
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
+};
+
+TEST_F(BaseKeys, ArithmeticKeysWorkOnWordsWhileTheMenuIsShown) {
+    base_word_size = 8;
+    drv_keys("S:K24");   // BASE
+    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE);
+    drv_keys("1 0 0 ENTER 1 0 0 +");
+    EXPECT_NE(screen_row_text(0).find("Out of Range"), std::string::npos) << screen_row_text(0);
+    EXPECT_EQ(x(), 100);
+    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    drv_keys("+");
+    EXPECT_EQ(x(), 127);
+    flag_bytes[FLAG_SIGNED] = 0;
+    drv_keys("5 CHS");   // BASE+/- of an unsigned 5 clamps to 0; LASTx keeps the 100
+    EXPECT_EQ(x(), 0);
+    EXPECT_EQ(real_to_double(val_as_real(stack_lastx)->x), 100);
+
+    drv_keys("F2");      // HEXM
+    EXPECT_EQ(base_get_mode(), 16);
+    drv_keys("EXIT");    // leaving the menus: decimal again, plain keys
+    EXPECT_EQ(base_get_mode(), 10);
+    EXPECT_FALSE(base_keys_active);
+    drv_keys("1 0 0 ENTER 1 0 0 +");
+    EXPECT_EQ(x(), 200);
 }
 
 }  // namespace
