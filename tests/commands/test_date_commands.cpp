@@ -296,6 +296,14 @@ TEST_F(DateCommands, DateFromTheHost) {
     ASSERT_EQ(run(CMD_DATE), E_NONE);
     EXPECT_EQ(message(), "01/05/2026 MON");
     EXPECT_EQ(text_of(level(0)), canon("1.052026"));
+
+    // a weekday outside 0-6 from the host indexes no table: the date's own
+    host_double_weekday = 9;
+    ASSERT_EQ(run(CMD_DATE), E_NONE);
+    EXPECT_EQ(message(), "01/05/2026 MON");
+    host_double_weekday = -4;
+    ASSERT_EQ(run(CMD_DATE), E_NONE);
+    EXPECT_EQ(message(), "01/05/2026 MON");
 }
 
 TEST_F(DateCommands, TimeFromTheHost) {
