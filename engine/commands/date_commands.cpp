@@ -17,6 +17,8 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/print_lines.h"
+#include "display/value_text.h"
+#include "numbers/real_format.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
@@ -55,25 +57,15 @@ int64_t scaled_digits(const CalcReal &v) {
     return real_to_int64(s);
 }
 
-// The display digits of flags 36-39; 11 for ALL (flags 40 and 41).
+// The display digits of the format; 11 for ALL.
 int display_digits() {
-    if (flag_is_set(40) && flag_is_set(41)) return 11;
-    return 8 * flag_bytes[36] + 4 * flag_bytes[37] + 2 * flag_bytes[38] + flag_bytes[39];
+    DispFormat f = disp_current_format();
+    return f.mode == FMT_ALL ? 11 : f.digits;
 }
 
 void append_two(char *buf, int size, int *pos, int n) {
     disp_append_char(buf, size, pos, static_cast<char>('0' + n / 10 % 10));
     disp_append_char(buf, size, pos, static_cast<char>('0' + n % 10));
-}
-
-void append_int(char *buf, int size, int *pos, int n) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && count < 12);
-    while (count > 0) disp_append_char(buf, size, pos, digits[--count]);
 }
 
 // A message shown on row 0 from the keyboard, printed too in TRACE mode.
@@ -166,16 +158,18 @@ const CalcReal &number_at(int level) { return val_as_real(stack_items[stack_top 
 
 using DayCount = int (*)(int, int, int);
 
-// The days from the date at level depth + 1 to the date at level depth.
-ErrorCode date_diff_by(int depth, DayCount count, int *days) {
+// The days from the date at level depth + 1 to the date at level depth
+// replace those dates (and, at depth 1, the method in X).
+ErrorCode date_diff_by(int depth, DayCount count) {
     const CalcReal &earlier = number_at(depth + 1), &later = number_at(depth);
     if (!date_operand_in_range(earlier) || !date_operand_in_range(later)) return E_INVALID_DATA;
     int y1, m1, d1, y2, m2, d2;
     ErrorCode e = date_decode(earlier, &y1, &m1, &d1);
     if (e == E_NONE) e = date_decode(later, &y2, &m2, &d2);
     if (e != E_NONE) return e;
-    *days = count(y2, m2, d2) - count(y1, m1, d1);
-    return E_NONE;
+    RealValue *r = val_new_real(real_from_int(count(y2, m2, d2) - count(y1, m1, d1)));
+    if (!r) return E_INSUFFICIENT_MEMORY;
+    return depth == 0 ? stack_binary_result(r) : stack_ternary_result(r);
 }
 
 }  // namespace
@@ -197,14 +191,7 @@ ErrorCode cmd_date_plus(CommandArg *) {
     return stack_binary_result(r);
 }
 
-ErrorCode cmd_ddays(CommandArg *) {
-    int days;
-    ErrorCode e = date_diff_by(0, date_to_day_number, &days);
-    if (e != E_NONE) return e;
-    RealValue *r = val_new_real(real_from_int(days));
-    if (!r) return E_INSUFFICIENT_MEMORY;
-    return stack_binary_result(r);
-}
+ErrorCode cmd_ddays(CommandArg *) { return date_diff_by(0, date_to_day_number); }
 
 ErrorCode cmd_ddaysc(CommandArg *) {
     const CalcReal &method = number_at(0);
@@ -213,12 +200,7 @@ ErrorCode cmd_ddaysc(CommandArg *) {
     else if (real_int_eq(2, method)) count = date_days_365;
     else if (real_int_eq(3, method)) count = date_days_360;
     else return E_INVALID_DATA;
-    int days;
-    ErrorCode e = date_diff_by(1, count, &days);
-    if (e != E_NONE) return e;
-    RealValue *r = val_new_real(real_from_int(days));
-    if (!r) return E_INSUFFICIENT_MEMORY;
-    return stack_ternary_result(r);
+    return date_diff_by(1, count);
 }
 
 ErrorCode cmd_dow(CommandArg *) {
@@ -260,7 +242,7 @@ ErrorCode cmd_date(CommandArg *) {
         int size = disp_cols < 64 ? disp_cols : 64, pos = 0;
         switch (date_order()) {
         case ORDER_YMD:
-            append_int(text, size, &pos, year);
+            disp_append_int(text, size, &pos, year);
             disp_append_char(text, size, &pos, '-');
             append_two(text, size, &pos, month);
             disp_append_char(text, size, &pos, '-');
@@ -273,7 +255,7 @@ ErrorCode cmd_date(CommandArg *) {
             disp_append_char(text, size, &pos, sep);
             append_two(text, size, &pos, date_order() == ORDER_DMY ? month : day);
             disp_append_char(text, size, &pos, sep);
-            append_int(text, size, &pos, year);
+            disp_append_int(text, size, &pos, year);
             break;
         }
         }
@@ -302,7 +284,7 @@ ErrorCode cmd_time(CommandArg *) {
             if (hour == 0) hour = 12;
         }
         if (hour < 10) disp_append_char(text, size, &pos, ' ');
-        append_int(text, size, &pos, hour);
+        disp_append_int(text, size, &pos, hour);
         disp_append_char(text, size, &pos, ':');
         append_two(text, size, &pos, static_cast<int>(t / 10000 % 100));
         disp_append_char(text, size, &pos, ':');
@@ -325,7 +307,7 @@ ErrorCode cmd_adate(CommandArg *) {
     char text[10];
     int size = sizeof text, pos = 0;
     if (order == ORDER_YMD) {
-        append_int(text, size, &pos, whole);
+        disp_append_int(text, size, &pos, whole);
         if (p > 0) {
             disp_append_char(text, size, &pos, '-');
             append_two(text, size, &pos, fraction / 1000000);
@@ -377,7 +359,7 @@ ErrorCode cmd_atime(CommandArg *) {
     char text[14];
     int size = sizeof text, pos = 0;
     if (hour < 10) disp_append_char(text, size, &pos, clock_24h ? '0' : ' ');
-    append_int(text, size, &pos, hour);
+    disp_append_int(text, size, &pos, hour);
     if (p > 0) {
         disp_append_char(text, size, &pos, ':');
         append_two(text, size, &pos, f / 10000);
