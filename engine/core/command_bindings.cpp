@@ -12,6 +12,8 @@
 #include "commands/num_functions.h"
 #include "commands/probability.h"
 #include "commands/trig_functions.h"
+#include "commands/program_extensions.h"
+#include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -41,6 +43,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(probability_command_bindings, probability_command_binding_count);
     command_bind_handlers(flag_value_bindings, flag_value_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(program_extension_bindings, program_extension_binding_count);
+    command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(base_command_bindings, base_command_binding_count);
     command_bind_handlers(date_command_bindings, date_command_binding_count);
 }
