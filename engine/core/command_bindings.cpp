@@ -3,7 +3,10 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/alpha_commands.h"
+#include "commands/item_commands.h"
 #include "commands/program_control.h"
+#include "commands/string_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -25,4 +28,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
+    command_bind_handlers(string_command_bindings, string_command_binding_count);
+    command_bind_handlers(item_command_bindings, item_command_binding_count);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/eng.h"
+#include "core/exec.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_program.h"
@@ -213,5 +214,25 @@ void disp_show_value() {
             mem_free(buf);
         }
     }
+    disp_flush();
+}
+
+void disp_show_text_lines(const char *text, int length) {
+    int row = 0;
+    int start = 0;
+    for (int i = 0; i < length && row < disp_rows; i++) {
+        bool newline = text[i] == 10;
+        if (!newline && i - start < disp_cols) continue;
+        if (row + 1 == disp_rows) {
+            // no row left for what follows: the last line ends here
+            length = i;
+            break;
+        }
+        disp_show_message(row++, text + start, i - start, false);
+        start = newline ? i + 1 : i;
+    }
+    if (row < disp_rows) disp_show_message(row++, text + start, length - start, false);
+    if (exec_program_running())
+        for (int r = row; r < disp_rows; r++) disp_clear_row(r);
     disp_flush();
 }

@@ -1,5 +1,6 @@
 #include "display/print_commands.h"
 
+#include "core/eng.h"
 #include "numbers/flags.h"
 
 int print_prx_count = 0;
@@ -23,6 +24,26 @@ void print_trace_stack() {
 
 void print_line(const char *text, int length, bool) {
     print_log.emplace_back(text ? std::string(text, length) : std::string());
+}
+
+ErrorCode print_text_lines(const char *text, int length) {
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    const int width = flag_is_set(12) ? 12 : 24;   // double-wide print halves the line
+    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    if (length == 0) print_line(nullptr, 0, true);
+    int start = 0;
+    for (int i = 0; i < length; i++) {
+        if (text[i] == 10) {
+            print_line(text + start, i - start, true);
+            start = i + 1;
+        } else if (i - start == width) {
+            print_line(text + start, width, true);
+            start = i;
+        }
+    }
+    if (length > 0 && (start < length || text[length - 1] == 10)) print_line(text + start, length - start, true);
+    eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+    return E_NONE;
 }
 
 void print_variable(const char *name, int length) {

@@ -19,6 +19,9 @@ void print_trace_stack();
 void print_line(const char *text, int length, bool left_aligned);
 // A variable as its name, an equals sign and its value.
 void print_variable(const char *name, int length);
+// A text broken at newlines (code 10) and at the printer width, every line
+// left-aligned; 31 "Printing Is Disabled" when flag 55 is clear.
+ErrorCode print_text_lines(const char *text, int length);
 
 extern int print_prx_count;     // stand-in printer: calls of cmd_prx
 extern int print_prstk_count;   // and of cmd_prstk
