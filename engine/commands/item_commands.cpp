@@ -252,9 +252,8 @@ static ErrorCode complex_in_form(CommandArg *arg, bool polar) {
 ErrorCode cmd_rcomplx(CommandArg *arg) { return complex_in_form(arg, false); }
 ErrorCode cmd_pcomplx(CommandArg *arg) { return complex_in_form(arg, true); }
 
-ErrorCode cmd_ident(CommandArg *) {
+int64_t ident_from_version(const char *text) {
     char version[16] = {};
-    const char *text = host_version_string();
     int n = 0;
     while (text != nullptr && text[n] != 0 && text[n] != ' ' && n < 15) {
         version[n] = text[n];
@@ -263,9 +262,12 @@ ErrorCode cmd_ident(CommandArg *) {
     int major = 0, minor = 0, patch = 0;
     std::sscanf(version, "%d.%d.%d", &major, &minor, &patch);
     int letter = n > 0 && version[n - 1] >= 'a' && version[n - 1] <= 'z' ? version[n - 1] - 'a' + 1 : 0;
-    int64_t id = static_cast<int64_t>(major) * 1000000 + static_cast<int64_t>(minor) * 10000 +
-                 static_cast<int64_t>(patch) * 100 + letter;
-    RealValue *v = val_new_real(real_from_int64(-id));
+    return static_cast<int64_t>(major) * 1000000 + static_cast<int64_t>(minor) * 10000 +
+           static_cast<int64_t>(patch) * 100 + letter;
+}
+
+ErrorCode cmd_ident(CommandArg *) {
+    RealValue *v = val_new_real(real_from_int64(-ident_from_version(host_version_string())));
     if (v == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(v);
 }

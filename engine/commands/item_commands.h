@@ -31,6 +31,12 @@ ErrorCode cmd_eqnvar(CommandArg *arg);
 // complex matrix (*rows, *columns), else a list (*rows its count).
 ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t *rows, int32_t *columns);
 
+// IDENT's number of a version text "major.minor.patch", read up to its
+// first space: major x 1000000 + minor x 10000 + patch x 100, plus the
+// place in the alphabet of a lower-case letter at its end; missing parts
+// count as 0.  IDENT pushes it negated.
+int64_t ident_from_version(const char *text);
+
 // A list grows only while its items and their values stay within the 2 GiB
 // that also bounds a matrix body: PUTLI far past the end fails with 34 at
 // once instead of making billions of zeros.
