@@ -363,6 +363,12 @@ TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_FALSE(var_menu_last_key);
+    // until equations are parsed, an equation names no variable
+    int pos;
+    put(dir_home, "EQ", val_new_equation("X+1", 3, false, &pos));
+    EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ")), E_NO_MENU_VARIABLES);
+    EXPECT_EQ(run(CMD_EQNMNU1, name_arg("EQ")), E_NO_MENU_VARIABLES);
+    EXPECT_TRUE(print_log.empty());
     flag_bytes[FLAG_PRINTER] = 0;
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_PRINTING_IS_DISABLED);
 }
