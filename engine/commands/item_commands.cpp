@@ -31,35 +31,21 @@
 #include "vornak_engine.h"
 
 // ---- the operand of the item commands ---------------------------------------------------
-static bool is_indirect(const CommandArg *arg) {
-    return arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME;
-}
-
 ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t *rows, int32_t *columns) {
-    if (is_indirect(arg)) {
+    if (val_arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }
     Value *v = nullptr;
     if (arg->kind == AK_STACK) {
-        int n;
-        switch (arg->payload.letter) {
-        case 'L': n = -1; break;
-        case 'X': n = 0; break;
-        case 'Y': n = 1; break;
-        case 'Z': n = 2; break;
-        case 'T': n = 3; break;
-        default: return E_INTERNAL_ERROR;
-        }
-        if (n >= stack_top + 1) return E_STACK_DEPTH_ERROR;
-        v = n < 0 ? stack_lastx : stack_items[stack_top - n];
+        ErrorCode e = stack_letter_value(arg->payload.letter, &v);
+        if (e != E_NONE) return e;
     } else if (arg->kind == AK_NAME) {
         v = var_find(arg->payload.text, arg->length, nullptr);
         if (v == nullptr) return E_NONEXISTENT;
     } else {
         return E_INTERNAL_ERROR;
     }
-    if (v == nullptr) return E_STACK_DEPTH_ERROR;
     if (matrix) {
         if (v->kind == VK_REAL_MATRIX) {
             *rows = static_cast<RealMatrixValue *>(v)->rows;
@@ -98,22 +84,7 @@ ErrorCode cmd_getmi(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (!index_below(stack_items[stack_top - 1], rows, &r) || !index_below(stack_items[stack_top], columns, &c))
         return E_DIMENSION_ERROR;
-    const int cell = r * columns + c;
-    Value *element;
-    if (v->kind == VK_REAL_MATRIX) {
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(v);
-        if (m->body->kinds[cell] == CK_NUMBER) {
-            element = val_new_real(m->body->cells[cell].number);
-        } else {
-            const char *text;
-            int length;
-            val_matrix_get_text_c(m, cell, &text, &length);
-            element = val_new_string(text, length);
-        }
-    } else {
-        ComplexMatrixValue *m = static_cast<ComplexMatrixValue *>(v);
-        element = val_new_complex(m->body->cells[2 * cell], m->body->cells[2 * cell + 1]);
-    }
+    Value *element = val_matrix_element(v, r * columns + c);
     if (element == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(element);
 }
@@ -317,7 +288,7 @@ static void print_names_end() { eng_update_annunciators(-1, -1, 0, -1, -1, -1); 
 ErrorCode cmd_pgmvar(CommandArg *arg) {
     ErrorCode gate;
     if (!print_gate(&gate)) return gate;
-    if (is_indirect(arg)) {
+    if (val_arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }

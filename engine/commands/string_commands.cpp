@@ -278,20 +278,7 @@ static ErrorCode head_of_register(int32_t n, Value **taken) {
 
 // The value HEAD works on: a stack level, LASTx or a writable variable.
 static ErrorCode head_target(CommandArg *arg, Value **out) {
-    if (arg->kind == AK_STACK) {
-        int n;
-        switch (arg->payload.letter) {
-        case 'L': *out = stack_lastx; return *out ? E_NONE : E_STACK_DEPTH_ERROR;
-        case 'X': n = 0; break;
-        case 'Y': n = 1; break;
-        case 'Z': n = 2; break;
-        case 'T': n = 3; break;
-        default: return E_INTERNAL_ERROR;
-        }
-        if (n >= depth()) return E_STACK_DEPTH_ERROR;
-        *out = level(n);
-        return E_NONE;
-    }
+    if (arg->kind == AK_STACK) return stack_letter_value(arg->payload.letter, out);
     if (arg->kind == AK_NAME) {
         bool in_scope = false;
         Value *v = var_find(arg->payload.text, arg->length, &in_scope);
@@ -304,7 +291,7 @@ static ErrorCode head_target(CommandArg *arg, Value **out) {
 }
 
 ErrorCode cmd_head(CommandArg *arg) {
-    if (arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME) {
+    if (val_arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }

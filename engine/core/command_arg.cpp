@@ -23,8 +23,7 @@ static int32_t magnitude_to_register(const CalcReal &x) {
     return real_to_int(a);
 }
 
-// The value a stack letter designates: L is LASTx, X Y Z T the levels 0-3.
-static ErrorCode stack_letter_value(char letter, Value **out) {
+ErrorCode stack_letter_value(char letter, Value **out) {
     int level;
     switch (letter) {
     case 'L': *out = stack_lastx; return *out ? E_NONE : E_INTERNAL_ERROR;
@@ -111,12 +110,12 @@ ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text, int *length) {
     return E_INVALID_TYPE;
 }
 
-static bool is_indirect(uint8_t kind) {
+bool val_arg_is_indirect(uint8_t kind) {
     return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
 }
 
 ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
-    if (is_indirect(arg->kind)) {
+    if (val_arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }
@@ -128,7 +127,7 @@ ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
 }
 
 ErrorCode val_arg_to_equation(CommandArg *arg, EquationValue **out) {
-    if (is_indirect(arg->kind)) {
+    if (val_arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }

@@ -53,6 +53,9 @@ static_assert(sizeof(CommandArg{}.payload) == 16, "the payload is 16 bytes");
 // ---- resolution ------------------------------------------------------------------
 struct EquationValue;
 
+// AK_IND_NUMBER, AK_IND_STACK or AK_IND_NAME.
+bool val_arg_is_indirect(uint8_t kind);
+
 // Replaces an indirect argument (AK_IND_NUMBER, AK_IND_STACK, AK_IND_NAME) by
 // the direct one it designates: a number becomes AK_NUMBER (its magnitude,
 // truncated, 2147483647 from 2^31 up), a text AK_NAME.  Without text the
@@ -62,6 +65,11 @@ struct EquationValue;
 // that way RAISE and RTNERR take messages longer than a name.
 // Errors: 4, 6, 9, 10, 11, 36, 42.
 ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text = nullptr, int *length = nullptr);
+
+// The value a stack letter designates, where it lives: L is LASTx, X Y Z T
+// the levels 0-3; 10 for a level deeper than the stack, 36 for another letter.
+struct Value;
+ErrorCode stack_letter_value(char letter, Value **out);
 
 // The integer an argument designates, indirection resolved first; a name
 // gives 1, other kinds 4.

@@ -179,6 +179,9 @@ int val_matrix_set_text(RealMatrixValue *m, int cell, const char *text, int leng
 void val_matrix_set_number(RealMatrixValue *m, int cell, const CalcReal &x);
 void val_free_matrix_strings(uint8_t *kinds, MatrixCell *cells, int n);
 bool val_matrix_has_strings(const RealMatrixValue *m);
+// A new value of cell `cell` of a real matrix (a real, or a string for a
+// text cell) or of a complex matrix (a complex number); none for memory.
+Value *val_matrix_element(const Value *matrix, int cell);
 // 0, 7 for other dimensions, 1 for text cells of a real source, 4 for a pair
 // of kinds that cannot be copied.
 ErrorCode val_matrix_copy_into(Value *destination, const Value *source);

@@ -27,6 +27,26 @@ inline std::string text_of(Value *v) {
     return std::string(val_get_string_chars(s), static_cast<size_t>(s->length));
 }
 
+// A list of small integers.
+inline Value *ints(std::initializer_list<int> values) {
+    ListValue *l = val_new_list(static_cast<int>(values.size()));
+    int i = 0;
+    for (int v : values) l->body->items[i++] = val_new_real(real_from_int(v));
+    return l;
+}
+
+// A list as text: {1 2 {3}}, integers only, strings in quotes.
+inline std::string show(Value *v) {
+    if (v == nullptr) return "<none>";
+    if (RealValue *r = val_as_real(v)) return std::to_string(real_to_int(r->x));
+    if (val_as_string(v)) return "\"" + text_of(v) + "\"";
+    ListValue *l = val_as_list(v);
+    if (l == nullptr) return "<other>";
+    std::string s = "{";
+    for (int i = 0; i < l->count; i++) s += (i ? " " : "") + show(l->body->items[i]);
+    return s + "}";
+}
+
 class StringTest : public RegTest {
 protected:
     void SetUp() override {

@@ -12,24 +12,6 @@ namespace {
 
 using ItemCommands = StringTest;
 
-Value *ints(std::initializer_list<int> values) {
-    ListValue *l = val_new_list(static_cast<int>(values.size()));
-    int i = 0;
-    for (int v : values) l->body->items[i++] = real_v(v);
-    return l;
-}
-
-std::string show(Value *v) {
-    if (v == nullptr) return "<none>";
-    if (RealValue *r = val_as_real(v)) return std::to_string(real_to_int(r->x));
-    if (val_as_string(v)) return "\"" + text_of(v) + "\"";
-    ListValue *l = val_as_list(v);
-    if (l == nullptr) return "<other>";
-    std::string s = "{";
-    for (int i = 0; i < l->count; i++) s += (i ? " " : "") + show(l->body->items[i]);
-    return s + "}";
-}
-
 CalcReal cell_of(Value *m, int i) { return val_as_real_matrix(m)->body->cells[i].number; }
 
 TEST_F(ItemCommands, GetmiReadsWhereTheMatrixLives) {

@@ -12,26 +12,6 @@ namespace {
 
 using StringCommands = StringTest;
 
-// A list of small integers.
-Value *ints(std::initializer_list<int> values) {
-    ListValue *l = val_new_list(static_cast<int>(values.size()));
-    int i = 0;
-    for (int v : values) l->body->items[i++] = real_v(v);
-    return l;
-}
-
-// A list as text: {1 2 {3}} with strings in quotes.
-std::string show(Value *v) {
-    if (v == nullptr) return "<none>";
-    if (RealValue *r = val_as_real(v)) return std::to_string(real_to_int(r->x));
-    if (val_as_string(v)) return "\"" + text_of(v) + "\"";
-    ListValue *l = val_as_list(v);
-    if (l == nullptr) return "<other>";
-    std::string s = "{";
-    for (int i = 0; i < l->count; i++) s += (i ? " " : "") + show(l->body->items[i]);
-    return s + "}";
-}
-
 TEST_F(StringCommands, Xstr) {
     set_stack({real_v(1)});
     ASSERT_EQ(run(CMD_XSTR, arg_long("HELLO WORLD", 11)), E_NONE);
