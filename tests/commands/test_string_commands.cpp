@@ -40,6 +40,7 @@ TEST_F(StringCommands, AppendToAString) {
         ASSERT_EQ(run(CMD_APPEND), E_NONE) << c.result;
         EXPECT_EQ(text_of(level(0)), c.result);
         EXPECT_TRUE(is_real(level(1), 9));
+        EXPECT_EQ(depth(), 4);
         EXPECT_EQ(alpha(), "KEEP");
     }
     // the text of a value is cut to what ARCL would leave: its last 44
@@ -68,7 +69,9 @@ TEST_F(StringCommands, AppendAndExtendLists) {
             ASSERT_EQ(run(c.extend ? CMD_EXTEND : CMD_APPEND), E_NONE) << c.result;
             EXPECT_EQ(show(level(0)), c.result);
             EXPECT_TRUE(is_real(level(1), 8));
-            EXPECT_NE(stack_lastx, nullptr);
+            Value *x = c.x();   // LASTx holds the old X
+            EXPECT_EQ(show(stack_lastx), show(x));
+            val_free(x);
         }
     }
     set_stack({real_v(1), real_v(2)});
