@@ -274,6 +274,7 @@ class ItemMenus : public MenuProgramTest {
 protected:
     void SetUp() override {
         MenuProgramTest::SetUp();
+        std::memcpy(saved_sections, catalog_section, sizeof saved_sections);
         ASSERT_EQ(stack_init(), E_NONE);
         command_reset_handlers();
         command_bind_all_handlers();
@@ -286,8 +287,10 @@ protected:
         menu_clear_varmenu();
         eng_set_running(false);
         command_reset_handlers();
+        std::memcpy(catalog_section, saved_sections, sizeof saved_sections);
         MenuProgramTest::TearDown();
     }
+    int saved_sections[MENU_LEVELS];
     static ErrorCode run(int command, CommandArg arg) { return exec_invoke(command, &arg); }
 };
 

@@ -470,6 +470,7 @@ TEST_F(StringCommands, ListRoundTrips) {
 }
 
 TEST_F(StringCommands, XviewShowsAndStops) {
+    const int rows = disp_rows, columns = disp_cols;
     display_reset(4, 22);
     flag_bytes[FLAG_DECIMAL_POINT] = 1;
     set_stack({str_v("HELLO\nWORLD")});
@@ -492,6 +493,7 @@ TEST_F(StringCommands, XviewShowsAndStops) {
     eng_set_running(false);
     disp_clear_messages();
     display_restore();
+    if (rows > 0) disp_set_size(rows, columns);   // as the test found it
 }
 
 // HEAD answers No on an empty string, so a running program skips a line.
