@@ -142,12 +142,6 @@ ErrorCode cmd_getli(CommandArg *arg) {
     return stack_push(item);
 }
 
-int64_t list_max_items() {
-    // each item: its pointer and, at worst, a real of its own
-    constexpr int64_t BODY_LIMIT = 2147483647;
-    return BODY_LIMIT / static_cast<int64_t>(sizeof(Value *) + sizeof(RealValue));
-}
-
 // Grows the list to n items, zeros before the last, which gets `last`.
 // On failure the list keeps its old items and `last` stays the caller's.
 static ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
@@ -180,7 +174,7 @@ ErrorCode cmd_putli(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (!val_real_to_index(static_cast<RealValue *>(y)->x, &i)) return E_DIMENSION_ERROR;
     ListValue *l = static_cast<ListValue *>(v);
-    if (i >= count && static_cast<int64_t>(i) + 1 > list_max_items()) return E_INSUFFICIENT_MEMORY;
+    if (i >= count && static_cast<int64_t>(i) + 1 > VAL_LIST_MAX_ITEMS) return E_INSUFFICIENT_MEMORY;
     Value *copy = val_duplicate(stack_items[stack_top]);
     if (copy == nullptr || !val_unshare(l)) {
         val_free(copy);

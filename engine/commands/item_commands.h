@@ -37,10 +37,5 @@ ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t 
 // count as 0.  IDENT pushes it negated.
 int64_t ident_from_version(const char *text);
 
-// A list grows only while its items and their values stay within the 2 GiB
-// that also bounds a matrix body: PUTLI far past the end fails with 34 at
-// once instead of making billions of zeros.
-int64_t list_max_items();
-
 extern const CommandBinding item_command_bindings[];
 extern const int item_command_binding_count;

@@ -104,6 +104,7 @@ static ErrorCode append_to_string(const StringValue *y, const Value *x) {
 
 // Room for `more` further items in the list's own body.
 static bool list_grow(ListValue *l, int more) {
+    if (static_cast<int64_t>(l->count) + more > VAL_LIST_MAX_ITEMS) return false;
     size_t n = static_cast<size_t>(l->count) + static_cast<size_t>(more);
     void *p = mem_realloc(l->body->items, sizeof(Value *) * (n == 0 ? 1 : n));
     if (p == nullptr) return false;

@@ -178,8 +178,8 @@ TEST_F(ItemCommands, PutliFarPastTheEndIsRefusedCleanly) {
         EXPECT_EQ(mem_live_blocks(), live) << p;
         EXPECT_EQ(show(get("L")), "{1 2}");
     }
-    EXPECT_GT(list_max_items(), 1000000);
-    EXPECT_LT(list_max_items(), 2147483647 / 8);
+    EXPECT_GT(VAL_LIST_MAX_ITEMS, 1000000);
+    EXPECT_LT(VAL_LIST_MAX_ITEMS, 2147483647 / 8);
 }
 
 TEST_F(ItemCommands, AFailingGrowthLeavesTheList) {
