@@ -21,7 +21,7 @@
 #include "display/catalog.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
-#include "display/print_commands.h"
+#include "display/print_lines.h"
 #include "equations/eqn_vars.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -262,7 +262,7 @@ ErrorCode cmd_pgmmenu(CommandArg *) {
 // False when nothing is printed: *result 0 while a program runs and flag 21
 // is clear, 31 with the printer off.
 static bool print_gate(ErrorCode *result) {
-    if (!flag_is_set(21) && exec_program_running()) {
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) {
         *result = E_NONE;
         return false;
     }
@@ -274,10 +274,10 @@ static bool print_gate(ErrorCode *result) {
 }
 
 static void print_names_begin() {
-    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    print_annunciator(true);
     print_line(nullptr, 0, true);
 }
-static void print_names_end() { eng_update_annunciators(-1, -1, 0, -1, -1, -1); }
+static void print_names_end() { print_annunciator(false); }
 
 ErrorCode cmd_pgmvar(CommandArg *arg) {
     ErrorCode gate;

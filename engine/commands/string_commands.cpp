@@ -16,7 +16,7 @@
 #include "commands/alpha_commands.h"
 #include "core/exec.h"
 #include "display/disp_show.h"
-#include "display/print_commands.h"
+#include "display/print_lines.h"
 #include "display/value_text.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
@@ -79,7 +79,7 @@ ErrorCode cmd_xstr(CommandArg *arg) {
 ErrorCode cmd_xview(CommandArg *) {
     StringValue *s = static_cast<StringValue *>(level(0));
     disp_show_text_lines(val_get_string_chars(s), s->length);
-    if (!flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
     return print_text_lines(val_get_string_chars(s), s->length);
 }

@@ -217,22 +217,27 @@ void disp_show_value() {
     disp_flush();
 }
 
+// ---- text lines on the message rows -----------------------------------------------------------
 void disp_show_text_lines(const char *text, int length) {
-    int row = 0;
-    int start = 0;
-    for (int i = 0; i < length && row < disp_rows; i++) {
-        bool newline = text[i] == 10;
-        if (!newline && i - start < disp_cols) continue;
-        if (row + 1 == disp_rows) {
-            // no row left for what follows: the last line ends here
-            length = i;
-            break;
+    const int rows = disp_rows, columns = disp_cols;
+    if (length < 0) length = 0;
+    int shown = 0, start = 0, i = 0;
+    bool full = false;
+    while (i < length && !full) {
+        if (text[i] == '\n') {
+            disp_show_message(shown++, text + start, i - start, false);
+            start = ++i;
+            full = shown == rows;
+        } else if (i - start == columns) {
+            disp_show_message(shown++, text + start, columns, false);
+            start = i;
+            full = shown == rows;
+        } else {
+            i++;
         }
-        disp_show_message(row++, text + start, i - start, false);
-        start = newline ? i + 1 : i;
     }
-    if (row < disp_rows) disp_show_message(row++, text + start, length - start, false);
+    if (!full) disp_show_message(shown++, text + start, length - start, false);
     if (exec_program_running())
-        for (int r = row; r < disp_rows; r++) disp_clear_row(r);
+        for (int row = shown; row < rows; row++) disp_clear_row(row);
     disp_flush();
 }

@@ -238,9 +238,6 @@ ErrorCode cmd_reffind(CommandArg *) {
         const int i = find_variable(d, r->name, r->length);
         if (i < 0) return E_INVALID_DATA;
         dir_current = d;
-        // VIEW of the display code shows it; until that joins, the printer
-        // stand-in records it.
-        if (!exec_program_running()) print_variable(r->name, r->length);
         return E_NONE;
     }
     return E_INVALID_TYPE;
@@ -686,13 +683,7 @@ int prall_depth(const Directory *d) {
     return depth;
 }
 
-void prall_print(const char *text, int length) {
-    // Wrapped onto printer lines of 24 characters until the printing code
-    // gives its own wrapping.
-    constexpr int width = 24;
-    for (int start = 0; start < length; start += width)
-        print_line(text + start, length - start < width ? length - start : width, true);
-}
+void prall_print(const char *text, int length) { print_text_wrapped(text, length, true); }
 
 // The program's size in the raw program code, which counts with the
 // program's own directory current.

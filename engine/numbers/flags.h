@@ -10,8 +10,11 @@ extern uint8_t flag_bytes[100];
 
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
+    FLAG_PRINT_WIDE = 12,     // double-wide print: 12 characters a line
+    FLAG_PRINT_LOWER = 13,    // letters print in lower case
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
-    FLAG_PRINT_STACK = 16,    // with 15: the trace prints the whole stack
+    FLAG_PRINT_STACK = 16,    // NORM alone; with 15 (STRACE) the trace prints the whole stack
+    FLAG_PRINT_RUNNING = 21,  // printing allowed while a program runs
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
     FLAG_SOUND = 26,

@@ -249,7 +249,7 @@ static ErrorCode store_stack(char letter, char op) {
     Value **slot = stack_slot(letter);
     val_free(*slot);
     *slot = copy;
-    if (print) cmd_prstk();
+    if (print) cmd_prstk(nullptr);
     return E_NONE;
 }
 
@@ -371,6 +371,6 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
             index_column = column;
         }
     }
-    if (sto_arith_target.print) cmd_prstk();
+    if (sto_arith_target.print) cmd_prstk(nullptr);
     return E_NONE;
 }

@@ -129,7 +129,7 @@ ErrorCode cmd_n_plus_u(CommandArg *arg) {
     // only the stack-printing trace prints a pushed literal
     if (err == E_NONE && flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINT_STACK) &&
         flag_is_set(FLAG_PRINTER))
-        cmd_prstk();
+        cmd_prstk(nullptr);
     return err;
 }
 

@@ -194,11 +194,11 @@ TEST_F(AlphaCommands, TracePrintingOfAlpha) {
     set_alpha("ABC");
     set_stack({real_v(1)});
     ASSERT_EQ(run(CMD_AROT), E_NONE);
-    ASSERT_EQ(print_log.size(), 1u);
-    EXPECT_EQ(print_log[0], "BCA");
+    ASSERT_EQ(host_double_printed.size(), 1u);
+    EXPECT_EQ(host_double_printed[0], "BCA");
     flag_bytes[FLAG_PRINTER] = 0;
     ASSERT_EQ(run(CMD_AROT), E_NONE);
-    EXPECT_EQ(print_log.size(), 1u);
+    EXPECT_EQ(host_double_printed.size(), 1u);
 }
 
 TEST_F(AlphaCommands, Aip) {

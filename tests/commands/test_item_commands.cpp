@@ -324,21 +324,22 @@ TEST_F(ItemMenus, PgmvarPrintsTheVariables) {
     flag_bytes[FLAG_PRINTER] = 1;
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("Q")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("NONE")), E_LABEL_NOT_FOUND);
-    EXPECT_TRUE(print_log.empty());
+    EXPECT_TRUE(host_double_printed.empty());
+    put(dir_home, "A", val_new_string("HI", 2));
     ASSERT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
-    ASSERT_EQ(print_log.size(), 3u);
-    EXPECT_EQ(print_log[0], "");
-    EXPECT_EQ(print_log[1], "A=");
-    EXPECT_EQ(print_log[2], "BB=");
+    ASSERT_EQ(host_double_printed.size(), 3u);
+    EXPECT_EQ(host_double_printed[0], "");
+    EXPECT_EQ(host_double_printed[1], "A=" + std::string(18, ' ') + "\"HI\"");
+    EXPECT_EQ(host_double_printed[2], "BB=" + std::string(14, ' ') + "<Unset>");
 
     // a running program prints only with flag 21
-    print_log.clear();
+    host_double_printed.clear();
     eng_set_running(true);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
-    EXPECT_TRUE(print_log.empty());
-    flag_bytes[21] = 1;
+    EXPECT_TRUE(host_double_printed.empty());
+    flag_bytes[FLAG_PRINT_RUNNING] = 1;
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
-    EXPECT_EQ(print_log.size(), 3u);
+    EXPECT_EQ(host_double_printed.size(), 3u);
 }
 
 TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
@@ -353,7 +354,7 @@ TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     put(dir_home, "EQ", val_new_equation("X+1", 3, false, &pos));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("EQ")), E_NO_MENU_VARIABLES);
-    EXPECT_TRUE(print_log.empty());
+    EXPECT_TRUE(host_double_printed.empty());
     flag_bytes[FLAG_PRINTER] = 0;
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_PRINTING_IS_DISABLED);
 }

@@ -480,16 +480,16 @@ TEST_F(StringCommands, XviewShowsAndStops) {
     EXPECT_EQ(disp_messages[1], "WORLD");
     flag_bytes[FLAG_PRINTER] = 1;
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);
-    ASSERT_EQ(print_log.size(), 2u);
-    EXPECT_EQ(print_log[0], "HELLO");
-    EXPECT_EQ(print_log[1], "WORLD");
-    print_log.clear();
+    ASSERT_EQ(host_double_printed.size(), 2u);
+    EXPECT_EQ(host_double_printed[0], "HELLO");
+    EXPECT_EQ(host_double_printed[1], "WORLD");
+    host_double_printed.clear();
     eng_set_running(true);
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);   // a running program goes on, unprinted
-    EXPECT_TRUE(print_log.empty());
-    flag_bytes[21] = 1;
+    EXPECT_TRUE(host_double_printed.empty());
+    flag_bytes[FLAG_PRINT_RUNNING] = 1;
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);
-    EXPECT_EQ(print_log.size(), 2u);
+    EXPECT_EQ(host_double_printed.size(), 2u);
     eng_set_running(false);
     disp_clear_messages();
     display_restore();
