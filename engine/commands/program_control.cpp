@@ -3,6 +3,7 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
+#include "display/disp_bitmap.h"
 #include "numbers/alpha.h"
 #include "numbers/directory.h"
 #include "numbers/stack.h"
@@ -43,7 +44,11 @@ ErrorCode jump_to_label(CommandArg *arg) {
 
 }  // namespace
 
-ErrorCode cmd_lbl(CommandArg *) { return E_NONE; }
+// A running program shows it is alive at its labels, at most every 100 ms.
+ErrorCode cmd_lbl(CommandArg *) {
+    if (disp_message_rows == 0) disp_tick_run_indicator();
+    return E_NONE;
+}
 
 ErrorCode cmd_gto(CommandArg *arg) { return jump_to_label(arg); }
 

@@ -32,7 +32,6 @@
 namespace {
 
 // ---- key numbers and the keypad characters ----------------------------------------------------
-constexpr int KEY_CHAR_BASE = 1024;
 constexpr int FLAG_ALPHA_DATA = 23;
 constexpr int SHOW_MS = 2000;
 

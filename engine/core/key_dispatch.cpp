@@ -55,7 +55,6 @@ int key_table_command(bool shift, int key) {
 }
 
 constexpr int KEY_MENU1 = 1;
-constexpr int KEY_CHAR_BASE = 1024;
 constexpr int CATALOG_MENU = 52;
 
 static bool alpha_menu_frontmost() {

@@ -34,13 +34,9 @@ constexpr int KEY_SIGN = 15;
 constexpr int KEY_EXPONENT = 16;
 constexpr int KEY_RADIX = 35;
 constexpr int KEY_EXIT_KEY = 33;
-constexpr int KEY_CHAR_BASE = 1024;
-constexpr int KEY_COMMAND_BASE_CODE = 2048;
 constexpr char CHAR_EXP = 24;
 constexpr char UNIT_MARK = '_';
 
-// Where the insertion point was before an entry in program mode moved it.
-static int entry_saved_offset = -1;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 static bool alpha_menu_frontmost() {
@@ -173,7 +169,6 @@ static void recompute_value() {
 // ---- starting an entry ------------------------------------------------------------------------------
 // Program mode: the insertion point moves behind the current line.
 static void move_behind_current_line() {
-    entry_saved_offset = prog_pos.offset;
     if (prog_pos.offset < 0) {
         prog_pos.offset = 0;
     } else {
@@ -335,7 +330,9 @@ bool key_entry_complete(bool shift, int key) {
 static void end_by_removing_last(int was) {
     number_entry = 0;
     if (program_mode()) {
-        prog_pos.offset = entry_saved_offset;
+        // Back to the line before the insertion point: derived from the
+        // program, so that it holds after a restart in mid-entry too.
+        prog_pos.offset = prog_line_to_offset(prog_offset_to_line(prog_pos.offset) - 1);
         disp_prgm_row--;
         disp_redisplay();
         return;
@@ -376,7 +373,7 @@ static void append_unit_char(char c) {
 
 // The unit part is typed through the ALPHA menus.
 static void unit_keydown(bool shift, int key) {
-    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE_CODE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
     if (key == KEY_BACKSPACE) return backspace(shift, key);
     const MenuDef *menu = menu_def(menu_levels[MENU_LEVEL_ARG]);
     if (key >= 1 && key <= 6 && menu != nullptr) {

@@ -18,11 +18,15 @@ constexpr int KEY_DOWN = 23;
 constexpr int KEY_SHIFT = 28;
 constexpr int KEY_EXIT = 33;
 constexpr int KEY_RUN_STOP = 36;
+constexpr int KEY_CHAR_BASE = 1024;      // 1024 + c: a typed character
 constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro
 
 // 16 slots hold at most 15 keys: one stays free to tell full from empty.
 // A shifted key is stored negated.
 constexpr int KEY_QUEUE_SLOTS = 16;
+// A code a key event can carry: 1-37 the keypad, 1024 + a calculator
+// character, 2048 + a command number.
+bool key_code_is_valid(int key);
 struct KeyQueue {
     int32_t keys[KEY_QUEUE_SLOTS];
     int32_t read;    // next key to take

@@ -12,6 +12,8 @@
 
 #include "core/cmd_stack_mode.h"
 #include "core/eng.h"
+#include "core/program_code.h"
+#include "core/program_links.h"
 #include "core/rtn.h"
 #include "display/menu_levels.h"
 #include "matrix/mat_index.h"
@@ -115,7 +117,30 @@ int dir_alloc_equation_program() {
     return d->program_count++;
 }
 
-void dir_adjust_equation_refs(Directory *, int, bool) {}
+// One reference per embedded-equation step: the load recount and program
+// copies and removals keep equations that only program steps hold alive.
+void dir_adjust_equation_refs(Directory *dir, int program, bool add) {
+    if (dir == nullptr || program < 0 || program >= dir->program_count) return;
+    const uint8_t *code = dir->programs[program].code;
+    if (code == nullptr) return;
+    const int length = dir->programs[program].code_length;
+    for (int offset = 0; offset + 2 <= length;) {
+        const uint8_t *p = code + offset;
+        if (prog_code_is_end(p)) break;
+        const int step = prog_code_line_length(p);
+        if (prog_code_command(p) == CMD_EMBEDDED_EQN) {
+            if (add) {
+                prog_equation_ref_add(prog_code_number(p));
+            } else {
+                prog_equation_ref_drop(prog_code_number(p));
+                // The last reference of this very program frees its code.
+                if (dir->programs[program].code != code) break;
+            }
+        }
+        if (step <= 0) break;
+        offset += step;
+    }
+}
 
 // ---- DirSlot helpers ---------------------------------------------------------------
 void dir_slot_set(DirSlot *slot, int dir, int index) {

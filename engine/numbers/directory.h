@@ -19,6 +19,8 @@ struct Value;
 
 // ---- records ------------------------------------------------------------------
 // Shared with LocalVar: the two 16-bit fields are 0 in a directory.
+constexpr int VAR_NAME_MAX = 7;   // bytes of a variable name
+
 struct VarEntry {
     uint8_t length;   // 1 to 7
     char name[7];     // calculator character set

@@ -183,7 +183,13 @@ static void replace_value(VarEntry *e, Value *value) {
     e->value = value;
 }
 
+// The name field of a variable holds 7 bytes: a longer name (a raw program
+// can carry up to 15) would be cut, never found again, and refused by the
+// next load.
+static bool name_fits(int length) { return length >= 1 && length <= VAR_NAME_MAX; }
+
 ErrorCode var_store(const char *name, int length, Value *value, bool as_local, bool skip_locals) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     // a store reaches the locals and the current directory only: a variable
     // of a parent directory is never replaced from below
     DirSlot h = var_resolve(name, length, skip_locals, true);
@@ -213,6 +219,7 @@ ErrorCode var_store(const char *name, int length, Value *value, bool as_local, b
 }
 
 ErrorCode var_store_visible_or_home(const char *name, int length, Value *value) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     DirSlot h = var_resolve(name, length, false, false);
     if (!dir_slot_is_none(h)) {
         replace_value(entry_of(h), value);
@@ -277,6 +284,7 @@ Value *var_find_local(const char *name, int length, bool all_levels) {
 }
 
 ErrorCode var_store_local(const char *name, int length, Value *value) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     DirSlot h = var_find_local_handle(name, length, false);
     if (!dir_slot_is_none(h)) {
         replace_value(&local_vars[h.index], value);

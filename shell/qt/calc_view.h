@@ -31,8 +31,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The skin is drawn unstretched: one scale for both axes, centred.
+    double scale() const;
+    double offset_x() const;
+    double offset_y() const;
     QImage picture;
 };
 

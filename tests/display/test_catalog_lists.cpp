@@ -2,6 +2,9 @@
 // real directory tree: order, duplicates, hollow keys, the refresh, and a
 // list that runs out of memory.
 #include "core/command_table.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "core/key_menus.h"
 #include "display/catalog.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_program_fixture.h"
@@ -52,6 +55,32 @@ TEST_F(CatalogListTest, DirsListsSubdirectoriesProgramsThenVariables) {
     EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 0);
     show(CATSECT_SUBDIRS);
     EXPECT_EQ(menu_row_labels(), "S T    ");
+}
+
+// A label and a variable may share a name: both are listed, and each key
+// gives what it shows.
+TEST_F(CatalogListTest, DirsKeysGiveWhatTheyShowWhenALabelAndAVariableShareAName) {
+    add_program(dir_home, {{CMD_LBL, "A"}});
+    put(dir_home, "B", val_new_real(R(2)));
+    put(dir_home, "A", val_new_real(R(1)));
+    show(CATSECT_DIRS);
+    EXPECT_EQ(menu_row_mismatch({"(A)", "A", "B", "", "", ""}), "");
+    struct { int key; int command; int kind; const char *name; } cases[] = {
+        {1, CMD_XEQ, AK_LABEL_REF, nullptr}, {2, CMD_RCL, AK_NAME, "A"}, {3, CMD_RCL, AK_NAME, "B"}};
+    for (const auto &c : cases) {
+        show(CATSECT_DIRS);
+        pending_command = PENDING_NONE;
+        key_catalog_keydown(MENU_LEVEL_MAIN, false, c.key);
+        EXPECT_EQ(pending_command, c.command) << c.key;
+        EXPECT_EQ(pending_arg.kind, c.kind) << c.key;
+        if (c.name != nullptr) {
+            EXPECT_EQ(std::string(pending_arg.payload.text, pending_arg.length), c.name) << c.key;
+        }
+    }
+    show(CATSECT_DIRS);
+    pending_command = PENDING_NONE;
+    key_catalog_keydown(MENU_LEVEL_MAIN, false, 4);
+    EXPECT_EQ(pending_command, PENDING_NONE) << "an empty key";
 }
 
 TEST_F(CatalogListTest, DirsOfASubdirectoryStartWithUp) {

@@ -1,5 +1,10 @@
 // The front end's settings record: its bytes, its versions and its defaults.
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -169,9 +174,75 @@ TEST_F(StateRecord, TextFieldsWithoutTerminatorAreCut) {
     std::string record = full_record();
     for (size_t at : {8u, 264u, 548u, 804u}) record.replace(at, 256, std::string(256, 'x'));
     ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ);
-    for (const char *field : {shell_state.text_file_name, shell_state.gif_file_name, shell_state.skin_name,
-                              shell_state.state_name})
+    for (const char *field : {shell_state.text_file_name, shell_state.gif_file_name, shell_state.skin_name})
         EXPECT_EQ(std::strlen(field), 255u);
+    EXPECT_STREQ(shell_state.state_name, "Untitled") << "255 bytes leave no room for the file suffixes";
+}
+
+// The state name becomes a file name in the support folder: a record cannot
+// make it reach outside, or make every save fail for a name too long.
+TEST_F(StateRecord, AStateNameThatIsNotOneFileNameFallsBackToTheDefault) {
+    const std::string longest(228, 'n');
+    struct { std::string name; const char *expected; } cases[] = {
+        {"Work", "Work"},
+        {longest, nullptr},   // kept as it is
+        {longest + "n", "Untitled"},
+        {std::string(250, 'n'), "Untitled"},
+        {"../../.ssh/keys", "Untitled"},
+        {"a/b", "Untitled"},
+        {"..", "Untitled"},
+        {"a\\b", "Untitled"},
+        {".hidden", "Untitled"},
+        {"tab\there", "Untitled"},
+        {"", "Untitled"},
+    };
+    for (const auto &c : cases) {
+        std::string record = full_record();
+        std::string field = c.name;
+        field.resize(256, '\0');
+        record.replace(804, 256, field);
+        ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ) << c.name;
+        EXPECT_EQ(std::string(shell_state.state_name), c.expected ? c.expected : c.name) << c.name;
+        EXPECT_EQ(app_state_file_path("/data/Vornak", c.name.c_str()).empty(), c.expected != nullptr &&
+                                                                                 std::string(c.expected) != c.name)
+            << c.name;
+    }
+}
+
+TEST_F(StateRecord, FailedWriteLeavesTheOldRecord) {
+    std::string old = full_record();
+    std::string path = write_record(SHELL_STATE_LENGTH, 5, old);
+    const std::string before = read_file(path);
+    std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", "Changed");
+
+    // The temporary file cannot be made.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    EXPECT_FALSE(prefs_save(path));
+    EXPECT_EQ(read_file(path), before);
+    rmdir((path + ".tmp").c_str());
+
+    // The disk fills up in the middle of the record: a child process whose
+    // files may not grow past 100 bytes.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(prefs_save(path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was reported as success";
+    EXPECT_EQ(read_file(path), before);
+    struct stat info;
+    EXPECT_NE(stat((path + ".tmp").c_str(), &info), 0) << "the partial record is left behind";
+
+    // And a write that works replaces it whole.
+    ASSERT_TRUE(prefs_save(path));
+    EXPECT_NE(read_file(path), before);
+    EXPECT_EQ(read_file(path).size(), 16u + SHELL_STATE_LENGTH);
 }
 
 TEST_F(StateRecord, StartCode) {
@@ -184,8 +255,9 @@ TEST_F(StateRecord, StartCode) {
 
 TEST_F(StateRecord, PathsNeedAFolder) {
     EXPECT_EQ(app_state_file_path("", "Work"), "");
+    EXPECT_EQ(app_state_file_path("/data/Vornak", "Work"), "/data/Vornak/Work.vnx");
     std::string long_name(300, 'n');
-    EXPECT_EQ(app_state_file_path("/data/Vornak", long_name.c_str()), "/data/Vornak/" + long_name + ".vnx");
+    EXPECT_EQ(app_state_file_path("/data/Vornak", long_name.c_str()), "") << "no file name fits";
     EXPECT_FALSE(prefs_save(""));
 }
 
