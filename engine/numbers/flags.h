@@ -30,6 +30,7 @@ enum FlagNumber : int {
     FLAG_PRINTER = 55,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
+    FLAG_REAL_RESULTS = 74,   // real results only: no complex result from a real
     FLAG_SIGNED = 78,
     FLAG_WRAP = 79,
     FLAG_DYNAMIC_STACK = 80,
