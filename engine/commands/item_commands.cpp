@@ -32,7 +32,7 @@
 
 // ---- the operand of the item commands ---------------------------------------------------
 ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t *rows, int32_t *columns) {
-    if (val_arg_is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }
@@ -282,7 +282,7 @@ static void print_names_end() { print_annunciator(false); }
 ErrorCode cmd_pgmvar(CommandArg *arg) {
     ErrorCode gate;
     if (!print_gate(&gate)) return gate;
-    if (val_arg_is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }

@@ -292,7 +292,7 @@ static ErrorCode head_target(CommandArg *arg, Value **out) {
 }
 
 ErrorCode cmd_head(CommandArg *arg) {
-    if (val_arg_is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode e = val_resolve_indirect_arg(arg);
         if (e != E_NONE) return e;
     }

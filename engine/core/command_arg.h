@@ -51,10 +51,12 @@ struct CommandArg {
 static_assert(sizeof(CommandArg{}.payload) == 16, "the payload is 16 bytes");
 
 // ---- resolution ------------------------------------------------------------------
-struct EquationValue;
+// The three IND forms.
+inline bool arg_is_indirect(uint8_t kind) {
+    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
+}
 
-// AK_IND_NUMBER, AK_IND_STACK or AK_IND_NAME.
-bool val_arg_is_indirect(uint8_t kind);
+struct EquationValue;
 
 // Replaces an indirect argument (AK_IND_NUMBER, AK_IND_STACK, AK_IND_NAME) by
 // the direct one it designates: a number becomes AK_NUMBER (its magnitude,

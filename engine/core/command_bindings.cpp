@@ -13,6 +13,8 @@
 #include "commands/num_functions.h"
 #include "commands/probability.h"
 #include "commands/trig_functions.h"
+#include "commands/program_extensions.h"
+#include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -42,6 +44,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(probability_command_bindings, probability_command_binding_count);
     command_bind_handlers(flag_value_bindings, flag_value_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(program_extension_bindings, program_extension_binding_count);
+    command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);
