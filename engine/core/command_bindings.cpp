@@ -5,6 +5,9 @@
 #include "core/command_table.h"
 #include "commands/alpha_commands.h"
 #include "commands/item_commands.h"
+#include "commands/compare_commands.h"
+#include "commands/flag_commands.h"
+#include "commands/mode_commands.h"
 #include "commands/program_control.h"
 #include "commands/string_commands.h"
 #include "commands/flag_values.h"
@@ -17,6 +20,7 @@
 #include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
+#include "commands/stack_depth_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -49,4 +53,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);
+    command_bind_handlers(mode_command_bindings, mode_command_binding_count);
+    command_bind_handlers(flag_command_bindings, flag_command_binding_count);
+    command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);
+    command_bind_handlers(compare_command_bindings, compare_command_binding_count);
 }
