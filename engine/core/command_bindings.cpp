@@ -8,6 +8,8 @@
 #include "commands/compare_commands.h"
 #include "commands/flag_commands.h"
 #include "commands/mode_commands.h"
+#include "commands/base_commands.h"
+#include "commands/date_commands.h"
 #include "commands/program_control.h"
 #include "commands/string_commands.h"
 #include "commands/flag_values.h"
@@ -57,4 +59,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(flag_command_bindings, flag_command_binding_count);
     command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);
     command_bind_handlers(compare_command_bindings, compare_command_binding_count);
+    command_bind_handlers(base_command_bindings, base_command_binding_count);
+    command_bind_handlers(date_command_bindings, date_command_binding_count);
 }
