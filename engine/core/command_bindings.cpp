@@ -23,6 +23,7 @@
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/stack_depth_commands.h"
+#include "commands/stat_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -61,4 +62,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(compare_command_bindings, compare_command_binding_count);
     command_bind_handlers(base_command_bindings, base_command_binding_count);
     command_bind_handlers(date_command_bindings, date_command_binding_count);
+    command_bind_handlers(stat_command_bindings, stat_command_binding_count);
 }
