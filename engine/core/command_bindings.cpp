@@ -12,6 +12,7 @@
 #include "commands/trig_functions.h"
 #include "commands/program_extensions.h"
 #include "commands/clear_commands.h"
+#include "commands/finance.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -43,4 +44,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(finance_command_bindings, finance_command_binding_count);
 }
