@@ -13,6 +13,7 @@
 #include "commands/program_extensions.h"
 #include "commands/clear_commands.h"
 #include "commands/finance.h"
+#include "commands/tvm_menu.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -45,4 +46,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(finance_command_bindings, finance_command_binding_count);
+    command_bind_handlers(tvm_menu_bindings, tvm_menu_binding_count);
 }
