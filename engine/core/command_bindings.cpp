@@ -20,6 +20,8 @@
 #include "commands/trig_functions.h"
 #include "commands/program_extensions.h"
 #include "commands/clear_commands.h"
+#include "commands/finance.h"
+#include "commands/tvm_menu.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/stack_depth_commands.h"
@@ -53,6 +55,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(finance_command_bindings, finance_command_binding_count);
+    command_bind_handlers(tvm_menu_bindings, tvm_menu_binding_count);
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);

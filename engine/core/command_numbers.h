@@ -203,6 +203,22 @@ constexpr int CMD_PRALL = 510;
 constexpr int CMD_UNITS = 529;
 constexpr int CMD_TVM = 532;
 constexpr int CMD_TVM_FIRST = 535;  // N, I%YR, PV, PMT, FV
+// Finance: the interest factors and the stack forms of the solvers.
+constexpr int CMD_SPPV = 479;
+constexpr int CMD_SPFV = 480;
+constexpr int CMD_USPV = 481;
+constexpr int CMD_USFV = 482;
+constexpr int CMD_DOLLAR_N = 483;
+constexpr int CMD_DOLLAR_I_PCT_YR = 484;
+constexpr int CMD_DOLLAR_PV = 485;
+constexpr int CMD_DOLLAR_PMT = 486;
+constexpr int CMD_DOLLAR_FV = 487;
+// The TVM worksheet: N, I%YR, PV, PMT, FV are CMD_TVM_FIRST to +4.
+constexpr int CMD_P_OVER_YR = 540;
+constexpr int CMD_BEGIN = 541;
+constexpr int CMD_END_TVM = 542;
+constexpr int CMD_CLEAR_TVM = 543;
+constexpr int CMD_RESET_TVM = 544;
 constexpr int CMD_XAXIS = 558;
 constexpr int CMD_YAXIS = 559;
 constexpr int CMD_DEL = 65;
