@@ -18,6 +18,7 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "display/print_commands.h"
+#include "matrix/mat_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -39,4 +40,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(probability_command_bindings, probability_command_binding_count);
     command_bind_handlers(flag_value_bindings, flag_value_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(mat_command_bindings, mat_command_binding_count);
 }
