@@ -11,4 +11,5 @@ for build in decimal binary; do
   build/bench/vornak_bench_$build --benchmark_out=build/bench/$build.json \
     --benchmark_out_format=json "$@"
 done
-python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json
+/usr/bin/python3 tools/bench_linalg_python.py build/bench/python.json
+python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json build/bench/python.json
