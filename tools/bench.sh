@@ -13,3 +13,5 @@ for build in decimal binary; do
 done
 /usr/bin/python3 tools/bench_linalg_python.py build/bench/python.json
 python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json build/bench/python.json
+# The counter loop beside the same loop in Python's decimal module.
+python3 tools/bench_isg_python.py build/bench/decimal.json build/bench/binary.json

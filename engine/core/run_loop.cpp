@@ -27,6 +27,7 @@ bool getkey_waiting = false;
 bool pse_active = false;
 int32_t exec_step_offset = -1;
 bool powered_on_no_key = false;
+bool run_indicator_due = false;
 
 bool key_queue_empty() { return key_queue.read == key_queue.write; }
 
@@ -70,6 +71,7 @@ static void trace_step(int command) {
 }
 
 void exec_run_loop() {
+    run_indicator_due = true;
     do {
         CommandArg arg;
         int offset = prog_pos.offset;

@@ -38,6 +38,11 @@ extern bool getkey_waiting;     // GETKEY or GETKEY1 waits for a key
 extern bool pse_active;         // a PSE pause is in progress
 extern int32_t exec_step_offset;  // offset of the step being executed
 extern bool powered_on_no_key;  // no key since the last power-on
+// Set at the start of every slice of the run loop: the first LBL of the
+// slice may move the run indicator.  Reading the clock once a slice instead
+// of at every label keeps tight loops fast; a slice is far shorter than the
+// indicator's 100 ms step.
+extern bool run_indicator_due;
 
 bool key_queue_empty();
 // false when the queue is full (the key is dropped).

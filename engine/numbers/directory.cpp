@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "core/cmd_stack_mode.h"
+#include "commands/stack_depth_commands.h"
 #include "core/eng.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
@@ -26,7 +26,15 @@
 Directory **dir_table = nullptr;
 int32_t dir_table_size = 0;
 Directory *dir_home = nullptr;
-Directory *dir_current = nullptr;
+namespace dir_detail {
+Directory *current = nullptr;
+}
+uint64_t dir_scope_generation = 0;
+
+void dir_set_current(Directory *dir) {
+    dir_detail::current = dir;
+    dir_note_scope_change();
+}
 
 // Directory 1 is a static record so that equation code never meets none,
 // not even between teardown and the next memory clear.
@@ -88,7 +96,8 @@ bool dir_make_roots() {
         mem_free(home);
         return false;
     }
-    dir_home = dir_current = home;
+    dir_home = home;
+    dir_set_current(home);
     return true;
 }
 
@@ -181,7 +190,8 @@ static void end_indexing_in(int id) {
 }
 
 void dir_destroy(Directory *dir) {
-    if (dir == dir_current) dir_current = dir_home;
+    dir_note_scope_change();
+    if (dir == dir_current) dir_set_current(dir_home);
     if (dir_on_return_stack(dir->id)) {
         eng_set_running(false);
         dir_clear_return_stack();
@@ -289,8 +299,9 @@ void dir_clear_return_stack() {
     }
     if (have_stack) rtn_saved_stack_mode(&mode);
     rtn_discard_frame();   // the level-0 locals
-    if (mode == 0) cmd_4stk();
-    if (mode == 1) cmd_nstk();
+    CommandArg restore_arg;   // as a command: a dynamic stack's array is trimmed
+    if (mode == 0) cmd_4stk(&restore_arg);
+    if (mode == 1) cmd_nstk(&restore_arg);
     if (menu_levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
     if (varmenu_role == 3) varmenu_role = 0;
 }
@@ -303,7 +314,8 @@ void dir_free_all() {
         dir_destroy(dir_home);
         mem_free(dir_home);
     }
-    dir_home = dir_current = nullptr;
+    dir_home = nullptr;
+    dir_set_current(nullptr);
     Directory *d = dir_equations;
     dir_destroy(d);
     // teardown empties directory 1's slots, which destruction never does

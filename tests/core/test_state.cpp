@@ -90,11 +90,11 @@ void build_rich_state() {
     dir_home->subdirs[0] = SubdirEntry{3, {'S', 'U', 'B'}, sub};
     dir_home->subdir_count = 1;
     sub->parent = dir_home;
-    dir_current = sub;
+    dir_set_current(sub);
     ASSERT_TRUE(prog_goto_new_program(true));
     store_step(CMD_LBL, arg_name("INSUB"));
     ASSERT_EQ(var_store("W", 1, val_new_string("in sub", 6), false, false), E_NONE);
-    dir_current = dir_home;
+    dir_set_current(dir_home);
     prog_rebuild_labels();
 
     // a frame into HOME's first program and a solver marker, with a local

@@ -85,7 +85,7 @@ TEST_F(CatalogListTest, DirsKeysGiveWhatTheyShowWhenALabelAndAVariableShareAName
 
 TEST_F(CatalogListTest, DirsOfASubdirectoryStartWithUp) {
     build_home();
-    dir_current = s;
+    dir_set_current(s);
     add_program(s, {{CMD_CLX, nullptr}});
     add_program(s, {{CMD_LBL, "Z"}});
     show(CATSECT_DIRS);
@@ -101,7 +101,7 @@ TEST_F(CatalogListTest, ProgramListsAndTheirSearch) {
     path->body->items[0] = val_new_dir_ref(lib->id);
     path->body->items[1] = val_new_dir_ref(dir_home->id);  // HOME again: visited once
     put(dir_home, "PATH", path);
-    dir_current = s;
+    dir_set_current(s);
     add_program(s, {{CMD_LBL, "M"}});
     show(CATSECT_PGM);
     EXPECT_EQ(menu_row_mismatch({"M", "", "", "", "", ""}), "");
@@ -132,7 +132,7 @@ TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
     put(dir_home, "D", val_new_real(R(2)));
     put(sub, "D", val_new_real(R(3)));
     put(sub, "W", val_new_string("w", 1));
-    dir_current = sub;
+    dir_set_current(sub);
     catalog_arg_command = command("RCL");
     show(CATSECT_REAL_ARG);
     EXPECT_EQ(menu_row_mismatch({"W", "D", "(H)", "", "", ""}), "");  // D once, plain
@@ -218,7 +218,7 @@ TEST_F(CatalogListTest, OutOfMemoryShowsOneRowOfEmptyHollowKeys) {
         char name[4] = {'V', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), 0};
         put(i % 2 ? sub : dir_home, name, val_new_real(R(i)));
     }
-    dir_current = sub;
+    dir_set_current(sub);
     catalog_arg_command = command("RCL");
     int failures = 0;
     for (long n = 1;; n++) {

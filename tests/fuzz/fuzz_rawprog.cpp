@@ -51,7 +51,7 @@ void fresh_home() {
     home = Directory{};
     home.id = 2;
     dir_register_id(2, &home);
-    dir_current = &home;
+    dir_set_current(&home);
     prog_loading = false;
 }
 
@@ -61,7 +61,7 @@ void free_home() {
     mem_free(home.labels);
     home = Directory{};
     prog_stub_reset();
-    dir_current = nullptr;
+    dir_set_current(nullptr);
     dir_unregister_id(2);
     dir_free_id_table();
 }

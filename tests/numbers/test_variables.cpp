@@ -168,7 +168,7 @@ TEST_F(TreeTest, StoreIntoTheIndexedMatrix) {
     EXPECT_EQ(var_find("MAT", 3, nullptr), before);
     val_free(v);
     // the same name in another directory is not the edited one
-    dir_current = s;
+    dir_set_current(s);
     EXPECT_EQ(var_store("MAT", 3, val_new_real(R(1)), false, false), E_NONE);
     index_target_mode = 0;
 }
