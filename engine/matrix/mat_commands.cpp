@@ -366,10 +366,8 @@ ErrorCode mat_det_done(ErrorCode code, Value *result) {
     return code;
 }
 
-ErrorCode mat_invert_done(ErrorCode code, Value *result) {
-    if (code == E_NONE) stack_unary_result(result);
-    return code;
-}
+// An inverse lands on the stack as a determinant does.
+ErrorCode mat_invert_done(ErrorCode code, Value *result) { return mat_det_done(code, result); }
 
 ErrorCode cmd_det(CommandArg *) { return mat_determinant(x_value(), mat_det_done); }
 ErrorCode cmd_invrt(CommandArg *) { return mat_invert(x_value(), mat_invert_done); }
