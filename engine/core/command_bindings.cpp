@@ -32,6 +32,7 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "display/print_commands.h"
+#include "matrix/mat_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -67,4 +68,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(base_command_bindings, base_command_binding_count);
     command_bind_handlers(date_command_bindings, date_command_binding_count);
     command_bind_handlers(stat_command_bindings, stat_command_binding_count);
+    command_bind_handlers(mat_command_bindings, mat_command_binding_count);
 }

@@ -136,7 +136,7 @@ bool VornakApp::launch() {
     }
     printout_init();
     input_reset();
-    prefs_set_engine_settings({&mat_singular_error, &mat_range_error, &auto_repeat_enabled, &localized_copy_paste});
+    prefs_set_engine_settings({&mat_singular_is_error, &mat_out_of_range_is_error, &auto_repeat_enabled, &localized_copy_paste});
 
     // Second half: the record, the engine, the skin, the window.
     PrefsOutcome outcome = prefs_load(support.state);

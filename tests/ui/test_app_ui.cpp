@@ -489,11 +489,11 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     {
         VornakApp app;
         ASSERT_TRUE(app.launch());
-        EXPECT_TRUE(mat_singular_error);
-        EXPECT_TRUE(mat_range_error);
+        EXPECT_TRUE(mat_singular_is_error);
+        EXPECT_TRUE(mat_out_of_range_is_error);
         EXPECT_FALSE(auto_repeat_enabled);
         // Changed while running, they are what the record keeps.
-        mat_range_error = false;
+        mat_out_of_range_is_error = false;
         app.terminate();
     }
     std::string bytes = read_bytes(home + "/Vornak/state");
@@ -501,8 +501,8 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     EXPECT_EQ(bytes[16 + 1060], 1);
     EXPECT_EQ(bytes[16 + 1061], 0);
     EXPECT_EQ(bytes[16 + 1062], 0);
-    mat_singular_error = false;
-    mat_range_error = false;
+    mat_singular_is_error = false;
+    mat_out_of_range_is_error = false;
     auto_repeat_enabled = true;
 }
 
