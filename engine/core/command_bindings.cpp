@@ -20,6 +20,8 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "display/print_commands.h"
+#include "matrix/mat_editor.h"
+#include "matrix/mat_index.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -43,4 +45,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(mat_index_bindings, mat_index_binding_count);
+    command_bind_handlers(mat_editor_bindings, mat_editor_binding_count);
 }
