@@ -65,25 +65,41 @@ void show_now(ErrorCode e) {
 }
 
 // The common end of opening: the editor menu, its exit, trace and lift.
-void finish_open() {
+// The equation matrices' keys return to their own menu and print no trace.
+void finish_open(bool simq_entry) {
     int app = menu_levels[MENU_LEVEL_APP];
-    index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
+    if (simq_entry) index_return_menu = MENUID_MATRIX_SIMQ;
+    else index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
     menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
     menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_EDIT1, false);
     menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
-    stack_trace_print();
+    if (!simq_entry) stack_trace_print();
     lift_disable_pending = flag_bytes[FLAG_DYNAMIC_STACK] != 0 || flag_bytes[FLAG_LIFT_DISABLED] != 0;
 }
 
-void start_state(int mode, bool is_list) {
+// The equation matrices' keys keep GROW/WRAP and the move flags.
+void start_state(int mode, bool is_list, bool keep_flags = false) {
     index_target_mode = mode;
-    flag_bytes[FLAG_GROW] = 0;
     clear_path();
     index_row = index_column = 0;
     index_list_flag = is_list;
     list_view_top = -1;
     index_view_left_column = -1;
+    if (keep_flags) return;
+    flag_bytes[FLAG_GROW] = 0;
     set_move_flags(false, false);
+}
+
+// MATA and MATB: the editor on that variable of the equation matrices.
+ErrorCode open_simq_matrix(const char *name) {
+    DirSlot h = var_resolve(name, 4, false, false);
+    Value *v = var_value_of_handle(h);
+    if (v == nullptr) return E_NONEXISTENT;
+    if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
+    if (v->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
+    if (v->kind != VK_REAL_MATRIX && v->kind != VK_COMPLEX_MATRIX) return E_INVALID_TYPE;
+    int level = var_handle_level(h);
+    return mat_open_named(name, 4, level >= 0 ? -level : h.dir, level >= 0, true);
 }
 
 // Whether X differs from the cell at the current position of a matrix; 4 or
@@ -361,11 +377,11 @@ ErrorCode cmd_edit(CommandArg *) {
     val_free(index_held_value);
     index_held_value = x;   // leaves the stack without passing through LASTx
     stack_items[stack_top] = first;
-    finish_open();
+    finish_open(false);
     return E_NONE;
 }
 
-ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local) {
+ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local, bool simq_entry) {
     if (ErrorCode e = mat_close_open_editor()) return e;
     DirSlot h = var_resolve(name, length, false, false);
     Value *v = var_value_of_handle(h);
@@ -378,7 +394,7 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local)
             return e;
         }
     }
-    start_state(3, v->kind == VK_LIST);
+    start_state(3, v->kind == VK_LIST, simq_entry);
     std::memcpy(index_target_name, name, length);
     index_target_length = length;
     index_target_dir = scope;
@@ -386,7 +402,7 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local)
         index_target_mode = 0;
         return e;
     }
-    finish_open();
+    finish_open(simq_entry);
     return E_NONE;
 }
 
@@ -403,8 +419,11 @@ ErrorCode cmd_editn(CommandArg *arg) {
     if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
     if (!is_container(v)) return E_INVALID_TYPE;
     int level = var_handle_level(h);
-    return mat_open_named(arg->payload.text, length, level >= 0 ? -level : h.dir, level >= 0);
+    return mat_open_named(arg->payload.text, length, level >= 0 ? -level : h.dir, level >= 0, false);
 }
+
+ErrorCode cmd_mata(CommandArg *) { return open_simq_matrix("MATA"); }
+ErrorCode cmd_matb(CommandArg *) { return open_simq_matrix("MATB"); }
 
 // ---- moving -----------------------------------------------------------------------------------------
 ErrorCode mat_move_cursor(int direction) {
@@ -518,6 +537,7 @@ static const bool exit_installed = (menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR]
 const CommandBinding mat_editor_bindings[] = {
     {CMD_EDIT, cmd_edit}, {CMD_EDITN, cmd_editn}, {CMD_LEFT, cmd_left},
     {CMD_RIGHT, cmd_right}, {CMD_UP, cmd_up},    {CMD_DOWN, cmd_down},
+    {CMD_MATA, cmd_mata},   {CMD_MATB, cmd_matb},
 };
 const int mat_editor_binding_count =
     static_cast<int>(sizeof mat_editor_bindings / sizeof mat_editor_bindings[0]);

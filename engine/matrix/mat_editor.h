@@ -14,6 +14,8 @@ ErrorCode cmd_left(CommandArg *arg);
 ErrorCode cmd_right(CommandArg *arg);
 ErrorCode cmd_up(CommandArg *arg);
 ErrorCode cmd_down(CommandArg *arg);
+ErrorCode cmd_mata(CommandArg *arg);   // the editor on "MATA"
+ErrorCode cmd_matb(CommandArg *arg);   // the editor on "MATB"
 
 // Directions 0 left, 1 right, 2 up, 3 down.
 ErrorCode mat_move_cursor(int direction);
@@ -37,8 +39,9 @@ ErrorCode mat_close_open_editor();
 bool mat_exit_nested_level();
 
 // Opens the editor on a named variable whose value has been checked: the
-// entry of EDITN and of the equation matrices' commands.
-ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local);
+// entry of EDITN and of the equation matrices' keys (simq_entry: back to
+// their menu on leaving, GROW/WRAP and the move flags kept, no trace).
+ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local, bool simq_entry);
 
 extern const CommandBinding mat_editor_bindings[];
 extern const int mat_editor_binding_count;

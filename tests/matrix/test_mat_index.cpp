@@ -13,6 +13,7 @@
 #include "core/command_numbers.h"
 #include "vornak_engine.h"
 #include "core/exec.h"
+#include "core/rtn.h"
 #include "display/disp_bitmap.h"
 #include "display/redisplay.h"
 #include "display/menus.h"
@@ -625,6 +626,53 @@ TEST_F(MatIndex, OpenEditorSurvivesARestart) {
     drv_keys("EXIT");
     EXPECT_EQ(index_list_path_count, 2);
     std::filesystem::remove(path);
+}
+
+TEST_F(MatIndex, IndexOfALocalKeepsTheCallersTargetUntilReturn) {
+    put("G", list({list({real(1), real(2)})}));
+    ASSERT_EQ(run_named(CMD_INDEX, "G"), E_NONE);
+    ASSERT_EQ(run(CMD_J_PLUS), E_NONE);   // into the inner list
+    ASSERT_EQ(run(CMD_I_PLUS), E_NONE);
+    const int g_dir = index_target_dir;
+    ASSERT_EQ(rtn_push(index_target_dir, 0, -1), E_NONE);
+    ASSERT_EQ(var_store("L", 1, matrix(2, 2, {1, 2, 3, 4}), true, false), E_NONE);
+    ASSERT_EQ(run_named(CMD_INDEX, "L"), E_NONE);
+    EXPECT_EQ(index_target_dir, -1) << "a local of level 1";
+    EXPECT_EQ(index_list_path_count, 0);
+    ASSERT_EQ(run(CMD_J_PLUS), E_NONE);
+    ASSERT_EQ(run(CMD_RCLEL), E_NONE);
+    EXPECT_EQ(as_double(x()), 2);
+    rtn_discard_frame();
+    EXPECT_EQ(index_target_mode, 1);
+    EXPECT_EQ(std::string(index_target_name, index_target_length), "G");
+    EXPECT_EQ(index_target_dir, g_dir);
+    EXPECT_EQ(index_row, 1);
+    ASSERT_EQ(index_list_path_count, 1);
+    EXPECT_EQ(index_list_path[0].position, 0);
+    EXPECT_EQ(index_list_path[0].top_row, -1);
+    ASSERT_EQ(run(CMD_RCLEL), E_NONE);
+    EXPECT_EQ(as_double(x()), 2);
+}
+
+TEST_F(MatIndex, EquationMatrixKeysOpenTheEditor) {
+    EXPECT_EQ(run(CMD_MATA), E_NONEXISTENT);
+    put("MATA", val_new_string("AB", 2));
+    EXPECT_EQ(run(CMD_MATA), E_ALPHA_DATA_IS_INVALID);
+    put("MATA", list({real(1)}));
+    EXPECT_EQ(run(CMD_MATA), E_INVALID_TYPE);
+    put("MATA", matrix(2, 2, {3, 0, 0, 1}));
+    put("MATB", matrix(2, 1, {6, 1}));
+    ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false), E_NONE);
+    flag_bytes[GROW] = 1;
+    ASSERT_EQ(run(CMD_MATB), E_NONE);
+    EXPECT_EQ(index_target_mode, 3);
+    EXPECT_EQ(std::string(index_target_name, index_target_length), "MATB");
+    EXPECT_EQ(flag_bytes[GROW], 1) << "GROW is kept";
+    EXPECT_EQ(as_double(x()), 6);
+    stack_items[stack_top] = (val_free(x()), real(5));
+    ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equation menu";
+    EXPECT_EQ(cell(get("MATB"), 0), 5);
 }
 
 }  // namespace
