@@ -15,6 +15,7 @@ enum FlagNumber : int {
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
     FLAG_PRINT_STACK = 16,    // NORM alone; with 15 (STRACE) the trace prints the whole stack
     FLAG_PRINT_RUNNING = 21,  // printing allowed while a program runs
+    FLAG_DATA_INPUT = 22,     // a number was keyed in since the last clear
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
     FLAG_SOUND = 26,
@@ -22,6 +23,10 @@ enum FlagNumber : int {
     FLAG_DECIMAL_POINT = 28,  // set: '.' is the radix mark, clear: ','
     FLAG_GROUPING = 29,
     FLAG_LIFT_DISABLED = 30,
+    FLAG_DIGITS_8 = 36,       // 36-39: the display digit count, 36 the highest bit
+    FLAG_DIGITS_1 = 39,
+    FLAG_FIX_OR_ALL = 40,     // 40 alone FIX, 41 alone ENG, both ALL, neither SCI
+    FLAG_ENG_OR_ALL = 41,
     FLAG_GRAD = 42,
     FLAG_RAD = 43,
     FLAG_CONTINUOUS_ON = 44,  // computed
@@ -29,6 +34,7 @@ enum FlagNumber : int {
     FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
     FLAG_PRINTER = 55,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
+    FLAG_LOCAL_LABELS = 72,   // the custom menu shows local labels, not assignments
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
     FLAG_REAL_RESULTS = 74,   // real results only: no complex result from a real
     FLAG_SIGNED = 78,
