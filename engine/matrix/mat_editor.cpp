@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int FLAG_GROW = 66;
-constexpr int FLAG_MOVE_CROSSED = 76;
-constexpr int FLAG_MOVE_WRAPPED = 77;
 constexpr int DIR_LEFT = 0, DIR_RIGHT = 1, DIR_UP = 2, DIR_DOWN = 3;
 
 int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks
@@ -30,24 +28,13 @@ int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks
 bool editor_open() { return index_target_mode == 2 || index_target_mode == 3; }
 Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
 
-void set_move_flags(bool crossed, bool wrapped) {
-    flag_bytes[FLAG_MOVE_CROSSED] = crossed ? 1 : 0;
-    flag_bytes[FLAG_MOVE_WRAPPED] = wrapped ? 1 : 0;
-}
+void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
 
 bool is_container(const Value *v) {
     return v->kind == VK_REAL_MATRIX || v->kind == VK_COMPLEX_MATRIX || v->kind == VK_LIST;
 }
 
-// The new X: replaces X, or becomes the only level of an empty stack.
-ErrorCode put_x(Value *v) {
-    if (stack_top >= 0) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = v;
-        return E_NONE;
-    }
-    return stack_push_quiet(v);
-}
+ErrorCode put_x(Value *v) { return mat_replace_x(v); }
 
 void clear_path() {
     mem_free(index_list_path);
@@ -141,31 +128,6 @@ ErrorCode x_changed_in_matrix(Value *obj, const Value *x, bool *changed) {
     return x->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
 }
 
-// Writes x into a matrix cell; the matrix has a body of its own.
-ErrorCode write_cell(Value *obj, int row, int column, const Value *x) {
-    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
-        int cell = row * m->columns + column;
-        if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
-            val_matrix_set_number(m, cell, r->x);
-            return E_NONE;
-        }
-        const StringValue *s = val_as_string(const_cast<Value *>(x));
-        return val_matrix_set_text(m, cell, val_get_string_chars(s), s->length) ? E_NONE
-                                                                                 : E_INSUFFICIENT_MEMORY;
-    }
-    ComplexMatrixValue *c = val_as_complex_matrix(obj);
-    int cell = row * c->columns + column;
-    if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
-        c->body->cells[2 * cell] = r->x;
-        c->body->cells[2 * cell + 1] = real_from_int(0);
-    } else {
-        const ComplexValue *z = val_as_complex(const_cast<Value *>(x));
-        c->body->cells[2 * cell] = z->re;
-        c->body->cells[2 * cell + 1] = z->im;
-    }
-    return E_NONE;
-}
-
 ErrorCode move_in_matrix(Value *obj, int direction) {
     bool changed;
     if (ErrorCode e = x_changed_in_matrix(obj, x_value(), &changed)) return e;
@@ -232,7 +194,7 @@ ErrorCode move_in_matrix(Value *obj, int direction) {
         if (ErrorCode e = mat_element_value(obj, row, column, true, &next)) return e;
     }
     if (changed) {
-        if (ErrorCode e = write_cell(obj, index_row, index_column, x_value())) {
+        if (ErrorCode e = mat_write_cell(obj, index_row, index_column, x_value())) {
             val_free(next);
             return e;
         }

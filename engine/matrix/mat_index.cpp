@@ -38,11 +38,7 @@ constexpr int FLAG_MOVE_WRAPPED = 77;
 
 bool editor_open() { return index_target_mode == 2 || index_target_mode == 3; }
 Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
-
-void set_move_flags(bool crossed, bool wrapped) {
-    flag_bytes[FLAG_MOVE_CROSSED] = crossed ? 1 : 0;
-    flag_bytes[FLAG_MOVE_WRAPPED] = wrapped ? 1 : 0;
-}
+void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
 
 void object_size(Value *obj, int *rows, int *columns) {
     if (RealMatrixValue *m = val_as_real_matrix(obj)) {
@@ -74,49 +70,18 @@ ErrorCode two_index_arguments(int32_t *y, int32_t *x) {
     return index_argument(stack_items[stack_top - 1], y);
 }
 
-// Hands a new X to the editor: replaces X, or is the only level of an empty
-// stack.
-ErrorCode replace_x(Value *v) {
-    if (stack_top >= 0) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = v;
-        return E_NONE;
-    }
-    return stack_push_quiet(v);
-}
 
 // Stores v into the current element of obj, which has a body of its own
 // all the way down.  Kinds were checked by check_storable.
 ErrorCode store_checked(Value *obj, const Value *v) {
-    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
-        int cell = index_row * m->columns + index_column;
-        if (const RealValue *r = val_as_real(const_cast<Value *>(v))) {
-            val_matrix_set_number(m, cell, r->x);
-            return E_NONE;
-        }
-        const StringValue *s = val_as_string(const_cast<Value *>(v));
-        if (!val_matrix_set_text(m, cell, val_get_string_chars(s), s->length))
-            return E_INSUFFICIENT_MEMORY;
+    if (ListValue *l = val_as_list(obj)) {
+        Value *copy = val_duplicate(v);
+        if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
+        val_free(l->body->items[index_row]);
+        l->body->items[index_row] = copy;
         return E_NONE;
     }
-    if (ComplexMatrixValue *c = val_as_complex_matrix(obj)) {
-        int cell = index_row * c->columns + index_column;
-        if (const RealValue *r = val_as_real(const_cast<Value *>(v))) {
-            c->body->cells[2 * cell] = r->x;
-            c->body->cells[2 * cell + 1] = real_from_int(0);
-        } else {
-            const ComplexValue *z = val_as_complex(const_cast<Value *>(v));
-            c->body->cells[2 * cell] = z->re;
-            c->body->cells[2 * cell + 1] = z->im;
-        }
-        return E_NONE;
-    }
-    ListValue *l = val_as_list(obj);
-    Value *copy = val_duplicate(v);
-    if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
-    val_free(l->body->items[index_row]);
-    l->body->items[index_row] = copy;
-    return E_NONE;
+    return mat_write_cell(obj, index_row, index_column, v);
 }
 
 ErrorCode check_storable(Value *obj, const Value *v) {
@@ -258,6 +223,44 @@ void move_row(Value *obj, int from, int to) {
 }  // namespace
 
 // ---- shared helpers ---------------------------------------------------------------------------------
+void mat_set_move_flags(bool crossed, bool wrapped) {
+    flag_bytes[FLAG_MOVE_CROSSED] = crossed ? 1 : 0;
+    flag_bytes[FLAG_MOVE_WRAPPED] = wrapped ? 1 : 0;
+}
+
+ErrorCode mat_replace_x(Value *v) {
+    if (stack_top >= 0) {
+        val_free(stack_items[stack_top]);
+        stack_items[stack_top] = v;
+        return E_NONE;
+    }
+    return stack_push_quiet(v);
+}
+
+ErrorCode mat_write_cell(Value *obj, int row, int column, const Value *x) {
+    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
+        int cell = row * m->columns + column;
+        if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
+            val_matrix_set_number(m, cell, r->x);
+            return E_NONE;
+        }
+        const StringValue *s = val_as_string(const_cast<Value *>(x));
+        return val_matrix_set_text(m, cell, val_get_string_chars(s), s->length) ? E_NONE
+                                                                                 : E_INSUFFICIENT_MEMORY;
+    }
+    ComplexMatrixValue *c = val_as_complex_matrix(obj);
+    int cell = row * c->columns + column;
+    if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
+        c->body->cells[2 * cell] = r->x;
+        c->body->cells[2 * cell + 1] = real_from_int(0);
+    } else {
+        const ComplexValue *z = val_as_complex(const_cast<Value *>(x));
+        c->body->cells[2 * cell] = z->re;
+        c->body->cells[2 * cell + 1] = z->im;
+    }
+    return E_NONE;
+}
+
 ErrorCode mat_get_edit_size(int *rows, int *columns, Value **object) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
@@ -609,7 +612,7 @@ ErrorCode cmd_insr(CommandArg *) {
     }
     // The new row of zeros is the last one: move it up to the current row.
     move_row(obj, rows, index_row);
-    if (prepared != nullptr && (e = replace_x(prepared)) != E_NONE) return e;
+    if (prepared != nullptr && (e = mat_replace_x(prepared)) != E_NONE) return e;
     lift_disable_pending = true;
     return E_NONE;
 }
@@ -627,15 +630,14 @@ ErrorCode cmd_delr(CommandArg *) {
     Value *prepared = nullptr;
     if (editor_open()) {
         // The element that will be current, read before the row goes.
+        // A list losing its only item leaves 0 in X.
         int source = index_row == rows - 1 ? index_row - 1 : index_row + 1;
-        ErrorCode e = source < 0 ? mat_element_value(val_as_list(obj) ? obj : obj, 0, 0, true, &prepared)
-                                 : mat_element_value(obj, source, index_column, true, &prepared);
         if (source < 0) {
-            val_free(prepared);
             prepared = val_new_real(real_from_int(0));
-            e = prepared == nullptr ? E_INSUFFICIENT_MEMORY : E_NONE;
+            if (prepared == nullptr) return E_INSUFFICIENT_MEMORY;
+        } else if (ErrorCode e = mat_element_value(obj, source, index_column, true, &prepared)) {
+            return e;
         }
-        if (e != E_NONE) return e;
     }
     ErrorCode e = val_get_indexed_matrix_own(&obj);
     if (e != E_NONE) {
@@ -650,7 +652,7 @@ ErrorCode cmd_delr(CommandArg *) {
         return e;
     }
     if (prepared != nullptr) {
-        if ((e = replace_x(prepared)) != E_NONE) return e;
+        if ((e = mat_replace_x(prepared)) != E_NONE) return e;
         lift_disable_pending = true;
     }
     index_row = kept;

@@ -44,6 +44,15 @@ ErrorCode mat_get_edit_size(int *rows, int *columns, Value **object);
 // list gives the real 0, else 6.  34 when it cannot be made.
 ErrorCode mat_element_value(Value *object, int row, int column, bool empty_zero, Value **out);
 
+// Flags 76 (a move crossed into another row or column) and 77 (it wrapped or grew).
+void mat_set_move_flags(bool crossed, bool wrapped);
+// The editor's new X: replaces X, or is the only level of an empty stack.
+ErrorCode mat_replace_x(Value *v);
+// Writes a real, a string (real matrix) or a complex number into a matrix
+// cell whose kinds were checked; the body must be the value's own.  34 when a
+// text cannot be stored.
+ErrorCode mat_write_cell(Value *object, int row, int column, const Value *x);
+
 // Appends a nested level to the path; 34 when the path cannot grow.
 ErrorCode mat_path_push(int position, int top_row);
 // Removes the last level, giving back its position and top row.
