@@ -370,18 +370,10 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local,
 
 ErrorCode cmd_editn(CommandArg *arg) {
     if (ErrorCode e = mat_close_open_editor()) return e;
-    if (arg_is_indirect(arg->kind)) {
-        if (ErrorCode e = val_resolve_indirect_arg(arg)) return e;
-    }
-    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
-    int length = arg->length > 7 ? 7 : arg->length;
-    DirSlot h = var_resolve(arg->payload.text, length, false, false);
-    Value *v = var_value_of_handle(h);
-    if (v == nullptr) return E_NONEXISTENT;
-    if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
-    if (!is_container(v)) return E_INVALID_TYPE;
-    int level = var_handle_level(h);
-    return mat_open_named(arg->payload.text, length, level >= 0 ? -level : h.dir, level >= 0, false);
+    Value *v;
+    int length, scope;
+    if (ErrorCode e = mat_resolve_target(arg, &v, &length, &scope)) return e;
+    return mat_open_named(arg->payload.text, length, scope, scope <= 0, false);
 }
 
 ErrorCode cmd_mata(CommandArg *) { return open_simq_matrix("MATA"); }

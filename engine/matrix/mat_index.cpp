@@ -318,21 +318,30 @@ void mat_path_pop(int *position, int *top_row) {
 }
 
 // ---- INDEX ------------------------------------------------------------------------------------------
-ErrorCode cmd_index(CommandArg *arg) {
-    if (editor_open()) return E_RESTRICTED_OPERATION;
+ErrorCode mat_resolve_target(CommandArg *arg, Value **value, int *length, int *scope) {
     if (arg_is_indirect(arg->kind)) {
         if (ErrorCode e = val_resolve_indirect_arg(arg)) return e;
     }
     if (arg->kind != AK_NAME) return E_INVALID_TYPE;
-    int length = arg->length > 7 ? 7 : arg->length;
-    DirSlot h = var_resolve(arg->payload.text, length, false, false);
+    *length = arg->length > 7 ? 7 : arg->length;
+    DirSlot h = var_resolve(arg->payload.text, *length, false, false);
     Value *v = var_value_of_handle(h);
     if (v == nullptr) return E_NONEXISTENT;
     if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
     if (v->kind != VK_REAL_MATRIX && v->kind != VK_COMPLEX_MATRIX && v->kind != VK_LIST)
         return E_INVALID_TYPE;
     int level = var_handle_level(h);
-    if (level >= 0 && index_target_mode == 1 && index_target_dir + rtn_depth() != 0) {
+    *scope = level >= 0 ? -level : h.dir;
+    *value = v;
+    return E_NONE;
+}
+
+ErrorCode cmd_index(CommandArg *arg) {
+    if (editor_open()) return E_RESTRICTED_OPERATION;
+    Value *v;
+    int length, scope;
+    if (ErrorCode e = mat_resolve_target(arg, &v, &length, &scope)) return e;
+    if (scope <= 0 && index_target_mode == 1 && index_target_dir + rtn_depth() != 0) {
         if (ErrorCode e = rtn_save_matrix_edit()) return e;
     }
     index_target_mode = 1;
@@ -344,7 +353,7 @@ ErrorCode cmd_index(CommandArg *arg) {
     set_move_flags(false, false);
     std::memcpy(index_target_name, arg->payload.text, length);
     index_target_length = length;
-    index_target_dir = level >= 0 ? -level : h.dir;
+    index_target_dir = scope;
     return E_NONE;
 }
 

@@ -53,6 +53,12 @@ ErrorCode mat_replace_x(Value *v);
 // text cannot be stored.
 ErrorCode mat_write_cell(Value *object, int row, int column, const Value *x);
 
+// The matrix or list variable an argument names (indirection resolved
+// first), with its name length and scope (a directory id, or minus the level
+// of a local).  4 for no name or another kind, 6 not found, 47 outside the
+// locals and the current directory.
+ErrorCode mat_resolve_target(CommandArg *arg, Value **value, int *length, int *scope);
+
 // Appends a nested level to the path; 34 when the path cannot grow.
 ErrorCode mat_path_push(int position, int top_row);
 // Removes the last level, giving back its position and top row.
