@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int FLAG_GROW = 66;
-constexpr int DIR_LEFT = 0, DIR_RIGHT = 1, DIR_UP = 2, DIR_DOWN = 3;
+constexpr int DIR_LEFT = MAT_STEP_LEFT, DIR_RIGHT = MAT_STEP_RIGHT, DIR_UP = MAT_STEP_UP, DIR_DOWN = MAT_STEP_DOWN;
 
 int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks
 
@@ -137,56 +137,12 @@ ErrorCode move_in_matrix(Value *obj, int direction) {
     int rows, columns;
     mat_get_edit_size(&rows, &columns, nullptr);
     int row = index_row, column = index_column;
-    bool crossed = false, wrapped = false;
-    switch (direction) {
-    case DIR_LEFT:
-        if (--column < 0) {
-            column = columns - 1;
-            crossed = true;
-            if (--row < 0) {
-                row = rows - 1;
-                wrapped = true;
-            }
+    bool crossed, wrapped;
+    if (mat_step_position(direction, rows, columns, &row, &column, &crossed, &wrapped)) {
+        if (!changed) {
+            if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
         }
-        break;
-    case DIR_RIGHT:
-        if (++column >= columns) {
-            column = 0;
-            crossed = true;
-            if (++row >= rows) {
-                wrapped = true;
-                if (!flag_bytes[FLAG_GROW]) {
-                    row = 0;
-                } else {
-                    if (!changed) {
-                        if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
-                    }
-                    if (ErrorCode e = val_redimension(obj, rows + 1, columns)) return e;
-                    row = rows;
-                }
-            }
-        }
-        break;
-    case DIR_UP:
-        if (--row < 0) {
-            row = rows - 1;
-            crossed = true;
-            if (--column < 0) {
-                column = columns - 1;
-                wrapped = true;
-            }
-        }
-        break;
-    default:
-        if (++row >= rows) {
-            row = 0;
-            crossed = true;
-            if (++column >= columns) {
-                column = 0;
-                wrapped = true;
-            }
-        }
-        break;
+        if (ErrorCode e = val_redimension(obj, rows + 1, columns)) return e;
     }
     bool moved = row != index_row || column != index_column;
     Value *next = nullptr;

@@ -107,28 +107,12 @@ ErrorCode store_x() {
     return store_checked(obj, x);
 }
 
-// Moves the position one row on (I+) or back (I-), wrapping into the next or
-// previous column.
-void step_rows(int rows, int columns, int delta) {
-    if (rows < 1) rows = 1;
-    bool crossed = false, wrapped = false;
-    index_row += delta;
-    if (index_row >= rows || index_row < 0) {
-        index_row = delta > 0 ? 0 : rows - 1;
-        crossed = true;
-        index_column += delta;
-        if (index_column >= columns || index_column < 0) {
-            index_column = delta > 0 ? 0 : columns - 1;
-            wrapped = true;
-        }
-    }
-    set_move_flags(crossed, wrapped);
-}
-
-ErrorCode i_move(int delta) {
+ErrorCode i_move(int direction) {
     int rows, columns;
     if (ErrorCode e = mat_get_edit_size(&rows, &columns, nullptr)) return e;
-    step_rows(rows, columns, delta);
+    bool crossed, wrapped;
+    mat_step_position(direction, rows < 1 ? 1 : rows, columns, &index_row, &index_column, &crossed, &wrapped);
+    mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
 
@@ -223,6 +207,27 @@ void move_row(Value *obj, int from, int to) {
 }  // namespace
 
 // ---- shared helpers ---------------------------------------------------------------------------------
+bool mat_step_position(int direction, int rows, int columns, int *row, int *column, bool *crossed,
+                       bool *wrapped) {
+    // Left and right run along a row into the next one, up and down along a
+    // column into the next one.
+    bool along_row = direction == MAT_STEP_LEFT || direction == MAT_STEP_RIGHT;
+    int delta = direction == MAT_STEP_RIGHT || direction == MAT_STEP_DOWN ? 1 : -1;
+    int *inner = along_row ? column : row, *outer = along_row ? row : column;
+    int inner_count = along_row ? columns : rows, outer_count = along_row ? rows : columns;
+    *crossed = *wrapped = false;
+    *inner += delta;
+    if (*inner >= 0 && *inner < inner_count) return false;
+    *inner = delta > 0 ? 0 : inner_count - 1;
+    *crossed = true;
+    *outer += delta;
+    if (*outer >= 0 && *outer < outer_count) return false;
+    *wrapped = true;
+    if (direction == MAT_STEP_RIGHT && flag_bytes[FLAG_GROW]) return true;   // the new last row
+    *outer = delta > 0 ? 0 : outer_count - 1;
+    return false;
+}
+
 void mat_set_move_flags(bool crossed, bool wrapped) {
     flag_bytes[FLAG_MOVE_CROSSED] = crossed ? 1 : 0;
     flag_bytes[FLAG_MOVE_WRAPPED] = wrapped ? 1 : 0;
@@ -358,8 +363,8 @@ ErrorCode cmd_index(CommandArg *arg) {
 }
 
 // ---- moves ------------------------------------------------------------------------------------------
-ErrorCode cmd_i_plus(CommandArg *) { return i_move(1); }
-ErrorCode cmd_i_minus(CommandArg *) { return i_move(-1); }
+ErrorCode cmd_i_plus(CommandArg *) { return i_move(MAT_STEP_DOWN); }
+ErrorCode cmd_i_minus(CommandArg *) { return i_move(MAT_STEP_UP); }
 
 ErrorCode cmd_j_plus(CommandArg *) {
     Value *obj;
@@ -379,28 +384,16 @@ ErrorCode cmd_j_plus(CommandArg *) {
     }
     int rows, columns;
     object_size(obj, &rows, &columns);
-    int old_row = index_row, old_column = index_column;
-    bool crossed = false, wrapped = false;
-    if (++index_column >= columns) {
-        index_column = 0;
-        crossed = true;
-        if (++index_row >= rows) {
-            wrapped = true;
-            if (!flag_bytes[FLAG_GROW]) {
-                index_row = 0;
-            } else {
-                ErrorCode e = val_get_indexed_matrix_own(&obj);
-                if (e == E_NONE) e = val_redimension(obj, rows + 1, columns);
-                if (e != E_NONE) {
-                    index_row = old_row;
-                    index_column = old_column;
-                    return e;
-                }
-                index_row = rows;
-            }
-        }
+    int row = index_row, column = index_column;
+    bool crossed, wrapped;
+    if (mat_step_position(MAT_STEP_RIGHT, rows, columns, &row, &column, &crossed, &wrapped)) {
+        ErrorCode e = val_get_indexed_matrix_own(&obj);
+        if (e == E_NONE) e = val_redimension(obj, rows + 1, columns);
+        if (e != E_NONE) return e;
     }
-    set_move_flags(crossed, wrapped);
+    index_row = row;
+    index_column = column;
+    mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
 
@@ -421,16 +414,9 @@ ErrorCode cmd_j_minus(CommandArg *) {
     }
     int rows, columns;
     object_size(obj, &rows, &columns);
-    bool crossed = false, wrapped = false;
-    if (--index_column < 0) {
-        index_column = columns - 1;
-        crossed = true;
-        if (--index_row < 0) {
-            index_row = rows - 1;
-            wrapped = true;
-        }
-    }
-    set_move_flags(crossed, wrapped);
+    bool crossed, wrapped;
+    mat_step_position(MAT_STEP_LEFT, rows, columns, &index_row, &index_column, &crossed, &wrapped);
+    mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
 

@@ -44,6 +44,15 @@ ErrorCode mat_get_edit_size(int *rows, int *columns, Value **object);
 // list gives the real 0, else 6.  34 when it cannot be made.
 ErrorCode mat_element_value(Value *object, int row, int column, bool empty_zero, Value **out);
 
+// One move of the position in a rows x columns object: left and right along
+// the row into the previous or next row, up and down along the column into
+// the previous or next column, wrapping at the ends.  True when a move right
+// past the last element under GROW needs a new row (the position is then
+// that row's first element, still to be made).
+enum MatStep : int { MAT_STEP_LEFT = 0, MAT_STEP_RIGHT = 1, MAT_STEP_UP = 2, MAT_STEP_DOWN = 3 };
+bool mat_step_position(int direction, int rows, int columns, int *row, int *column, bool *crossed,
+                       bool *wrapped);
+
 // Flags 76 (a move crossed into another row or column) and 77 (it wrapped or grew).
 void mat_set_move_flags(bool crossed, bool wrapped);
 // The editor's new X: replaces X, or is the only level of an empty stack.
