@@ -427,12 +427,7 @@ bool mat_exit_nested_level() {
             return true;
         }
     }
-    int position, top;
-    mat_path_pop(&position, &top);
-    index_row = position;
-    list_view_top = top;
-    index_column = 0;
-    index_list_flag = true;
+    mat_leave_level();
     if (stack_top >= 0) flag_bytes[FLAG_LIFT_DISABLED] = 1;
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);

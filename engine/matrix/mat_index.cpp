@@ -322,6 +322,15 @@ void mat_path_pop(int *position, int *top_row) {
     }
 }
 
+void mat_leave_level() {
+    int position, top;
+    mat_path_pop(&position, &top);
+    index_row = position;
+    list_view_top = top;
+    index_column = 0;
+    index_list_flag = true;
+}
+
 // ---- INDEX ------------------------------------------------------------------------------------------
 ErrorCode mat_resolve_target(CommandArg *arg, Value **value, int *length, int *scope) {
     if (arg_is_indirect(arg->kind)) {
@@ -401,14 +410,7 @@ ErrorCode cmd_j_minus(CommandArg *) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
     if (val_as_list(obj) != nullptr) {
-        if (index_list_path_count > 0) {
-            int position, top;
-            mat_path_pop(&position, &top);
-            index_row = position;
-            list_view_top = top;
-            index_column = 0;
-            index_list_flag = true;
-        }
+        if (index_list_path_count > 0) mat_leave_level();
         set_move_flags(false, false);
         return E_NONE;
     }

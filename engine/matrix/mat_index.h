@@ -72,6 +72,8 @@ ErrorCode mat_resolve_target(CommandArg *arg, Value **value, int *length, int *s
 ErrorCode mat_path_push(int position, int top_row);
 // Removes the last level, giving back its position and top row.
 void mat_path_pop(int *position, int *top_row);
+// Back to the parent list: its position and view come back.
+void mat_leave_level();
 
 ErrorCode cmd_index(CommandArg *arg);
 ErrorCode cmd_i_plus(CommandArg *arg);
