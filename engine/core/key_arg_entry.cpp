@@ -26,6 +26,7 @@
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
+#include "matrix/mat_editor.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/variables.h"
@@ -825,6 +826,20 @@ void exec_finish_pending(bool redisplay) {
     arg_entry_active = false;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;
+    if (pending_command == CMD_GOTO_ROW || pending_command == CMD_GOTO_COLUMN) {
+        // The matrix editor's jump: a matrix asks for the column next.
+        int command = pending_command;
+        CommandArg answer = pending_arg;
+        pending_arg = CommandArg{};
+        pending_command = PENDING_CANCELLED;
+        menu_set(MENU_LEVEL_ARG, -1);
+        if (mat_goto_answer(command, &answer)) {
+            pending_command = PENDING_NONE;
+            key_start_arg_entry(CMD_GOTO_COLUMN);
+        }
+        if (redisplay) disp_redisplay(1);
+        return;
+    }
     if (program_mode()) {
         menu_set(MENU_LEVEL_ARG, -1);
         int p = pending_command;

@@ -25,6 +25,7 @@
 #include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
+#include "matrix/mat_editor.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
@@ -248,6 +249,11 @@ static void step_rows(int level, int menu, int key) {
 
 static void exit_menu(int level, int menu) {
     key_trace_name("EXIT");
+    if (level == MENU_LEVEL_APP && (menu == MENUID_MATRIX_EDIT1 || menu == MENUID_MATRIX_EDIT2) &&
+        mat_exit_nested_level()) {
+        pending_command = PENDING_CANCELLED;
+        return;
+    }
     menu_set(level, menu_def(menu)->parent);
     pending_command = PENDING_CANCELLED;
 }

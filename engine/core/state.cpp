@@ -168,7 +168,7 @@ bool write_globals() {
     W(state_write_int(index_list_path_count));
     for (int i = 0; i < index_list_path_count; i++) {
         const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
-                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].unused)) << 32;
+                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].top_row)) << 32;
         W(state_write_int64(static_cast<int64_t>(pair)));
     }
     W(state_write_bool(edit_element_shown));
@@ -307,10 +307,10 @@ bool read_globals() {
                     int64_t pair;
                     W(state_read_int64(&pair));
                     index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
-                    index_list_path[i].unused = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
+                    index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
                 } else {
                     W(state_read_int(&index_list_path[i].position));
-                    index_list_path[i].unused = -1;
+                    index_list_path[i].top_row = -1;
                 }
             }
         }
