@@ -36,7 +36,6 @@ int engine_init_state = 0;
 bool redisplay_needed = false;
 static int requested_rows = DISP_DEFAULT_ROWS;
 static int requested_cols = DISP_DEFAULT_COLS;
-static bool handlers_bound = false;
 
 static std::string crash_name(const char *path) {
     uint32_t time = 0, date = 0;
@@ -52,10 +51,9 @@ static void set_skin_mode() {
 
 void eng_init(int *rows, int *columns, int load_code, const char *path) {
     real_init_constants();
-    if (!handlers_bound) {
-        command_bind_all_handlers();
-        handlers_bound = true;
-    }
+    // Binding is idempotent: every start binds, so a start after the table
+    // was reset finds every handler again.
+    command_bind_all_handlers();
     std::string crash;
     if (load_code == 1 && path != nullptr) {
         crash = crash_name(path);

@@ -86,6 +86,7 @@ static void clear_keyboard_state() {
     pending_saved_row = 0;
     arg_entry_type = 0;
     prgm_alpha_length = 0;
+    prgm_text_length = 0;
     entry_length = 0;
     entry_unit_pos = -1;
     entry_value = real_from_int(0);

@@ -72,6 +72,14 @@ bool disp_set_size(int rows, int columns) {
 
 bool disp_is_ready() { return disp_bitmap != nullptr; }
 
+void disp_release() {
+    std::vector<uint8_t>().swap(disp_bitmap_store);
+    disp_bitmap = nullptr;
+    disp_rows = disp_cols = disp_width = disp_height = disp_bytes_per_line = 0;
+    disp_dirty.valid = false;
+    disp_pixel_cursor.shown = false;
+}
+
 void disp_clear() {
     menu_reset_key_kinds();
     if (disp_bitmap == nullptr) return;
