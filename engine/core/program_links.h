@@ -13,9 +13,6 @@ void prog_refresh_varmenu();                             // variable menu keys
 void prog_print_line(int dir, int program, int offset);  // prints one program line
 void prog_equation_ref_add(int slot);   // one more reference on directory 1's slot
 void prog_equation_ref_drop(int slot);  // one fewer; the last frees the slot
-
-// ---- stand-in controls (tests) -------------------------------------------------------
-void prog_stub_reset();
-extern ErrorCode prog_stub_last_error;     // last code prog_show_error showed, 0 none
-extern int prog_stub_varmenu_refreshes;
-extern int prog_stub_lines_printed;
+// The printer of program lines behind prog_print_line: prints nothing until
+// program listings reach the printer; tests watch the calls through it.
+extern void (*prog_print_line_fn)(int dir, int program, int offset);

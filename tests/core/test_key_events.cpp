@@ -7,6 +7,7 @@
 #include "core/eng.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/program_watch.h"
 #include "core/rtn.h"
 #include "display/catalog.h"
 #include "display/menu_keys.h"
@@ -29,7 +30,7 @@ protected:
         const CommandBinding sin[] = {{12, test_sin}};
         ASSERT_TRUE(command_bind_handlers(sin, 1));
         print_log.clear();
-        prog_stub_reset();
+        program_watch_reset();
     }
     void TearDown() override {
         print_log.clear();
@@ -191,13 +192,13 @@ TEST_F(TraceTest, SstPrintsTheProgramLineAndAnEmptyLineBeforeALabel) {
     append(CMD_LBL, number(1));
     append(12);
     prog_pos.offset = -1;
-    prog_stub_reset();   // lines stored while tracing print too
+    program_watch_reset();   // lines stored while tracing print too
     step(CMD_SST);
-    EXPECT_EQ(prog_stub_lines_printed, 1);
+    EXPECT_EQ(lines_printed, 1);
     ASSERT_EQ(print_log.size(), 1u);
     EXPECT_EQ(print_log[0], "") << "the empty line before LBL";
     step(CMD_SST);
-    EXPECT_EQ(prog_stub_lines_printed, 2);
+    EXPECT_EQ(lines_printed, 2);
     EXPECT_EQ(print_log.size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include "core/listing_import.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/program_watch.h"
 #include "core/rawprog.h"
 #include "equations/eqn_data.h"
 #include "numbers/value_fixture.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         command_bind_all_handlers();
-        prog_stub_reset();
+        program_watch_reset();
         prog_loading = false;
         ASSERT_TRUE(dir_make_roots());
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         command_reset_handlers();
-        prog_stub_reset();
+        program_watch_reset();
         StorageTest::TearDown();
     }
 
@@ -269,15 +270,15 @@ TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
     mem_fail_at(1);
     clip_paste("'A+B'\nNOP\n");
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
     // A text chunk the decoder cannot keep stops it the same way.
-    prog_stub_reset();
+    program_watch_reset();
     mem_fail_at(2);
     clip_paste("'C'\nXROM 0xa749414243\nNOP\n");
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
 }
 
@@ -300,7 +301,7 @@ TEST_F(ListingTest, HostileTextsStayBounded) {
     clip_paste(many.c_str());
     std::string quotes(5000, '"');
     clip_paste(quotes.c_str());
-    EXPECT_EQ(prog_stub_last_error, E_NONE);
+    EXPECT_EQ(shown_message(), "");
 }
 
 TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
@@ -310,7 +311,7 @@ TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
     mem_fail_at(1);
     clip_paste(text.c_str());
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
 }
 

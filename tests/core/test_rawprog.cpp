@@ -221,7 +221,7 @@ TEST_F(RawProgTest, EveryWrittenStepReadsBackAsItself) {
             if (a.kind == AK_NAME && (c == 40 || c == 41 || c == 109 || c == RTNERR || c == RAISE ||
                                       (c >= 361 && c <= 367)))
                 continue;
-            prog_stub_reset();
+            program_watch_reset();
             for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
             mem_free(home.programs);
             mem_free(home.labels);
@@ -374,7 +374,7 @@ TEST_F(RawProgTest, PrintFlagsAreClearedWhileImportingAndRestored) {
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     flag_bytes[FLAG_PRINT_STACK] = 1;
     import(bytes({0x59, 0x5A}));
-    EXPECT_EQ(prog_stub_lines_printed, 0);
+    EXPECT_EQ(lines_printed, 0);
     EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
     EXPECT_EQ(flag_bytes[FLAG_PRINT_STACK], 1);
 }

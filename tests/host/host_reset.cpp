@@ -37,13 +37,15 @@ struct Hooks {
     void (*eqn_leave_editor)();
     ErrorCode (*eqn_push)(CommandArg *);
     bool (*eqn_toggle_eval)(int);
+    void (*print_program_line)(int, int, int);
 };
 
 Hooks current_hooks() {
     return Hooks{disp_blit_fn,      disp_clock_fn,        disp_tone_fn,           disp_resize_fn,
                  menu_show_error_hook, menu_redisplay_hook, menu_trace_name_hook,
                  menu_trace_prog_key_hook, eqn_parse_hook, key_dispatch_test_hook,
-                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook};
+                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook,
+                 prog_print_line_fn};
 }
 
 void restore_hooks(const Hooks &h) {
@@ -60,6 +62,7 @@ void restore_hooks(const Hooks &h) {
     key_eqn_leave_editor_hook = h.eqn_leave_editor;
     key_eqn_push_hook = h.eqn_push;
     key_eqn_toggle_eval_hook = h.eqn_toggle_eval;
+    prog_print_line_fn = h.print_program_line;
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ void host_reset_all() {
     disp_release();
     command_reset_handlers();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
-    prog_stub_reset();
+    disp_clear_messages();
     exec_links_stub_reset();
     host_double_reset();
     drv_ticks = 0;
