@@ -156,14 +156,14 @@ bool eng_power_cycle() {
         RealValue *v = val_new_real(real_from_int(70));
         if (v == nullptr || stack_push(v) != E_NONE) {
             disp_show_error(E_INSUFFICIENT_MEMORY);
-            flag_bytes[11] = 0;
+            flag_bytes[FLAG_AUTO_EXEC] = 0;
         } else {
             flag_bytes[FLAG_LIFT_DISABLED] = 0;
         }
         getkey_waiting = false;
-        if (!flag_is_set(11)) redraw = true;
+        if (!flag_is_set(FLAG_AUTO_EXEC)) redraw = true;
     }
-    if (flag_is_set(11)) {
+    if (flag_is_set(FLAG_AUTO_EXEC)) {
         // An argument entry in progress is completed by the argument entry,
         // which owns it; a text line or a number being typed in program
         // mode ends here.
@@ -181,7 +181,7 @@ bool eng_power_cycle() {
         menu_set(1, -1);
         if (prog_pos.offset == -1) prog_pos.offset = 0;
         eng_set_running(true);
-        flag_bytes[11] = 0;
+        flag_bytes[FLAG_AUTO_EXEC] = 0;
     } else if (exec_program_running()) {
         eng_set_running(false);
         redraw = true;

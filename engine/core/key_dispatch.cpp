@@ -172,7 +172,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
     *repeat = 0;
     if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
     repeat_kind = 0;
-    flag_bytes[64] = shift;
+    flag_bytes[FLAG_SHIFTED_KEY] = shift;
     pending_command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
         if (!alpha_menu_frontmost()) return;

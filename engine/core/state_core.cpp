@@ -494,12 +494,12 @@ bool state_read_core() {
     bool ignored;
     if (v < 12) W(state_read_bool(&ignored));
     W(state_read_bytes(flag_bytes, 100));
-    if (v < 21) flag_bytes[32] = 1;
+    if (v < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
     int32_t rows;
     W(state_read_int(&rows));
     if (v < 13) {
-        rows = flag_bytes[51] ? 2 : flag_bytes[50] ? 1 : 0;
-        flag_bytes[50] = flag_bytes[51] = 0;
+        rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
+        flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
     }
     if (rows < 0 || rows > 8) return false;
     disp_message_rows = rows;

@@ -466,8 +466,8 @@ void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes,
     int c = disp_round_coordinate(column, disp_width + count + 2);
     int r = disp_round_coordinate(row, disp_height + 10);
     if (c + count <= 0 || c > disp_width || r + 8 <= 0 || r > disp_height) return;
-    bool invert_bits = flag_is_set(34);
-    bool replace = flag_is_set(35);
+    bool invert_bits = flag_is_set(FLAG_AGRAPH_INVERT);
+    bool replace = flag_is_set(FLAG_AGRAPH_REPLACE);
     int k_first = c <= 0 ? 1 - c : 0;
     int k_last = disp_width - c;  // c + k <= disp_width
     if (k_last > count - 1) k_last = count - 1;

@@ -16,7 +16,7 @@ constexpr int PRINT_WIDTH_NARROW = 12;   // flag 12: double-width printing
 constexpr int STEP_TEXT_SIZE = 100;
 constexpr char CHAR_EXP = 24;
 
-static int print_width() { return flag_is_set(12) ? PRINT_WIDTH_NARROW : PRINT_WIDTH; }
+static int print_width() { return flag_is_set(FLAG_DOUBLE_WIDE) ? PRINT_WIDTH_NARROW : PRINT_WIDTH; }
 
 bool print_tracing() {
     return (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER);
@@ -76,7 +76,7 @@ static void print_text_wrapped(const char *text, int length, bool left_aligned) 
 
 // FIX mode prints a typed number with the digits the display would show.
 static int complete_fix_text(char *text, int n, int capacity) {
-    if (!flag_is_set(40) || flag_is_set(41)) return n;
+    if (!flag_is_set(FLAG_FORMAT_FIX) || flag_is_set(FLAG_FORMAT_ENG)) return n;
     for (int i = 0; i < n; i++)
         if (text[i] == CHAR_EXP) return n;
     char mark = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
@@ -89,7 +89,7 @@ static int complete_fix_text(char *text, int n, int capacity) {
         at = n;
         text[n++] = mark;
     }
-    int fix = flag_bytes[36] << 3 | flag_bytes[37] << 2 | flag_bytes[38] << 1 | flag_bytes[39];
+    int fix = flag_bytes[FLAG_DIGITS_BIT3] << 3 | flag_bytes[FLAG_DIGITS_BIT3 + 1] << 2 | flag_bytes[FLAG_DIGITS_BIT3 + 2] << 1 | flag_bytes[FLAG_DIGITS_BIT3 + 3];
     int after = n - at - 1;
     while (after < fix && before + after < 12 && n < capacity) {
         text[n++] = '0';

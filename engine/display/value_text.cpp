@@ -35,7 +35,7 @@ void append_number(char *buf, int size, int *pos, const CalcReal &x, int base_mo
 }
 
 int format_complex(const ComplexValue *c, char *buf, int width, DispFormat f, int most_digits) {
-    bool polar = flag_is_set(73);
+    bool polar = flag_is_set(FLAG_POLAR);
     CalcReal a = c->re, b = c->im;
     if (polar) {
         real_rect_to_polar(c->re, c->im, &a, &b);
@@ -122,8 +122,8 @@ bool var_exists(int id, const char *name, int length) {
 
 DispFormat disp_current_format() {
     DispFormat f;
-    f.digits = 8 * flag_bytes[36] + 4 * flag_bytes[37] + 2 * flag_bytes[38] + flag_bytes[39];
-    bool f40 = flag_is_set(40), f41 = flag_is_set(41);
+    f.digits = 8 * flag_bytes[FLAG_DIGITS_BIT3] + 4 * flag_bytes[FLAG_DIGITS_BIT3 + 1] + 2 * flag_bytes[FLAG_DIGITS_BIT3 + 2] + flag_bytes[FLAG_DIGITS_BIT3 + 3];
+    bool f40 = flag_is_set(FLAG_FORMAT_FIX), f41 = flag_is_set(FLAG_FORMAT_ENG);
     f.mode = f40 ? (f41 ? FMT_ALL : FMT_FIX) : (f41 ? FMT_ENG : FMT_SCI);
     f.grouping = flag_is_set(FLAG_GROUPING);
     return f;

@@ -766,7 +766,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
     char line[96];
     int n = 0;
     const int indent = prall_depth(d);
-    const int unit = flag_is_set(12) ? 1 : 2;
+    const int unit = flag_is_set(FLAG_DOUBLE_WIDE) ? 1 : 2;
     for (int i = 0; i < indent * unit && n < 48; i++) line[n++] = ' ';
     if (item < d->subdir_count) {
         const SubdirEntry &e = d->subdirs[item];
@@ -822,7 +822,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
 }
 
 ErrorCode cmd_prall(CommandArg *) {
-    if (!flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER_ENABLE) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     eng_update_annunciators(-1, -1, 1, -1, -1, -1);
     print_line(nullptr, 0, true);

@@ -10,8 +10,13 @@ extern uint8_t flag_bytes[100];
 
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
+    FLAG_AUTO_EXEC = 11,      // the program runs at power on
+    FLAG_DOUBLE_WIDE = 12,    // printing in double width: 12 characters a line
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
     FLAG_PRINT_STACK = 16,    // with 15: the trace prints the whole stack
+    FLAG_PRINTER_ENABLE = 21, // running programs print
+    FLAG_NUMERIC_INPUT = 22,  // numeric data was entered
+    FLAG_ALPHA_INPUT = 23,    // ALPHA data was entered
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
     FLAG_SOUND = 26,
@@ -19,13 +24,25 @@ enum FlagNumber : int {
     FLAG_DECIMAL_POINT = 28,  // set: '.' is the radix mark, clear: ','
     FLAG_GROUPING = 29,
     FLAG_LIFT_DISABLED = 30,
+    FLAG_DATE_DMY = 31,       // 31 and 67 both clear: month-day-year
+    FLAG_DIRECT_SOLVE = 32,   // SOLVE isolates the variable when it can
+    FLAG_AGRAPH_INVERT = 34,  // AGRAPH: inverts the pixels drawn
+    FLAG_AGRAPH_REPLACE = 35, // AGRAPH: replaces instead of or-ing
+    FLAG_DIGITS_BIT3 = 36,    // 36-39: the display digit count, 36 the highest bit
+    FLAG_FORMAT_FIX = 40,     // 40 and 41: FIX 40, ENG 41, ALL both, SCI neither
+    FLAG_FORMAT_ENG = 41,
     FLAG_GRAD = 42,
     FLAG_RAD = 43,
     FLAG_CONTINUOUS_ON = 44,  // computed
+    FLAG_OLD_MESSAGE_1 = 50,  // files before version 13: one message row
+    FLAG_OLD_MESSAGE_2 = 51,  // files before version 13: two message rows
     FLAG_PROGRAM_MODE = 52,
     FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
     FLAG_PRINTER = 55,
+    FLAG_SHIFTED_KEY = 64,    // the key being dispatched was shifted
+    FLAG_DATE_YMD = 67,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
+    FLAG_LOCAL_LABELS = 72,   // the custom menu shows the local labels (LCLBL)
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
     FLAG_SIGNED = 78,
     FLAG_WRAP = 79,
