@@ -12,6 +12,7 @@
 //   the key table of menus and commands
 //   key_alpha_keydown
 #include "core/keys.h"
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 
 #include "core/command_table.h"
@@ -31,7 +32,6 @@
 namespace {
 
 // ---- key numbers and the keypad characters ----------------------------------------------------
-constexpr int KEY_CHAR_BASE = 1024;
 constexpr int FLAG_ALPHA_DATA = 23;
 constexpr int SHOW_MS = 2000;
 

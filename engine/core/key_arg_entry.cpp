@@ -12,6 +12,7 @@
 //   key_arg_entry_keydown
 //   exec_finish_pending
 #include "core/keys.h"
+#include "core/key_codes.h"
 #include "display/disp_show.h"
 #include "core/key_commands.h"
 
@@ -60,15 +61,6 @@ int key_keypad_digit(int key) {
 
 namespace {
 
-constexpr int KEY_E = 16;
-constexpr int KEY_DIV = 22;
-constexpr int KEY_MUL = 27;
-constexpr int KEY_SUB = 32;
-constexpr int KEY_ADD = 37;
-constexpr int KEY_RADIX = 35;
-constexpr int KEY_CHAR = 1024;
-constexpr int KEY_MACRO = 2048;
-
 bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 int front() { return menu_levels[MENU_LEVEL_ARG]; }
 bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
@@ -84,7 +76,7 @@ int key_name_char(bool shift, int key) {
     int d = key_keypad_digit(key);
     if (d >= 0) return '0' + d;
     switch (key) {
-    case KEY_E: return 24;
+    case KEY_EXPONENT: return 24;
     case KEY_DIV: return 0;
     case KEY_MUL: return 1;
     case KEY_SUB: return '-';
@@ -421,7 +413,7 @@ bool catalog_key(bool shift, int key) {
         redraw();
         return true;
     }
-    if (arg_entry_command == CMD_ASSIGN && key == KEY_MACRO + CMD_UNITS) {
+    if (arg_entry_command == CMD_ASSIGN && key == KEY_COMMAND_BASE + CMD_UNITS) {
         catalog_enter_units();
         redraw();
         return true;
@@ -508,7 +500,7 @@ bool prompt_changing_key(bool shift, int key) {
 // The character a key types, -1 when it types none, -2 when a menu key
 // opened a submenu instead.
 int name_char_of(bool shift, int key) {
-    if (key >= KEY_CHAR && key < KEY_MACRO) return key - KEY_CHAR;
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return key - KEY_CHAR_BASE;
     if (menu_key(key)) {
         const MenuDef *m = menu_def(front());
         if (m == nullptr) return -1;
@@ -540,7 +532,7 @@ void type_name_char(bool shift, int key) {
         const MenuDef *m = menu_def(front());
         if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
     }
-    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR + ch);
+    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR_BASE + ch);
     arg_entry_name_mode = true;
     redraw();
 }
@@ -762,10 +754,10 @@ void numeric_key(bool shift, int key) {
 }
 
 bool lbl_first_char_key(bool shift, int key) {
-    if (key >= KEY_CHAR && key < KEY_MACRO) return true;
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return true;
     if (menu_key(key)) return true;
     if (shift) return key == 8 || key == 9;
-    static const int keys[] = {KEY_E, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
+    static const int keys[] = {KEY_EXPONENT, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
     for (int k : keys)
         if (k == key) return true;
     return key_keypad_digit(key) >= 0 && alpha_submenu(front());
@@ -779,11 +771,11 @@ void key_arg_entry_keydown(bool shift, int key) {
     int c = arg_entry_command;
     // A typed digit counts as the digit key where the prompt takes numbers
     // behind an ALPHA menu.
-    if (key >= KEY_CHAR + '0' && key <= KEY_CHAR + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
+    if (key >= KEY_CHAR_BASE + '0' && key <= KEY_CHAR_BASE + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
         bool lbl = c == CMD_LBL && (id == MENUID_ALPHA1 || id == MENUID_ALPHA2);
         bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_levels[MENU_LEVEL_ALPHA]);
         static const int digit_keys[] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
-        if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR - '0']);
+        if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR_BASE - '0']);
     }
     if (id == MENUID_ST || id == MENUID_IND_ST) return stack_menu_key(shift, key);
     if (c == CMD_LBL && arg_entry_length == 0 && id != MENUID_CATALOG) {

@@ -11,6 +11,7 @@
 //   top rows and sections
 //   DIRS
 //   rows, EXIT and key_catalog_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include "display/disp_show.h"
 #include "vornak_engine.h"
@@ -38,8 +39,6 @@
 #include "numbers/variables.h"
 
 bool xeq_from_catalog = false;
-
-constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 static bool printing_traced() {
@@ -457,7 +456,7 @@ bool key_catalog_keydown(int level, bool shift, int key) {
             disp_redisplay();
             return true;
         }
-        if (key != KEY_EXIT_KEY) return false;
+        if (key != KEY_EXIT) return false;
         exit_catalog(level);
         return true;
     }

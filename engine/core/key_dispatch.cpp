@@ -8,6 +8,7 @@
 //   stepping keys and the catalogue rings
 //   key_dispatch_keydown
 #include "core/keys.h"
+#include "core/key_codes.h"
 
 #include "core/eng.h"
 #include "core/entry.h"
@@ -54,8 +55,6 @@ int key_table_command(bool shift, int key) {
     return -1;
 }
 
-constexpr int KEY_MENU1 = 1;
-constexpr int KEY_CHAR_BASE = 1024;
 constexpr int CATALOG_MENU = 52;
 
 static bool alpha_menu_frontmost() {

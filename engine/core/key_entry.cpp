@@ -10,6 +10,7 @@
 //   keys during an entry and completing it
 //   editing
 #include "core/keys.h"
+#include "core/key_codes.h"
 
 #include <cstring>
 #include <string>
@@ -30,12 +31,6 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 
-constexpr int KEY_SIGN = 15;
-constexpr int KEY_EXPONENT = 16;
-constexpr int KEY_RADIX = 35;
-constexpr int KEY_EXIT_KEY = 33;
-constexpr int KEY_CHAR_BASE = 1024;
-constexpr int KEY_COMMAND_BASE_CODE = 2048;
 constexpr char CHAR_EXP = 24;
 constexpr char UNIT_MARK = '_';
 
@@ -376,7 +371,7 @@ static void append_unit_char(char c) {
 
 // The unit part is typed through the ALPHA menus.
 static void unit_keydown(bool shift, int key) {
-    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE_CODE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
     if (key == KEY_BACKSPACE) return backspace(shift, key);
     const MenuDef *menu = menu_def(menu_levels[MENU_LEVEL_ARG]);
     if (key >= 1 && key <= 6 && menu != nullptr) {
@@ -400,7 +395,7 @@ static void unit_keydown(bool shift, int key) {
         disp_redisplay();
         return;
     }
-    if (key == KEY_EXIT_KEY) {
+    if (key == KEY_EXIT) {
         if (menu != nullptr && menu->parent >= 0) {
             menu_set(MENU_LEVEL_ARG, menu->parent);
         } else {
