@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both engines with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Builds everything in release form and with AddressSanitizer and
+# UndefinedBehaviorSanitizer, both with warnings as errors,
 # runs every test of both builds (one process per test, then each binary whole)
 # and the offscreen UI tests, then runs each fuzz target for a bounded time.
 set -euo pipefail
@@ -8,7 +9,11 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON >/dev/null
+# Both the test build and the release build must compile without a warning:
+# the optimiser of the release build finds some that the test build does not.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_WERROR=ON >/dev/null
+cmake --build build/release -j "$jobs"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON -DVORNAK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 # The UI tests run the application on Qt's offscreen platform: no display.
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300

@@ -49,16 +49,11 @@ static void make_home() {
     solver_marker_active = integ_marker_active = plot_marker_active = false;
     if (!dir_make_roots()) return;
     if (RealMatrixValue *regs = val_new_real_matrix(25, 1)) var_store("REGS", 4, regs, false, false);
+    // HOME's one empty program, made as GTO .. makes one (dir_make_roots left
+    // HOME current); while loading, nothing else about the position changes.
     bool loading = prog_loading;
     prog_loading = true;
-    Directory *home = dir_home;
-    if (dir_grow_programs(home, 1)) {
-        int index = home->program_count++;
-        home->programs[index].targets_cleared = 1;
-        prog_pos = ProgramPosition{home->id, index, -1};
-        CommandArg none;
-        prog_store_step(0, CMD_END, &none, nullptr);
-    }
+    prog_goto_new_program(true);
     prog_loading = loading;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
@@ -14,9 +15,6 @@
 DispStateRecord disp_state_record = {8, 22};
 
 namespace {
-
-#define W(x) \
-    if (!(x)) return false
 
 // Larger displays than this are refused: the bitmap is read whole.
 constexpr int MAX_ROWS = 128;
