@@ -33,7 +33,10 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    QImage picture;
+    void update_display_image();
+
+    QImage picture;         // the skin, in the widget's colour format
+    QImage display_image;   // the engine's display, 1 bit a pixel
 };
 
 // A key event as the keymap sees it: the characters (function keys as
