@@ -41,7 +41,7 @@ int format_complex(const ComplexValue *c, char *buf, int width, DispFormat f, in
         real_rect_to_polar(c->re, c->im, &a, &b);
         if (real_isinf(a) != 0) a = REAL_POS_HUGE;
     }
-    static char p1[PART_SIZE], p2[PART_SIZE];
+    char p1[PART_SIZE], p2[PART_SIZE];   // scratch of this call only
     int cols = disp_cols < PART_SIZE ? disp_cols : PART_SIZE;
     int l1 = format_number(a, p1, cols, 0, f, most_digits);
     int l2 = format_number(b, p2, cols, 0, f, most_digits);

@@ -12,6 +12,7 @@
 #include "core/program_links.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_geometry_commands.h"
+#include "display/disp_program.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "equations/eqn_data.h"
@@ -73,6 +74,7 @@ void host_reset_all() {
     mem_fail_at(0);
     eng_quit();
     disp_release();
+    disp_prgm_current_rows = 1;
     command_reset_handlers();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
     disp_clear_messages();
