@@ -15,6 +15,7 @@
 #include "core/key_codes.h"
 #include "display/disp_show.h"
 #include "core/key_commands.h"
+#include "core/key_menus.h"
 
 #include <cstring>
 
@@ -312,10 +313,14 @@ bool catalog_row_key(int section, int k) {
         }
         return true;
     }
-    static const int leads[][2] = {{18, 19}, {25, 26}, {34, 37}, {35, 43}, {36, 49}};
+    static const int leads[][2] = {{CATSECT_EXT_1, CATSECT_EXT_TIME},
+                                   {CATSECT_EXT_2, CATSECT_EXT_EQN},
+                                   {CATSECT_UNITS_1, CATSECT_UNITS_1_FIRST},
+                                   {CATSECT_UNITS_2, CATSECT_UNITS_2_FIRST},
+                                   {CATSECT_UNITS_3, CATSECT_UNITS_3_FIRST}};
     for (const auto &l : leads) {
         if (l[0] != section) continue;
-        if (section == 36 && k >= 5) disp_beep_error();
+        if (section == CATSECT_UNITS_3 && k >= 5) disp_beep_error();
         else { catalog_set_section(l[1] + k - 1); redraw(); }
         return true;
     }
@@ -360,7 +365,7 @@ void catalog_pick(int section, int k) {
         exec_finish_pending(true);
         return;
     }
-    if (section == CATSECT_FCN || (section >= 19 && section <= 31)) {
+    if (section == CATSECT_FCN || (section >= CATSECT_EXT_TIME && section <= CATSECT_EXT_MISC)) {
         if (!command_is_valid(item)) return disp_beep_error();
         const CommandEntry &e = command_table[item];
         return complete_name(e.name, e.name_length, false);
@@ -383,21 +388,10 @@ void catalog_pick(int section, int k) {
 // EXIT climbs one catalogue level; from a top level it cancels.
 void catalog_exit(bool backspace) {
     int s = catalog_get_section();
-    int to = -1;
-    if (s >= 2 && s <= 5) to = 0;
-    else if (s == CATSECT_DIRS) to = skin_bit(0) ? 6 : 0;
-    else if (s >= 34 && s <= 36) to = skin_bit(1) ? 6 : 0;
-    else if (s >= 37 && s <= 42) to = 34;
-    else if (s >= 43 && s <= 48) to = 35;
-    else if (s >= 49 && s <= 52) to = 36;
-    else if (s == 7 || s == 8 || s == 9 || s == 55) to = 6;
-    else if (s == 1) to = skin_bit(0) ? 0 : 6;
-    else if (s >= 19 && s <= 24) to = 18;
-    else if (s >= 26 && s <= 31) to = 25;
-    else if (s == 32 || s == 33) to = 22;
+    int to = key_catalog_exit_target(s);
     if (to < 0) return cancel(backspace ? CMD_NULL : PENDING_CANCELLED);
     catalog_set_section(to);
-    if (s == 32 || s == 33) menu_set_row(3);
+    if (s == CATSECT_EXT_0_CMP || s == CATSECT_EXT_X_CMP) menu_set_row(3);
     redraw();
 }
 
@@ -640,8 +634,8 @@ void name_other_key(bool shift, int key) {
     if (key == KEY_ENTER && !shift) {
         if (arg_entry_length > 0) return complete_name(arg_entry_text, arg_entry_length, true);
         int s = id == MENUID_CATALOG ? catalog_get_section() : -1;
-        bool alpha_ok = id < 0 || s == 0 || s == 6 || (s >= 10 && s <= 14) || s == 18 || s == 25 ||
-                        s == 54 || s == 56 || s == 58 || s == 59;
+        bool alpha_ok = id < 0 || s == CATSECT_TOP || s == CATSECT_TOP_2 || (s >= CATSECT_PGM_ARG && s <= CATSECT_VARS) || s == CATSECT_EXT_1 || s == CATSECT_EXT_2 ||
+                        s == CATSECT_SUBDIRS || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG;
         int c = arg_entry_command;
         if (alpha_ok) {
             menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);

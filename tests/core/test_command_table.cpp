@@ -690,3 +690,25 @@ TEST(CommandNumbers, NamesMatchTheTable) {
     EXPECT_EQ(command_table[CMD_ASSIGN_LAST].name_length, 0);
     EXPECT_EQ(CMD_ASSIGN_LAST - CMD_ASSIGN_FIRST + 1, 18);
 }
+
+// The catalogue and the redisplay name these commands by number where they
+// once looked them up by name on every draw: each name still finds it.
+TEST(CommandNumbers, NamesLookedUpOnceFindTheSameCommands) {
+    const struct {
+        const char *name;
+        int length;
+        int command;
+    } cases[] = {
+        {"GTO", 3, CMD_GTO},      {"XEQ", 3, CMD_XEQ},         {"PRP", 3, CMD_PRP},
+        {"PGMINT", 6, CMD_PGMINT}, {"PGMSLV", 6, CMD_PGMSLV},  {"HEAD", 4, CMD_HEAD},
+        {"STO", 3, CMD_STO},      {"STO+", 4, CMD_STO_PLUS},   {"STO-", 4, CMD_STO_MINUS},
+        {"STO\001", 4, CMD_STO_MUL}, {"STO\000", 4, CMD_STO_DIV}, {"LSTO", 4, CMD_LSTO},
+        {"ASTO", 4, CMD_ASTO},    {"LASTO", 5, CMD_LASTO},     {"XASTO", 5, CMD_XASTO},
+        {"LXASTO", 6, CMD_LXASTO}, {"GSTO", 4, CMD_GSTO},      {"ISG", 3, CMD_ISG},
+        {"DSE", 3, CMD_DSE},      {"X<>", 3, CMD_X_SWAP},      {"CLV", 3, CMD_CLV},
+        {"LCLV", 4, CMD_LCLV},    {"INDEX", 5, CMD_INDEX},     {"EDITN", 5, CMD_EDITN},
+        {"DIM", 3, CMD_DIM},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(key_find_command_by_name(c.name, c.length), c.command) << std::string(c.name, c.length);
+}
