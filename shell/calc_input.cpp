@@ -1,5 +1,7 @@
 #include "calc_input.h"
 
+#include <ctime>
+
 #include "keymap.h"
 #include "skin_layout.h"
 #include "skin_view.h"
@@ -18,15 +20,31 @@ static FrontendOps ops = {nothing, nothing_int, nothing, nothing_int, nothing, n
 
 void input_set_ops(const FrontendOps &o) { ops = o; }
 
+static int64_t monotonic_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+static RunnerClock runner_clock = monotonic_us;
+static int64_t slice_start_us = 0, slice_end_us = 0;
+
+void runner_set_clock(RunnerClock clock) { runner_clock = clock != nullptr ? clock : monotonic_us; }
+
+void runner_start_slice(int ms) {
+    slice_start_us = runner_clock();
+    slice_end_us = slice_start_us + static_cast<int64_t>(ms) * 1000;
+}
+
+bool runner_slice_over() {
+    const int64_t now = runner_clock();
+    return now < slice_start_us || now >= slice_end_us;
+}
+
 void input_reset() {
     input_state = InputState{};
     input_state.held_key_code = -1;
 }
-
-// The engine has no menu-role query yet (the arrows and forward Delete
-// moving through a menu); until it has, those keys fall through to their
-// bindings.
-static int menu_key_for_role(int) { return 0; }
 
 // Every key-down call runs with the yield flag up, so that a running
 // program gives control back at once; a quit request keeps it up for good.
@@ -94,10 +112,12 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
             if (key >= 'a' && key <= 'f') return press_simple(key - 'a' + 1, key_code);
             if (key >= 'A' && key <= 'F') return press_simple(key - 'A' + 1, key_code);
         }
+        // The arrows and forward Delete press the menu key whose label
+        // stands for them; without one they fall through to their bindings.
         int role = key == INPUT_KEY_LEFT ? (shift ? 2 : 1) : key == INPUT_KEY_RIGHT ? (shift ? 4 : 3)
                  : key == INPUT_KEY_DELETE ? 5 : 0;
         if (role != 0) {
-            int menu_key = menu_key_for_role(role);
+            int menu_key = eng_menu_key_for_role(role);
             if (menu_key != 0) return press_simple(menu_key, key_code);
         }
     }
@@ -136,6 +156,14 @@ void input_key_up(const char16_t *, int, unsigned, int key_code) {
         input_release_key();
         input_state.held_key_code = -1;
     }
+}
+
+void input_release_held() {
+    input_state.shift_down = false;
+    input_state.shift_alone = false;
+    if (input_state.current_key == 0) return;
+    input_release_key();
+    input_state.held_key_code = -1;
 }
 
 void input_mouse_up() {

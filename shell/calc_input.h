@@ -38,6 +38,14 @@ extern bool engine_keep_running;
 extern bool timeout3_pending;
 extern int host_shift_state;         // the kept ANN_SHIFT state
 
+// The runner's 10 ms slices, timed on a clock that tests can replace (null:
+// the monotonic clock; microseconds).  A clock that went back ends the slice
+// rather than stretching it.
+using RunnerClock = int64_t (*)();
+void runner_set_clock(RunnerClock clock);
+void runner_start_slice(int ms);
+bool runner_slice_over();
+
 struct InputState {
     int current_key;        // 0 none, 1..37, 1024 + c, -10 a multi-key binding
     bool pressed_by_mouse;
@@ -61,3 +69,6 @@ void input_key_up(const char16_t *chars, int count, unsigned modifiers, int key_
 void input_flags_changed(unsigned modifiers);
 void input_press_key();
 void input_release_key();
+// The window lost the keyboard (focus out, deactivation): a held key is
+// released, so it neither stays down nor repeats.
+void input_release_held();

@@ -2,6 +2,7 @@
 #include "keymap.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,38 @@
 #include "text_scan.h"
 
 static std::vector<KeyBinding> keymap_entries;
+
+// While a whole file is read, only its first rejected lines are logged: a
+// damaged file of many thousand lines would otherwise flood the log and
+// slow the start.  -1: no limit (a single line).
+static int report_budget = -1;
+static int reports_dropped = 0;
+
+static void reject(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void reject(const char *format, ...) {
+    if (report_budget == 0) {
+        reports_dropped++;
+        return;
+    }
+    if (report_budget > 0) report_budget--;
+    char text[KEYMAP_LINE_MAX + 128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    shell_diag("%s", text);
+}
+
+KeymapReportLimit::KeymapReportLimit() {
+    report_budget = KEYMAP_REPORT_MAX;
+    reports_dropped = 0;
+}
+
+KeymapReportLimit::~KeymapReportLimit() {
+    if (reports_dropped > 0) shell_diag("Keymap: %d more rejected lines not listed.", reports_dropped);
+    report_budget = -1;
+    reports_dropped = 0;
+}
 
 static bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -79,7 +112,7 @@ bool keymap_parse_line(const char *line, int line_number, KeyBinding *out) {
         else if (strcasecmp(t, "shift") == 0) modifier = &binding.shift;
         else if (strcasecmp(t, "cshift") == 0) modifier = &binding.cshift;
         if (have_key) {
-            shell_diag("Keymap, line %d: Excess tokens after the key.", line_number);
+            reject("Keymap, line %d: Excess tokens in key spec.", line_number);
             return false;
         }
         if (modifier != nullptr) {
@@ -90,12 +123,12 @@ bool keymap_parse_line(const char *line, int line_number, KeyBinding *out) {
         } else if (scan_hex_key(token, &binding.key)) {
             have_key = true;
         } else {
-            shell_diag("Keymap, line %d: Bad keycode.", line_number);
+            reject("Keymap, line %d: Bad keycode.", line_number);
             return false;
         }
     }
     if (!have_key) {
-        shell_diag("Keymap, line %d: Unrecognized keycode.", line_number);
+        reject("Keymap, line %d: Unrecognized keycode.", line_number);
         return false;
     }
 
@@ -103,11 +136,11 @@ bool keymap_parse_line(const char *line, int line_number, KeyBinding *out) {
     for (const std::string &token : split_tokens(colon + 1, end)) {
         int value;
         if (!scan_macro_number(token, &value)) {
-            shell_diag("Keymap, line %d: Bad value (%s) in macro.", line_number, token.c_str());
+            reject("Keymap, line %d: Bad value (%s) in macro.", line_number, token.c_str());
             return false;
         }
         if (count == KEYMAP_MACRO_MAX) {
-            shell_diag("Keymap, line %d: Macro too long (max=%d).\n", line_number, KEYMAP_MACRO_MAX);
+            reject("Keymap, line %d: Macro too long (max=%d).\n", line_number, KEYMAP_MACRO_MAX);
             return false;
         }
         binding.macro[count++] = static_cast<char>(value);
@@ -151,6 +184,7 @@ int keymap_load_file(const char *path, const char *default_path) {
     }
     char line[KEYMAP_LINE_MAX + 1];
     int line_number = 0;
+    KeymapReportLimit limit;
     while (std::fgets(line, sizeof line, file) != nullptr) {
         line_number++;
         KeyBinding binding;

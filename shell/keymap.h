@@ -39,6 +39,16 @@ struct KeymapEvent {
 // "Keymap, line %d: ..." with line_number).
 bool keymap_parse_line(const char *line, int line_number, KeyBinding *out);
 
+// Logs only the first KEYMAP_REPORT_MAX rejected lines while it lives, and
+// at its end one line with the number of the others.  For whole files.
+constexpr int KEYMAP_REPORT_MAX = 10;
+struct KeymapReportLimit {
+    KeymapReportLimit();
+    ~KeymapReportLimit();
+    KeymapReportLimit(const KeymapReportLimit &) = delete;
+    KeymapReportLimit &operator=(const KeymapReportLimit &) = delete;
+};
+
 // Loads the user's keymap file.  When it does not exist it is first created
 // as a copy of default_path (the shipped keymap.txt).  A file that exists but
 // cannot be read is left alone.  Returns the number of bindings loaded.

@@ -16,7 +16,9 @@ static uint8_t bit_reversed[256];
 bool skin_image_begin(int type, int colours, const uint8_t *palette, int width, int height) {
     skin_image_pending = SkinImage{};
     pending_rows = 0;
-    if (width < 1 || height < 1 || width > SKIN_PICTURE_MAX || height > SKIN_PICTURE_MAX) return false;
+    if (width < 1 || height < 1 || width > SKIN_PICTURE_MAX || height > SKIN_PICTURE_MAX ||
+        static_cast<int64_t>(width) * height > SKIN_AREA_MAX)
+        return false;
     int bytes_per_row;
     switch (type) {
     case SKIN_IMAGE_MONO: bytes_per_row = (width + 7) / 8; break;

@@ -155,7 +155,8 @@ static bool parse_skin(Scanner s, SkinLayoutFile *file) {
     SkinRect r;
     s.skip_space();
     if (!s.rect(&r) || !rect_ok(r) || r.x < 0 || r.y < 0 || r.width < 1 || r.height < 1 ||
-        r.x + r.width > SKIN_PICTURE_MAX || r.y + r.height > SKIN_PICTURE_MAX)
+        r.x + r.width > SKIN_PICTURE_MAX || r.y + r.height > SKIN_PICTURE_MAX ||
+        static_cast<int64_t>(r.width) * r.height > SKIN_AREA_MAX)
         return false;
     file->layout.skin = r;
     file->have_skin = true;
@@ -377,6 +378,7 @@ static void layout_file_reset(SkinLayoutFile *file) {
 
 void skin_parse_layout(SkinByteSource &source, SkinLayoutFile *file) {
     layout_file_reset(file);
+    KeymapReportLimit limit;
     std::vector<int> mackey_lines;
     std::string line;
     for (int line_number = 1; skin_read_line_from(source, &line); line_number++) {
@@ -475,7 +477,9 @@ bool skin_fit_layout(const SkinLayoutFile &file, int *rows, int *columns, SkinLa
         // rows the picture does not have.
         if (zone.top < 0 || zone.bottom <= zone.top || zone.bottom > layout.skin.y + layout.skin.height)
             return false;
-        if (layout.skin.y + layout.skin.height + G > SKIN_PICTURE_MAX) return false;
+        if (layout.skin.y + layout.skin.height + G > SKIN_PICTURE_MAX ||
+            static_cast<int64_t>(layout.skin.width) * (layout.skin.height + G) > SKIN_AREA_MAX)
+            return false;
         layout.skin.height += G;
         for (int i = 1; i <= SKIN_ANNUNCIATORS; i++) {
             shift_below(&layout.annunciators[i].display.y, zone.top, G);

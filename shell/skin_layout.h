@@ -113,6 +113,10 @@ struct SkinGrowth {
 // Bounds put on what a layout may ask for: downloaded skins are outside input.
 constexpr int SKIN_COORD_MAX = 1 << 20;      // any coordinate, in either sign
 constexpr int SKIN_PICTURE_MAX = 16384;      // width or height of the (grown) picture
+// Pixels of the picture and of the skin rectangle (which becomes the
+// window): 16 million, some 64 MB as the window's colour pixels, where a
+// 16384 x 16384 skin would take a gigabyte.
+constexpr int64_t SKIN_AREA_MAX = 4096 * 4096;
 constexpr double SKIN_SCALE_MAX = 256.0;     // skin pixels per display pixel
 constexpr int SKIN_DISPLAY_SIZE_MAX = 1024;  // text rows or columns
 

@@ -56,16 +56,19 @@ void skin_set_folders(const std::string &support, const std::string &resources) 
 const std::string &skin_support_folder() { return support_folder; }
 const std::string &skin_resource_folder() { return resource_folder; }
 
-bool skin_name_is_safe(const char *name) {
+bool app_file_name_is_safe(const char *name, const char *suffix) {
     if (name == nullptr || name[0] == 0 || name[0] == '.') return false;
     size_t length = 0;
     for (const char *p = name; *p != 0; p++, length++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '/' || c == '\\' || c < 32 || c == 127) return false;
     }
-    // Room for the longest suffix within one file name (255 bytes).
-    return length <= 255 - std::strlen(".layout");
+    // Room for the suffix within one file name (255 bytes).
+    return length <= 255 - std::strlen(suffix);
 }
+
+// The longest suffix of a skin's two files.
+bool skin_name_is_safe(const char *name) { return app_file_name_is_safe(name, ".layout"); }
 
 int skin_compare_names(const char *a, const char *b) { return strcasecmp(a, b); }
 

@@ -24,10 +24,13 @@ void skin_set_folders(const std::string &support_folder, const std::string &reso
 const std::string &skin_support_folder();
 const std::string &skin_resource_folder();
 
-// Whether a skin name from outside (a download, the state record) can be
-// used as a file name in the support folder: not empty, no "/", "\" or
-// control character, not starting with "." (so neither ".." nor a hidden
-// file), and short enough for the name with its suffix to be one file name.
+// Whether a name from outside can be used with suffix as a file name in the
+// support folder: not empty, no "/", "\" or control character, not starting
+// with "." (so neither ".." nor a hidden file), and short enough for the
+// name with its suffix to be one file name.
+bool app_file_name_is_safe(const char *name, const char *suffix);
+// The same for a skin name (a download, the state record) with either of
+// its two suffixes.
 bool skin_name_is_safe(const char *name);
 
 // The sort order of user skin names.

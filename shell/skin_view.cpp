@@ -1,6 +1,7 @@
 #include "skin_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 int skin_active_key = -1;
 int skin_annunciator_drawn[SKIN_ANNUNCIATORS + 1];
@@ -110,4 +111,25 @@ bool skin_display_pixel(int column, int row) {
     size_t at = static_cast<size_t>(stride) * (l.pixel_height - 1 - row) + column / 8;
     if (at >= skin_display_buffer.size()) return false;
     return (skin_display_buffer[at] >> (7 - column % 8)) & 1;
+}
+
+bool skin_clip_piece(SkinPiece *piece, int picture_width, int picture_height) {
+    SkinPiece &p = *piece;
+    if (p.width <= 0 || p.height <= 0) return false;
+    // 64-bit: the corners of a rectangle from a layout may pass INT_MAX.
+    int64_t left = p.src_x, top = p.src_y;
+    int64_t right = left + p.width, bottom = top + p.height;
+    const int64_t cut_left = left < 0 ? -left : 0, cut_top = top < 0 ? -top : 0;
+    if (right > picture_width) right = picture_width;
+    if (bottom > picture_height) bottom = picture_height;
+    left += cut_left;
+    top += cut_top;
+    if (right <= left || bottom <= top) return false;
+    p.dest_x += static_cast<double>(cut_left);
+    p.dest_y += static_cast<double>(cut_top);
+    p.src_x = static_cast<int>(left);
+    p.src_y = static_cast<int>(top);
+    p.width = static_cast<int>(right - left);
+    p.height = static_cast<int>(bottom - top);
+    return true;
 }

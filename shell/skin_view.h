@@ -44,3 +44,15 @@ void skin_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int
 bool skin_display_pixel(int column, int row);
 // The display's rectangle in the view.
 SkinArea skin_display_area();
+
+// A piece of the picture drawn somewhere: its source rectangle in picture
+// pixels (top-down) and the top-left corner of where it goes (top-down, the
+// same size).  Layout files are outside input and may name rectangles that
+// lie partly or wholly outside the picture.
+struct SkinPiece {
+    double dest_x, dest_y;
+    int src_x, src_y, width, height;
+};
+// Cuts the piece to the picture, moving the destination with the source;
+// false when nothing of it is left to draw.
+bool skin_clip_piece(SkinPiece *piece, int picture_width, int picture_height);

@@ -3,6 +3,8 @@
 #include "state_record.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "skin_paths.h"
 
@@ -144,6 +146,10 @@ bool prefs_read_state_file(FILE *file) {
     }
     if (version >= 4) set_setting(engine_settings.localized_copy_paste, shell_state.localized_copy_paste);
     prefs_apply_defaults(version);
+    // The name becomes a file name in the support folder: one that could
+    // lead elsewhere, or not fit with its suffix, is not used.
+    if (!app_state_name_is_safe(shell_state.state_name))
+        std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", "Untitled");
     return true;
 }
 
@@ -205,14 +211,31 @@ PrefsOutcome prefs_load(const std::string &path) {
     return PREFS_BAD;
 }
 
+// The folder's entry of a renamed file reaches the disk only when the
+// folder itself is synced.
+static void sync_folder_of(const std::string &path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
 bool prefs_save(const std::string &path) {
     if (path.empty()) return false;
     std::string temp = path + ".tmp";
     FILE *file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr) return false;
     bool ok = prefs_write_state_file(file);
+    // On the disk before the rename: a power cut must find the old record
+    // or the whole new one.
+    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+        sync_folder_of(path);
+        return true;
+    }
     std::remove(temp.c_str());
     return false;
 }
@@ -232,6 +255,8 @@ AppSupportPaths app_support_paths() {
     paths.keymap = app_support_file(folder, "keymap.txt");
     return paths;
 }
+
+bool app_state_name_is_safe(const char *name) { return app_file_name_is_safe(name, ".vnx"); }
 
 std::string app_state_file_path(const std::string &folder, const char *name) {
     if (folder.empty()) return std::string();

@@ -80,5 +80,8 @@ struct AppSupportPaths {
     std::string keymap;     // "keymap.txt"
 };
 AppSupportPaths app_support_paths();
+// Whether a state name (from the record) can name its ".vnx" file in the
+// support folder (app_file_name_is_safe).
+bool app_state_name_is_safe(const char *name);
 // The engine state file of `name`: folder/name.vnx (empty when folder is).
 std::string app_state_file_path(const std::string &folder, const char *name);

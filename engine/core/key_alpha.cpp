@@ -24,6 +24,7 @@
 #include "display/disp_error.h"
 #include "display/disp_toggles.h"
 #include "display/menus.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
@@ -36,9 +37,6 @@ constexpr int FLAG_ALPHA_DATA = 23;
 constexpr int SHOW_MS = 2000;
 
 bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
-bool trace_printing() {
-    return flag_is_set(FLAG_PRINTER) && (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK));
-}
 
 // The character a keypad key types, -1 when it types none.
 int keypad_char(bool shift, int key) {
@@ -118,7 +116,7 @@ void menu_key(bool shift, int key) {
 void end_entry() {
     if (!alpha_entry_active) return;
     if (program_mode()) key_prgm_text_end();
-    else if (trace_printing()) alpha_print_register();
+    else if (print_tracing()) print_alpha();
     alpha_entry_active = false;
 }
 
@@ -151,7 +149,7 @@ void exit_key() {
     menu_set(MENU_LEVEL_ALPHA, m != nullptr ? m->parent : -1);
     if (menu_levels[MENU_LEVEL_ALPHA] >= 0) return disp_redisplay();
     end_entry();
-    alpha_trace_name("EXIT");
+    print_trace_name("EXIT", 4);
     pending_command = PENDING_CANCELLED;
 }
 
@@ -186,7 +184,7 @@ void enter_key(bool shift) {
             menu_set(MENU_LEVEL_ALPHA, -1);
         } else if (shift) {
             menu_set(MENU_LEVEL_ALPHA, -1);
-            alpha_trace_name("ALPHA");
+            print_trace_name("ALPHA", 5);
         } else if (key_prgm_text_begin()) {
             // A line that starts with the append mark appends to ALPHA when run.
             prgm_text[0] = 127;
@@ -195,7 +193,7 @@ void enter_key(bool shift) {
             return show_text_line_refusal();
         }
     } else if (shift || alpha_entry_active) {
-        if (alpha_entry_active && trace_printing()) alpha_print_register();
+        if (alpha_entry_active && print_tracing()) print_alpha();
         alpha_entry_active = false;
         menu_set(MENU_LEVEL_ALPHA, -1);
     } else {
@@ -278,7 +276,7 @@ void table_key(const AlphaKey &k) {
     case AA_APP:
         leave_for_menu();
         if (menu_set_app_menu(k.id, false) == E_NONE && menu_levels[MENU_LEVEL_APP] == k.id) {
-            if (menu_trace_name_hook != nullptr) menu_trace_name_hook(k.name, name_length(k.name));
+            print_trace_name(k.name, name_length(k.name));
             if (k.id == MENUID_BASE) {
                 menu_set_exit_kind(MENU_EXIT_BASE);
                 base_keys_active = true;

@@ -1,10 +1,8 @@
-// What the ALPHA-mode keys need from printing, the display and the solver
-// and integrator selection.  key_alpha_links.cpp holds stand-ins until those
+// What the ALPHA-mode keys need from the display and the solver and
+// integrator selection.  key_alpha_links.cpp holds stand-ins until those
 // modules provide them.
 #pragma once
 
-void alpha_print_register();                  // PRA: prints ALPHA
-void alpha_trace_name(const char *name);      // trace print of a key's name ("EXIT", "ALPHA")
 void alpha_show_register();                   // SHOW: ALPHA in full on the display
 void alpha_select_solve_program(bool solve);  // the program selection of SOLVE or INTEG
 

@@ -41,9 +41,6 @@
 bool xeq_from_catalog = false;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
-static bool printing_traced() {
-    return (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER);
-}
 
 // ---- shared steps ----------------------------------------------------------------------------
 static void pend_null() {
@@ -126,9 +123,9 @@ void key_apply_unit(const char *u, int length, bool shift) {
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
     disp_redisplay();
     pending_command = PENDING_CANCELLED;
-    if (printing_traced()) {
+    if (print_tracing()) {
         trace_number_pending = false;
-        cmd_prx();
+        cmd_prx(nullptr);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "display/disp_error.h"
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "matrix/mat_index.h"
 #include "numbers/base.h"
@@ -91,6 +92,7 @@ void key_invoke_command(int command) {
         if (err != E_NONE && err != E_NONEXISTENT) return show_error_and_redraw(err);
     }
     if (command == CMD_A_THRU_F) {
+        print_trace_name("A...F", 5);
         base_set_mode(16, true);
         menu_set(MENU_LEVEL_APP, MENUID_BASE_HEX);
         disp_redisplay();

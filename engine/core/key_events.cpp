@@ -27,6 +27,7 @@
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
 #include "display/print_commands.h"
+#include "display/print_listing.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "numbers/alpha.h"
@@ -136,7 +137,7 @@ static bool single_step(int command, ErrorCode *result) {
     }
     if (print_tracing()) {
         if (step == CMD_LBL) print_line(nullptr, 0, true);
-        prog_print_line(prog_pos.dir, prog_pos.program, exec_step_offset);
+        print_program_line(prog_pos.dir, prog_pos.program, exec_step_offset);
     }
     prog_pos.offset = offset;
     lift_disable_pending = false;

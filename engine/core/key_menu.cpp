@@ -23,6 +23,7 @@
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
 #include "display/plot_links.h"
+#include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
 #include "numbers/directory.h"
@@ -38,7 +39,7 @@ static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
 // ---- shared steps ----------------------------------------------------------------------------
 void key_trace_name(const char *name) {
-    if (menu_trace_name_hook) menu_trace_name_hook(name, static_cast<int>(std::strlen(name)));
+    print_trace_name(name, static_cast<int>(std::strlen(name)));
 }
 
 void key_drop_transient_menu(int level) {
@@ -229,7 +230,7 @@ static void generic_item(int level, int menu, bool shift, int k) {
     // Keys whose label comes from other state (id 0), characters and ids
     // outside the table open nothing.
     if (item.id < 2 || item.id >= MENU_COUNT) return;
-    if (menu_trace_name_hook) menu_trace_name_hook(item.title, item.title_length);
+    print_trace_name(item.title, item.title_length);
     menu_set(level, item.id);
     disp_redisplay();
 }

@@ -184,7 +184,7 @@ static void keyboard_key(bool shift, int key) {
     if (shift && key == KEY_ENTER) {
         if (trace_number_pending) {
             trace_number_pending = false;
-            cmd_prx();
+            cmd_prx(nullptr);
         }
         alpha_entry_active = false;
         menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1);

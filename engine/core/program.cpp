@@ -14,6 +14,8 @@
 #include "core/command_table.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
+#include "display/print_listing.h"
+#include "display/print_trace.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/number_text.h"
@@ -284,9 +286,11 @@ bool literal_as_int(const CalcReal &v, int32_t *out) {
     return true;
 }
 
+// Lines stored in bulk (state load, memory clear, compiled equations) are
+// not the user's typing: they are not printed.
 void print_if_tracing(int dir, int program, int offset) {
-    if (flag_is_set(FLAG_PRINTER) && (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)))
-        prog_print_line(dir, program, offset);
+    if (prog_loading) return;
+    if (print_tracing()) print_program_line(dir, program, offset);
 }
 
 void after_program_change(int dir, int program) {

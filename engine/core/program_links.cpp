@@ -8,12 +8,8 @@
 #include "numbers/directory.h"
 #include "numbers/value.h"
 
-static void print_nothing(int, int, int) {}
-void (*prog_print_line_fn)(int, int, int) = print_nothing;
-
 void prog_show_error(ErrorCode code) { disp_show_error(code); }
 void prog_refresh_varmenu() {}
-void prog_print_line(int dir, int program, int offset) { prog_print_line_fn(dir, program, offset); }
 
 void prog_equation_ref_add(int slot) {
     Directory *d = dir_equations;

@@ -13,7 +13,8 @@
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/run_loop_links.h"
-#include "display/print_commands.h"
+#include "display/print_lines.h"
+#include "display/print_listing.h"
 #include "numbers/flags.h"
 #include "vornak_engine.h"
 
@@ -58,8 +59,8 @@ static void run_past_end() {
 // Flags 15 and 55: the program line is printed before it runs, a LBL after
 // an empty line.
 static void trace_step(int command) {
-    if (command == CMD_LBL) print_line("", 0, true);
-    prog_print_line(prog_pos.dir, prog_pos.program, exec_step_offset < 0 ? 0 : exec_step_offset);
+    if (command == CMD_LBL) print_line(nullptr, 0, true);
+    print_program_line(prog_pos.dir, prog_pos.program, exec_step_offset < 0 ? 0 : exec_step_offset);
 }
 
 void exec_run_loop() {

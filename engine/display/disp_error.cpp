@@ -25,8 +25,7 @@ void disp_show_error(ErrorCode code) {
     int length;
     disp_error_text(code, &text, &length);
     disp_show_message(0, text, length, false);
-    bool tracing = flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK);
-    if (tracing && flag_is_set(FLAG_PRINTER) && !flag_is_set(FLAG_PROGRAM_MODE))
+    if (print_tracing() && !flag_is_set(FLAG_PROGRAM_MODE))
         print_line(text, length, true);
 }
 

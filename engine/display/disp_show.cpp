@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/eng.h"
+#include "core/exec.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_program.h"
@@ -213,5 +214,30 @@ void disp_show_value() {
             mem_free(buf);
         }
     }
+    disp_flush();
+}
+
+// ---- text lines on the message rows -----------------------------------------------------------
+void disp_show_text_lines(const char *text, int length) {
+    const int rows = disp_rows, columns = disp_cols;
+    if (length < 0) length = 0;
+    int shown = 0, start = 0, i = 0;
+    bool full = false;
+    while (i < length && !full) {
+        if (text[i] == '\n') {
+            disp_show_message(shown++, text + start, i - start, false);
+            start = ++i;
+            full = shown == rows;
+        } else if (i - start == columns) {
+            disp_show_message(shown++, text + start, columns, false);
+            start = i;
+            full = shown == rows;
+        } else {
+            i++;
+        }
+    }
+    if (!full) disp_show_message(shown++, text + start, length - start, false);
+    if (exec_program_running())
+        for (int row = shown; row < rows; row++) disp_clear_row(row);
     disp_flush();
 }

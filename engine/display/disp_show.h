@@ -6,3 +6,9 @@
 
 void disp_show_value();
 void disp_show_memory();
+
+// A text on the display rows as messages (AVIEW, PROMPT, XVIEW): broken at
+// newlines and at the column count, at most one line per row.  While a
+// program runs the rows below it are cleared; otherwise they keep what they
+// showed.
+void disp_show_text_lines(const char *text, int length);

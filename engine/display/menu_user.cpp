@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rtn.h"
+#include "display/print_trace.h"
 #include "core/run_loop_links.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -268,8 +269,6 @@ void menu_draw_prog_menu() {
     for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, prog_labels[k], prog_label_lens[k], false);
 }
 
-void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target) = nullptr;
-
 static void menu_prog_key_failed(ErrorCode err) {
     eng_set_running(false);
     disp_show_error(err);
@@ -286,8 +285,7 @@ void menu_run_prog_key(int key) {
         return;
     }
     bool gto = prog_key_is_gto[key - 1];
-    if ((flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER) && menu_trace_prog_key_hook)
-        menu_trace_prog_key_hook(gto, target);
+    if (print_tracing()) print_trace_command(gto ? CMD_GTO : CMD_XEQ, target);
     ProgramPosition from = prog_pos;
     eng_set_running(true);
     // A label reference keeps its directory in the cache field: only the

@@ -6,7 +6,6 @@
 //   variable menu: state, sources, opening, drawing
 //   custom menu
 //   programmable menu
-//   services of the printer (a hook until trace printing exists)
 //   commands
 #pragma once
 
@@ -71,11 +70,6 @@ bool menu_prog_has_more_keys();  // KEY 7 or KEY 8 has a target
 void menu_draw_prog_menu();
 // Runs the assignment of key 1..9 while the programmable menu is shown.
 void menu_run_prog_key(int key);
-
-// ---- services of the printer -------------------------------------------------------
-// The trace print of a programmable key's GTO or XEQ; null until trace
-// printing exists (a null hook prints nothing).
-extern void (*menu_trace_prog_key_hook)(bool gto, const CommandArg *target);
 
 // The key wait of GETKEY, read by the key handling.
 // getkey_waiting lives with the run loop (core/run_loop.h).

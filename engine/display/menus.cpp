@@ -11,6 +11,7 @@
 #include "core/exec.h"
 #include "display/catalog.h"
 #include "display/menu_user.h"
+#include "display/print_trace.h"
 #include "equations/eqn_list.h"
 
 // ---- the table -----------------------------------------------------------------
@@ -38,7 +39,6 @@ static void redisplay_plain() { disp_redisplay(); }
 
 void (*menu_show_error_hook)(ErrorCode) = show_error_and_flush;
 void (*menu_redisplay_hook)() = redisplay_plain;
-void (*menu_trace_name_hook)(const char *, int) = nullptr;
 
 static void redisplay() {
     if (menu_redisplay_hook) menu_redisplay_hook();
@@ -159,7 +159,7 @@ static bool main_menu_is_sticky(int current, int id) {
 }
 
 void menu_show_main(int id, const char *name, int length) {
-    if (name && menu_trace_name_hook) menu_trace_name_hook(name, length);
+    if (name) print_trace_name(name, length);
     bool changed = false;
     for (int i = MENU_LEVEL_ARG; i < MENU_LEVEL_MAIN; i++) {
         changed = changed || menu_levels[i] != MENUID_NONE;

@@ -191,11 +191,9 @@ int menu_get_row();          // of the frontmost level; 0 when none
 void menu_clear_levels();
 
 // ---- services of other modules -------------------------------------------------------
-// Seams that tests may replace; a null hook does nothing.  The first two are
-// the display's; the trace print is null until printing exists.
+// Seams that tests may replace; a null hook does nothing.
 extern void (*menu_show_error_hook)(ErrorCode err);  // the error line, then a flush
 extern void (*menu_redisplay_hook)();                // the full redisplay (mode 0)
-extern void (*menu_trace_name_hook)(const char *name, int length);  // trace print of a menu name
 
 // ---- commands -----------------------------------------------------------------------
 ErrorCode cmd_exitall(CommandArg *arg);

@@ -1,30 +1,432 @@
+// Map: gates and small helpers; PRX and PRSTK; the element print job (PRV,
+// PRX, PRREG); PRSUM; PRUSR and its job; PRP and LIST; ADV, PRLCD, DELAY
+// and the switches; the bindings.
 #include "display/print_commands.h"
 
+#include <cstring>
+
+#include "core/command_arg.h"
+#include "core/command_numbers.h"
+#include "core/continuation.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "display/disp_append.h"
+#include "display/print_listing.h"
+#include "display/value_text.h"
+#include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/number_text.h"
+#include "numbers/reg_access.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
 
-int print_prx_count = 0;
-int print_prstk_count = 0;
-std::vector<std::string> print_log;
+namespace {
 
-ErrorCode cmd_prx() {
-    print_prx_count++;
-    return 0;
+constexpr int FLAG_SIGMA_13 = 60;   // the statistics block has 13 registers, else 6
+constexpr int ELEMENT_LABEL_SIZE = 32;
+
+// ---- gates and small helpers --------------------------------------------------------------
+// A running program prints only with flag 21: without it the commands do
+// nothing and succeed.
+bool blocked_while_running() { return exec_program_running() && !flag_is_set(FLAG_PRINT_RUNNING); }
+
+bool has_elements(const Value *v) {
+    if (v->kind == VK_REAL_MATRIX || v->kind == VK_COMPLEX_MATRIX) return true;
+    return v->kind == VK_LIST && static_cast<const ListValue *>(v)->count > 0;
 }
 
-ErrorCode cmd_prstk() {
-    print_prstk_count++;
-    return 0;
+// ---- the element print job ------------------------------------------------------------------
+// The job keeps a duplicate of what it prints (sharing the body), so that
+// nothing that changes or frees the original while the job waits between
+// slices can leave it reading freed memory.
+Value *print_job_value = nullptr;
+bool print_job_registers = false;
+int print_job_index = 0;
+
+void end_element_job() {
+    val_free(print_job_value);
+    print_job_value = nullptr;
+    print_annunciator(false);
 }
 
-void print_trace_stack() {
-    if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINT_STACK) && flag_is_set(FLAG_PRINTER))
-        cmd_prstk();
+// Starts the job for a duplicate of v; 34 when the duplicate cannot be made.
+ErrorCode start_element_job(const Value *v, bool registers) {
+    Value *copy = val_duplicate(v);
+    if (copy == nullptr) {
+        print_annunciator(false);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    val_free(print_job_value);
+    print_job_value = copy;
+    print_job_registers = registers;
+    print_job_index = 0;
+    continuation = print_elements_step;
+    continuation_rs_abort = true;
+    return E_INTERRUPTIBLE;
 }
 
-void print_line(const char *text, int length, bool) {
-    print_log.emplace_back(text ? std::string(text, length) : std::string());
+int element_count(const Value *v) {
+    switch (v->kind) {
+    case VK_REAL_MATRIX: {
+        const RealMatrixValue *m = static_cast<const RealMatrixValue *>(v);
+        return m->rows * m->columns;
+    }
+    case VK_COMPLEX_MATRIX: {
+        const ComplexMatrixValue *m = static_cast<const ComplexMatrixValue *>(v);
+        return m->rows * m->columns;
+    }
+    case VK_LIST: return static_cast<const ListValue *>(v)->count;
+    default: return 0;
+    }
 }
 
-void print_variable(const char *name, int length) {
-    print_log.emplace_back(std::string(name, length) + "=");
+// A real-matrix cell: its text whole between double quotes, or the number
+// in the display format.
+void print_real_cell(const char *label, int label_length, RealMatrixValue *m, int cell) {
+    if (m->body->kinds[cell] == CK_NUMBER) {
+        char buf[PRINT_VALUE_WIDTH];
+        const int n = real_format_display(m->body->cells[cell].number, buf, PRINT_VALUE_WIDTH, 0);
+        print_label_value(label, label_length, buf, n);
+        return;
+    }
+    const char *text;
+    int length;
+    val_matrix_get_text_c(m, cell, &text, &length);
+    int quoted_length = 0;
+    char *quoted = print_quote(text, length, '"', &quoted_length);
+    if (quoted == nullptr) print_label_value(label, label_length, "<Low Mem>", 9);
+    else print_label_value(label, label_length, quoted, quoted_length);
+    mem_free(quoted);
 }
+
+}  // namespace
+
+ErrorCode print_elements_step(bool interrupted) {
+    Value *v = print_job_value;
+    if (interrupted || v == nullptr) {
+        end_element_job();
+        return E_STOP;
+    }
+    const int k = print_job_index;
+    const int count = element_count(v);
+    if (k >= count) {
+        end_element_job();
+        return E_NONE;
+    }
+    char label[ELEMENT_LABEL_SIZE];
+    int n = 0;
+    if (print_job_registers) {
+        disp_append_char(label, sizeof label, &n, 'R');
+        if (k < 10) disp_append_char(label, sizeof label, &n, '0');
+        disp_append_int(label, sizeof label, &n, k);
+    } else if (v->kind == VK_LIST) {
+        disp_append_int(label, sizeof label, &n, k + 1);
+    } else {
+        const int columns = v->kind == VK_REAL_MATRIX ? static_cast<RealMatrixValue *>(v)->columns
+                                                      : static_cast<ComplexMatrixValue *>(v)->columns;
+        disp_append_int(label, sizeof label, &n, k / columns + 1);
+        disp_append_char(label, sizeof label, &n, ':');
+        disp_append_int(label, sizeof label, &n, k % columns + 1);
+    }
+    disp_append_char(label, sizeof label, &n, '=');
+    if (v->kind == VK_REAL_MATRIX) {
+        print_real_cell(label, n, static_cast<RealMatrixValue *>(v), k);
+    } else if (v->kind == VK_COMPLEX_MATRIX) {
+        ComplexValue c;
+        disp_complex_cell(static_cast<ComplexMatrixValue *>(v), k, &c);
+        char buf[PRINT_VALUE_WIDTH];
+        const int length = disp_format_value(&c, buf, PRINT_VALUE_WIDTH, PRINT_VALUE_DIGITS);
+        print_label_value(label, n, buf, length);
+    } else {
+        print_label_and_value(label, n, static_cast<ListValue *>(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
+    }
+    print_job_index = k + 1;
+    if (print_job_index < count) return E_INTERRUPTIBLE;
+    end_element_job();
+    return E_NONE;
+}
+
+// ---- PRX and PRSTK ------------------------------------------------------------------------------
+ErrorCode cmd_prx(CommandArg *arg) {
+    if (arg != nullptr && blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    if (stack_top < 0) return E_NONE;
+    const Value *x = stack_items[stack_top];
+    print_annunciator(true);
+    char buf[PRINT_VALUE_WIDTH];
+    if (x->kind == VK_STRING || x->kind == VK_EQUATION) {
+        const char *text;
+        int length;
+        char *heap;
+        if (!print_value_text(x, buf, PRINT_EQN_APOSTROPHES, &text, &length, &heap)) {
+            print_annunciator(false);
+            return E_INSUFFICIENT_MEMORY;
+        }
+        print_value_with_tag(text, length, "***", 3);
+        mem_free(heap);
+    } else if (x->kind == VK_UNIT) {
+        const UnitValue *u = static_cast<const UnitValue *>(x);
+        RealValue number;
+        number.kind = VK_REAL;
+        number.x = u->x;
+        const int n = disp_format_value(&number, buf, PRINT_VALUE_WIDTH, PRINT_VALUE_DIGITS);
+        char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(n) + 1 + u->length));
+        if (text == nullptr) {
+            print_annunciator(false);
+            return E_INSUFFICIENT_MEMORY;
+        }
+        std::memcpy(text, buf, static_cast<size_t>(n));
+        text[n] = '_';
+        std::memcpy(text + n + 1, u->text, static_cast<size_t>(u->length));
+        print_text_wrapped(text, n + 1 + u->length, false);
+        mem_free(text);
+    } else {
+        const int n = disp_format_value(x, buf, PRINT_VALUE_WIDTH, PRINT_VALUE_DIGITS);
+        if (x->kind == VK_REAL) print_value_with_tag(buf, n, "***", 3);
+        else print_text_wrapped(buf, n, false);
+    }
+    if (arg != nullptr && has_elements(x)) return start_element_job(x, false);
+    print_annunciator(false);
+    return E_NONE;
+}
+
+ErrorCode cmd_prstk(CommandArg *arg) {
+    if (arg != nullptr && blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    if (arg != nullptr) print_line(nullptr, 0, true);
+    if (!flag_is_set(FLAG_DYNAMIC_STACK)) {
+        static const char *const labels[4] = {"T=", "Z=", "Y=", "X="};
+        for (int i = 0; i < 4 && i <= stack_top; i++)
+            print_label_and_value(labels[i], 2, stack_items[i], PRINT_EQN_FORMATTED);
+    } else if (stack_top < 0) {
+        print_line("<Empty Stack>", 13, true);
+    } else {
+        for (int i = 0; i <= stack_top; i++) {
+            char label[16];
+            int n = 0;
+            disp_append_int(label, sizeof label, &n, stack_top - i + 1);
+            disp_append_char(label, sizeof label, &n, '=');
+            print_label_and_value(label, n, stack_items[i], PRINT_EQN_FORMATTED);
+        }
+    }
+    print_annunciator(false);
+    return E_NONE;
+}
+
+// ---- PRV and PRREG --------------------------------------------------------------------------------
+static ErrorCode cmd_prv(CommandArg *arg) {
+    if (arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME) {
+        const ErrorCode err = val_resolve_indirect_arg(arg);
+        if (err != E_NONE) return err;
+    }
+    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    bool in_scope = false;
+    const Value *v = var_find(arg->payload.text, arg->length, &in_scope);
+    if (v == nullptr) return E_NONEXISTENT;
+    if (blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    char label[PRINT_NAME_LABEL_SIZE];
+    const int n = print_name_label(label, arg->payload.text, arg->length);
+    char buf[PRINT_VALUE_WIDTH];
+    const char *text;
+    int length;
+    char *heap;
+    if (!print_value_text(v, buf, PRINT_EQN_APOSTROPHES, &text, &length, &heap)) {
+        print_annunciator(false);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    print_label_value(label, n, text, length);
+    mem_free(heap);
+    if (has_elements(v)) return start_element_job(v, false);
+    print_annunciator(false);
+    return E_NONE;
+}
+
+static ErrorCode cmd_prreg(CommandArg *) {
+    bool in_scope = false;
+    const Value *regs = var_find("REGS", 4, &in_scope);
+    if (regs == nullptr) return E_NONEXISTENT;
+    // Only a matrix has registers to print.
+    if (regs->kind != VK_REAL_MATRIX && regs->kind != VK_COMPLEX_MATRIX) return E_INVALID_TYPE;
+    if (blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    print_line(nullptr, 0, true);
+    return start_element_job(regs, true);
+}
+
+// ---- PRSUM ----------------------------------------------------------------------------------------
+// The labels of the statistics registers, in block order (code 5 is the
+// summation sign).
+static const char *const SUM_LABELS[13] = {
+    "\005X=", "\005X^2=", "\005Y=", "\005Y^2=", "\005XY=", "N=", "\005LN(X)=",
+    "\005LN(X)^2=", "\005LN(Y)=", "\005LN(Y)^2=", "\005LN(X)LN(Y)=", "\005XLN(Y)=", "\005YLN(X)=",
+};
+
+static ErrorCode cmd_pr_sigma(CommandArg *) {
+    bool in_scope = false;
+    Value *v = var_find("REGS", 4, &in_scope);
+    if (v == nullptr) return E_NONEXISTENT;
+    RealMatrixValue *regs = val_as_real_matrix(v);
+    if (regs == nullptr) return E_INVALID_TYPE;
+    const int block = flag_is_set(FLAG_SIGMA_13) ? 13 : 6;
+    const int64_t cells = static_cast<int64_t>(regs->rows) * regs->columns;
+    if (cells < static_cast<int64_t>(SigmaRegStart) + block) return E_SIZE_ERROR;
+    if (blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    print_line(nullptr, 0, true);
+    for (int i = 0; i < block; i++) {
+        const char *label = SUM_LABELS[i];
+        print_real_cell(label, static_cast<int>(std::strlen(label)), regs, SigmaRegStart + i);
+    }
+    print_annunciator(false);
+    return E_NONE;
+}
+
+// ---- PRUSR and its job --------------------------------------------------------------------------
+namespace {
+constexpr int PRUSR_ALL = 0;        // variables, then labels
+constexpr int PRUSR_LABELS = 1;
+constexpr int PRUSR_VARIABLES = 2;  // variables only
+int prusr_phase = PRUSR_ALL;
+int prusr_index = 0;   // variables counting down, then labels counting up
+}  // namespace
+
+ErrorCode cmd_prusr(CommandArg *arg) {
+    if (blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    print_line(nullptr, 0, true);
+    prusr_phase = arg != nullptr ? PRUSR_ALL : PRUSR_VARIABLES;
+    prusr_index = dir_current->variable_count - 1;
+    continuation = prusr_step;
+    continuation_rs_abort = true;
+    return E_INTERRUPTIBLE;
+}
+
+ErrorCode prusr_step(bool interrupted) {
+    if (interrupted) {
+        print_annunciator(false);
+        return E_STOP;
+    }
+    Directory *d = dir_current;
+    if (prusr_phase != PRUSR_LABELS) {
+        if (prusr_index >= d->variable_count) prusr_index = d->variable_count - 1;
+        if (prusr_index >= 0) {
+            const VarEntry &e = d->variables[prusr_index];
+            char label[PRINT_NAME_LABEL_SIZE];
+            const int n = print_name_label(label, e.name, e.length);
+            print_label_and_value(label, n, e.value, PRINT_EQN_FORMATTED);
+            prusr_index--;
+            return E_INTERRUPTIBLE;
+        }
+        if (prusr_phase == PRUSR_VARIABLES) {
+            print_annunciator(false);
+            return E_NONE;
+        }
+        if (d->variable_count > 0) print_line(nullptr, 0, true);
+        prusr_phase = PRUSR_LABELS;
+        prusr_index = 0;
+    }
+    if (prusr_index < d->label_count) {
+        const LabelEntry &e = d->labels[prusr_index];
+        char line[16];
+        int n = 0;
+        if (e.length > 0) {
+            disp_append_bytes(line, sizeof line, &n, "LBL \"", 5);
+            disp_append_bytes(line, sizeof line, &n, e.name, e.length);
+            disp_append_char(line, sizeof line, &n, '"');
+        } else if (prusr_index == d->label_count - 1) {
+            disp_append_bytes(line, sizeof line, &n, ".END.", 5);
+        } else {
+            disp_append_bytes(line, sizeof line, &n, "END", 3);
+        }
+        print_text_wrapped(line, n, true);
+        prusr_index++;
+        return E_INTERRUPTIBLE;
+    }
+    print_annunciator(false);
+    return E_NONE;
+}
+
+// ---- PRP and LIST -------------------------------------------------------------------------------
+static ErrorCode cmd_prp(CommandArg *arg) {
+    DirSlot program{prog_pos.dir, prog_pos.program};
+    if (arg->kind == AK_LABEL_REF) {
+        Directory *d = dir_by_id(arg->target);
+        LabelEntry *l = d != nullptr ? prog_label_at(d, arg->payload.num) : nullptr;
+        if (l == nullptr) return E_LABEL_NOT_FOUND;
+        program = DirSlot{d->id, l->program};
+    } else if (arg->kind == AK_NAME) {
+        if (arg->length > 0) {
+            ProgramPosition found{};
+            if (!prog_find_global_label(arg->payload.text, arg->length, &found)) return E_LABEL_NOT_FOUND;
+            program = DirSlot{found.dir, found.program};
+        }
+    } else {
+        return E_INVALID_TYPE;
+    }
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    return print_listing_start(program, -1, -1, false);
+}
+
+static ErrorCode cmd_list(CommandArg *arg) {
+    if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;
+    if (arg->payload.num == 0) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    return print_listing_start(DirSlot{prog_pos.dir, prog_pos.program}, prog_pos.offset, arg->payload.num,
+                               false);
+}
+
+// ---- ADV, PRLCD, DELAY and the switches ---------------------------------------------------------
+static ErrorCode cmd_adv(CommandArg *) {
+    if (!flag_is_set(FLAG_PRINTER) || blocked_while_running()) return E_NONE;
+    print_annunciator(true);
+    print_line(nullptr, 0, true);
+    print_annunciator(false);
+    return E_NONE;
+}
+
+static ErrorCode cmd_prlcd(CommandArg *) {
+    if (blocked_while_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
+    print_annunciator(true);
+    const ErrorCode err = print_lcd();
+    print_annunciator(false);
+    return err;
+}
+
+// The printer has no speed to set: DELAY only checks its argument.
+static ErrorCode cmd_delay(CommandArg *) {
+    static const CalcReal limit = real_from_string("1.95");
+    const RealValue *x = val_as_real(stack_items[stack_top]);
+    if (x == nullptr) return E_INVALID_TYPE;
+    return real_ge(real_abs(x->x), limit) ? E_INVALID_DATA : E_NONE;
+}
+
+static ErrorCode set_print_flags(int a, bool a_on, int b, bool b_on) {
+    flag_bytes[a] = a_on;
+    flag_bytes[b] = b_on;
+    return E_NONE;
+}
+static ErrorCode cmd_pron(CommandArg *) { return set_print_flags(FLAG_PRINTER, true, FLAG_PRINT_RUNNING, true); }
+static ErrorCode cmd_proff(CommandArg *) { return set_print_flags(FLAG_PRINTER, false, FLAG_PRINT_RUNNING, false); }
+static ErrorCode cmd_man(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, false); }
+static ErrorCode cmd_norm(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, true); }
+static ErrorCode cmd_trace(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, true, FLAG_PRINT_STACK, false); }
+
+// ---- bindings ----------------------------------------------------------------------------------
+const CommandBinding print_command_bindings[] = {
+    {CMD_PR_SIGMA, cmd_pr_sigma}, {CMD_PRP, cmd_prp},     {CMD_PRV, cmd_prv},
+    {CMD_PRSTK, cmd_prstk},       {CMD_PRX, cmd_prx},     {CMD_PRUSR, cmd_prusr},
+    {CMD_LIST, cmd_list},         {CMD_ADV, cmd_adv},     {CMD_PRLCD, cmd_prlcd},
+    {CMD_DELAY, cmd_delay},       {CMD_PRON, cmd_pron},   {CMD_PROFF, cmd_proff},
+    {CMD_MAN, cmd_man},           {CMD_NORM, cmd_norm},   {CMD_TRACE, cmd_trace},
+    {CMD_PRREG, cmd_prreg},
+};
+const int print_command_binding_count = sizeof print_command_bindings / sizeof print_command_bindings[0];

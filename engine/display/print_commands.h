@@ -1,26 +1,26 @@
-// The print commands the stack trace uses.  The printer is a stand-in: it
-// counts what it was asked to print, and keeps the lines, until the printing
-// code exists.
+// The printing commands: X, the stack, a variable, the registers, the
+// statistics registers, every variable and label, program listings, the
+// display, blank paper, and the printer and print-mode switches.  Printing a
+// matrix, a list, the registers or every variable runs as a print job, one
+// line per time slice, that EXIT (and R/S) stops.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "core/command_table.h"
 #include "core/errors.h"
+#include "display/print_lines.h"
+#include "display/print_trace.h"
 
-ErrorCode cmd_prx();     // prints X
-ErrorCode cmd_prstk();   // prints the whole stack
+struct CommandArg;
 
-// The stack printed in the STRACE print mode only (flags 15 and 16 with 55):
-// the trace print of commands that rearrange the whole stack.
-void print_trace_stack();
+// With an argument record they are the commands; without one (the trace
+// print, the stack results) the running-program gate is skipped.
+ErrorCode cmd_prx(CommandArg *arg);     // prints X
+ErrorCode cmd_prstk(CommandArg *arg);   // prints the whole stack
+ErrorCode cmd_prusr(CommandArg *arg);   // every variable (and, as the command, label)
 
-// One printer line of at most 24 characters; none prints an empty line.
-void print_line(const char *text, int length, bool left_aligned);
-// A variable as its name, an equals sign and its value.
-void print_variable(const char *name, int length);
+// The Continuation steps of the print jobs.
+ErrorCode print_elements_step(bool interrupted);
+ErrorCode prusr_step(bool interrupted);
 
-extern int print_prx_count;     // stand-in printer: calls of cmd_prx
-extern int print_prstk_count;   // and of cmd_prstk
-// Stand-in printer log: print_line's text, and "name=" for print_variable.
-extern std::vector<std::string> print_log;
+extern const CommandBinding print_command_bindings[];
+extern const int print_command_binding_count;

@@ -64,5 +64,9 @@ int eng_menu_key_for_role(int role);
 bool exec_program_running();
 
 // ---- engine settings and services the front end also reaches ----------------------
-extern bool localized_copy_paste;   // localized copy and paste (the front end's record keeps a copy)
+// The front end's record keeps a copy of each of these four preferences.
+extern bool localized_copy_paste;   // localized copy and paste
+extern bool mat_singular_error;     // a zero pivot is an error
+extern bool mat_range_error;        // an overflowing matrix element is an error
+extern bool auto_repeat_enabled;    // keys auto-repeat
 void disp_beep_error();             // the error squeak (an empty key list)

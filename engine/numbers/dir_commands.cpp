@@ -238,9 +238,6 @@ ErrorCode cmd_reffind(CommandArg *) {
         const int i = find_variable(d, r->name, r->length);
         if (i < 0) return E_INVALID_DATA;
         dir_current = d;
-        // VIEW of the display code shows it; until that joins, the printer
-        // stand-in records it.
-        if (!exec_program_running()) print_variable(r->name, r->length);
         return E_NONE;
     }
     return E_INVALID_TYPE;
@@ -689,13 +686,7 @@ int prall_depth(const Directory *d) {
     return depth;
 }
 
-void prall_print(const char *text, int length) {
-    // Wrapped onto printer lines of 24 characters until the printing code
-    // gives its own wrapping.
-    constexpr int width = 24;
-    for (int start = 0; start < length; start += width)
-        print_line(text + start, length - start < width ? length - start : width, true);
-}
+void prall_print(const char *text, int length) { print_text_wrapped(text, length, true); }
 
 // The program's size in the raw program code, which counts with the
 // program's own directory current.
@@ -769,7 +760,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
     char line[96];
     int n = 0;
     const int indent = prall_depth(d);
-    const int unit = flag_is_set(FLAG_DOUBLE_WIDE) ? 1 : 2;
+    const int unit = flag_is_set(FLAG_PRINT_WIDE) ? 1 : 2;
     for (int i = 0; i < indent * unit && n < 48; i++) line[n++] = ' ';
     if (item < d->subdir_count) {
         const SubdirEntry &e = d->subdirs[item];
@@ -825,7 +816,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
 }
 
 ErrorCode cmd_prall(CommandArg *) {
-    if (!flag_is_set(FLAG_PRINTER_ENABLE) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     eng_update_annunciators(-1, -1, 1, -1, -1, -1);
     print_line(nullptr, 0, true);

@@ -11,10 +11,11 @@ extern uint8_t flag_bytes[100];
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
     FLAG_AUTO_EXEC = 11,      // the program runs at power on
-    FLAG_DOUBLE_WIDE = 12,    // printing in double width: 12 characters a line
+    FLAG_PRINT_WIDE = 12,     // double-wide print: 12 characters a line
+    FLAG_PRINT_LOWER = 13,    // letters print in lower case
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
-    FLAG_PRINT_STACK = 16,    // with 15: the trace prints the whole stack
-    FLAG_PRINTER_ENABLE = 21, // running programs print
+    FLAG_PRINT_STACK = 16,    // NORM alone; with 15 (STRACE) the trace prints the whole stack
+    FLAG_PRINT_RUNNING = 21,  // printing allowed while a program runs
     FLAG_NUMERIC_INPUT = 22,  // numeric data was entered
     FLAG_ALPHA_INPUT = 23,    // ALPHA data was entered
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value

@@ -262,7 +262,7 @@ static ErrorCode store_stack(char letter, char op) {
     Value **slot = stack_slot(letter);
     val_free(*slot);
     *slot = copy;
-    if (print) cmd_prstk();
+    if (print) cmd_prstk(nullptr);
     return E_NONE;
 }
 
@@ -384,6 +384,6 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
             index_column = column;
         }
     }
-    if (sto_arith_target.print) cmd_prstk();
+    if (sto_arith_target.print) cmd_prstk(nullptr);
     return E_NONE;
 }

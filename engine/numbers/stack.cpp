@@ -69,9 +69,9 @@ void stack_shrink() {
 void stack_trace_print() {
     if (!flag_is_set(FLAG_PRINT_TRACE) || !flag_is_set(FLAG_PRINTER)) return;
     if (flag_is_set(FLAG_PRINT_STACK) || stack_top < 0)
-        cmd_prstk();
+        cmd_prstk(nullptr);
     else
-        cmd_prx();
+        cmd_prx(nullptr);
 }
 
 static void set_lastx(Value *v) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/print_commands.h"
+#include "display/print_trace.h"
 #include "numbers/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/unit_convert.h"

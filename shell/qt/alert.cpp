@@ -3,11 +3,16 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "shell_diag.h"
+
 static AlertHook alert_hook;
+static bool log_only = false;
 static int depth = 0;
 static std::function<void()> end_callback;
 
 void alert_set_hook(AlertHook hook) { alert_hook = std::move(hook); }
+
+void alert_log_only(bool on) { log_only = on; }
 
 int modal_depth() { return depth; }
 
@@ -23,6 +28,10 @@ void alert_show(const std::string &title, const std::string &text) {
     ModalScope modal;
     if (alert_hook) {
         alert_hook(title, text);
+        return;
+    }
+    if (log_only) {
+        shell_diag("%s: %s", title.c_str(), text.c_str());
         return;
     }
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.c_str()), QString::fromUtf8(title.c_str()),

@@ -11,6 +11,9 @@ using AlertHook = std::function<void(const std::string &title, const std::string
 void alert_set_hook(AlertHook hook);
 // Shows the alert and returns when it is dismissed.
 void alert_show(const std::string &title, const std::string &text);
+// While on, alerts go to the log instead of a box: when the application is
+// ended from outside (a logout, a kill) nobody may be there to press OK.
+void alert_log_only(bool on);
 
 // Nested modal loops run Qt's timers; engine-touching timers must wait
 // while one is open.  alert_show counts itself; dialogs use ModalScope.

@@ -2,30 +2,30 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLockFile>
 #include <QMainWindow>
+#include <QSessionManager>
 #include <QSoundEffect>
 #include <QUrl>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "alert.h"
 #include "calc_input.h"
 #include "calc_view.h"
-#include "host_qt.h"
 #include "keymap.h"
 #include "printout.h"
+#include "quit_signals.h"
 #include "shell_diag.h"
 #include "skin_layout.h"
 #include "skin_paths.h"
 #include "skin_view.h"
 #include "vornak_engine.h"
+#include "window_size.h"
 
 static VornakApp *the_app = nullptr;
-
-// Engine settings the engine does not hold yet: the record keeps them here.
-static bool singular_matrix_error = false;
-static bool matrix_out_of_range_error = false;
-static bool key_auto_repeat = true;
 
 static bool is_folder(const std::string &path) {
     struct stat st;
@@ -63,7 +63,9 @@ VornakApp::VornakApp() {
 
 VornakApp::~VornakApp() {
     terminate();
+    delete quit_signals;
     modal_set_end_callback(nullptr);
+    alert_log_only(false);
     input_set_ops({[] {}, [](int) {}, [] {}, [](int) {}, [] {}, [] {}, [] {}});
     skin_set_invalidate(nullptr);
     if (the_app == this) the_app = nullptr;
@@ -75,7 +77,18 @@ std::string VornakApp::state_path() const {
     return app_state_file_path(support.folder, shell_state.state_name);
 }
 
-void VornakApp::launch() {
+bool VornakApp::launch() {
+    // A logout or a kill ends the run through the quit steps; so does the
+    // session manager asking the application to save its work.
+    if (quit_signals == nullptr) {
+        quit_signals = new QuitSignals([this] { quit_from_outside(); });
+#ifndef QT_NO_SESSIONMANAGER
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { quit_from_outside(); },
+                    Qt::DirectConnection);
+#endif
+    }
+
     // First half: sounds, paths, keymap, print buffers.
     const std::string resources = app_resource_folder();
     static const char *const names[11] = {"tone0", "tone1", "tone2", "tone3", "tone4", "tone5",
@@ -90,12 +103,40 @@ void VornakApp::launch() {
         sounds[static_cast<size_t>(i)]->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     }
     support = app_support_paths();
+    if (!support.folder.empty()) {
+        // Two instances on one folder would each overwrite the other's
+        // state at quit.  The lock lives as long as the run, so it never
+        // goes stale by age; a crashed owner's lock is taken over.
+        support_lock = std::make_unique<QLockFile>(QString::fromStdString(support.folder + "/lock"));
+        support_lock->setStaleLockTime(0);
+        if (!support_lock->tryLock(0)) {
+            const bool held = support_lock->error() == QLockFile::LockFailedError;
+            support_lock.reset();
+            if (held) {
+                alert_show("Error", "The calculator is already running.");
+                return false;
+            }
+            // A folder where no lock can be made (read-only, say) is used
+            // as it is: refusing to start would help nobody.
+        }
+    }
     skin_set_folders(support.folder, resources);
-    if (!support.keymap.empty()) keymap_load_file(support.keymap.c_str(), (resources + "/keymap.txt").c_str());
+    const std::string shipped_keymap = resources + "/keymap.txt";
+    if (!support.keymap.empty()) {
+        keymap_load_file(support.keymap.c_str(), shipped_keymap.c_str());
+    } else {
+        // Without a support folder the keyboard still works from the
+        // shipped keymap; the user hears once that nothing will be kept.
+        // (Read only: a missing shipped file must not be created here.)
+        if (file_exists(shipped_keymap)) keymap_load_file(shipped_keymap.c_str(), nullptr);
+        const std::string folder = app_support_folder_path();
+        const std::string why = folder.empty() ? "There is no support folder (HOME is not set)"
+                                               : "The folder \"" + folder + "\" cannot be created";
+        alert_show("Error", why + ": the calculator's state cannot be saved in this session.");
+    }
     printout_init();
     input_reset();
-    prefs_set_engine_settings({&singular_matrix_error, &matrix_out_of_range_error, &key_auto_repeat,
-                               &localized_copy_paste});
+    prefs_set_engine_settings({&mat_singular_error, &mat_range_error, &auto_repeat_enabled, &localized_copy_paste});
 
     // Second half: the record, the engine, the skin, the window.
     PrefsOutcome outcome = prefs_load(support.state);
@@ -121,11 +162,12 @@ void VornakApp::launch() {
     display_cols = columns;
     calc_view->skin_changed();
 
-    if (shell_state.main_width <= 0 || shell_state.main_height <= 0) {
-        shell_state.main_width = static_cast<int32_t>(width);
-        shell_state.main_height = static_cast<int32_t>(height);
-    }
-    size_window(shell_state.main_width, shell_state.main_height);
+    // A stored size is outside input: bounded, and in the skin's proportions.
+    WindowSize size = window_size_from_record(shell_state.main_width, shell_state.main_height,
+                                              static_cast<int>(width), static_cast<int>(height));
+    shell_state.main_width = size.width;
+    shell_state.main_height = size.height;
+    size_window(size.width, size.height);
     main_window->setMinimumSize(160, 160);
     // The stored origin is the frame's top-left corner in screen pixels,
     // the toolkit's own convention on this platform.
@@ -138,11 +180,27 @@ void VornakApp::launch() {
     if (eng_power_cycle()) start_runner();
     battery.start(60000);
     host_battery_low();
+    return true;
 }
 
 void VornakApp::size_window(int width, int height) {
     calc_view->resize(width, height);
     main_window->resize(width, height);
+}
+
+// The user dragged the window's edge: the window follows in the skin's
+// proportions (the view draws the skin unstretched whatever it gets).
+void VornakApp::view_resized(int old_width, int old_height) {
+    if (main_window == nullptr || calc_view == nullptr || old_width <= 0 || old_height <= 0) return;
+    WindowSize now{calc_view->width(), calc_view->height()};
+    WindowSize want = window_size_keep_proportions({old_width, old_height}, now, skin_layout.skin.width,
+                                              skin_layout.skin.height);
+    if (std::abs(want.width - now.width) <= 1 && std::abs(want.height - now.height) <= 1) return;
+    QTimer::singleShot(0, this, [this, want] {
+        if (main_window == nullptr || terminated) return;
+        QSize frame = main_window->size() - calc_view->size();
+        main_window->resize(want.width + frame.width(), want.height + frame.height());
+    });
 }
 
 void VornakApp::quit() {
@@ -163,6 +221,7 @@ void VornakApp::terminate() {
     std::string path = state_path();
     if (!path.empty()) eng_save_state(path.c_str());
     eng_quit();
+    support_lock.reset();   // only once everything is written
 }
 
 // A timer that fires inside a nested modal loop would re-enter the engine:
@@ -184,6 +243,24 @@ void VornakApp::modal_ended() {
         if (slot != nullptr) slot->start(0);
         slot = nullptr;
     }
+    // Still inside the engine call that opened the loop: the quit steps
+    // wait until it has returned.
+    if (quit_pending) QTimer::singleShot(0, this, [this] { quit(); });
+}
+
+// A signal or the session manager: a modal loop open inside an engine call
+// (a message) is closed first, and the quit steps run once it has returned.
+void VornakApp::quit_from_outside() {
+    alert_log_only(true);
+    if (modal_depth() == 0) {
+        quit();
+        return;
+    }
+    quit_pending = true;
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        else modal->close();
+    }
 }
 
 void VornakApp::start_runner() {
@@ -194,7 +271,7 @@ void VornakApp::start_runner() {
 }
 
 void VornakApp::run_slice() {
-    host_start_slice(10);
+    runner_start_slice(10);
     bool enqueued = false;
     int repeat = 0;
     engine_keep_running = eng_keydown(0, &enqueued, &repeat);
@@ -306,7 +383,8 @@ void VornakApp::update_skin(int rows, int columns) {
         new_height = static_cast<int>(height);
     }
     QPoint top_left = main_window->pos();
-    size_window(new_width, new_height);
+    WindowSize size = window_size_from_record(new_width, new_height, static_cast<int>(width), static_cast<int>(height));
+    size_window(size.width, size.height);
     main_window->move(top_left);
     calc_view->update();
 }

@@ -12,7 +12,9 @@
 #include "state_record.h"
 
 class CalcView;
+class QLockFile;
 class QMainWindow;
+class QuitSignals;
 class QSoundEffect;
 
 class VornakApp : public QObject {
@@ -23,12 +25,17 @@ public:
     static VornakApp *instance();
 
     // Both halves of launching: resources, paths, keymap and buffers, then
-    // the record, the engine, the skin and the window.
-    void launch();
+    // the record, the engine, the skin and the window.  False, after telling
+    // the user, when another instance holds the support folder: nothing was
+    // started and nothing will be written.
+    bool launch();
     // The termination steps; later calls do nothing.
     void terminate();
     // Asks the event loop to end (termination follows).
     void quit();
+    // The same, asked from outside (SIGTERM, SIGHUP, the session manager),
+    // which may come while a modal loop runs inside an engine call.
+    void quit_from_outside();
 
     QMainWindow *window() const { return main_window.get(); }
     CalcView *view() const { return calc_view; }
@@ -46,6 +53,9 @@ public:
     void load_state(const char *name);
     void update_skin(int rows, int columns);
     void play_sound(int n);
+    // The view's size changed from the one given (the window follows the
+    // skin's proportions).
+    void view_resized(int old_width, int old_height);
 
     int display_rows = 8, display_cols = 22;
 
@@ -60,12 +70,15 @@ private:
     bool defer(QTimer &timer);
 
     AppSupportPaths support;
+    std::unique_ptr<QLockFile> support_lock;
+    QuitSignals *quit_signals = nullptr;
     std::unique_ptr<QMainWindow> main_window;
     CalcView *calc_view = nullptr;
     QTimer runner, key_timeout, repeater, timeout3, print_off, battery;
     int key_timeout_kind = 0;
     bool print_annunciator_on = false;
     bool terminated = false;
+    bool quit_pending = false;   // quit_from_outside waits for a modal loop
     std::array<QSoundEffect *, 11> sounds{};
     QTimer *deferred[5] = {};
 };

@@ -3,10 +3,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "app.h"
 #include "calc_input.h"
 #include "skin_image.h"
 #include "skin_layout.h"
@@ -52,21 +54,27 @@ void CalcView::skin_changed() {
 static double skin_w() { return skin_layout.skin.width > 0 ? skin_layout.skin.width : 1; }
 static double skin_h() { return skin_layout.skin.height > 0 ? skin_layout.skin.height : 1; }
 
+double CalcView::scale() const { return std::min(width() / skin_w(), height() / skin_h()); }
+double CalcView::offset_x() const { return (width() - skin_w() * scale()) / 2; }
+double CalcView::offset_y() const { return (height() - skin_h() * scale()) / 2; }
+
 QRect CalcView::to_widget(double x, double y, double w, double h) const {
-    const double sx = width() / skin_w(), sy = height() / skin_h();
-    double left = x * sx, top = (skin_h() - y - h) * sy;
+    const double s = scale();
+    double left = offset_x() + x * s, top = offset_y() + (skin_h() - y - h) * s;
     int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
-    int r = static_cast<int>(std::ceil(left + w * sx)), b = static_cast<int>(std::ceil(top + h * sy));
+    int r = static_cast<int>(std::ceil(left + w * s)), b = static_cast<int>(std::ceil(top + h * s));
     return QRect(l, t, r - l, b - t);
 }
 
 QPoint CalcView::widget_point(double x, double y) const {
-    return QPoint(static_cast<int>(x * width() / skin_w()), static_cast<int>((skin_h() - y) * height() / skin_h()));
+    const double s = scale();
+    return QPoint(static_cast<int>(offset_x() + x * s), static_cast<int>(offset_y() + (skin_h() - y) * s));
 }
 
 void CalcView::to_skin(const QPointF &point, int *x, int *y) const {
-    *x = static_cast<int>(point.x() * skin_w() / std::max(1, width()));
-    *y = static_cast<int>(skin_h() - point.y() * skin_h() / std::max(1, height()));
+    const double s = scale() > 0 ? scale() : 1;
+    *x = static_cast<int>(std::floor((point.x() - offset_x()) / s));
+    *y = static_cast<int>(std::floor(skin_h() - (point.y() - offset_y()) / s));
 }
 
 static QColor rgb(uint32_t c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
@@ -113,18 +121,27 @@ void CalcView::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Qt::black);
     if (picture.isNull()) return;
     // From here on the painter works in skin pixels, top-down.
-    p.scale(width() / skin_w(), height() / skin_h());
+    p.translate(offset_x(), offset_y());
+    p.scale(scale(), scale());
+    p.setClipRect(QRectF(0, 0, skin_w(), skin_h()));
     const double H = skin_h();
-    auto flipped = [H](const SkinRect &r) { return QRectF(r.x, H - r.y - r.height, r.width, r.height); };
+    // Only what lies inside the picture is drawn.
+    auto draw_piece = [&](double x, double y, int src_x, int src_y, int w, int h) {
+        SkinPiece piece = {x, y, src_x, src_y, w, h};
+        if (!skin_clip_piece(&piece, picture.width(), picture.height())) return;
+        p.drawImage(QRectF(piece.dest_x, piece.dest_y, piece.width, piece.height), picture,
+                    QRectF(piece.src_x, piece.src_y, piece.width, piece.height));
+    };
+    auto draw_at = [&](const SkinRect &r, SkinPoint src) {
+        draw_piece(r.x, H - r.y - r.height, src.x, src.y, r.width, r.height);
+    };
 
-    p.drawImage(QRectF(0, 0, l.skin.width, l.skin.height), picture,
-                QRectF(l.skin.x, l.skin.y, l.skin.width, l.skin.height));
+    draw_piece(0, 0, l.skin.x, l.skin.y, l.skin.width, l.skin.height);
     if (skin_current_mode != 0)
         for (const AltBackgroundPiece &piece : l.alt_backgrounds)
             if (piece.mode == skin_current_mode)
-                p.drawImage(QRectF(piece.destination.x, H - piece.destination.y - piece.source.height,
-                                   piece.source.width, piece.source.height),
-                            picture, QRectF(piece.source.x, piece.source.y, piece.source.width, piece.source.height));
+                draw_piece(piece.destination.x, H - piece.destination.y - piece.source.height, piece.source.x,
+                           piece.source.y, piece.source.width, piece.source.height);
     if (skin_active_key >= 0 && skin_active_key < static_cast<int>(l.keys.size())) {
         const KeyArea &key = l.keys[static_cast<size_t>(skin_active_key)];
         SkinPoint src = key.source;
@@ -134,7 +151,7 @@ void CalcView::paintEvent(QPaintEvent *) {
                     src = alt.source;
                     break;
                 }
-        p.drawImage(flipped(key.display), picture, QRectF(src.x, src.y, key.display.width, key.display.height));
+        draw_at(key.display, src);
     }
 
     // The display: one image, scaled once onto its place in the skin.
@@ -147,16 +164,29 @@ void CalcView::paintEvent(QPaintEvent *) {
     for (int i = 1; i <= SKIN_ANNUNCIATORS; i++) {
         if (!skin_annunciator_drawn[i]) continue;
         const AnnunciatorArea &a = l.annunciators[i];
-        p.drawImage(flipped(a.display), picture, QRectF(a.source.x, a.source.y, a.display.width, a.display.height));
+        draw_at(a.display, a.source);
     }
     if (palette().color(QPalette::Window).lightness() < 128)
         p.fillRect(QRectF(0, 0, skin_w(), H), QColor(0, 0, 0, 38));
 }
 
-void CalcView::resizeEvent(QResizeEvent *) {
+void CalcView::resizeEvent(QResizeEvent *event) {
     shell_state.main_width = width();
     shell_state.main_height = height();
     update();
+    if (VornakApp *app = VornakApp::instance())
+        if (app->view() == this) app->view_resized(event->oldSize().width(), event->oldSize().height());
+}
+
+// A key held while the keyboard goes elsewhere would never see its release.
+void CalcView::focusOutEvent(QFocusEvent *event) {
+    input_release_held();
+    QWidget::focusOutEvent(event);
+}
+
+void CalcView::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange) input_release_held();
+    QWidget::changeEvent(event);
 }
 
 void CalcView::mousePressEvent(QMouseEvent *event) {

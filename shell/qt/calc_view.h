@@ -31,9 +31,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void update_display_image();
+    // The skin is drawn unstretched: one scale for both axes, centred.
+    double scale() const;
+    double offset_x() const;
+    double offset_y() const;
 
     QImage picture;         // the skin, in the widget's colour format
     QImage display_image;   // the engine's display, 1 bit a pixel

@@ -13,25 +13,12 @@
 #include "app.h"
 #include "calc_input.h"
 #include "calc_view.h"
-#include "host_qt.h"
 #include "printout.h"
 #include "shell_version.h"
 #include "skin_view.h"
 #include "vornak_engine.h"
 
-// The slice deadline runs on the monotonic clock: a wall-clock step back
-// would otherwise freeze the interface behind a running program.
-static int64_t runner_deadline_us = 0;
-
-static int64_t monotonic_us() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-void host_start_slice(int ms) { runner_deadline_us = monotonic_us() + static_cast<int64_t>(ms) * 1000; }
-
-bool host_wants_cpu() { return host_yield_requested || monotonic_us() >= runner_deadline_us; }
+bool host_wants_cpu() { return host_yield_requested || runner_slice_over(); }
 
 void host_request_quit() {
     host_quit_requested = true;

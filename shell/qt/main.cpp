@@ -10,6 +10,7 @@ int main(int argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
     VornakApp app;
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, [&app] { app.terminate(); });
-    app.launch();
+    // Another instance holds the support folder: it keeps it.
+    if (!app.launch()) return 1;
     return application.exec();
 }

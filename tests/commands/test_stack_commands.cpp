@@ -85,7 +85,7 @@ TEST_F(StackCommands, RollsAndSwap) {
     ASSERT_EQ(run(CMD_R_DOWN), E_NONE);
     ASSERT_EQ(run(CMD_R_UP), E_NONE);
     EXPECT_EQ(depth(), 1);
-    EXPECT_EQ(print_prx_count, 2);   // nothing moved, the trace still printed
+    EXPECT_EQ(printed_x_traces(), 2);   // nothing moved, the trace still printed
 }
 
 TEST_F(StackCommands, Arithmetic) {
@@ -129,12 +129,12 @@ TEST_F(StackCommands, PlusMinus) {
     ComplexValue *c = val_as_complex(level(0));
     EXPECT_TRUE(real_eq(c->re, R(-1)));
     EXPECT_TRUE(real_eq(c->im, R(2)));
-    EXPECT_EQ(print_prx_count, 1);
+    EXPECT_EQ(host_double_printed.size(), 1u);   // X, a complex number
 
     Value *shared = rmat(1, 2, {1, -3});
     set_stack({val_duplicate(shared), shared});
     ASSERT_EQ(run(CMD_PLUSMINUS), E_NONE);
-    EXPECT_EQ(print_prx_count, 1);   // matrices are not trace-printed
+    EXPECT_EQ(host_double_printed.size(), 1u);   // matrices are not trace-printed
     EXPECT_TRUE(real_eq(val_as_real_matrix(level(0))->body->cells[1].number, R(3)));
     EXPECT_TRUE(real_eq(val_as_real_matrix(level(1))->body->cells[1].number, R(-3)));
 

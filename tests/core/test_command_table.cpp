@@ -680,6 +680,9 @@ TEST(CommandNumbers, NamesMatchTheTable) {
         {CMD_DIR_FCN, "DIR.FCN"},  {CMD_UNITS, "UNITS"},       {CMD_UNIT_FCN, "UNIT.FCN"},
         {CMD_EQN, "EQN"},          {CMD_EQN_FCN, "EQN.FCN"},   {CMD_KEY_GTO_FIRST, "KEY 1 GTO"},
         {CMD_KEY_GTO_LAST, "KEY 9 GTO"}, {CMD_KEY_XEQ_FIRST, "KEY 1 XEQ"}, {CMD_KEY_XEQ_LAST, "KEY 9 XEQ"},
+        {CMD_CLLCD, "CLLCD"},      {CMD_AGRAPH, "AGRA\320\310"},    {CMD_PIXEL, "PIXEL"},
+        {CMD_BEEP, "BEEP"},        {CMD_TONE, "TONE"},         {CMD_LINE, "LINE"},
+        {CMD_LIFE, "LIFE"},
     };
     for (const auto &c : cases) {
         const CommandEntry &e = command_table[c.command];

@@ -379,14 +379,14 @@ TEST_F(ExecTest, ErrorMessageIsPrintedWhileTracing) {
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     flag_bytes[FLAG_PRINTER] = 1;
     disp_show_error(E_SIZE_ERROR);
-    ASSERT_EQ(print_log.size(), 1u);
-    EXPECT_EQ(print_log[0], "Size Error");
+    ASSERT_EQ(host_double_printed.size(), 1u);
+    EXPECT_EQ(host_double_printed[0], "Size Error");
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     disp_show_error(E_SIZE_ERROR);
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
     flag_bytes[FLAG_PRINTER] = 0;
     disp_show_error(E_SIZE_ERROR);
-    EXPECT_EQ(print_log.size(), 1u);
+    EXPECT_EQ(host_double_printed.size(), 1u);
     EXPECT_EQ(message(0), "Size Error");
     disp_show_error(999);   // no such code
     EXPECT_EQ(message(0), "Internal Error");

@@ -29,11 +29,11 @@ protected:
         ASSERT_TRUE(command_bind_handlers(program_control_bindings, program_control_binding_count));
         const CommandBinding sin[] = {{12, test_sin}};
         ASSERT_TRUE(command_bind_handlers(sin, 1));
-        print_log.clear();
+        host_double_printed.clear();
         program_watch_reset();
     }
     void TearDown() override {
-        print_log.clear();
+        host_double_printed.clear();
         KeyTest::TearDown();
     }
     static void append(int command, CommandArg arg = CommandArg{}) {
@@ -169,43 +169,45 @@ protected:
 
 TEST_F(TraceTest, ATypedNumberIsPrintedWithTheCommandThatEndedIt) {
     drv_keys("5 SIN");
-    ASSERT_EQ(print_log.size(), 1u);
-    EXPECT_EQ(print_log[0], "5.0000               SIN") << "FIX 4 digits, the name right-aligned";
+    ASSERT_EQ(host_double_printed.size(), 1u);
+    EXPECT_EQ(host_double_printed[0], std::string(11, ' ') + "5.0000    SIN")
+        << "FIX 4 digits, the name in the tag field at the right margin";
     EXPECT_FALSE(trace_number_pending);
     drv_keys("SIN");
-    ASSERT_EQ(print_log.size(), 2u);
-    EXPECT_EQ(print_log[1], "SIN");
+    ASSERT_EQ(host_double_printed.size(), 2u);
+    EXPECT_EQ(host_double_printed[1], std::string(21, ' ') + "SIN");
 }
 
 TEST_F(TraceTest, ANumberEndedByAnotherNumberIsPrintedAlone) {
     drv_keys("1.5 ENTER");
-    print_log.clear();
+    host_double_printed.clear();
     flag_bytes[FLAG_PRINT_TRACE] = 0;
     flag_bytes[FLAG_PRINT_STACK] = 1;   // flag 16 traces as well
     drv_keys("2 E 3 S:R/S");   // PRGM ends the entry: the number alone, then PRGM
-    ASSERT_EQ(print_log.size(), 2u);
-    EXPECT_EQ(print_log[0], "2\x18" "3") << "no FIX completion with an exponent";
-    EXPECT_EQ(print_log[1], "PRGM");
+    ASSERT_EQ(host_double_printed.size(), 2u);
+    EXPECT_EQ(host_double_printed[0], std::string(14, ' ') + "2\x18" "3" + std::string(7, ' '))
+        << "no FIX completion with an exponent; an empty tag field after it";
+    EXPECT_EQ(host_double_printed[1], std::string(20, ' ') + "PRGM");
 }
 
 TEST_F(TraceTest, SstPrintsTheProgramLineAndAnEmptyLineBeforeALabel) {
     append(CMD_LBL, number(1));
     append(12);
     prog_pos.offset = -1;
-    program_watch_reset();   // lines stored while tracing print too
+    host_double_printed.clear();   // lines stored while tracing print too
     step(CMD_SST);
-    EXPECT_EQ(lines_printed, 1);
-    ASSERT_EQ(print_log.size(), 1u);
-    EXPECT_EQ(print_log[0], "") << "the empty line before LBL";
+    ASSERT_EQ(host_double_printed.size(), 2u);
+    EXPECT_EQ(host_double_printed[0], "") << "the empty line before LBL";
+    EXPECT_EQ(host_double_printed[1], std::string(13, ' ') + "01\x06LBL 01  ");
     step(CMD_SST);
-    EXPECT_EQ(lines_printed, 2);
-    EXPECT_EQ(print_log.size(), 1u);
+    ASSERT_EQ(host_double_printed.size(), 3u);
+    EXPECT_EQ(host_double_printed[2], std::string(13, ' ') + "02 SIN     ") << "padded to the number and 9";
 }
 
 TEST_F(TraceTest, NothingIsPrintedWithThePrinterOff) {
     flag_bytes[FLAG_PRINTER] = 0;
     drv_keys("5 SIN S:R/S S:R/S");
-    EXPECT_TRUE(print_log.empty());
+    EXPECT_TRUE(host_double_printed.empty());
     EXPECT_FALSE(trace_number_pending);
 }
 

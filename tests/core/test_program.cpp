@@ -161,7 +161,7 @@ TEST_F(ProgramTest, NumberWithUnitIsThreeStepsAndOneLine) {
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     CommandArg a = arg_real(real_from_string("1.5"));
     ASSERT_TRUE(prog_store_step(0, CMD_NUMBER, &a, "1.50_m/s"));
-    EXPECT_EQ(lines_printed, 1) << "the N+U line, not its parts";
+    EXPECT_EQ(host_double_printed.size(), 1u) << "the N+U line, not its parts";
     EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
 
     EXPECT_EQ(code(0)[0], CMD_NUMBER_UNIT & 0xFF);

@@ -374,7 +374,7 @@ TEST_F(RawProgTest, PrintFlagsAreClearedWhileImportingAndRestored) {
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     flag_bytes[FLAG_PRINT_STACK] = 1;
     import(bytes({0x59, 0x5A}));
-    EXPECT_EQ(lines_printed, 0);
+    EXPECT_TRUE(host_double_printed.empty());
     EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
     EXPECT_EQ(flag_bytes[FLAG_PRINT_STACK], 1);
 }

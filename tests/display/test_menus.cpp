@@ -11,6 +11,7 @@
 #include "display/catalog.h"
 #include "display/menus.h"
 #include "host/host_double.h"
+#include "numbers/flags.h"
 
 namespace {
 
@@ -21,7 +22,13 @@ struct ExitCall {
 std::vector<ExitCall> exit_calls;
 std::vector<ErrorCode> shown_errors;
 int redisplays = 0;
-std::string traced;
+// The last line printed, without the blanks that right-align it.
+std::string traced() {
+    if (host_double_printed.empty()) return "";
+    const std::string &line = host_double_printed.back();
+    const size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
 bool base_decimal = false;
 
 void reset_all() {
@@ -29,7 +36,6 @@ void reset_all() {
     for (auto &cb : menu_exit_callbacks) cb = nullptr;
     menu_show_error_hook = [](ErrorCode e) { shown_errors.push_back(e); };
     menu_redisplay_hook = [] { redisplays++; };
-    menu_trace_name_hook = [](const char *name, int length) { traced.assign(name, length); };
     for (int &s : catalog_section) s = 0;
     catalog_section_chosen = false;
     catalog_return_section = -1;
@@ -40,7 +46,7 @@ void reset_all() {
     exit_calls.clear();
     shown_errors.clear();
     redisplays = 0;
-    traced.clear();
+    host_double_printed.clear();
     base_decimal = false;
 }
 
@@ -51,7 +57,6 @@ protected:
         reset_all();
         menu_show_error_hook = nullptr;
         menu_redisplay_hook = nullptr;
-        menu_trace_name_hook = nullptr;
         command_reset_handlers();
     }
     static void expect_levels(std::vector<int> want) {
@@ -284,10 +289,12 @@ TEST_F(MenuTest, MainMenuSequenceFromTheStickyPage) {
     EXPECT_FALSE(menu_keep_row);
     // The same id again: sticky, annunciator left as it was.
     menu_more_rows = false;
+    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
     menu_show_main(MENUID_DISP1, "DISP", 4);
+    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 0;
     EXPECT_TRUE(menu_keep_row);
     EXPECT_FALSE(menu_more_rows);
-    EXPECT_EQ(traced, "DISP");
+    EXPECT_EQ(traced(), "DISP");
 }
 
 TEST_F(MenuTest, MainMenuCatalogueAndCustomMenu) {
@@ -366,7 +373,7 @@ TEST_F(MenuTest, FunctionMenuCommandsAndEqn) {
         CommandArg arg;
         EXPECT_EQ(c.cmd(&arg), E_NONE);
         EXPECT_EQ(menu_levels[3], c.menu);
-        EXPECT_TRUE(traced.empty());
+        EXPECT_TRUE(traced().empty());
     }
     CommandArg arg;
     EXPECT_EQ(cmd_eqn(&arg), E_NOT_YET_IMPLEMENTED);  // the equation list's answer

@@ -1,11 +1,11 @@
-// Arbitrary bytes as a keymap file: each line parsed, then looked up with
-// events built from the input.
+// Arbitrary bytes as the user's keymap file, read through the same file
+// reader as at start-up, then looked up with events built from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "fuzz_files.h"
 #include "keymap.h"
 #include "shell_diag.h"
 
@@ -15,22 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         shell_diag_set_sink([](const std::string &) {});
         quiet = true;
     }
-    std::vector<KeyBinding> bindings;
-    const char *text = reinterpret_cast<const char *>(data);
-    size_t start = 0;
-    int line_number = 1;
-    while (start < size) {
-        size_t end = start;
-        while (end < size && end - start < KEYMAP_LINE_MAX && text[end] != '\n') end++;
-        std::string line(text + start, end - start);
-        KeyBinding binding;
-        if (keymap_parse_line(line.c_str(), line_number++, &binding)) {
-            if (std::strlen(binding.macro) > KEYMAP_MACRO_MAX) __builtin_trap();
-            bindings.push_back(binding);
-        }
-        start = end + 1;
-    }
-    int count = static_cast<int>(bindings.size());
+    const std::string path = fuzz_scratch_folder() + "/keymap.txt";
+    fuzz_write_file(path, data, size);
+
+    int count = keymap_load_file(path.c_str(), nullptr);
+    const KeyBinding *bindings;
+    int n;
+    keymap_get_entries(&bindings, &n);
+    if (n != count) __builtin_trap();
+    for (int i = 0; i < n; i++)
+        if (std::strlen(bindings[i].macro) > KEYMAP_MACRO_MAX) __builtin_trap();
     for (size_t i = 0; i + 2 < size && i < 64; i += 3) {
         KeymapEvent event{};
         event.key = static_cast<uint16_t>(data[i] | (data[i + 1] << 8));
@@ -41,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         event.numpad = bits & 8;
         event.shift = bits & 16;
         event.cshift = bits & 32;
-        keymap_find_binding(bindings.data(), count / 2, bindings.data() + count / 2, count - count / 2, event);
+        keymap_find_binding(bindings, n / 2, bindings + n / 2, n - n / 2, event);
+        keymap_find_event_binding(event);
     }
+    keymap_clear();
     return 0;
 }

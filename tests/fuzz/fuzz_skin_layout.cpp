@@ -1,36 +1,69 @@
-// Arbitrary bytes as a downloaded skin layout: parsed, then fitted to a few
-// display sizes, with every key binding expanded.
+// Arbitrary bytes as a user skin (a download): the first two bytes give the
+// length of its layout file, the rest is its picture.  Both are written to a
+// support folder and loaded through the same loader as the Skin menu, for a
+// few display sizes; every piece a loaded layout names is cut to the picture.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "fuzz_files.h"
 #include "shell_diag.h"
+#include "skin_image.h"
 #include "skin_layout.h"
+#include "skin_paths.h"
+#include "skin_view.h"
+
+static std::string support_folder() {
+    static bool ready = false;
+    if (!ready) {
+        shell_diag_set_sink([](const std::string &) {});
+        skin_set_folders(fuzz_scratch_folder(), "");
+        ready = true;
+    }
+    return fuzz_scratch_folder();
+}
+
+static void check_piece(int x, int y, int w, int h) {
+    SkinPiece piece = {0, 0, x, y, w, h};
+    if (!skin_clip_piece(&piece, skin_image.width, skin_image.height)) return;
+    if (piece.src_x < 0 || piece.src_y < 0 || piece.width < 1 || piece.height < 1 ||
+        piece.src_x + piece.width > skin_image.width || piece.src_y + piece.height > skin_image.height)
+        __builtin_trap();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool quiet = false;
-    if (!quiet) {
-        shell_diag_set_sink([](const std::string &) {});
-        quiet = true;
-    }
-    SkinLayoutFile file;
-    skin_parse_layout_text(reinterpret_cast<const char *>(data), size, &file);
-    const int sizes[][2] = {{2, 22}, {4, 22}, {8, 22}, {8, 33}, {1, 1}, {1024, 1024}, {-1, 0}};
+    if (size < 2) return 0;
+    const std::string folder = support_folder();
+    size_t layout_size = data[0] | (data[1] << 8);
+    if (layout_size > size - 2) layout_size = size - 2;
+    fuzz_write_file(folder + "/f.layout", data + 2, layout_size);
+    fuzz_write_file(folder + "/f.gif", data + 2 + layout_size, size - 2 - layout_size);
+
+    const int sizes[][2] = {{2, 22}, {4, 22}, {8, 22}, {8, 33}, {1, 1}, {1024, 1024}};
     for (const auto &request : sizes) {
-        int rows = request[0], columns = request[1];
-        SkinLayout layout;
-        SkinGrowth growth;
-        if (!skin_fit_layout(file, &rows, &columns, &layout, &growth)) continue;
-        if (growth.extra_rows > 0 &&
-            (growth.zone_top < 0 || growth.zone_bottom <= growth.zone_top ||
-             layout.skin.y + layout.skin.height > SKIN_PICTURE_MAX))
+        std::string name = "f";
+        int rows = request[0], columns = request[1], flags = 0;
+        int64_t width = 0, height = 0;
+        if (!skin_read_layout(&name, &width, &height, &rows, &columns, &flags)) continue;
+        const SkinLayout &l = skin_layout;
+        if (width * height > SKIN_AREA_MAX || l.skin.height > SKIN_PICTURE_MAX ||
+            static_cast<int64_t>(skin_image.width) * skin_image.height > SKIN_AREA_MAX ||
+            skin_display_buffer.size() !=
+                static_cast<size_t>(skin_display_bytes_per_row()) * static_cast<size_t>(l.pixel_height))
             __builtin_trap();
-    }
-    for (const KeyBinding &binding : file.layout.mackeys) {
-        std::string out;
-        int kind;
-        skin_expand_binding_in(file.layout.macros, binding.macro, 1, &out, &kind);
-        if (out.size() > 1023) __builtin_trap();
+        check_piece(l.skin.x, l.skin.y, l.skin.width, l.skin.height);
+        for (const KeyArea &key : l.keys) check_piece(key.source.x, key.source.y, key.display.width, key.display.height);
+        for (int i = 1; i <= SKIN_ANNUNCIATORS; i++)
+            check_piece(l.annunciators[i].source.x, l.annunciators[i].source.y, l.annunciators[i].display.width,
+                        l.annunciators[i].display.height);
+        for (const AltBackgroundPiece &piece : l.alt_backgrounds)
+            check_piece(piece.source.x, piece.source.y, piece.source.width, piece.source.height);
+        for (const KeyBinding &binding : l.mackeys) {
+            std::string out;
+            int kind;
+            skin_expand_binding(binding.macro, 1, &out, &kind);
+            if (out.size() > 1023) __builtin_trap();
+        }
     }
     return 0;
 }

@@ -25,6 +25,7 @@ uint32_t host_double_time = 12000000;
 uint32_t host_double_date = 20240102;
 int host_double_weekday = 2;
 std::vector<std::string> host_double_printed;
+std::vector<HostPrintRecord> host_double_print_records;
 std::vector<std::string> host_double_messages;
 std::vector<int> host_double_sleeps;
 int host_double_skin_mode = -1;
@@ -57,6 +58,7 @@ void host_double_reset() {
     host_double_date = 20240102;
     host_double_weekday = 2;
     host_double_printed.clear();
+    host_double_print_records.clear();
     host_double_messages.clear();
     host_double_sleeps.clear();
     host_double_skin_mode = -1;
@@ -115,8 +117,20 @@ void host_set_annunciators(int updown, int shift, int print, int run, int g, int
     host_double_annunciator_calls++;
 }
 
-void host_print(const char *text, int length, const uint8_t *, int, int, int, int, int) {
+void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
+                int width, int height) {
     host_double_printed.push_back(text != nullptr ? std::string(text, static_cast<size_t>(length)) : "<graphics>");
+    HostPrintRecord r{text == nullptr, text != nullptr ? std::string(text, static_cast<size_t>(length)) : "",
+                      width, height, {}};
+    for (int row = 0; row < height && bits != nullptr; row++) {
+        std::string line(static_cast<size_t>(width > 0 ? width : 0), '.');
+        for (int dot = 0; dot < width; dot++) {
+            const int px = x + dot;
+            if (bits[static_cast<size_t>(y + row) * bytes_per_row + px / 8] & (1 << (px % 8))) line[dot] = '#';
+        }
+        r.dots.push_back(line);
+    }
+    host_double_print_records.push_back(r);
 }
 
 bool host_wants_cpu() {

@@ -48,6 +48,15 @@ extern uint32_t host_double_date;
 extern int host_double_weekday;
 
 extern std::vector<std::string> host_double_printed;   // text lines (graphics as "<graphics>")
+// Every host_print call in full: the text (none for a graphic) and the dots
+// of the region sent, one string per dot row, '#' set and '.' clear.
+struct HostPrintRecord {
+    bool graphic;                    // no text came with it
+    std::string text;
+    int width, height;               // of the region, in dots
+    std::vector<std::string> dots;   // height rows of width characters
+};
+extern std::vector<HostPrintRecord> host_double_print_records;
 extern std::vector<std::string> host_double_messages;  // host_show_message texts
 extern std::vector<int> host_double_sleeps;            // host_sleep_ms arguments
 extern int host_double_skin_mode;                      // last host_set_skin_mode, -1 none

@@ -31,22 +31,17 @@ struct Hooks {
     DispResizeFn resize;
     void (*show_error)(ErrorCode);
     void (*redisplay)();
-    void (*trace_name)(const char *, int);
-    void (*trace_prog_key)(bool, const CommandArg *);
     void (*eqn_parse)();
     void (*dispatch)(int, bool);
     void (*eqn_leave_editor)();
     ErrorCode (*eqn_push)(CommandArg *);
     bool (*eqn_toggle_eval)(int);
-    void (*print_program_line)(int, int, int);
 };
 
 Hooks current_hooks() {
-    return Hooks{disp_blit_fn,      disp_clock_fn,        disp_tone_fn,           disp_resize_fn,
-                 menu_show_error_hook, menu_redisplay_hook, menu_trace_name_hook,
-                 menu_trace_prog_key_hook, eqn_parse_hook, key_dispatch_test_hook,
-                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook,
-                 prog_print_line_fn};
+    return Hooks{disp_blit_fn,         disp_clock_fn,       disp_tone_fn,          disp_resize_fn,
+                 menu_show_error_hook, menu_redisplay_hook, eqn_parse_hook,        key_dispatch_test_hook,
+                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook};
 }
 
 void restore_hooks(const Hooks &h) {
@@ -56,14 +51,11 @@ void restore_hooks(const Hooks &h) {
     disp_resize_fn = h.resize;
     menu_show_error_hook = h.show_error;
     menu_redisplay_hook = h.redisplay;
-    menu_trace_name_hook = h.trace_name;
-    menu_trace_prog_key_hook = h.trace_prog_key;
     eqn_parse_hook = h.eqn_parse;
     key_dispatch_test_hook = h.dispatch;
     key_eqn_leave_editor_hook = h.eqn_leave_editor;
     key_eqn_push_hook = h.eqn_push;
     key_eqn_toggle_eval_hook = h.eqn_toggle_eval;
-    prog_print_line_fn = h.print_program_line;
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST_F(BaseTest, SetModeWritesTheCodeSwapsTheDigitMenuAndTraces) {
     base_set_mode(16, true);
     EXPECT_EQ(base_get_mode(), 16);
     EXPECT_EQ(menu_levels[5], MENU_BASE_HEX);
-    EXPECT_EQ(print_prx_count, 1);
+    EXPECT_EQ(printed_x_traces(), 1);
     base_set_mode(16, false);   // no change of code: no trace
-    EXPECT_EQ(print_prx_count, 1);
+    EXPECT_EQ(printed_x_traces(), 1);
     EXPECT_EQ(menu_levels[5], MENU_BASE);
     menu_set(5, MENU_BASE_HEX);
     base_set_mode(10, false);
@@ -57,7 +57,7 @@ TEST_F(BaseTest, SetModeWritesTheCodeSwapsTheDigitMenuAndTraces) {
     EXPECT_EQ(base_get_mode(), 8);
     base_set_mode(5, false);   // any other base is decimal
     EXPECT_EQ(base_get_mode(), 10);
-    EXPECT_EQ(print_prx_count, 4);
+    EXPECT_EQ(printed_x_traces(), 4);
 }
 
 TEST_F(BaseTest, ConversionCasesOfEightAndSixtyFourBits) {

@@ -478,14 +478,14 @@ TEST_F(DirCmdTest, PrallWalksTheTreeOneLineAtATime) {
     ASSERT_EQ(continuation, &dir_print_all_step);
     int calls = 0;
     while (dir_print_all_step(false) == E_INTERRUPTIBLE) ASSERT_LT(++calls, 100);
-    ASSERT_GE(print_log.size(), 4u);
-    EXPECT_EQ(print_log[2], "  A: Dir");
-    EXPECT_EQ(print_log[3], "    .END. (0)");
-    EXPECT_EQ(print_log[4], "    M: Real");
-    EXPECT_EQ(print_log[5], "  END (0)");
-    EXPECT_EQ(print_log[6], "  .END. (1)");   // 1/X: one byte of raw code
-    EXPECT_EQ(print_log[7], "  X: Real");
-    EXPECT_EQ(print_log.size(), 8u);
+    ASSERT_GE(host_double_printed.size(), 4u);
+    EXPECT_EQ(host_double_printed[2], "  A: Dir");
+    EXPECT_EQ(host_double_printed[3], "    .END. (0)");
+    EXPECT_EQ(host_double_printed[4], "    M: Real");
+    EXPECT_EQ(host_double_printed[5], "  END (0)");
+    EXPECT_EQ(host_double_printed[6], "  .END. (1)");   // 1/X: one byte of raw code
+    EXPECT_EQ(host_double_printed[7], "  X: Real");
+    EXPECT_EQ(host_double_printed.size(), 8u);
     // Interrupted: stop.
     run(cmd_prall);
     EXPECT_EQ(dir_print_all_step(true), E_STOP);

@@ -246,11 +246,11 @@ TEST_F(RegAccess, ArithmeticIntoStackRegistersAndPrinting) {
     CommandArg a = arg_st('Y');
     ASSERT_EQ(var_store_by_arg(&a, '-'), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(1)), R(7)));
-    EXPECT_EQ(print_prstk_count, 1);
+    EXPECT_EQ(printed_stack_traces(), 1);
     a = arg_st('L');
     ASSERT_EQ(var_store_by_arg(&a, '+'), E_NONE);   // LASTx 0 + 3, never printed
     EXPECT_TRUE(real_eq(num_of(stack_lastx), R(3)));
-    EXPECT_EQ(print_prstk_count, 1);
+    EXPECT_EQ(printed_stack_traces(), 1);
     set_stack({real_v(3)}, true);
     a = arg_st('Y');
     EXPECT_EQ(var_store_by_arg(&a, '+'), E_STACK_DEPTH_ERROR);

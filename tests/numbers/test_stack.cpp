@@ -179,22 +179,23 @@ TEST_F(StackTest, FailedGrowthOrCopyChangesNothing) {
 TEST_F(StackTest, TracePrinting) {
     fill(false);
     stack_push(n(1));
-    EXPECT_EQ(print_prx_count + print_prstk_count, 0);   // not tracing
+    EXPECT_TRUE(host_double_printed.empty());   // not tracing
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     flag_bytes[FLAG_PRINTER] = 1;
     stack_push(n(1));
     stack_binary_result(n(2));
-    EXPECT_EQ(print_prx_count, 2);
+    EXPECT_EQ(printed_x_traces(), 2);
     flag_bytes[FLAG_PRINT_STACK] = 1;
     stack_unary_result(n(3));
-    EXPECT_EQ(print_prstk_count, 1);
+    EXPECT_EQ(printed_stack_traces(), 1);
     stack_push_quiet(n(4));
     stack_drop_to_lastx();
-    EXPECT_EQ(print_prx_count + print_prstk_count, 3);   // the quiet ones stay quiet
+    EXPECT_EQ(printed_x_traces() + printed_stack_traces(), 3);   // the quiet ones stay quiet
     // an empty dynamic stack prints the (empty) stack
     flag_bytes[FLAG_PRINT_STACK] = 0;
     flag_bytes[FLAG_DYNAMIC_STACK] = 1;
     stack_init();
     stack_trace_print();
-    EXPECT_EQ(print_prstk_count, 2);
+    EXPECT_EQ(printed_stack_traces(), 2);
+    EXPECT_EQ(host_double_printed.back(), "<Empty Stack>");
 }

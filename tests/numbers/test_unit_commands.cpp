@@ -264,11 +264,11 @@ TEST_F(UnitCommands, NumberWithUnitStep) {
     // plain trace prints nothing; the stack trace prints the whole stack
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
     ASSERT_EQ(cmd_n_plus_u(&arg), E_NONE);
-    EXPECT_EQ(print_prx_count + print_prstk_count, 0);
+    EXPECT_TRUE(host_double_printed.empty());
     flag_bytes[FLAG_PRINT_STACK] = 1;
     ASSERT_EQ(cmd_n_plus_u(&arg), E_NONE);
-    EXPECT_EQ(print_prstk_count, 1);
-    EXPECT_EQ(print_prx_count, 0);
+    EXPECT_EQ(printed_stack_traces(), 1);
+    EXPECT_EQ(printed_x_traces(), 0);
     // flag 30 set: the push replaces X
     flag_bytes[FLAG_PRINT_STACK] = 0;
     flag_bytes[FLAG_LIFT_DISABLED] = 1;

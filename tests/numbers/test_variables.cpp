@@ -306,10 +306,11 @@ TEST_F(ParTest, FirstNameTakesTheDeepestValue) {
     ASSERT_EQ(stack_top, 0);
     EXPECT_TRUE(same_real(num_of(stack_items[0]), R(99)));
     EXPECT_NE(val_as_string(stack_lastx), nullptr);
-    ASSERT_EQ(print_log.size(), 3u);
-    EXPECT_EQ(print_log[0], "\x0fPAR: 2 VAR PARAMS");
-    EXPECT_EQ(print_log[1], "X=");
-    EXPECT_EQ(print_log[2], "Y=");
+    ASSERT_EQ(host_double_printed.size(), 4u) << "the line, the two names, the trace of X";
+    EXPECT_EQ(host_double_printed[0], "\x0fPAR: 2 VAR PARAMS");
+    // All flags clear: SCI 0 with the comma as the radix mark.
+    EXPECT_EQ(host_double_printed[1], "X=                  1,\x18" "1");
+    EXPECT_EQ(host_double_printed[2], "Y=                  2,\x18" "1");
 }
 
 TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
@@ -318,8 +319,8 @@ TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     ASSERT_EQ(stack_top, 1);
     EXPECT_TRUE(same_real(num_of(stack_items[1]), R(20)));
-    ASSERT_EQ(print_log.size(), 1u);
-    EXPECT_EQ(print_log[0], "\x0fPAR: 2 STK PARAMS");
+    ASSERT_EQ(host_double_printed.size(), 2u) << "the line and the trace of X";
+    EXPECT_EQ(host_double_printed[0], "\x0fPAR: 2 STK PARAMS");
 }
 
 TEST_F(ParTest, TraceLineForOneAndNone) {
@@ -327,11 +328,12 @@ TEST_F(ParTest, TraceLineForOneAndNone) {
     eqn_stand_in_mvars = EqnNameList{1, names_buf};
     stack_of({10}, val_new_real(R(1)), label("F"));
     ASSERT_EQ(var_bind_parameters(), E_NONE);
-    EXPECT_EQ(print_log[0], "\x0fPAR: 1 VAR PARAM");
+    EXPECT_EQ(host_double_printed[0], "\x0fPAR: 1 VAR PARAM");
     eqn_stand_in_mvars = EqnNameList{0, nullptr};
     stack_of({}, val_new_real(R(0)), label("F"));
     ASSERT_EQ(var_bind_parameters(), E_NONE);
-    EXPECT_EQ(print_log.back(), "\x0fPAR: 0 PARAMS");
+    EXPECT_EQ(host_double_printed.end()[-2], "\x0fPAR: 0 PARAMS");
+    EXPECT_EQ(host_double_printed.back(), "<Empty Stack>") << "the trace of an empty stack";
 }
 
 TEST_F(ParTest, ChecksInOrder) {

@@ -17,9 +17,31 @@
 #include "matrix/mat_index.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "host/host_double.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
+
+// Printed text lines that end with a suffix (PRX tags a real or a string
+// with "***") or start with a prefix (PRSTK labels its levels).
+inline int printed_ending(const std::string &suffix) {
+    int n = 0;
+    for (const std::string &line : host_double_printed)
+        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) n++;
+    return n;
+}
+inline int printed_starting(const std::string &prefix) {
+    int n = 0;
+    for (const std::string &line : host_double_printed)
+        if (line.compare(0, prefix.size(), prefix) == 0) n++;
+    return n;
+}
+// What the trace printed: X as PRX prints it, the whole stack as PRSTK does.
+inline int printed_x_traces() { return printed_ending("***"); }
+// PRSTK ends with X: "X=" on four levels, "1=" on the dynamic stack.
+inline int printed_stack_traces() {
+    return printed_starting("X=") + printed_starting("1=") + printed_starting("<Empty Stack>");
+}
 
 inline void storage_reset() {
     mem_fail_at(0);
@@ -30,12 +52,12 @@ inline void storage_reset() {
     for (int &m : menu_levels) m = -1;
     varmenu_role = 0;
     disp_message_rows = 0;
-    print_prx_count = print_prstk_count = 0;
+    host_double_printed.clear();
+    host_double_print_records.clear();
     lift_disable_pending = false;
     last_error = 0;
     eqn_parse_hook = nullptr;
     eqn_stand_in_mvars = EqnNameList{0, nullptr};
-    print_log.clear();
     catalog_refresh_count = 0;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;

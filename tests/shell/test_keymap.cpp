@@ -1,5 +1,6 @@
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "keymap.h"
@@ -57,8 +58,8 @@ TEST(KeymapGrammar, LinesAndMessages) {
         {"a :", true, "- 0x61 "},                  // an empty list is allowed
         {"a : 1 # comment : 99x", true, "- 0x61 1"},
         {line31.c_str(), true, nullptr},
-        {"a shift : 1", false, "Keymap, line 7: Excess tokens after the key."},
-        {"a b : 1", false, "Keymap, line 7: Excess tokens after the key."},
+        {"a shift : 1", false, "Keymap, line 7: Excess tokens in key spec."},
+        {"a b : 1", false, "Keymap, line 7: Excess tokens in key spec."},
         {"numpad : 1", false, "Keymap, line 7: Unrecognized keycode."},
         {": 1", false, "Keymap, line 7: Unrecognized keycode."},
         {"ab : 1", false, "Keymap, line 7: Bad keycode."},
@@ -196,13 +197,50 @@ TEST(KeymapFile, MissingDefaultGivesAnEmptyCopy) {
     EXPECT_EQ(info.st_size, 0);
 }
 
+// The body runs in a child process, which leaves root for an unprivileged
+// user first (root reads any file, and CI runs as root).
 TEST(KeymapFile, UnreadableFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     ScratchFolder folder;
     folder.write("keymap.txt", "a : 1\n");
     std::string user = folder.file("keymap.txt");
-    chmod(user.c_str(), 0);
-    EXPECT_EQ(keymap_load_file(user.c_str(), shell_resource("keymap.txt").c_str()), 0);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(user.c_str(), 0), 0);
+    const std::string shipped = shell_resource("keymap.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (access(user.c_str(), R_OK) == 0) _exit(4);   // the file must be unreadable here
+        _exit(keymap_load_file(user.c_str(), shipped.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not leave root, 4: the file was readable, 1: bindings loaded";
     chmod(user.c_str(), 0644);
     EXPECT_EQ(read_file(user), "a : 1\n");
+}
+
+TEST(KeymapFile, ManyBadLinesAreCountedNotAllListed) {
+    ScratchFolder folder;
+    std::string text;
+    text.reserve(100000 * 8);
+    for (int i = 0; i < 100000; i++) text += i == 50000 ? "a : 1\n" : "ab : 1\n";
+    folder.write("keymap.txt", text);
+    CapturedLog log;
+    EXPECT_EQ(keymap_load_file(folder.file("keymap.txt").c_str(), nullptr), 1);
+    ASSERT_EQ(log.messages.size(), static_cast<size_t>(KEYMAP_REPORT_MAX) + 1);
+    EXPECT_EQ(log.messages.front(), "Keymap, line 1: Bad keycode.");
+    EXPECT_EQ(log.messages[KEYMAP_REPORT_MAX - 1], "Keymap, line 10: Bad keycode.");
+    EXPECT_EQ(log.messages.back(), "Keymap: 99989 more rejected lines not listed.");
+    keymap_clear();
+
+    // The limit belongs to one file: the next file and single lines report again.
+    log.messages.clear();
+    folder.write("keymap.txt", "ab : 1\n");
+    keymap_load_file(folder.file("keymap.txt").c_str(), nullptr);
+    KeyBinding binding;
+    EXPECT_FALSE(keymap_parse_line("cd : 1", 4, &binding));
+    EXPECT_EQ(log.messages, (std::vector<std::string>{"Keymap, line 1: Bad keycode.", "Keymap, line 4: Bad keycode."}));
+    keymap_clear();
 }

@@ -182,6 +182,8 @@ TEST(SkinLayoutParse, HostileLinesAreRefused) {
         "displaysize: 22,4 30 2 0",
         "skin: 0,0,0,100",
         "skin: 0,0,100000,100",
+        "skin: 0,0,16384,16384",   // inside each side's bound, a gigabyte as a window
+        "skin: 0,0,4097,4096",
         "skin: -5,0,100,100",
         "key: " + std::string(990, '7') + " 1,1,1,1 1,1,1,1 1,1",
         "key: 99999999999 1,1,1,1 1,1,1,1 1,1",
@@ -196,6 +198,8 @@ TEST(SkinLayoutParse, HostileLinesAreRefused) {
         "altkey: 1 1 1",
         "flags: x",
     };
+    // The largest skin rectangle is taken.
+    EXPECT_EQ(parse("skin: 0,0,4096,4096\n").layout.skin.width, 4096);
     for (const std::string &line : bad) {
         SCOPED_TRACE(line.substr(0, 60));
         SkinLayoutFile file = parse(base + line + "\n");
@@ -216,6 +220,8 @@ TEST(SkinLayoutFit, UnusableLayoutsAreRefused) {
         "skin: 0,0,100,100\ndisplay: 0,10 2 2 0 0\ndisplayexpansionzone: 90 200\n", // band outside
         "skin: 0,0,100,100\ndisplay: 0,10 2 2 0 0\ndisplayexpansionzone: -4 20\n",
         "skin: 0,0,100,100\ndisplay: 0,10 256 256 0 0\n",                  // grows past the limit
+        // grows past the pixel bound: 4096 x (4000 + 8 x 8 x 3 - 2 x 8 x 3)
+        "skin: 0,0,4096,4000\ndisplay: 0,10 3 3 0 0\ndisplaysize: 22,2\n",
     };
     for (const char *text : refused) {
         SCOPED_TRACE(text);
@@ -331,5 +337,9 @@ TEST(SkinImage, RowsAreStoredForDrawing) {
     EXPECT_FALSE(skin_image_begin(5, 256, nullptr, 2, 2));
     EXPECT_FALSE(skin_image_begin(SKIN_IMAGE_RGB, 256, nullptr, 0, 2));
     EXPECT_FALSE(skin_image_begin(SKIN_IMAGE_RGB, 256, nullptr, 65535, 65535));
+    // Each side within its bound, but too many pixels together.
+    EXPECT_FALSE(skin_image_begin(SKIN_IMAGE_MONO, 256, nullptr, 16384, 16384));
+    EXPECT_FALSE(skin_image_begin(SKIN_IMAGE_MONO, 256, nullptr, 4097, 4096));
+    EXPECT_TRUE(skin_image_begin(SKIN_IMAGE_MONO, 256, nullptr, 4096, 4096));
     skin_image_pending = SkinImage{};
 }

@@ -1,5 +1,10 @@
 // The front end's settings record: its bytes, its versions and its defaults.
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -169,9 +174,78 @@ TEST_F(StateRecord, TextFieldsWithoutTerminatorAreCut) {
     std::string record = full_record();
     for (size_t at : {8u, 264u, 548u, 804u}) record.replace(at, 256, std::string(256, 'x'));
     ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ);
-    for (const char *field : {shell_state.text_file_name, shell_state.gif_file_name, shell_state.skin_name,
-                              shell_state.state_name})
+    for (const char *field : {shell_state.text_file_name, shell_state.gif_file_name, shell_state.skin_name})
         EXPECT_EQ(std::strlen(field), 255u);
+    // 255 bytes leave no room for ".vnx" in one file name.
+    EXPECT_STREQ(shell_state.state_name, "Untitled");
+}
+
+TEST_F(StateRecord, StateNameMustNameAFileInTheSupportFolder) {
+    const std::string longest(251, 's');   // with ".vnx", 255 bytes
+    const struct {
+        std::string name;
+        const char *want;   // null: kept
+    } cases[] = {
+        {"Work", nullptr},
+        {"My state 2", nullptr},
+        {longest, nullptr},
+        {longest + "s", "Untitled"},
+        {"../../.bashrc", "Untitled"},
+        {"a/b", "Untitled"},
+        {"..", "Untitled"},
+        {".hidden", "Untitled"},
+        {"tab\there", "Untitled"},
+        {"back\\slash", "Untitled"},
+        {"", "Untitled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string record = full_record();
+        std::string field(256, '\0');
+        field.replace(0, c.name.size(), c.name);
+        record.replace(804, 256, field);
+        ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ);
+        EXPECT_EQ(std::string(shell_state.state_name), c.want != nullptr ? c.want : c.name);
+    }
+    // The kept longest name gives a path whose file name fits.
+    std::string path = app_state_file_path("/x", longest.c_str());
+    EXPECT_EQ(path.size() - 3, 255u);
+}
+
+TEST_F(StateRecord, FailedWriteLeavesTheOldRecord) {
+    std::string old = full_record();
+    std::string path = write_record(SHELL_STATE_LENGTH, 5, old);
+    const std::string before = read_file(path);
+    std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", "Changed");
+
+    // The temporary file cannot be made.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    EXPECT_FALSE(prefs_save(path));
+    EXPECT_EQ(read_file(path), before);
+    rmdir((path + ".tmp").c_str());
+
+    // The disk fills up in the middle of the record: a child process whose
+    // files may not grow past 100 bytes.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(prefs_save(path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was reported as success";
+    EXPECT_EQ(read_file(path), before);
+    struct stat info;
+    EXPECT_NE(stat((path + ".tmp").c_str(), &info), 0) << "the partial record is left behind";
+
+    // And a write that works replaces it whole.
+    ASSERT_TRUE(prefs_save(path));
+    EXPECT_NE(read_file(path), before);
+    EXPECT_EQ(read_file(path).size(), 16u + SHELL_STATE_LENGTH);
 }
 
 TEST_F(StateRecord, StartCode) {
