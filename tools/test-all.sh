@@ -11,8 +11,8 @@ jobs=$(nproc)
 
 # Both the test build and the release build must compile without a warning:
 # the optimiser of the release build finds some that the test build does not.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_WERROR=ON >/dev/null
-cmake --build build/release -j "$jobs"
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_WERROR=ON >/dev/null
+cmake --build build/release-check -j "$jobs"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON -DVORNAK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 # The UI tests run the application on Qt's offscreen platform: no display.

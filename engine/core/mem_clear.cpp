@@ -48,7 +48,9 @@ static void make_home() {
     stop_level = -1;
     solver_marker_active = integ_marker_active = plot_marker_active = false;
     if (!dir_make_roots()) return;
-    if (RealMatrixValue *regs = val_new_real_matrix(25, 1)) var_store("REGS", 4, regs, false, false);
+    // A store that finds no room leaves the value with us.
+    if (RealMatrixValue *regs = val_new_real_matrix(25, 1))
+        if (var_store("REGS", 4, regs, false, false) != E_NONE) val_free(regs);
     // HOME's one empty program, made as GTO .. makes one (dir_make_roots left
     // HOME current); while loading, nothing else about the position changes.
     bool loading = prog_loading;
