@@ -1,15 +1,18 @@
 // Program execution: a keystroke loop run through the real run loop in 10 ms
 // slices, and the same loop as a bare C++ loop over the same operations.
 //
-// The loop is LBL A, RCL 01, +, STO 00, GTO A with 1 in R01: a recall, an
-// addition, a store to a numbered register and a branch with a cached
-// target.  (Number literals as program steps, ISG and the comparison tests
-// are not built yet; this loop never ends, the benchmark stops it.)
+// The register loop is LBL A, RCL 01, +, STO 00, GTO A with 1 in R01: a
+// recall, an addition, a store to a numbered register and a branch with a
+// cached target.  The counter loop is LBL A, 1, +, ISG 00, GTO A: a number
+// literal, an addition, a loop counter stepped in its register and the
+// branch; R00 starts at -999999999.00001, so that it runs for a billion
+// passes.  Neither ends by itself: the benchmark stops it.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 
 #include "bench_host.h"
 #include "commands/stack_commands.h"
+#include "commands/program_control.h"
 #include "commands/storage_commands.h"
 #include "core/eng.h"
 #include "core/exec.h"
@@ -43,12 +46,37 @@ static void store_loop() {
     prog_pos.offset = -1;
 }
 
-// Argument 0: the host's timer ends the slice; 1: host_wants_cpu reads the
-// clock at every step (what that costs shows as the difference).
-static void BM_RunLoop(benchmark::State &state) {
-    bench_slice_by_clock = state.range(0) != 0;
+// The counter loop, with its counter in R00.
+static const char *const ISG_COUNTER = "-999999999.00001";
+
+static void store_isg_loop() {
+    CommandArg r00 = arg_kind(AK_NUMBER);
+    r00.payload.num = 0;
+    if (stack_push(val_new_real(real_from_string(ISG_COUNTER))) != E_NONE || exec_invoke(CMD_STO, &r00) != E_NONE)
+        std::abort();
+    if (stack_push(val_new_real(real_from_int(0))) != E_NONE) std::abort();
+    if (!prog_goto_new_program(true)) std::abort();
+    CommandArg label = arg_kind(AK_LOCAL_LABEL);
+    label.payload.letter = 'A';
+    CommandArg none = arg_kind(AK_NONE);
+    CommandArg one = arg_kind(AK_LITERAL);
+    one.number = real_from_int(1);
+    int offset = -1;
+    bool ok = prog_insert_step_after(&offset, CMD_LBL, &label, nullptr) &&
+              prog_insert_step_after(&offset, CMD_NUMBER, &one, "1") &&
+              prog_insert_step_after(&offset, CMD_PLUS, &none, nullptr) &&
+              prog_insert_step_after(&offset, CMD_ISG, &r00, nullptr) &&
+              prog_insert_step_after(&offset, CMD_GTO, &label, nullptr);
+    if (!ok) std::abort();
+    prog_pos.offset = -1;
+}
+
+// Runs the stored loop in the runner's slices until the benchmark stops it,
+// then checks that the passes counted on the stack (in X, or in Y while a
+// 1 is in X; starting from first_count) match the steps run.
+static void run_stored_loop(benchmark::State &state, void (*store)(), int64_t first_count) {
     bench_engine_start();
-    store_loop();
+    store();
     eng_set_running(true);
     int64_t polls_before = bench_cpu_polls;
     for (auto _ : state) {
@@ -59,22 +87,33 @@ static void BM_RunLoop(benchmark::State &state) {
     }
     int64_t steps = bench_cpu_polls - polls_before;
     eng_set_running(false);
-    bench_slice_by_clock = false;
-    // Each pass adds 1 to the count (which started at 1), in X, or in Y
-    // while the recalled 1 is in X: the steps really ran.
     int64_t count = -1;
     for (int level = 0; level < 2; level++) {
         const Value *v = stack_items[stack_top - level];
         if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
     }
-    if (count - 1 < steps / LOOP_STEPS - 1 || count - 1 > steps / LOOP_STEPS + 1)
+    int64_t passes = count - first_count;
+    if (passes < steps / LOOP_STEPS - 1 || passes > steps / LOOP_STEPS + 1)
         state.SkipWithError("the count does not match the steps");
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(steps),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double n = static_cast<double>(steps);
+    const auto per = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
+    state.counters["steps_per_s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["ns_per_step"] = benchmark::Counter(n, per);
+    state.counters["ns_per_pass"] = benchmark::Counter(n / LOOP_STEPS, per);
     eng_quit();
 }
+
+// Argument 0: the host's timer ends the slice; 1: host_wants_cpu reads the
+// clock at every step (what that costs shows as the difference).
+static void BM_RunLoop(benchmark::State &state) {
+    bench_slice_by_clock = state.range(0) != 0;
+    run_stored_loop(state, store_loop, 1);
+    bench_slice_by_clock = false;
+}
 BENCHMARK(BM_RunLoop)->ArgName("clock_poll")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+static void BM_IsgLoop(benchmark::State &state) { run_stored_loop(state, store_isg_loop, 0); }
+BENCHMARK(BM_IsgLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The same work without the interpreter: the recall, the addition and the
 // store are the same real operations on numbers kept in plain variables.
@@ -98,3 +137,26 @@ static void BM_BareLoop(benchmark::State &state) {
     state.counters["ns_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The counter loop without the interpreter: the literal, the addition and
+// the counter step on plain variables.
+static void BM_BareIsgLoop(benchmark::State &state) {
+    CalcReal x = real_from_int(0);
+    CalcReal counter = real_from_string(ISG_COUNTER);
+    const CalcReal one = real_from_int(1);
+    int64_t passes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; i++) {
+            CalcReal literal = real_copy(one);                   // 1
+            x = real_add(x, literal);                            // +
+            if (loop_step_counter(&counter, true) != E_YES)      // ISG 00
+                std::abort();
+            benchmark::DoNotOptimize(x);
+        }
+        passes += 100000;
+    }
+    double steps = static_cast<double>(passes) * LOOP_STEPS;
+    state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    state.counters["ns_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareIsgLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

@@ -256,9 +256,13 @@ AppSupportPaths app_support_paths() {
     return paths;
 }
 
-bool app_state_name_is_safe(const char *name) { return app_file_name_is_safe(name, ".vnx"); }
+// The engine saves through "<name>.vnx.<16 digits>.crash": all of it must
+// fit one file name.
+bool app_state_name_is_safe(const char *name) {
+    return app_file_name_is_safe(name, ".vnx.0000000000000000.crash");
+}
 
 std::string app_state_file_path(const std::string &folder, const char *name) {
-    if (folder.empty()) return std::string();
+    if (folder.empty() || !app_state_name_is_safe(name)) return std::string();
     return folder + "/" + name + ".vnx";
 }

@@ -80,8 +80,9 @@ struct AppSupportPaths {
     std::string keymap;     // "keymap.txt"
 };
 AppSupportPaths app_support_paths();
-// Whether a state name (from the record) can name its ".vnx" file in the
-// support folder (app_file_name_is_safe).
+// Whether a state name (from the record) can name its ".vnx" file, and the
+// engine's crash name of it, in the support folder (app_file_name_is_safe).
 bool app_state_name_is_safe(const char *name);
-// The engine state file of `name`: folder/name.vnx (empty when folder is).
+// The engine state file of `name`: folder/name.vnx (empty when folder is, or
+// when the name is not safe).
 std::string app_state_file_path(const std::string &folder, const char *name);

@@ -12,3 +12,5 @@ for build in decimal binary; do
     --benchmark_out_format=json "$@"
 done
 python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json
+# The counter loop beside the same loop in Python's decimal module.
+python3 tools/bench_isg_python.py build/bench/decimal.json build/bench/binary.json

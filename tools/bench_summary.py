@@ -30,7 +30,9 @@ def main():
 
     for name, label in (("BM_RunLoop/clock_poll:0", "run loop, timer slices"),
                         ("BM_RunLoop/clock_poll:1", "run loop, clock read per step"),
-                        ("BM_BareLoop", "bare C++ loop")):
+                        ("BM_BareLoop", "bare C++ loop"),
+                        ("BM_IsgLoop", "counter loop, timer slices"),
+                        ("BM_BareIsgLoop", "bare C++ counter loop")):
         d, b = dec.get(name), binr.get(name)
         if d is None and b is None:
             continue   # left out by a filter
@@ -41,14 +43,16 @@ def main():
         if name == "BM_RunLoop/clock_poll:0":
             target = ">= 5 M steps/s decimal: " + verdict(d["steps_per_s"] >= 5e6)
         row(label + " (M steps/s)", f"{d['steps_per_s'] / 1e6:.1f}", f"{b['steps_per_s'] / 1e6:.1f}", target)
-    loops = ("BM_BareLoop", "BM_RunLoop/clock_poll:0")
-    if any(n in dec or n in binr for n in loops):
+    for loops, label in ((("BM_BareLoop", "BM_RunLoop/clock_poll:0"), "ratio bare / run loop"),
+                         (("BM_BareIsgLoop", "BM_IsgLoop"), "ratio bare / counter loop")):
+        if not any(n in dec or n in binr for n in loops):
+            continue
         try:
             rd = dec[loops[0]]["steps_per_s"] / dec[loops[1]]["steps_per_s"]
             rb = binr[loops[0]]["steps_per_s"] / binr[loops[1]]["steps_per_s"]
-            row("ratio bare / run loop", f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
+            row(label, f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
         except KeyError:
-            row("ratio bare / run loop", "error", "error")
+            row(label, "error", "error")
 
     # A filter (--benchmark_filter) may leave any of the others out: their
     # rows are then skipped, not an error.

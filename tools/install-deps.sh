@@ -9,9 +9,9 @@ packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
 # the UI tests use comes with them).
 qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev "${qt_packages[@]}") ;;
-  bench) packages+=(libbenchmark-dev) ;;
-  run) packages+=("${qt_packages[@]}") ;;
+  test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev "${qt_packages[@]}") ;;
+  bench) packages+=(libmpfr-dev libbenchmark-dev) ;;
+  run) packages+=(libmpfr-dev "${qt_packages[@]}") ;;
   *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
 esac
 

@@ -9,7 +9,10 @@
 
 #include <cstring>
 
+#include "commands/program_control.h"
+#include "core/keys.h"
 #include "matrix/mat_index.h"
+#include "matrix/solve_state.h"
 #include "numbers/arith.h"
 #include "numbers/redim.h"
 #include "numbers/reg_access.h"
@@ -135,6 +138,44 @@ ErrorCode cmd_sigma_reg_q(CommandArg *) {
     return stack_push(v);
 }
 
+// ---- the stores of the variable-menu keys ---------------------------------------------
+ErrorCode cmd_sto_menu(CommandArg *arg) {
+    if (arg->kind != AK_NAME) return E_INTERNAL_ERROR;
+    // A real stored into a variable that holds a unit keeps the unit.
+    Value *replaced = nullptr;
+    RealValue *x = val_as_real(stack_items[stack_top]);
+    bool in_scope = false;
+    Value *old = x ? var_find(arg->payload.text, arg->length, &in_scope) : nullptr;
+    if (UnitValue *u = in_scope ? val_as_unit(old) : nullptr) {
+        Value *with_unit = val_new_unit(x->x, u->text, u->length);
+        if (with_unit == nullptr) return E_INSUFFICIENT_MEMORY;
+        replaced = stack_items[stack_top];
+        stack_items[stack_top] = with_unit;
+    }
+    ErrorCode e = cmd_sto(arg);
+    if (e == E_NONE) e = view_show_value(arg, false);
+    if (e != E_NONE) {
+        if (replaced != nullptr) {
+            val_free(stack_items[stack_top]);
+            stack_items[stack_top] = replaced;
+        }
+        return e;
+    }
+    val_free(replaced);
+    var_menu_last_key = true;
+    return E_NONE;
+}
+
+ErrorCode cmd_sto_solver(CommandArg *arg) {
+    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    Value *old = var_find(arg->payload.text, arg->length, nullptr);
+    if (old != nullptr && (old->kind == VK_REAL || old->kind == VK_UNIT))
+        solve_remember_value(arg->payload.text, arg->length, old);
+    else
+        solve_forget_value(arg->payload.text, arg->length);
+    return cmd_sto_menu(arg);
+}
+
 // ---- bindings -----------------------------------------------------------------------
 const CommandBinding storage_command_bindings[] = {
     {CMD_STO, cmd_sto},           {CMD_STO_DIV, cmd_sto_div},
@@ -143,7 +184,8 @@ const CommandBinding storage_command_bindings[] = {
     {CMD_RCL_DIV, cmd_rcl_div},   {CMD_RCL_MUL, cmd_rcl_mul},
     {CMD_RCL_MINUS, cmd_rcl_minus}, {CMD_RCL_PLUS, cmd_rcl_plus},
     {CMD_SIZE, cmd_size},         {CMD_SIGMA_REG, cmd_sigma_reg},
-    {CMD_SIGMA_REG_Q, cmd_sigma_reg_q},
+    {CMD_SIGMA_REG_Q, cmd_sigma_reg_q}, {CMD_VARMENU_STO, cmd_sto_menu},
+    {CMD_SOLVER_STO, cmd_sto_solver},
 };
 const int storage_command_binding_count =
     static_cast<int>(sizeof storage_command_bindings / sizeof storage_command_bindings[0]);

@@ -25,6 +25,11 @@ ErrorCode cmd_rcl_plus(CommandArg *arg);
 ErrorCode cmd_size(CommandArg *arg);
 ErrorCode cmd_sigma_reg(CommandArg *arg);
 ErrorCode cmd_sigma_reg_q(CommandArg *arg);
+// The hidden stores of a variable-menu key (the variable keeps its unit and
+// "name=value" is shown) and of the solver's menu (the old value is kept as
+// a second guess).
+ErrorCode cmd_sto_menu(CommandArg *arg);
+ErrorCode cmd_sto_solver(CommandArg *arg);
 
 // The recalled copy RCL / and RCL x keep while a matrix job may still run;
 // their completions free it.

@@ -3,7 +3,13 @@
 
 #include <cstring>
 
+#include "core/continuation.h"
 #include "core/eng.h"
+#include "display/redisplay.h"
+#include "core/run_loop.h"
+#include "core/command_table.h"
+#include "core/entry.h"
+#include "core/keys.h"
 #include "core/key_charset.h"
 #include "display/cliptext.h"
 #include "display/disp_bitmap.h"
@@ -958,6 +964,11 @@ Value *table_value(const char *text, const TableShape &shape, const char *separa
     return cpx != nullptr ? static_cast<Value *>(cpx) : static_cast<Value *>(real);
 }
 
+void redraw_after_paste() {
+    disp_clear_messages();
+    disp_redisplay();
+}
+
 void paste_into_alpha(const char *text) {
     char buf[ALPHA_SIZE];
     int n = key_utf8_to_charset(buf, ALPHA_SIZE, text, -1);
@@ -965,6 +976,22 @@ void paste_into_alpha(const char *text) {
     alpha_append_text(buf, n, false);
     flag_bytes[FLAG_ALPHA_INPUT] = 1;
     // Printing ALPHA when flags 15 and 55 are set joins with PRA.
+}
+
+// A name being typed as a command's argument takes what fits: 50
+// characters for XSTR, 7 for any other name.  False when nothing was taken
+// or the argument is not a name (the caller beeps).
+bool paste_into_argument(const char *text) {
+    if (!arg_entry_name_mode) return false;
+    const int room = (arg_entry_type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX) - arg_entry_length;
+    if (room <= 0) return false;
+    char buf[ARG_ENTRY_LONG_TEXT_MAX];
+    int n = key_utf8_to_charset(buf, ARG_ENTRY_LONG_TEXT_MAX, text, -1);
+    if (n > room) n = room;
+    if (n <= 0) return false;
+    std::memcpy(arg_entry_text + arg_entry_length, buf, static_cast<size_t>(n));
+    arg_entry_length += n;
+    return true;
 }
 
 void paste_stack_value(const char *text) {
@@ -983,33 +1010,48 @@ void paste_stack_value(const char *text) {
             v = table_value(text, shape, separators);
         if (v == nullptr) {
             show_out_of_memory();
+            disp_redisplay();
             return;
         }
     }
     int kind = v->kind;
     if (stack_push(v) != E_NONE) {
         show_out_of_memory();
+        disp_redisplay();
         return;
     }
+    // A number being typed ends as it stands: the next digit starts anew.
+    number_entry = 0;
+    var_menu_last_key = false;
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
     if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_NUMERIC_INPUT] = 1;
-    disp_clear_messages();
+    redraw_after_paste();
 }
 
 }  // namespace
 
 void clip_paste(const char *utf8) {
     if (utf8 == nullptr) return;
-    // The equation editor's paste, argument entry and the interruptible
-    // abort join here with those modules.
+    // (The equation catalogue and editor, once they exist, take the text
+    // before anything below.)
+    if (continuation != nullptr) eng_abort_interruptible();
     eng_set_running(false);
+    if (arg_entry_active) {
+        if (!paste_into_argument(utf8)) {
+            disp_beep_error();
+            return;
+        }
+        redraw_after_paste();
+        return;
+    }
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
         clip_parse_program_listing(utf8);
+        redraw_after_paste();
         return;
     }
     if (eng_alpha_menu_active()) {
         paste_into_alpha(utf8);
-        disp_clear_messages();
+        redraw_after_paste();
         return;
     }
     paste_stack_value(utf8);

@@ -74,7 +74,7 @@ ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text, int *length) {
     switch (arg->kind) {
     case AK_IND_NUMBER: {
         RealMatrixValue *regs = nullptr;
-        Value *found = var_find("REGS", 4, nullptr);
+        Value *found = var_find_regs();
         if (!found) return E_SIZE_ERROR;
         regs = val_as_real_matrix(found);
         if (!regs) return E_INVALID_TYPE;
@@ -111,12 +111,8 @@ ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text, int *length) {
     return E_INVALID_TYPE;
 }
 
-static bool is_indirect(uint8_t kind) {
-    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
-}
-
 ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
-    if (is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }
@@ -128,7 +124,7 @@ ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out) {
 }
 
 ErrorCode val_arg_to_equation(CommandArg *arg, EquationValue **out) {
-    if (is_indirect(arg->kind)) {
+    if (arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }

@@ -51,6 +51,11 @@ struct CommandArg {
 static_assert(sizeof(CommandArg{}.payload) == 16, "the payload is 16 bytes");
 
 // ---- resolution ------------------------------------------------------------------
+// The three IND forms.
+inline bool arg_is_indirect(uint8_t kind) {
+    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
+}
+
 struct EquationValue;
 
 // Replaces an indirect argument (AK_IND_NUMBER, AK_IND_STACK, AK_IND_NAME) by

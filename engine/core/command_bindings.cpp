@@ -4,6 +4,14 @@
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
 #include "commands/program_control.h"
+#include "commands/flag_values.h"
+#include "commands/hyperbolic.h"
+#include "commands/log_functions.h"
+#include "commands/num_functions.h"
+#include "commands/probability.h"
+#include "commands/trig_functions.h"
+#include "commands/program_extensions.h"
+#include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
@@ -26,5 +34,13 @@ void command_bind_all_handlers() {
     command_bind_handlers(stack_command_bindings, stack_command_binding_count);
     command_bind_handlers(storage_command_bindings, storage_command_binding_count);
     command_bind_handlers(program_edit_bindings, program_edit_binding_count);
+    command_bind_handlers(trig_command_bindings, trig_command_binding_count);
+    command_bind_handlers(log_command_bindings, log_command_binding_count);
+    command_bind_handlers(hyperbolic_command_bindings, hyperbolic_command_binding_count);
+    command_bind_handlers(num_function_bindings, num_function_binding_count);
+    command_bind_handlers(probability_command_bindings, probability_command_binding_count);
+    command_bind_handlers(flag_value_bindings, flag_value_binding_count);
     command_bind_handlers(print_command_bindings, print_command_binding_count);
+    command_bind_handlers(program_extension_bindings, program_extension_binding_count);
+    command_bind_handlers(clear_command_bindings, clear_command_binding_count);
 }

@@ -2,6 +2,8 @@
 #include "core/command_arg.h"
 #include "core/exec.h"
 
+#include "display/disp_bitmap.h"
+#include "display/disp_program.h"
 #include "display/menu_levels.h"
 
 int input_active = 0;
@@ -17,7 +19,11 @@ bool eng_alpha_menu_active() {
 void eng_set_running(bool running) {
     if (running == exec_running) return;
     exec_running = running;
-    if (running) input_active = 0;
+    if (running) {
+        input_active = 0;
+        disp_run_col = -2;   // the indicator starts in column 2 of a cleared row 0
+        disp_move_prgm_row(1);
+    }
     eng_update_annunciators(-1, -1, -1, running ? 1 : 0, -1, -1);
 }
 

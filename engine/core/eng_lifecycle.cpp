@@ -4,10 +4,19 @@
 //
 // The state file is never overwritten in place: loading renames it to a
 // crash name first (a crash while loading leaves it there, and the next
-// start clears memory instead of crashing again), and saving writes under a
-// crash name and renames over the old file only after a good write.
+// start clears memory instead of crashing again, telling the user where the
+// state was set aside), and saving writes under a crash name, syncs it, and
+// renames over the old file only after a good write.  A folder that cannot
+// be written to is read in place.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/command_table.h"
 #include "core/eng.h"
@@ -21,6 +30,7 @@
 #include "core/state.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
+#include "display/disp_geometry_commands.h"
 #include "display/disp_toggles.h"
 #include "display/menu_keys.h"
 #include "display/menu_levels.h"
@@ -32,10 +42,10 @@
 #include "numbers/value.h"
 #include "vornak_engine.h"
 
+namespace fs = std::filesystem;
+
 int engine_init_state = 0;
 bool redisplay_needed = false;
-static int requested_rows = DISP_DEFAULT_ROWS;
-static int requested_cols = DISP_DEFAULT_COLS;
 
 static std::string crash_name(const char *path) {
     uint32_t time = 0, date = 0;
@@ -43,6 +53,55 @@ static std::string crash_name(const char *path) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, ".%08u%08u.crash", static_cast<unsigned>(date), static_cast<unsigned>(time));
     return std::string(path) + stamp;
+}
+
+int (*state_fsync)(int fd) = ::fsync;
+
+// "<path>.<16 digits>.crash": what an interrupted load or save left beside
+// the state file, oldest first (the stamp sorts by time).
+static std::vector<std::string> crash_files_of(const char *path) {
+    std::vector<std::string> out;
+    const fs::path state(path);
+    const std::string stem = state.filename().string() + ".";
+    std::error_code ec;
+    fs::path folder = state.parent_path();
+    if (folder.empty()) folder = ".";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != stem.size() + 16 + 6 || name.compare(0, stem.size(), stem) != 0) continue;
+        if (name.compare(name.size() - 6, 6, ".crash") != 0) continue;
+        bool digits = true;
+        for (size_t i = stem.size(); i < stem.size() + 16; i++) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
+        if (digits) out.push_back((folder / name).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// With no state file, the newest crash file is the state whose load was cut
+// short (a crash, or a kill during start-up).  It stays out of the way of
+// the next load, under a name the clean-up after a save leaves alone, and
+// the user is told where it is.
+static void report_set_aside_state(const char *path) {
+    std::error_code ec;
+    if (fs::exists(path, ec) || ec) return;
+    std::vector<std::string> crashed = crash_files_of(path);
+    if (crashed.empty()) return;
+    const std::string &last = crashed.back();
+    std::string aside = last.substr(0, last.size() - 6) + ".set_aside";
+    if (std::rename(last.c_str(), aside.c_str()) != 0) aside = last;
+    const std::string text = "The previous state could not be loaded and was set aside as \"" + aside + "\".";
+    host_show_message(text.c_str());
+}
+
+// Makes a rename in the folder of path last across a power cut.
+static void sync_folder_of(const char *path) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    state_fsync(fd);
+    ::close(fd);
 }
 
 static void set_skin_mode() {
@@ -54,23 +113,29 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     // Binding is idempotent: every start binds, so a start after the table
     // was reset finds every handler again.
     command_bind_all_handlers();
+    if (path != nullptr) report_set_aside_state(path);
     std::string crash;
     if (load_code == 1 && path != nullptr) {
         crash = crash_name(path);
-        if (std::rename(path, crash.c_str()) == 0) state_stream = std::fopen(crash.c_str(), "rb");
-        if (state_stream == nullptr) {
-            load_code = 0;
-            crash.clear();
+        if (std::rename(path, crash.c_str()) == 0) {
+            state_stream = std::fopen(crash.c_str(), "rb");
+            if (state_stream == nullptr) std::rename(crash.c_str(), path);
+        } else {
+            // A folder that cannot be written to (or a missing file): the
+            // state is read in place, without the guard of the crash name.
+            state_stream = std::fopen(path, "rb");
         }
+        if (state_stream == nullptr || fs::exists(path)) crash.clear();
+        if (state_stream == nullptr) load_code = 0;
     }
     bool only_magic = false, too_new = false, loaded = false;
     if (load_code == 1) loaded = state_load_file(&only_magic, &too_new);
     int reason = -1;
     if (!loaded) {
         reason = too_new ? 2 : (load_code != 0 && !only_magic) ? 1 : 0;
-        requested_rows = DISP_DEFAULT_ROWS;
-        requested_cols = DISP_DEFAULT_COLS;
-        if (!disp_is_ready()) disp_set_size(requested_rows, requested_cols);
+        disp_req_rows = DISP_DEFAULT_ROWS;
+        disp_req_cols = DISP_DEFAULT_COLS;
+        if (!disp_is_ready()) disp_set_size(disp_req_rows, disp_req_cols);
         state_memory_clear(reason);
         redisplay_needed = true;
     }
@@ -86,8 +151,8 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
             std::rename(crash.c_str(), path);
         }
     }
-    *rows = requested_rows;
-    *columns = requested_cols;
+    *rows = disp_req_rows;
+    *columns = disp_req_cols;
     set_skin_mode();
     engine_init_state = 1;
 }
@@ -103,12 +168,20 @@ void eng_save_state(const char *path) {
     }
     bool ok = state_save_file();
     ok = !std::ferror(state_stream) && ok;
+    // On the disk before the rename: a power cut must not leave a renamed
+    // file whose blocks were never written.
+    ok = std::fflush(state_stream) == 0 && ok;
+    ok = ok && state_fsync(fileno(state_stream)) == 0;
     ok = std::fclose(state_stream) == 0 && ok;   // buffered write errors show here
     state_stream = nullptr;
     // rename replaces the old file in one step: there is always a state file.
     if (!ok || std::rename(crash.c_str(), path) != 0) {
         host_show_message("The state could not be saved: writing the state file failed.");
+        return;
     }
+    sync_folder_of(path);
+    // Partial files of saves that were cut short are of no use now.
+    for (const std::string &old : crash_files_of(path)) std::remove(old.c_str());
 }
 
 void eng_quit() {
@@ -164,9 +237,11 @@ bool eng_power_cycle() {
         if (!flag_is_set(FLAG_AUTO_EXEC)) redraw = true;
     }
     if (flag_is_set(FLAG_AUTO_EXEC)) {
-        // An argument entry in progress is completed by the argument entry,
-        // which owns it; a text line or a number being typed in program
-        // mode ends here.
+        // A prompt of the saved session is completed with what it holds
+        // (with no command pending that ends it, in program mode at the
+        // position it started from): the next keys are not its argument.
+        if (arg_entry_active) exec_finish_pending(false);
+        // A text line or a number being typed in program mode ends here.
         if (flag_is_set(FLAG_PROGRAM_MODE)) {
             if (alpha_entry_active) {
                 prog_pos.offset = pending_saved_offset;

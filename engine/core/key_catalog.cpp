@@ -361,56 +361,51 @@ static void variable_key(int level, int dir, int item) {
 }
 
 // ---- DIRS ---------------------------------------------------------------------------------------
-// The program entries of the browser come from the label table, newest
-// first: every global label, and an END that ends a program without one.
-static bool label_counts(const Directory *d, int i) {
-    if (d->labels[i].length > 0) return true;
-    return i == 0 || d->labels[i - 1].program != d->labels[i].program;
-}
-
+// The key's entry comes from the same list the row was drawn from.
 static void dirs_key(bool shift, int k) {
     Directory *d = dir_current;
     if (d == nullptr) return disp_beep_error();
-    int p = menu_get_row() * 6 + k - (d == dir_home ? 0 : 1);
+    CatalogDirsEntry e;
+    if (!catalog_dirs_entry_at(d, menu_get_row() * 6 + k, &e)) return disp_beep_error();
     Value *ref = nullptr;
-    if (p == -1) {
+    switch (e.kind) {
+    case CATDIRS_UP:
         if (!shift) return void(pending_command = CMD_UPDIR), void(pending_arg = CommandArg{});
         ref = val_new_dir_ref(d->id);
-    } else if (p < d->subdir_count) {
-        const SubdirEntry &s = d->subdirs[p];
+        break;
+    case CATDIRS_SUBDIR: {
+        const SubdirEntry &s = d->subdirs[e.index];
         if (!shift) return key_pend_name(CMD_CHDIR, s.name, s.length);
         ref = val_new_dir_ref(s.child->id);
-    } else {
-        p -= d->subdir_count;
-        for (int i = d->label_count - 1; i >= 0 && ref == nullptr; i--) {
-            if (!label_counts(d, i) || p-- != 0) continue;
-            const LabelEntry &label = d->labels[i];
-            if (shift) {
-                ref = val_new_program_ref(d->id, label.program);
-                break;
-            }
-            if (program_mode()) {
-                if (label.length == 0) return disp_beep_error();
-                key_pend_name(CMD_XEQ, label.name, label.length);
-            } else {
-                pending_command = CMD_XEQ;
-                pending_arg = CommandArg{};
-                pending_arg.kind = AK_LABEL_REF;
-                pending_arg.target = d->id;
-                pending_arg.payload.num = i;
-            }
+        break;
+    }
+    case CATDIRS_LABEL: {
+        const LabelEntry &label = d->labels[e.index];
+        if (shift) {
+            ref = val_new_program_ref(d->id, label.program);
+            break;
+        }
+        if (program_mode()) {
+            if (label.length == 0) return disp_beep_error();
+            key_pend_name(CMD_XEQ, label.name, label.length);
+        } else {
+            pending_command = CMD_XEQ;
+            pending_arg = CommandArg{};
+            pending_arg.kind = AK_LABEL_REF;
+            pending_arg.target = d->id;
+            pending_arg.payload.num = e.index;
+        }
+        return key_record_chosen_command();
+    }
+    default: {
+        const VarEntry &v = d->variables[e.index];
+        if (!shift) {
+            key_pend_name(CMD_RCL, v.name, v.length);
             return key_record_chosen_command();
         }
-        if (ref == nullptr && p >= 0 && p < d->variable_count) {
-            const VarEntry &v = d->variables[d->variable_count - 1 - p];
-            if (!shift) {
-                key_pend_name(CMD_RCL, v.name, v.length);
-                return key_record_chosen_command();
-            }
-            ref = val_new_var_ref(d->id, v.name, v.length);
-        } else if (ref == nullptr && p >= 0) {
-            return disp_beep_error();
-        }
+        ref = val_new_var_ref(d->id, v.name, v.length);
+        break;
+    }
     }
     if (ref == nullptr) return disp_show_error(E_INSUFFICIENT_MEMORY);
     key_collect_reference(ref);

@@ -34,8 +34,6 @@
 constexpr char CHAR_EXP = 24;
 constexpr char UNIT_MARK = '_';
 
-// Where the insertion point was before an entry in program mode moved it.
-static int entry_saved_offset = -1;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 static bool alpha_menu_frontmost() {
@@ -168,7 +166,6 @@ static void recompute_value() {
 // ---- starting an entry ------------------------------------------------------------------------------
 // Program mode: the insertion point moves behind the current line.
 static void move_behind_current_line() {
-    entry_saved_offset = prog_pos.offset;
     if (prog_pos.offset < 0) {
         prog_pos.offset = 0;
     } else {
@@ -330,7 +327,9 @@ bool key_entry_complete(bool shift, int key) {
 static void end_by_removing_last(int was) {
     number_entry = 0;
     if (program_mode()) {
-        prog_pos.offset = entry_saved_offset;
+        // Back to the line before the insertion point: derived from the
+        // program, so that it holds after a restart in mid-entry too.
+        prog_pos.offset = prog_line_to_offset(prog_offset_to_line(prog_pos.offset) - 1);
         disp_prgm_row--;
         disp_redisplay();
         return;

@@ -88,9 +88,12 @@ static int refuse_key() {
 }
 
 bool eng_keydown(int key, bool *enqueued, int *repeat) {
-    // Every code from 1024 up is a typed character (commands come through
-    // eng_keydown_macro): code points beyond 1023 must not read as commands.
-    if (key >= KEY_CHAR_BASE && key != KEY_CHAR_LF) {
+    // 2048 + n is command n, as a skin macro sends it; the other codes from
+    // 1024 up are typed characters.  (The code points these command codes
+    // overlap have no calculator character.)
+    if (key >= KEY_COMMAND_BASE && command_is_valid(key - KEY_COMMAND_BASE)) {
+        // passed on as it is
+    } else if (key >= KEY_CHAR_BASE && key != KEY_CHAR_LF) {
         uint32_t p = static_cast<uint32_t>(key - KEY_CHAR_BASE);
         char utf8[4];
         char c;

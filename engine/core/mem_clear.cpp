@@ -1,6 +1,8 @@
 // Memory clear: every default a fresh calculator shows.  Start-up calls it
 // whenever no state file could be loaded; a state file that loads
 // overwrites what is set here.
+#include <cstring>
+
 #include "core/state.h"
 
 #include "core/clipboard.h"
@@ -82,6 +84,12 @@ static void clear_keyboard_state() {
     pending_saved_offset = -1;
     pending_saved_row = 0;
     arg_entry_type = 0;
+    // A load that failed part way may have left any value here; the next
+    // save writes arg_entry_length bytes of arg_entry_text.
+    arg_entry_command = -1;
+    arg_entry_ind = arg_entry_name_mode = false;
+    arg_entry_length = arg_entry_max_digits = arg_entry_number = 0;
+    std::memset(arg_entry_text, 0, sizeof arg_entry_text);
     prgm_alpha_length = 0;
     prgm_text_length = 0;
     entry_length = 0;

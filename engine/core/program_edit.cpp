@@ -46,10 +46,10 @@ ErrorCode check_editable() {
 bool ensure_empty_last_program(Directory *d) {
     Directory *saved_dir = dir_current;
     const ProgramPosition saved = prog_pos;
-    dir_current = d;
+    dir_set_current(d);
     prog_pos = ProgramPosition{d->id, d->program_count > 0 ? d->program_count - 1 : 0, -1};
     const bool made = prog_goto_new_program(false);
-    dir_current = saved_dir;
+    dir_set_current(saved_dir);
     prog_pos = saved;
     return made;
 }

@@ -15,7 +15,7 @@ bool prog_goto_new_program(bool force) {
         Directory *shown = dir_by_id(prog_pos.dir);
         if (flag_is_set(FLAG_PROGRAM_MODE) && prog_pos.dir != 1 && shown != nullptr && shown != d &&
             prog_pos.program >= 0 && prog_pos.program < shown->program_count) {
-            dir_current = shown;
+            dir_set_current(shown);
             return true;
         }
     }

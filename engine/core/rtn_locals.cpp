@@ -188,6 +188,8 @@ bool stk_parts(ListValue *stk, StkParts *p) {
     p->mode = val_as_string(item(stk, 1));
     p->saved = stk->count >= 3 ? val_as_list(item(stk, 2)) : nullptr;
     if (p->mode == nullptr || p->mode->length < 1) return false;
+    // FUNC's digits count levels; a state file could hold any number here.
+    if (p->argument < -1) return false;
     if (p->argument != -1)
         return p->mode->length >= STK_FUNC_MODE_LENGTH && p->saved != nullptr && stk->count >= 4;
     return stk->count < 3 || p->saved != nullptr;

@@ -8,6 +8,7 @@
 #include "core/run_loop.h"
 
 #include "core/command_arg.h"
+#include "core/command_table.h"
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/program.h"
@@ -26,6 +27,7 @@ bool getkey_waiting = false;
 bool pse_active = false;
 int32_t exec_step_offset = -1;
 bool powered_on_no_key = false;
+bool run_indicator_due = false;
 
 bool key_queue_empty() { return key_queue.read == key_queue.write; }
 
@@ -42,6 +44,11 @@ bool key_queue_pop(int *key) {
     *key = key_queue.keys[key_queue.read];
     key_queue.read = (key_queue.read + 1) % KEY_QUEUE_SLOTS;
     return true;
+}
+
+bool key_code_is_valid(int key) {
+    return (key >= 1 && key <= 37) || (key >= KEY_CHAR_BASE && key < KEY_CHAR_BASE + 256) ||
+           (key >= KEY_COMMAND_BASE && command_is_valid(key - KEY_COMMAND_BASE));
 }
 
 void key_queue_clear() { key_queue.read = key_queue.write = 0; }
@@ -64,6 +71,7 @@ static void trace_step(int command) {
 }
 
 void exec_run_loop() {
+    run_indicator_due = true;
     do {
         CommandArg arg;
         int offset = prog_pos.offset;

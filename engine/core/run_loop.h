@@ -13,6 +13,9 @@
 // 16 slots hold at most 15 keys: one stays free to tell full from empty.
 // A shifted key is stored negated.
 constexpr int KEY_QUEUE_SLOTS = 16;
+// A code a key event can carry: 1-37 the keypad, 1024 + a calculator
+// character, 2048 + a command number.
+bool key_code_is_valid(int key);
 struct KeyQueue {
     int32_t keys[KEY_QUEUE_SLOTS];
     int32_t read;    // next key to take
@@ -24,6 +27,11 @@ extern bool getkey_waiting;     // GETKEY or GETKEY1 waits for a key
 extern bool pse_active;         // a PSE pause is in progress
 extern int32_t exec_step_offset;  // offset of the step being executed
 extern bool powered_on_no_key;  // no key since the last power-on
+// Set at the start of every slice of the run loop: the first LBL of the
+// slice may move the run indicator.  Reading the clock once a slice instead
+// of at every label keeps tight loops fast; a slice is far shorter than the
+// indicator's 100 ms step.
+extern bool run_indicator_due;
 
 bool key_queue_empty();
 // false when the queue is full (the key is dropped).

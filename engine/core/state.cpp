@@ -250,12 +250,15 @@ bool read_globals() {
     xeq_from_catalog = from_catalog != 0;
     if (arg_entry_command != -1 && !(arg_entry_command >= 0 && arg_entry_command < CMD_COUNT)) return false;
     W(state_read_bool(&arg_entry_ind) && state_read_bool(&arg_entry_name_mode));
-    W(state_read_int(&arg_entry_length) && state_read_int(&arg_entry_max_digits));
+    int32_t arg_length;
+    W(state_read_int(&arg_length) && state_read_int(&arg_entry_max_digits));
     int32_t type;
     W(state_read_int(&type) && state_read_int(&arg_entry_number));
     if (type < 0 || type > ARG_TYPE_MAX) return false;
     arg_entry_type = type;
-    if (arg_entry_length < 0 || arg_entry_length > ARG_ENTRY_TEXT_MAX) return false;
+    // Taken only once checked: the next save writes this many bytes.
+    if (arg_length < 0 || arg_length > ARG_ENTRY_TEXT_MAX) return false;
+    arg_entry_length = arg_length;
     std::memset(arg_entry_text, 0, sizeof arg_entry_text);
     if (v < 23) {
         W(state_read_bytes(arg_entry_text, 22));
@@ -339,6 +342,15 @@ bool read_globals() {
     key_queue.write = write;
     key_queue.read = read;
     for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&key_queue.keys[i]));
+    // Waiting keys are replayed as key events (a shifted one negated): a
+    // code no key could send empties the queue rather than reach them.
+    for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
+        const int32_t k = key_queue.keys[i];
+        if (k == INT32_MIN || !key_code_is_valid(k < 0 ? -k : k)) {
+            key_queue_clear();
+            break;
+        }
+    }
     return true;
 }
 

@@ -29,6 +29,8 @@ struct EqnRecord;
 // ---- stream, version and flags --------------------------------------------------
 // The one open stream of the state file; none when no file is open.
 extern FILE *state_stream;
+// fsync of a saved state file and of its folder (tests watch the calls).
+extern int (*state_fsync)(int fd);
 // Set for the whole of a save: embedded equations are then written by slot.
 extern bool state_saving;
 // The version of the file being read.

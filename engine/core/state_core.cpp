@@ -60,9 +60,9 @@ bool import_programs(int count) {
 bool export_program(Directory *dir, int program) {
     Directory *saved = dir_current;
     const ProgramPosition pos = prog_pos;
-    dir_current = dir;
+    dir_set_current(dir);
     const bool ok = rawprog_export(1, &program, nullptr);
-    dir_current = saved;
+    dir_set_current(saved);
     prog_pos = pos;
     return ok;
 }
@@ -124,9 +124,9 @@ bool read_variables(Directory *d, bool old_layout) {
     int32_t n;
     W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 3));
     Directory *saved = dir_current;
-    dir_current = d;
+    dir_set_current(d);
     const bool room = var_reserve(n);
-    dir_current = saved;
+    dir_set_current(saved);
     W(room);
     for (int i = 0; i < n; i++) {
         VarEntry e{};
@@ -149,9 +149,9 @@ bool read_directory(Directory *d, int depth) {
     if (m > 0) {
         Directory *saved = dir_current;
         const ProgramPosition pos = prog_pos;
-        dir_current = d;
+        dir_set_current(d);
         const bool ok = import_programs(m);
-        dir_current = saved;
+        dir_set_current(saved);
         prog_pos = pos;
         W(ok);
     }
@@ -360,10 +360,10 @@ EqnRecord *state_read_equation_program() {
     Directory *d = dir_equations;
     Directory *saved = dir_current;
     const ProgramPosition pos = prog_pos;
-    dir_current = d;
+    dir_set_current(d);
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, -1};
     const bool imported = import_programs(1);
-    dir_current = saved;
+    dir_set_current(saved);
     prog_pos = pos;
     if (!imported) return nullptr;
     const int p = d->program_count - 1;
@@ -521,9 +521,9 @@ bool state_read_core() {
             mem_free(old_home);
             return false;
         }
-        dir_current = old_home;
+        dir_set_current(old_home);
         const bool ok = n == 0 || import_programs(n);
-        dir_current = nullptr;
+        dir_set_current(nullptr);
         if (!ok) {
             dir_destroy(old_home);
             mem_free(old_home);
@@ -560,7 +560,7 @@ bool state_read_core() {
         mem_free(old_home);
     }
     if (!ok) return false;
-    dir_current = dir_home;
+    dir_set_current(dir_home);
     if (v < 9) {
         const int home_count = dir_home->program_count;
         if (pos_program >= home_count) {
@@ -634,7 +634,7 @@ bool state_read_core() {
     if (v >= 9) W(state_read_int(&current));
     Directory *c = current >= DIR_HOME_ID ? dir_by_id(current) : nullptr;
     if (c == nullptr) return false;
-    dir_current = c;
+    dir_set_current(c);
     prog_pos = ProgramPosition{pos_dir, pos_program, -1};
     state_loaded_position_line = pos_line;
     return true;

@@ -228,17 +228,42 @@ void collect_programs(int section) {
         });
 }
 
+struct DirsDraw {
+    Directory *dir;
+};
+
+bool draw_dirs_entry(const CatalogDirsEntry &e, void *context) {
+    Directory *d = static_cast<DirsDraw *>(context)->dir;
+    switch (e.kind) {
+    case CATDIRS_UP: push_entry(d->id, -1, "..", 2, false); break;
+    case CATDIRS_SUBDIR: push_entry(d->id, -1, d->subdirs[e.index].name, d->subdirs[e.index].length, false); break;
+    case CATDIRS_LABEL: {
+        const LabelEntry *l = prog_label_at(d, e.index);
+        if (l->length > 0) {
+            push_entry(d->id, e.index, l->name, l->length, true);
+        } else {
+            const bool last = l->program == d->program_count - 1;
+            push_entry(d->id, e.index, last ? ".END." : "END", last ? 5 : 3, true);
+        }
+        break;
+    }
+    default: push_entry(d->id, e.index, d->variables[e.index].name, d->variables[e.index].length, false); break;
+    }
+    return !entries.failed;
+}
+
 void collect_directory(int section) {
     entries_reset();
     Directory *d = dir_current;
     if (d == nullptr) return;
-    if (section == CATSECT_DIRS && d != dir_home) push_entry(d->id, -1, "..", 2, false);
+    if (section == CATSECT_DIRS) {
+        // Every entry in the order of its key: no name is left out.
+        DirsDraw draw{d};
+        catalog_visit_dirs(d, draw_dirs_entry, &draw);
+        return;
+    }
     for (int i = 0; i < d->subdir_count; i++)
         push_entry(d->id, -1, d->subdirs[i].name, d->subdirs[i].length, false);
-    if (section != CATSECT_DIRS) return;
-    Directory *pd = dir_by_id(d->id);
-    if (pd != nullptr) collect_dir_labels(pd, false, true);
-    collect_dir_variables(d, CATSECT_VARS, false);
 }
 
 // Draws the row of the entries; rows clamp to the last one, or wrap to 0.
@@ -285,6 +310,48 @@ bool section_is_variables(int s) {
 }
 
 }  // namespace
+
+// ---- the DIRS list ------------------------------------------------------------------------
+void catalog_visit_dirs(const Directory *d, CatalogDirsVisit visit, void *context) {
+    if (d == nullptr) return;
+    if (d != dir_home && !visit(CatalogDirsEntry{CATDIRS_UP, -1}, context)) return;
+    for (int i = 0; i < d->subdir_count; i++)
+        if (!visit(CatalogDirsEntry{CATDIRS_SUBDIR, i}, context)) return;
+    for (int i = d->label_count - 1; i >= 0; i--) {
+        const LabelEntry &l = d->labels[i];
+        // An END stands for its program only when no global label does.
+        const bool counts = l.length > 0 || i == 0 || d->labels[i - 1].program != l.program;
+        if (counts && !visit(CatalogDirsEntry{CATDIRS_LABEL, i}, context)) return;
+    }
+    for (int i = d->variable_count - 1; i >= 0; i--)
+        if (!visit(CatalogDirsEntry{CATDIRS_VARIABLE, i}, context)) return;
+}
+
+namespace {
+
+struct DirsFind {
+    int left;
+    CatalogDirsEntry found;
+    bool ok;
+};
+
+bool find_dirs_entry(const CatalogDirsEntry &e, void *context) {
+    DirsFind *f = static_cast<DirsFind *>(context);
+    if (f->left-- > 0) return true;
+    f->found = e;
+    f->ok = true;
+    return false;
+}
+
+}  // namespace
+
+bool catalog_dirs_entry_at(const Directory *d, int position, CatalogDirsEntry *out) {
+    if (position < 0) return false;
+    DirsFind f{position, CatalogDirsEntry{}, false};
+    catalog_visit_dirs(d, find_dirs_entry, &f);
+    if (f.ok) *out = f.found;
+    return f.ok;
+}
 
 const int16_t *catalog_function_list(int section, int *rows) {
     for (const FunctionList &f : function_lists)

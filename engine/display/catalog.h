@@ -10,6 +10,7 @@
 #pragma once
 
 #include "display/menus.h"
+#include "numbers/directory.h"
 
 // ---- sections -------------------------------------------------------------------
 enum CatalogSection : int {
@@ -59,6 +60,21 @@ bool catalog_includes_parents(int section);
 // One row of unit list 37..52: labels of up to 7 bytes; a row past the end
 // becomes row 0.
 void catalog_get_unit_row(int section, char labels[6][8], int lengths[6], int *row, int *rows);
+
+// The DIRS list of a directory, the one order both its keys and its drawing
+// follow: ".." outside HOME, the subdirectories, the programs (global
+// labels from the last, and the END of a program without one), then every
+// variable, newest first.  A name may appear twice (a label and a variable).
+enum CatalogDirsKind : int { CATDIRS_UP, CATDIRS_SUBDIR, CATDIRS_LABEL, CATDIRS_VARIABLE };
+struct CatalogDirsEntry {
+    int kind;    // CatalogDirsKind
+    int index;   // subdirectory, label or variable index in the directory; -1 for ".."
+};
+// Calls visit for each entry in order until it returns false.
+using CatalogDirsVisit = bool (*)(const CatalogDirsEntry &entry, void *context);
+void catalog_visit_dirs(const Directory *dir, CatalogDirsVisit visit, void *context);
+// The entry at position (row * 6 + key); false past the end.
+bool catalog_dirs_entry_at(const Directory *dir, int position, CatalogDirsEntry *out);
 
 // Function list of a section (1, 19-24, 26-33): its entries and row count;
 // none for other sections.

@@ -19,15 +19,22 @@ int disp_prgm_current_rows = 1;
 namespace {
 
 constexpr int LINE_ROOM = 100;
+// The line buffer: the text of a step, or the whole prompt of argument entry.
+constexpr int LINE_BUFFER = DISP_PROMPT_CAPACITY > LINE_ROOM ? DISP_PROMPT_CAPACITY : LINE_ROOM;
 
 bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha_entry_active; }
 
-// The text of line n; current: it is the line of the program counter.
+// The text of line n (buf holds LINE_BUFFER bytes); current: it is the
+// line of the program counter.
 // Returns the length; *heap a block to free (a long line that got no block
 // comes back cut to LINE_ROOM).
 int line_text(int n, bool current, bool below, char *buf, char **heap) {
     *heap = nullptr;
     int pos = 0;
+    if (current && arg_entry_active) {
+        // The prompt of the command being entered, with its line number.
+        return disp_format_pending_assign(buf);
+    }
     if (current && number_entry != 0) {
         if (n < 10) disp_append_char(buf, LINE_ROOM, &pos, '0');
         disp_append_int(buf, LINE_ROOM, &pos, n);
@@ -44,9 +51,6 @@ int line_text(int n, bool current, bool below, char *buf, char **heap) {
         int offset = prog_line_to_offset(step_line);
         prog_fetch_step(&offset, &command, &arg, false, &number_text);
     }
-    // Argument entry's own prompt replaces the step once prompts are drawn
-    // by argument entry; until then the line shows its number and mark.
-    if (current && arg_entry_active && n > 0) command = -1;
     return disp_format_prgm_line(buf, LINE_ROOM, n, current ? PRGM_MARK_CURRENT : PRGM_MARK_BLANK,
                                  command, &arg, number_text, true, heap);
 }
@@ -70,7 +74,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
         disp_clear_row(row);
         return 1;
     }
-    char buf[LINE_ROOM];
+    char buf[LINE_BUFFER];
     char *heap = nullptr;
     int length = p != nullptr ? line_text(n, current, relative > 0 && !show, buf, &heap) : 0;
     char *text = heap != nullptr ? heap : buf;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/eng.h"
 #include "core/entry.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
@@ -148,7 +149,7 @@ void disp_append_x_prefix(char *buf, int size, int *pos) {
         disp_append_char(buf, size, pos, '=');
         return;
     }
-    if (input_prompt_len > 0) {
+    if (input_active > 0 && input_prompt_len > 0) {
         disp_append_bytes(buf, size, pos, input_prompt_text, input_prompt_len);
         disp_append_char(buf, size, pos, '?');
         return;

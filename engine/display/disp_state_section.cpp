@@ -6,20 +6,31 @@
 #include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_geometry_commands.h"
 #include "display/disp_toggles.h"
 #include "display/menu_keys.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "numbers/variables.h"
 
-DispStateRecord disp_state_record = {8, 22};
-
 namespace {
 
-// Larger displays than this are refused: the bitmap is read whole.
-constexpr int MAX_ROWS = 128;
-constexpr int MAX_COLS = 256;
+// A size beyond what the layout commands can ask for is refused: the bitmap
+// is read whole.  A message row is never longer than the display is wide.
 constexpr int MAX_MESSAGE = 4096;
+
+bool size_in_bounds(int32_t rows, int32_t cols) {
+    return rows >= 0 && rows <= DISP_MAX_ROWS && cols >= 0 && cols <= DISP_MAX_COLS;
+}
+
+// The bits right of the last pixel column of each row are never drawn:
+// whatever a file holds there is cleared.
+void mask_row_padding() {
+    const int spare = disp_bytes_per_line * 8 - disp_width;
+    if (spare <= 0) return;
+    const uint8_t keep = static_cast<uint8_t>(0xFF >> spare);
+    for (int y = 0; y < disp_height; y++) disp_bitmap[y * disp_bytes_per_line + disp_bytes_per_line - 1] &= keep;
+}
 
 bool write_label(const char *label, int length) {
     return state_write_int(length) && state_write_bytes(label, 7);
@@ -49,7 +60,7 @@ bool disp_write_state() {
     for (int i = 0; i < 9; i++) W(state_write_bool(prog_key_is_gto[i]));
     for (int i = 0; i < 6; i++) W(write_label(prog_labels[i], prog_label_lens[i]));
     W(state_write_int(disp_rows) && state_write_int(disp_cols));
-    W(state_write_int(disp_state_record.req_rows) && state_write_int(disp_state_record.req_cols));
+    W(state_write_int(disp_req_rows) && state_write_int(disp_req_cols));
     if (disp_bitmap != nullptr) {
         W(state_write_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
     } else {
@@ -100,12 +111,14 @@ bool disp_read_state(int version) {
     if (version > 12) W(state_read_int(&rows) && state_read_int(&cols));
     int32_t req_rows = rows, req_cols = cols;
     if (version > 16) W(state_read_int(&req_rows) && state_read_int(&req_cols));
-    if (rows < 0 || rows > MAX_ROWS || cols < 0 || cols > MAX_COLS) return false;
-    if (req_rows < 0 || req_rows > MAX_ROWS || req_cols < 0 || req_cols > MAX_COLS) return false;
-    disp_state_record = DispStateRecord{req_rows, req_cols};
+    if (!size_in_bounds(rows, cols) || !size_in_bounds(req_rows, req_cols)) return false;
+    // Older files may hold less than the least size the display takes.
+    disp_req_rows = req_rows < DISP_MIN_ROWS ? DISP_MIN_ROWS : req_rows;
+    disp_req_cols = req_cols < DISP_MIN_COLS ? DISP_MIN_COLS : req_cols;
     disp_set_size(rows, cols);
     W(disp_bitmap != nullptr);
     W(state_read_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
+    mask_row_padding();
     if (version > 14) {
         int32_t skin;
         W(state_read_int(&skin));
@@ -119,7 +132,7 @@ bool disp_read_state(int version) {
     disp_messages.clear();
     if (version > 12) {
         int32_t n;
-        W(state_read_count(&n, MAX_ROWS));
+        W(state_read_count(&n, DISP_MAX_ROWS));
         for (int i = 0; i < n; i++) {
             int16_t length;
             W(state_read_short(&length));

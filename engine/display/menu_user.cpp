@@ -7,6 +7,7 @@
 
 #include "commands/program_control.h"
 #include "core/eng.h"
+#include "core/keys.h"
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rtn.h"
@@ -309,7 +310,6 @@ void menu_run_prog_key(int key) {
 // ---- commands ---------------------------------------------------------------------
 
 
-bool getkey_single = false;
 
 ErrorCode cmd_mvar(CommandArg *) { return E_NONE; }
 
@@ -331,7 +331,7 @@ ErrorCode cmd_eqnmenu(CommandArg *arg) {
 
 ErrorCode cmd_getkey(CommandArg *) {
     getkey_waiting = true;
-    getkey_single = false;
+    getkey1_mode = false;   // EXIT answering GETKEY stops the program
     return E_NONE;
 }
 

@@ -71,9 +71,8 @@ void menu_draw_prog_menu();
 // Runs the assignment of key 1..9 while the programmable menu is shown.
 void menu_run_prog_key(int key);
 
-// The key wait of GETKEY, read by the key handling.
-// getkey_waiting lives with the run loop (core/run_loop.h).
-extern bool getkey_single;
+// The key wait of GETKEY: getkey_waiting lives with the run loop
+// (core/run_loop.h), getkey1_mode with the key handling (core/keys.h).
 
 // ---- commands ---------------------------------------------------------------------
 ErrorCode cmd_mvar(CommandArg *arg);

@@ -175,9 +175,9 @@ int program_raw_size() {
     Directory *saved = dir_current;
     Directory *own = dir_by_id(prog_pos.dir);
     if (own == nullptr || prog_pos.program < 0) return 0;
-    dir_current = own;
+    dir_set_current(own);
     int n = rawprog_program_size(prog_pos.program);
-    dir_current = saved;
+    dir_set_current(saved);
     return n;
 }
 

@@ -197,3 +197,52 @@ bool solve_read_state(int version) {
     if (version >= 8) W(state_read_value(&g.limit_unit) && state_read_value(&g.integrand_unit));
     return true;
 }
+
+// ---- remembered values ------------------------------------------------------------------
+// The slots in use come first, oldest first; a name is held at most once.
+static int memo_find(const char *name, int length) {
+    SolverState &s = solver_state;
+    for (int i = 0; i < 10; i++)
+        if (s.memo_len[i] == length && length > 0 && std::memcmp(s.memo_name[i], name, static_cast<size_t>(length)) == 0)
+            return i;
+    return -1;
+}
+
+static void memo_drop(int i) {
+    SolverState &s = solver_state;
+    val_free(s.memo_value[i]);
+    for (int k = i; k < 9; k++) {
+        std::memcpy(s.memo_name[k], s.memo_name[k + 1], 7);
+        s.memo_len[k] = s.memo_len[k + 1];
+        s.memo_value[k] = s.memo_value[k + 1];
+    }
+    s.memo_len[9] = 0;
+    s.memo_value[9] = nullptr;
+}
+
+void solve_forget_value(const char *name, int length) {
+    int i = memo_find(name, length);
+    if (i >= 0) memo_drop(i);
+}
+
+void solve_remember_value(const char *name, int length, const Value *value) {
+    if (length < 1 || length > 7) return;
+    Value *copy = val_duplicate(value);
+    if (copy == nullptr) return;   // only a guess is lost
+    solve_forget_value(name, length);
+    SolverState &s = solver_state;
+    int used = 0;
+    while (used < 10 && s.memo_len[used] > 0) used++;
+    if (used == 10) {
+        memo_drop(0);
+        used = 9;
+    }
+    std::memcpy(s.memo_name[used], name, static_cast<size_t>(length));
+    s.memo_len[used] = length;
+    s.memo_value[used] = copy;
+}
+
+const Value *solve_remembered_value(const char *name, int length) {
+    int i = memo_find(name, length);
+    return i >= 0 ? solver_state.memo_value[i] : nullptr;
+}

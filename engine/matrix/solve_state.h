@@ -72,3 +72,10 @@ extern IntegratorState integ_state;
 void solve_clear_state();
 bool solve_write_state();
 bool solve_read_state(int version);
+
+// The solver keeps a copy of a variable's value from before a store through
+// its variable menu, as a second guess: ten names at most, the oldest
+// dropped first.  A copy that cannot be made is simply not kept.
+void solve_remember_value(const char *name, int length, const Value *value);
+void solve_forget_value(const char *name, int length);
+const Value *solve_remembered_value(const char *name, int length);   // none when not kept

@@ -7,6 +7,8 @@
 // only its tangent is a kernel of its own (bin_tan_angle_mode).
 #include "numbers/angles.h"
 
+#include "numbers/real_mpfr.h"
+
 #include "numbers/flags.h"
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
@@ -77,8 +79,13 @@ CalcReal sincos_folded(CalcReal a, bool want_sine, const Turn &turn) {
             a = real_sub(quarter, a);
             sine = !sine;
         }
+#if VORNAK_BINARY
         CalcReal rad = real_div(a, turn.per_rad());
         r = sine ? real_sin(rad) : real_cos(rad);
+#else
+        // one rounding: the division by a rounded 180/pi would add another
+        r = real_mpfr_angle(sine ? MPFR_FN_SIN : MPFR_FN_COS, a, 2 * turn.quarter);
+#endif
     }
     return negate ? real_neg(r) : r;
 }
@@ -179,13 +186,12 @@ ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_
     if (force_radians || mode == MODE_RADIANS) {
         t = real_tan(angle);
     } else {
-        // Near the pole the direct form loses the digits that the conversion
-        // to radians rounds away; the reciprocal of the tangent of the
-        // complement keeps them.  Grads switch at 89 (80.1 degrees).
+        // Folded into the first quarter, then converted and taken with one
+        // rounding: near the pole a rounded conversion to radians would
+        // lose digits.
         const Turn &turn = mode == MODE_GRADS ? TURN_GRADS : TURN_DEGREES;
         const CalcReal quarter = real_from_int(turn.quarter);
         const CalcReal half = real_from_int(2 * turn.quarter);
-        const CalcReal complement_from = real_from_int(mode == MODE_GRADS ? 89 : 80);
         CalcReal a = angle;
         bool negate = false;
         if (real_lt(a, real_from_int(0))) {
@@ -198,10 +204,7 @@ ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_
             a = real_sub(half, a);
             negate = !negate;
         }
-        if (real_gt(a, complement_from))
-            t = real_int_div(1, real_tan(real_div(real_sub(quarter, a), turn.per_rad())));
-        else
-            t = real_tan(real_div(a, turn.per_rad()));
+        t = real_mpfr_angle(MPFR_FN_TAN, a, 2 * turn.quarter);
         if (negate) t = real_neg(t);
     }
     if (!real_isnan(t) && !real_isinf(t)) {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "commands/program_control.h"
 #include "core/continuation.h"
 #include "core/eng.h"
 #include "core/exec.h"
@@ -114,11 +115,11 @@ ErrorCode cmd_crdir(CommandArg *arg) {
     // directories without losing its callers.
     const ProgramPosition saved_pos = prog_pos;
     const bool saved_loading = prog_loading;
-    dir_current = d;
+    dir_set_current(d);
     prog_loading = true;
     const bool made = prog_goto_new_program(true);
     prog_loading = saved_loading;
-    dir_current = cur;
+    dir_set_current(cur);
     prog_pos = saved_pos;
     if (!made) {
         dir_destroy(d);
@@ -154,17 +155,17 @@ ErrorCode cmd_chdir(CommandArg *arg) {
     if (err != E_NONE) return err;
     const int i = dir_find_subdir(arg->payload.text, arg->length);
     if (i < 0) return E_NONEXISTENT;
-    dir_current = dir_current->subdirs[i].child;
+    dir_set_current(dir_current->subdirs[i].child);
     return E_NONE;
 }
 
 ErrorCode cmd_updir(CommandArg *) {
-    if (dir_current->parent != nullptr) dir_current = dir_current->parent;
+    if (dir_current->parent != nullptr) dir_set_current(dir_current->parent);
     return E_NONE;
 }
 
 ErrorCode cmd_home(CommandArg *) {
-    while (dir_current->parent != nullptr) dir_current = dir_current->parent;
+    while (dir_current->parent != nullptr) dir_set_current(dir_current->parent);
     return E_NONE;
 }
 
@@ -217,14 +218,14 @@ ErrorCode cmd_reffind(CommandArg *) {
     if (x->kind == VK_DIR_REF) {
         Directory *d = dir_by_id(static_cast<DirRefValue *>(x)->dir);
         if (d == nullptr) return E_INVALID_DATA;
-        dir_current = d;
+        dir_set_current(d);
         return E_NONE;
     }
     if (x->kind == VK_PROGRAM_REF) {
         const ProgramRefValue *r = static_cast<ProgramRefValue *>(x);
         Directory *d = dir_by_id(r->dir);
         if (d == nullptr || r->program < 0 || r->program >= d->program_count) return E_INVALID_DATA;
-        dir_current = d;
+        dir_set_current(d);
         if (!exec_program_running()) {
             prog_pos = ProgramPosition{d->id, r->program, 0};
             flag_bytes[FLAG_PROGRAM_MODE] = 1;
@@ -237,7 +238,16 @@ ErrorCode cmd_reffind(CommandArg *) {
         if (d == nullptr) return E_INVALID_DATA;
         const int i = find_variable(d, r->name, r->length);
         if (i < 0) return E_INVALID_DATA;
-        dir_current = d;
+        dir_set_current(d);
+        if (exec_program_running()) return E_NONE;
+        CommandArg name;
+        name.kind = AK_NAME;
+        name.length = r->length;
+        std::memcpy(name.payload.text, r->name, r->length);
+        // Shown as VIEW shows it; VIEW's stop when printing is off means
+        // nothing here, where no program runs.
+        ErrorCode e = view_show_value(&name, true);
+        return e == E_STOP ? E_NONE : e;
         return E_NONE;
     }
     return E_INVALID_TYPE;
@@ -657,6 +667,8 @@ ErrorCode dir_move_or_copy_refs(bool copy) {
     if (w.dir_count > 0) result = commit_subdirs(w);
     if (w.program_count > 0) commit_programs(w);
     if (w.var_count > 0) commit_vars(w);
+    // Variables and directories moved between directories: lookups start afresh.
+    dir_note_scope_change();
     // X to LASTx and drop; the four-level stack refills T from the duplicate.
     val_free(stack_lastx);
     stack_lastx = stack_items[stack_top];
@@ -692,9 +704,9 @@ void prall_print(const char *text, int length) { print_text_wrapped(text, length
 // program's own directory current.
 int prall_program_size(Directory *d, int program) {
     Directory *saved = dir_current;
-    dir_current = d;
+    dir_set_current(d);
     const int size = rawprog_program_size(program);
-    dir_current = saved;
+    dir_set_current(saved);
     return size;
 }
 

@@ -12,6 +12,8 @@
 
 #include "core/cmd_stack_mode.h"
 #include "core/eng.h"
+#include "core/program_code.h"
+#include "core/program_links.h"
 #include "core/rtn.h"
 #include "display/menu_levels.h"
 #include "matrix/mat_index.h"
@@ -24,7 +26,15 @@
 Directory **dir_table = nullptr;
 int32_t dir_table_size = 0;
 Directory *dir_home = nullptr;
-Directory *dir_current = nullptr;
+namespace dir_detail {
+Directory *current = nullptr;
+}
+uint64_t dir_scope_generation = 0;
+
+void dir_set_current(Directory *dir) {
+    dir_detail::current = dir;
+    dir_note_scope_change();
+}
 
 // Directory 1 is a static record so that equation code never meets none,
 // not even between teardown and the next memory clear.
@@ -86,7 +96,8 @@ bool dir_make_roots() {
         mem_free(home);
         return false;
     }
-    dir_home = dir_current = home;
+    dir_home = home;
+    dir_set_current(home);
     return true;
 }
 
@@ -115,7 +126,30 @@ int dir_alloc_equation_program() {
     return d->program_count++;
 }
 
-void dir_adjust_equation_refs(Directory *, int, bool) {}
+// One reference per embedded-equation step: the load recount and program
+// copies and removals keep equations that only program steps hold alive.
+void dir_adjust_equation_refs(Directory *dir, int program, bool add) {
+    if (dir == nullptr || program < 0 || program >= dir->program_count) return;
+    const uint8_t *code = dir->programs[program].code;
+    if (code == nullptr) return;
+    const int length = dir->programs[program].code_length;
+    for (int offset = 0; offset + 2 <= length;) {
+        const uint8_t *p = code + offset;
+        if (prog_code_is_end(p)) break;
+        const int step = prog_code_line_length(p);
+        if (prog_code_command(p) == CMD_EMBEDDED_EQN) {
+            if (add) {
+                prog_equation_ref_add(prog_code_number(p));
+            } else {
+                prog_equation_ref_drop(prog_code_number(p));
+                // The last reference of this very program frees its code.
+                if (dir->programs[program].code != code) break;
+            }
+        }
+        if (step <= 0) break;
+        offset += step;
+    }
+}
 
 // ---- DirSlot helpers ---------------------------------------------------------------
 void dir_slot_set(DirSlot *slot, int dir, int index) {
@@ -156,7 +190,8 @@ static void end_indexing_in(int id) {
 }
 
 void dir_destroy(Directory *dir) {
-    if (dir == dir_current) dir_current = dir_home;
+    dir_note_scope_change();
+    if (dir == dir_current) dir_set_current(dir_home);
     if (dir_on_return_stack(dir->id)) {
         eng_set_running(false);
         dir_clear_return_stack();
@@ -278,7 +313,8 @@ void dir_free_all() {
         dir_destroy(dir_home);
         mem_free(dir_home);
     }
-    dir_home = dir_current = nullptr;
+    dir_home = nullptr;
+    dir_set_current(nullptr);
     Directory *d = dir_equations;
     dir_destroy(d);
     // teardown empties directory 1's slots, which destruction never does

@@ -19,6 +19,8 @@ struct Value;
 
 // ---- records ------------------------------------------------------------------
 // Shared with LocalVar: the two 16-bit fields are 0 in a directory.
+constexpr int VAR_NAME_MAX = 7;   // bytes of a variable name
+
 struct VarEntry {
     uint8_t length;   // 1 to 7
     char name[7];     // calculator character set
@@ -95,7 +97,20 @@ extern Directory **dir_table;   // indexed by id; ids 0 and unused ids hold none
 extern int32_t dir_table_size;
 extern Directory *dir_home;       // id 2; none before memory clear
 extern Directory *dir_equations;  // directory 1: a static record, never none
-extern Directory *dir_current;    // where searches start and new entries go
+// The current directory: where searches start and new entries go.  It is
+// read through dir_current and changed only through dir_set_current, so
+// that lookups cached by the run loop see every change.
+namespace dir_detail {
+extern Directory *current;
+}
+inline Directory *const &dir_current = dir_detail::current;
+void dir_set_current(Directory *dir);
+
+// Counts every change of what a variable name finds: the current directory,
+// a variable or local added, removed or given a new value, the tree
+// rearranged.  A cached lookup stays good while the count stays the same.
+extern uint64_t dir_scope_generation;
+inline void dir_note_scope_change() { dir_scope_generation++; }
 
 void dir_init(Directory *dir, int id);   // id set, every array empty, no parent
 Directory *dir_new_record(int id);       // an initialised record on the heap, or none

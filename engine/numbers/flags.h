@@ -40,11 +40,16 @@ enum FlagNumber : int {
     FLAG_PROGRAM_MODE = 52,
     FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
     FLAG_PRINTER = 55,
+    FLAG_ALL_SIGMA = 60,      // the statistics use 13 registers, not 6
+    FLAG_NO_LOG_FIT = 61,     // 61-63: the data rule out the LOG, EXP, PWR models
+    FLAG_NO_EXP_FIT = 62,
+    FLAG_NO_PWR_FIT = 63,
     FLAG_SHIFTED_KEY = 64,    // the key being dispatched was shifted
     FLAG_DATE_YMD = 67,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
     FLAG_LOCAL_LABELS = 72,   // the custom menu shows the local labels (LCLBL)
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
+    FLAG_REAL_RESULTS = 74,   // real results only: no complex result from a real
     FLAG_SIGNED = 78,
     FLAG_WRAP = 79,
     FLAG_DYNAMIC_STACK = 80,

@@ -155,7 +155,7 @@ CalcReal real_tanh(const CalcReal &a);
 CalcReal real_asinh(const CalcReal &a);
 CalcReal real_acosh(const CalcReal &a);
 CalcReal real_atanh(const CalcReal &a);
-CalcReal real_gamma(const CalcReal &a);  // not exact at integers: use products for n!
+CalcReal real_gamma(const CalcReal &a);  // correctly rounded in the decimal build
 CalcReal real_pow(const CalcReal &x, const CalcReal &y);  // exact integer path first
 
 // Binary-double helpers, the same in both builds.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "numbers/bid_api.h"
+#include "numbers/real_mpfr.h"
 
 static_assert(sizeof(CalcReal) == 16 && alignof(CalcReal) == 16, "CalcReal is a decimal128");
 static_assert(sizeof(BID_UINT128) == 16, "library type is 16 bytes");
@@ -171,14 +172,31 @@ CalcReal real_nextafter(const CalcReal &a, const CalcReal &b) { return R(bid128_
 
 // ---- elementary functions -------------------------------------------------------------------
 CalcReal real_sqrt(const CalcReal &a) { return R(bid128_sqrt(B(a))); }
-CalcReal real_exp(const CalcReal &a) { return R(bid128_exp(B(a))); }
+// The library's exponential gives 0 long before the decimal range ends.
+CalcReal real_exp(const CalcReal &a) {
+    if (bid128_quiet_less(B(a), bid128_from_int32(-700))) return real_mpfr_unary(MPFR_FN_EXP, a);
+    return R(bid128_exp(B(a)));
+}
 CalcReal real_expm1(const CalcReal &a) { return R(bid128_expm1(B(a))); }
 CalcReal real_ln(const CalcReal &a) { return R(bid128_log(B(a))); }
 CalcReal real_log1p(const CalcReal &a) { return R(bid128_log1p(B(a))); }
 CalcReal real_log10(const CalcReal &a) { return R(bid128_log10(B(a))); }
-CalcReal real_sin(const CalcReal &a) { return R(bid128_sin(B(a))); }
-CalcReal real_cos(const CalcReal &a) { return R(bid128_cos(B(a))); }
-CalcReal real_tan(const CalcReal &a) { return R(bid128_tan(B(a))); }
+// The library reduces large arguments with too few digits of pi.
+static bool huge_angle(const CalcReal &a) {
+    return bid128_quiet_greater_equal(B(real_abs(a)), bid128_from_int32(1000000)) != 0;
+}
+CalcReal real_sin(const CalcReal &a) {
+    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_SIN, a);
+    return R(bid128_sin(B(a)));
+}
+CalcReal real_cos(const CalcReal &a) {
+    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_COS, a);
+    return R(bid128_cos(B(a)));
+}
+CalcReal real_tan(const CalcReal &a) {
+    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_TAN, a);
+    return R(bid128_tan(B(a)));
+}
 void real_sincos(const CalcReal &a, CalcReal *sin_out, CalcReal *cos_out) {
     // The library has no combined form.
     CalcReal s = real_sin(a), c = real_cos(a);
@@ -199,7 +217,9 @@ CalcReal real_tanh(const CalcReal &a) { return R(bid128_tanh(B(a))); }
 CalcReal real_asinh(const CalcReal &a) { return R(bid128_asinh(B(a))); }
 CalcReal real_acosh(const CalcReal &a) { return R(bid128_acosh(B(a))); }
 CalcReal real_atanh(const CalcReal &a) { return R(bid128_atanh(B(a))); }
-CalcReal real_gamma(const CalcReal &a) { return R(bid128_tgamma(B(a))); }
+// The library's gamma is off by tens of units in the last place, even at
+// integers, and overflows at the binary double's limit.
+CalcReal real_gamma(const CalcReal &a) { return real_mpfr_unary(MPFR_FN_GAMMA, a); }
 
 // The library's pow is not exact for every exactly representable power, and
 // gives +Inf for 0^-1; integer exponents are worked out here first.
@@ -268,7 +288,14 @@ CalcReal real_pow(const CalcReal &x, const CalcReal &y) {
         return negate ? real_neg(r) : r;
     }
 library:
-    // 14.
-    return R(bid128_pow(B(x), B(y)));
+    // 14. the library is good for small exponents of moderate results only
+    {
+        CalcReal r = R(bid128_pow(B(x), B(y)));
+        if (real_gt(x, real_from_int(0)) && real_isfinite(x) && real_isfinite(y) &&
+            (real_gt(real_abs(y), real_from_int(4)) || !real_isnormal(r) ||
+             real_ilogb(r) > 300 || real_ilogb(r) < -300))
+            return real_mpfr_pow(x, y);
+        return r;
+    }
 }
 

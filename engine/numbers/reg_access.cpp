@@ -21,12 +21,8 @@ StoArithTarget sto_arith_target = {};
 int32_t SigmaRegStart = 11;
 
 // ---- shared lookups ------------------------------------------------------------------
-static bool is_indirect(uint8_t kind) {
-    return kind == AK_IND_NUMBER || kind == AK_IND_STACK || kind == AK_IND_NAME;
-}
-
 static ErrorCode resolve(CommandArg *arg) {
-    return is_indirect(arg->kind) ? val_resolve_indirect_arg(arg) : E_NONE;
+    return arg_is_indirect(arg->kind) ? val_resolve_indirect_arg(arg) : E_NONE;
 }
 
 // Levels below X a stack letter names; -1 for L (LASTx), -2 for no letter.
@@ -52,7 +48,7 @@ static Value **stack_slot(char letter) {
 
 // The visible "REGS" and its cell count; 9 when it is missing.
 static ErrorCode find_regs(Value **regs, int64_t *cells) {
-    Value *v = var_find("REGS", 4, nullptr);
+    Value *v = var_find_regs();
     if (!v) return E_SIZE_ERROR;
     *regs = v;
     if (RealMatrixValue *m = val_as_real_matrix(v))

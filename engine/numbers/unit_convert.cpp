@@ -101,8 +101,9 @@ bool unit_reduce_to_base(const UnitMap &map, CalcReal *factor, std::string *base
             piece.assign(var.name, static_cast<size_t>(var.name_length));
             add_e10(&e10, k, n);
         } else if (var.kind == UNIT_VAR_UNIT) {
-            if (on_chain(chain, var.text, var.text_length)) return false;
-            const UnitChainNode node{var.text, var.text_length, chain};
+            const int32_t depth = chain != nullptr ? chain->depth + 1 : 1;
+            if (depth > UNIT_CHAIN_MAX || on_chain(chain, var.text, var.text_length)) return false;
+            const UnitChainNode node{var.text, var.text_length, chain, depth};
             CalcReal inner;
             if (!unit_reduce_text(var.text, var.text_length, &inner, &piece, &node)) return false;
             p = real_mul(p, power_of(real_mul(var.number, inner), n));

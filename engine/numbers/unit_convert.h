@@ -27,11 +27,17 @@ struct UnitChainNode {
     const char *text;
     int32_t length;
     const UnitChainNode *prev;
+    int32_t depth;   // nodes from the first one, 1 for it
 };
+
+// Unit variables named through one another this deep are refused ("Invalid
+// Unit"): each level recurses on the native stack and checks the chain.
+constexpr int32_t UNIT_CHAIN_MAX = 64;
 
 // Reduces every entry of the map (exponents of 0 included) to base units.
 // False when a name resolves to nothing, a unit variable's text does not
-// parse or reduce, unit variables form a cycle, or the base text would carry
+// parse or reduce, unit variables form a cycle or a chain deeper than
+// UNIT_CHAIN_MAX, or the base text would carry
 // an exponent out of range; *factor and *base are then unspecified.
 // chain is nullptr at the top.
 //

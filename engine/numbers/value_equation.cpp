@@ -119,12 +119,14 @@ void val_release_equation_slot(int slot) {
     if (r == nullptr) return;
     if (--r->refcount > 0) return;
     rtn_forget_equation_program(slot);
+    // Detached before its steps are dropped: an equation whose program
+    // names itself must not be released twice.
+    d->programs[slot].equation = nullptr;
     dir_adjust_equation_refs(d, slot, false);
     ProgramEntry &e = d->programs[slot];
     mem_free(e.code);
     e.code = nullptr;
     e.code_length = e.code_capacity = 0;
-    e.equation = nullptr;
     val_eqndata_destroy(r);
 }
 

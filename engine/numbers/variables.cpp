@@ -63,6 +63,7 @@ Value *var_value_of_handle(const DirSlot &handle) {
 }
 
 void var_set_handle_value(const DirSlot &handle, Value *value) {
+    dir_note_scope_change();
     VarEntry *e = entry_of(handle);
     if (e) e->value = value;
 }
@@ -82,11 +83,13 @@ static bool room_for_one(VarEntry **array, int32_t *count, int32_t *capacity) {
     if (p == nullptr) return false;
     *array = static_cast<VarEntry *>(p);
     *capacity = cap;
+    dir_note_scope_change();   // the entries moved
     return true;
 }
 
 static void append_entry(VarEntry *array, int32_t *count, const char *name, int length,
                          int level, int flags, Value *value) {
+    dir_note_scope_change();
     VarEntry &e = array[(*count)++];
     std::memset(&e, 0, sizeof e);
     alpha_copy_counted_u8(e.name, &e.length, name, length);
@@ -96,6 +99,7 @@ static void append_entry(VarEntry *array, int32_t *count, const char *name, int 
 }
 
 static void remove_entry(VarEntry *array, int32_t *count, int index) {
+    dir_note_scope_change();
     std::memmove(&array[index], &array[index + 1], sizeof(VarEntry) * (*count - index - 1));
     (*count)--;
 }
@@ -114,6 +118,7 @@ void var_drop_level_locals(int level) {
         }
     }
     local_var_count = kept;
+    dir_note_scope_change();
     if (local_var_count == 0) {
         mem_free(local_vars);
         local_vars = nullptr;
@@ -176,14 +181,51 @@ Value *var_find_nonlocal(const char *name, int length, bool *in_scope) {
     return find_visible(name, length, true, in_scope);
 }
 
+// The run loop asks for "REGS" at every register access.  The entry found
+// last is kept with the scope generation and the current directory it was
+// found under.  Every change that could move, free or hide that entry (a
+// variable or local added, removed, given a new value or its array grown,
+// the current directory changed, a directory destroyed) counts up the
+// generation, so a kept entry is only used while it is still the answer.
+namespace {
+struct RegsCache {
+    uint64_t generation;
+    const Directory *dir;
+    VarEntry *entry;   // none: search
+};
+RegsCache regs_cache = {0, nullptr, nullptr};
+}  // namespace
+
+bool var_regs_cache_enabled = true;
+
+Value *var_find_regs() {
+    if (regs_cache.entry != nullptr && regs_cache.generation == dir_scope_generation &&
+        regs_cache.dir == dir_current && var_regs_cache_enabled)
+        return regs_cache.entry->value;
+    DirSlot h = var_resolve("REGS", 4, false, false);
+    VarEntry *e = entry_of(h);
+    // One found through "PATH" is not kept: the list can change in place.
+    bool in_chain = is_local(h);
+    for (const Directory *d = dir_current; d != nullptr && !in_chain; d = d->parent) in_chain = d->id == h.dir;
+    regs_cache = RegsCache{dir_scope_generation, dir_current, in_chain ? e : nullptr};
+    return e ? e->value : nullptr;
+}
+
 // ---- storing and purging --------------------------------------------------------------------
 // Puts the value into a found variable, releasing the old one.
 static void replace_value(VarEntry *e, Value *value) {
+    dir_note_scope_change();
     if (e->value != value) val_free(e->value);
     e->value = value;
 }
 
+// The name field of a variable holds 7 bytes: a longer name (a raw program
+// can carry up to 15) would be cut, never found again, and refused by the
+// next load.
+static bool name_fits(int length) { return length >= 1 && length <= VAR_NAME_MAX; }
+
 ErrorCode var_store(const char *name, int length, Value *value, bool as_local, bool skip_locals) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     // a store reaches the locals and the current directory only: a variable
     // of a parent directory is never replaced from below
     DirSlot h = var_resolve(name, length, skip_locals, true);
@@ -213,15 +255,16 @@ ErrorCode var_store(const char *name, int length, Value *value, bool as_local, b
 }
 
 ErrorCode var_store_visible_or_home(const char *name, int length, Value *value) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     DirSlot h = var_resolve(name, length, false, false);
     if (!dir_slot_is_none(h)) {
         replace_value(entry_of(h), value);
         return E_NONE;
     }
     Directory *saved = dir_current;
-    dir_current = dir_home;
+    dir_set_current(dir_home);
     ErrorCode e = var_store(name, length, value, false, true);
-    dir_current = saved;
+    dir_set_current(saved);
     return e;
 }
 
@@ -233,6 +276,7 @@ bool var_reserve(int n) {
     if (p == nullptr) return false;
     d->variables = static_cast<VarEntry *>(p);
     d->variable_capacity = cap;
+    dir_note_scope_change();
     return true;
 }
 
@@ -277,6 +321,7 @@ Value *var_find_local(const char *name, int length, bool all_levels) {
 }
 
 ErrorCode var_store_local(const char *name, int length, Value *value) {
+    if (!name_fits(length)) return E_NAME_TOO_LONG;
     DirSlot h = var_find_local_handle(name, length, false);
     if (!dir_slot_is_none(h)) {
         replace_value(&local_vars[h.index], value);
@@ -368,6 +413,7 @@ ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_calle
         if (p == nullptr) return E_INSUFFICIENT_MEMORY;
         local_vars = static_cast<LocalVar *>(p);
         local_var_capacity = cap;
+        dir_note_scope_change();
     }
     bool trace = flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER);
     if (trace) print_par_trace(n, stk_form);

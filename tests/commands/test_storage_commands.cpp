@@ -23,12 +23,16 @@ TEST_F(StorageCommands, NumbersMatchTheCommandNames) {
                         {"RCL-", 4, cmd_rcl_minus},  {"RCL+", 4, cmd_rcl_plus},
                         {"SIZE", 4, cmd_size},       {"\005REG", 4, cmd_sigma_reg},
                         {"\005REG?", 5, cmd_sigma_reg_q}};
-    ASSERT_EQ(storage_command_binding_count, 13);
+    ASSERT_EQ(storage_command_binding_count, 15);
     for (const Row &row : rows) {
         int n = key_find_command_by_name(row.name, row.length);
         ASSERT_GE(n, 0) << row.name;
         EXPECT_EQ(command_table[n].handler, row.handler) << row.name;
     }
+    // The two hidden stores of the variable menus are found by number only.
+    EXPECT_EQ(key_find_command_by_name("STO", 3), CMD_STO);
+    EXPECT_EQ(command_table[CMD_VARMENU_STO].handler, cmd_sto_menu);
+    EXPECT_EQ(command_table[CMD_SOLVER_STO].handler, cmd_sto_solver);
 }
 
 TEST_F(StorageCommands, StoLeavesTheStackAndRclLifts) {

@@ -52,14 +52,14 @@ inline bool program_home_open(Directory *home) {
     prog_loading = false;
     home->id = 2;
     if (!dir_register_id(2, home)) return false;
-    dir_current = home;
+    dir_set_current(home);
     return true;
 }
 inline void program_home_close(Directory *home) {
     for (int i = 0; i < home->program_capacity; i++) mem_free(home->programs[i].code);
     mem_free(home->programs);
     mem_free(home->labels);
-    dir_current = nullptr;
+    dir_set_current(nullptr);
     dir_unregister_id(2);
     dir_free_id_table();
     program_watch_reset();

@@ -42,13 +42,13 @@ class RawProgTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        dir_current = &home;
+        dir_set_current(&home);
         host_double_messages.clear();
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
     }
     void TearDown() override {
         rawprog_free_pending_equations();
-        dir_current = nullptr;
+        dir_set_current(nullptr);
         ProgramTest::TearDown();
     }
 

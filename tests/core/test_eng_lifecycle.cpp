@@ -278,6 +278,25 @@ TEST_F(KeyTest, ATypedCharacterOutsideAnAlphaMenuIsDroppedSilently) {
     EXPECT_EQ(host_double_tones.size(), tones + 1);
 }
 
+// The engine header's key codes: 2048 + n is command n (a skin macro), the
+// codes past the command table are typed characters again.
+TEST_F(KeyTest, CommandKeysPassThroughKeydown) {
+    struct { int key; int calls; } cases[] = {
+        {2048 + 12, 1},          // command 12, bound to the counting double
+        {2048 + CMD_COUNT, 0},   // past the table: a typed character, dropped outside ALPHA
+        {2048 + 0x10000, 0},
+    };
+    for (const auto &c : cases) {
+        sin_calls = 0;
+        bool enqueued;
+        int repeat;
+        eng_keydown(c.key, &enqueued, &repeat);
+        eng_keyup();
+        EXPECT_EQ(sin_calls, c.calls) << c.key;
+        EXPECT_EQ(pending_command, PENDING_NONE) << c.key;
+    }
+}
+
 // ---- display-size commands from the keyboard -----------------------------------------------------------
 ErrorCode size_ok(CommandArg *) { return E_NONE; }
 ErrorCode size_bad(CommandArg *) { return E_INVALID_DATA; }

@@ -270,6 +270,24 @@ TEST_F(KeyTest, ProgramModePromptStartsWithTheNewLineNumber) {
     EXPECT_EQ(std::string(text, static_cast<size_t>(n)), "01\x06STO __");
 }
 
+// The prompt is drawn on the current line of the listing as it is typed.
+TEST_F(KeyTest, ProgramModeDrawsThePromptOnTheCurrentLine) {
+    struct { const char *script; std::string shown; } steps[] = {
+        {"S:R/S K7", "01\x06STO __"}, {"1", "01\x06STO 1_"}};
+    for (const auto &c : steps) {
+        play(c.script);
+        ASSERT_TRUE(arg_entry_active) << c.script;
+        bool found = false;
+        for (int row = 0; row < disp_rows; row++) {
+            std::string text;
+            for (int col = 0; col < disp_cols; col++) text += static_cast<char>(screen_cell_code(col, row));
+            found = found || text.rfind(c.shown, 0) == 0;
+        }
+        EXPECT_TRUE(found) << c.script;
+    }
+    play("EXIT");   // no prompt left open for the next test
+}
+
 struct LabelCase {
     const char *script;
     int kind;

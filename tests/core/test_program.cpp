@@ -277,7 +277,7 @@ TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     EXPECT_EQ(at, -1);
     home.programs[0].flags = 0;
 
-    dir_current = &other;
+    dir_set_current(&other);
     EXPECT_FALSE(prog_store_step(0, 1, &none, nullptr));
     EXPECT_EQ(shown_message(), error_text(E_RESTRICTED_OPERATION));
     EXPECT_EQ(code(0), bytes({0x93, 0x00}));

@@ -39,7 +39,7 @@ protected:
         other.id = 3;
         other.parent = &home;
         ASSERT_TRUE(dir_register_id(3, &other));
-        dir_current = &other;
+        dir_set_current(&other);
         ASSERT_TRUE(dir_grow_programs(&other, 1));
         other.program_count = 1;
         other.programs[0].targets_cleared = 1;
@@ -47,7 +47,7 @@ protected:
         CommandArg none = arg_none();
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
         ASSERT_TRUE(append(CMD_LBL, arg_name("XY")));
-        dir_current = &home;
+        dir_set_current(&home);
         prog_pos = ProgramPosition{2, 0, -1};
     }
 

@@ -227,7 +227,7 @@ TEST_F(RawProgTest, EveryWrittenStepReadsBackAsItself) {
             mem_free(home.labels);
             home = Directory{};
             home.id = 2;   // still registered under id 2 by the fixture
-            dir_current = &home;
+            dir_set_current(&home);
             new_program();
             if (!append(c, a)) continue;
             std::vector<uint8_t> out = export_program(0);

@@ -182,6 +182,25 @@ TEST_F(RtnLocalsTest, NoStkNothingToRestoreAndAMissingOneIsInvalidData) {
     EXPECT_EQ(rtn_restore_func_stack(false), E_NONE) << "the level no longer claims one";
 }
 
+// The hidden "STK" comes back from a state file as any list: a FUNC
+// argument below -1 would count levels backwards.
+TEST_F(RtnLocalsTest, AnStkWithANegativeFuncArgumentIsRefused) {
+    for (double argument : {-2.0, -11.0, -99.0, -2147483648.0, -1e15}) {
+        call(22, {1, 2, 3, 4}, false);
+        ListValue *stk = val_as_list(var_find_local("STK", 3, false));
+        ASSERT_NE(stk, nullptr);
+        ASSERT_TRUE(val_unshare(stk));
+        val_free(stk->body->items[0]);
+        stk->body->items[0] = val_new_real(real_from_double(argument));
+        EXPECT_EQ(rtn_restore_func_stack(false), E_INVALID_DATA) << argument;
+        Value *v = nullptr;
+        EXPECT_EQ(rtn_fstack_item(1, &v), E_INVALID_CONTEXT) << argument;
+        val_free(var_remove_local("STK", 3));
+        dir_clear_return_stack();
+        ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
+    }
+}
+
 TEST_F(RtnLocalsTest, FuncAndItsReturnFailCleanlyWhenMemoryRunsOut) {
     for (bool dynamic : {false, true}) {
         ErrorCode e = E_INSUFFICIENT_MEMORY;

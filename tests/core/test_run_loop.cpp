@@ -28,6 +28,52 @@ TEST_F(LoopTest, TightLoopRunsAcrossSlicesAndExitStopsIt) {
     EXPECT_EQ(step_count, 30);
 }
 
+// The pixels of text cell (column, 0) that are set.
+static int cell_pixels(int column) {
+    int n = 0;
+    for (int x = 6 * column; x < 6 * column + 5; x++)
+        for (int y = 0; y < 8; y++) n += disp_get_pixel(x, y);
+    return n;
+}
+
+// A running program shows the run indicator on row 0: started in column 2
+// of a cleared row, one column further at a label every 100 ms or more.
+TEST_F(LoopTest, TheRunIndicatorMovesAlongRowZeroAtTheLabels) {
+    if (!disp_is_ready()) disp_set_size(2, 22);
+    disp_message_rows = 0;
+    disp_fill_rect(0, 0, disp_width, 8, true);   // the old row 0
+    disp_run_col = 7;
+    disp_run_last_tick = 0;
+    host_double_clock_ms = 100000;
+    host_double_slice_steps = 30;
+    start();
+    EXPECT_EQ(disp_run_col, -2) << "a run starts the indicator afresh";
+    struct { int64_t advance; int column; } ticks[] = {{0, 2}, {50, 2}, {60, 3}, {100, 4}};
+    for (const auto &t : ticks) {
+        host_double_clock_ms += t.advance;
+        EXPECT_TRUE(tick());
+        EXPECT_EQ(disp_run_col, t.column) << "after " << t.advance << " ms";
+        EXPECT_GT(cell_pixels(t.column), 0);
+        for (int c = 0; c < disp_cols; c++)
+            if (c != t.column) {
+                EXPECT_EQ(cell_pixels(c), 0) << "column " << c;
+            }
+    }
+    EXPECT_FALSE(key(KEY_EXIT));
+}
+
+TEST_F(RunTest, StartingARunMovesTheProgramRowDownOne) {
+    const int rows = disp_rows, cols = disp_cols;
+    disp_set_size(8, 22);   // room for the row to move
+    disp_prgm_row = 0;
+    start();
+    EXPECT_EQ(disp_prgm_row, 1);
+    eng_set_running(true);
+    EXPECT_EQ(disp_prgm_row, 1) << "only a start moves it";
+    eng_set_running(false);
+    if (rows > 0) disp_set_size(rows, cols);
+}
+
 TEST_F(LoopTest, RunStopEndsTheRunAndDropsQueuedKeys) {
     host_double_slice_steps = 5;
     start();

@@ -1,5 +1,7 @@
 // State file: a rich memory survives a save and a load byte for byte; bad
 // files (cut short, mutated fields, wrong framing) fail cleanly.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -7,6 +9,9 @@
 #include "core/program.h"
 #include "core/program_fixture.h"
 #include "core/rtn.h"
+#include "core/run_loop.h"
+#include "core/command_table.h"
+#include "display/disp_geometry_commands.h"
 #include "core/state_fixture.h"
 #include "numbers/alpha.h"
 #include "numbers/random_hms.h"
@@ -85,11 +90,11 @@ void build_rich_state() {
     dir_home->subdirs[0] = SubdirEntry{3, {'S', 'U', 'B'}, sub};
     dir_home->subdir_count = 1;
     sub->parent = dir_home;
-    dir_current = sub;
+    dir_set_current(sub);
     ASSERT_TRUE(prog_goto_new_program(true));
     store_step(CMD_LBL, arg_name("INSUB"));
     ASSERT_EQ(var_store("W", 1, val_new_string("in sub", 6), false, false), E_NONE);
-    dir_current = dir_home;
+    dir_set_current(dir_home);
     prog_rebuild_labels();
 
     // a frame into HOME's first program and a solver marker, with a local
@@ -209,6 +214,118 @@ TEST_F(StateTest, CorruptCountsAndIdsAreRefused) {
         }
     }
     EXPECT_TRUE(load(good).ok);
+}
+
+// Where the four ints sit in the file, or npos.
+size_t find_ints(const std::vector<uint8_t> &bytes, std::initializer_list<int32_t> ints) {
+    std::vector<uint8_t> pattern;
+    for (int32_t v : ints) {
+        const uint8_t *b = reinterpret_cast<const uint8_t *>(&v);
+        pattern.insert(pattern.end(), b, b + 4);
+    }
+    auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// Values at the edges of what a field may hold load; one step past fails
+// the file (the requested display size) or empties the key queue (a key
+// code no key sends).
+TEST_F(StateTest, FieldsWithinTheirLimitsLoadAndOnePastIsRefused) {
+    build_rich_state();
+    disp_req_rows = 77;
+    disp_req_cols = 777;
+    const std::vector<uint8_t> good = save();
+    release_all();
+    const size_t size_at = find_ints(good, {2, 22, 77, 777});
+    ASSERT_NE(size_at, std::string::npos);
+    struct { int32_t rows, cols; bool ok; int want_rows, want_cols; } sizes[] = {
+        {2, 22, true, 2, 22},      {99, 999, true, 99, 999}, {0, 0, true, 2, 22},
+        {100, 22, false, 0, 0},    {2, 1000, false, 0, 0},   {-1, 22, false, 0, 0},
+        {2, -1, false, 0, 0},      {1 << 30, 22, false, 0, 0},
+    };
+    for (const auto &c : sizes) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[size_at + 8], &c.rows, 4);
+        std::memcpy(&b[size_at + 12], &c.cols, 4);
+        const LoadResult r = load(b);
+        EXPECT_EQ(r.ok, c.ok) << c.rows << "x" << c.cols;
+        if (r.ok) {
+            EXPECT_EQ(disp_req_rows, c.want_rows);
+            EXPECT_EQ(disp_req_cols, c.want_cols);
+        }
+        release_all();
+    }
+    disp_req_rows = DISP_DEFAULT_ROWS;
+    disp_req_cols = DISP_DEFAULT_COLS;
+}
+
+// A load that fails on a field leaves nothing of it behind for the next
+// save: the prompt text is written with its length.
+TEST_F(StateTest, ASaveAfterALoadThatFailedOnTheArgumentLengthWritesNoMore) {
+    build_rich_state();
+    arg_entry_length = 3;
+    arg_entry_max_digits = 0x1234567;
+    arg_entry_type = 0;
+    arg_entry_number = 0x7654321;
+    const std::vector<uint8_t> good = save();
+    release_all();
+    const size_t at = find_ints(good, {3, 0x1234567, 0, 0x7654321});
+    ASSERT_NE(at, std::string::npos);
+    for (int32_t length : {51, 1000, 678581870, -1}) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[at], &length, 4);
+        ASSERT_FALSE(load(b).ok) << length;
+        EXPECT_EQ(arg_entry_length, 0) << length;
+        EXPECT_FALSE(save().empty()) << length;
+        release_all();
+    }
+}
+
+TEST_F(StateTest, QueuedKeysANoKeyCouldSendEmptyTheQueue) {
+    build_rich_state();
+    key_queue = KeyQueue{{}, 3, 5};
+    key_queue.keys[3] = 0x5A5A5A5A;
+    key_queue.keys[4] = -10;
+    const std::vector<uint8_t> good = save();
+    release_all();
+    const size_t queue_at = find_ints(good, {5, 3});
+    ASSERT_NE(queue_at, std::string::npos);
+    const size_t key_at = queue_at + 8 + 3 * 4;
+    int32_t marker;
+    std::memcpy(&marker, &good[key_at], 4);
+    ASSERT_EQ(marker, 0x5A5A5A5A);
+    struct { int32_t key; bool kept; } cases[] = {
+        {1, true},           {37, true},           {-37, true},          {1024, true},
+        {1024 + 255, true},  {2048, true},         {2048 + CMD_COUNT - 1, true}, {-(2048 + 12), true},
+        {0, false},          {38, false},          {1023, false},        {1024 + 256, false},
+        {2047, false},       {2048 + CMD_COUNT, false}, {INT32_MIN, false}, {INT32_MAX, false},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[key_at], &c.key, 4);
+        ASSERT_TRUE(load(b).ok) << c.key;
+        EXPECT_EQ(key_queue_empty(), !c.kept) << c.key;
+        if (c.kept) {
+            int k = 0;
+            ASSERT_TRUE(key_queue_pop(&k));
+            EXPECT_EQ(k, c.key);
+        }
+        key_queue_clear();
+        release_all();
+    }
+}
+
+// Bits right of the last pixel column are never drawn; a file's are cleared.
+TEST_F(StateTest, PaddingBitsOfALoadedDisplayAreCleared) {
+    ASSERT_EQ(disp_width, 131);   // 17 bytes a row, 5 bits spare
+    std::memset(disp_bitmap, 0xFF, static_cast<size_t>(disp_height * disp_bytes_per_line));
+    const std::vector<uint8_t> good = save();
+    std::memset(disp_bitmap, 0, static_cast<size_t>(disp_height * disp_bytes_per_line));
+    ASSERT_TRUE(load(good).ok);
+    for (int y = 0; y < disp_height; y++) {
+        EXPECT_EQ(disp_bitmap[y * disp_bytes_per_line + 16], 0x07) << y;
+        EXPECT_EQ(disp_bitmap[y * disp_bytes_per_line], 0xFF) << y;
+    }
 }
 
 TEST_F(StateTest, ShortWriteFailsTheSave) {

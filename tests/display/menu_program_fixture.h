@@ -44,7 +44,7 @@ protected:
         int index = d->program_count++;
         d->programs[index].targets_cleared = 1;
         Directory *saved = dir_current;
-        dir_current = d;
+        dir_set_current(d);
         prog_pos = ProgramPosition{d->id, index, -1};
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
@@ -53,7 +53,7 @@ protected:
             EXPECT_TRUE(prog_store_step(prog_current()->code_length - 2, s.command, &a, nullptr));
         }
         prog_rebuild_labels_of(d);
-        dir_current = saved;
+        dir_set_current(saved);
         prog_pos = ProgramPosition{d->id, index, -1};
         return index;
     }
@@ -64,8 +64,8 @@ protected:
 
     static void put(Directory *d, const char *name, Value *v) {
         Directory *saved = dir_current;
-        dir_current = d;
+        dir_set_current(d);
         EXPECT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, true), E_NONE);
-        dir_current = saved;
+        dir_set_current(saved);
     }
 };

@@ -26,6 +26,7 @@ protected:
         alpha_entry_active = false;
         confirm_clear_all = false;
         input_prompt_len = 0;
+        input_active = 0;
         disp_prgm_row = 0;
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         fix(4);

@@ -2,6 +2,9 @@
 // real directory tree: order, duplicates, hollow keys, the refresh, and a
 // list that runs out of memory.
 #include "core/command_table.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "core/key_menus.h"
 #include "display/catalog.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_program_fixture.h"
@@ -54,9 +57,35 @@ TEST_F(CatalogListTest, DirsListsSubdirectoriesProgramsThenVariables) {
     EXPECT_EQ(menu_row_labels(), "S T    ");
 }
 
+// A label and a variable may share a name: both are listed, and each key
+// gives what it shows.
+TEST_F(CatalogListTest, DirsKeysGiveWhatTheyShowWhenALabelAndAVariableShareAName) {
+    add_program(dir_home, {{CMD_LBL, "A"}});
+    put(dir_home, "B", val_new_real(R(2)));
+    put(dir_home, "A", val_new_real(R(1)));
+    show(CATSECT_DIRS);
+    EXPECT_EQ(menu_row_mismatch({"(A)", "A", "B", "", "", ""}), "");
+    struct { int key; int command; int kind; const char *name; } cases[] = {
+        {1, CMD_XEQ, AK_LABEL_REF, nullptr}, {2, CMD_RCL, AK_NAME, "A"}, {3, CMD_RCL, AK_NAME, "B"}};
+    for (const auto &c : cases) {
+        show(CATSECT_DIRS);
+        pending_command = PENDING_NONE;
+        key_catalog_keydown(MENU_LEVEL_MAIN, false, c.key);
+        EXPECT_EQ(pending_command, c.command) << c.key;
+        EXPECT_EQ(pending_arg.kind, c.kind) << c.key;
+        if (c.name != nullptr) {
+            EXPECT_EQ(std::string(pending_arg.payload.text, pending_arg.length), c.name) << c.key;
+        }
+    }
+    show(CATSECT_DIRS);
+    pending_command = PENDING_NONE;
+    key_catalog_keydown(MENU_LEVEL_MAIN, false, 4);
+    EXPECT_EQ(pending_command, PENDING_NONE) << "an empty key";
+}
+
 TEST_F(CatalogListTest, DirsOfASubdirectoryStartWithUp) {
     build_home();
-    dir_current = s;
+    dir_set_current(s);
     add_program(s, {{CMD_CLX, nullptr}});
     add_program(s, {{CMD_LBL, "Z"}});
     show(CATSECT_DIRS);
@@ -72,7 +101,7 @@ TEST_F(CatalogListTest, ProgramListsAndTheirSearch) {
     path->body->items[0] = val_new_dir_ref(lib->id);
     path->body->items[1] = val_new_dir_ref(dir_home->id);  // HOME again: visited once
     put(dir_home, "PATH", path);
-    dir_current = s;
+    dir_set_current(s);
     add_program(s, {{CMD_LBL, "M"}});
     show(CATSECT_PGM);
     EXPECT_EQ(menu_row_mismatch({"M", "", "", "", "", ""}), "");
@@ -103,7 +132,7 @@ TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
     put(dir_home, "D", val_new_real(R(2)));
     put(sub, "D", val_new_real(R(3)));
     put(sub, "W", val_new_string("w", 1));
-    dir_current = sub;
+    dir_set_current(sub);
     catalog_arg_command = command("RCL");
     show(CATSECT_REAL_ARG);
     EXPECT_EQ(menu_row_mismatch({"W", "D", "(H)", "", "", ""}), "");  // D once, plain
@@ -189,7 +218,7 @@ TEST_F(CatalogListTest, OutOfMemoryShowsOneRowOfEmptyHollowKeys) {
         char name[4] = {'V', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), 0};
         put(i % 2 ? sub : dir_home, name, val_new_real(R(i)));
     }
-    dir_current = sub;
+    dir_set_current(sub);
     catalog_arg_command = command("RCL");
     int failures = 0;
     for (long n = 1;; n++) {

@@ -148,17 +148,17 @@ TEST_F(HeaderTest, NeedsHeaderOnAndFourRows) {
 }
 
 TEST_F(HeaderTest, PathOfTheCurrentDirectoryAndItsRule) {
-    dir_current = home;
+    dir_set_current(home);
     ASSERT_TRUE(disp_draw_header());
     EXPECT_EQ(path_text(), "{ HOME }");
     for (int x = 0; x < disp_width; x++) ASSERT_EQ(disp_get_pixel(x, 6), 1);
-    dir_current = t;  // HOME / S / T
+    dir_set_current(t);  // HOME / S / T
     disp_draw_header();
     EXPECT_EQ(path_text(), "{ HOME S T }");
 }
 
 TEST_F(HeaderTest, FlagsPolarAndWordSize) {
-    dir_current = home;
+    dir_set_current(home);
     header_flags_on = header_polar_on = true;
     flag_bytes[1] = flag_bytes[3] = flag_bytes[10] = 1;
     disp_draw_header();
@@ -174,7 +174,7 @@ TEST_F(HeaderTest, FlagsPolarAndWordSize) {
 }
 
 TEST_F(HeaderTest, TvmStatus) {
-    dir_current = home;
+    dir_set_current(home);
     char buf[50];
     EXPECT_EQ(std::string(buf, disp_format_tvm_status(buf, sizeof buf)), "P/YR: N/A N/A");
     put(home, "P/YR", val_new_real(R(12)));
@@ -191,7 +191,7 @@ TEST_F(HeaderTest, TvmStatus) {
 TEST_F(HeaderTest, DeepPathLosesItsBeginningNotItsBrace) {
     Directory *d = t;
     for (int i = 0; i < 8; i++) d = add_subdir(d, "LONGNAM");
-    dir_current = d;
+    dir_set_current(d);
     disp_draw_header();
     std::string shown = path_text();
     EXPECT_EQ(shown.substr(0, 4), "{26}");

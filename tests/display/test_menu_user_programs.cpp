@@ -97,7 +97,7 @@ TEST_F(VarmenuTest, LabelsInParentsAndPathDirectories) {
     Directory *lib = add_subdir(dir_home, "LIB");
     add_program(lib, {{CMD_LBL, "LB"}, {CMD_MVAR, "R"}});
     add_program(dir_home, {{CMD_LBL, "HM"}, {CMD_MVAR, "H"}});
-    dir_current = sub;
+    dir_set_current(sub);
     EXPECT_EQ(varmenu("HM"), E_NONE);  // a parent
     EXPECT_EQ(varmenu("LB"), E_LABEL_NOT_FOUND);
     ListValue *path = val_new_list(1);

@@ -163,9 +163,9 @@ TEST_F(ProgramViewTest, CurrentLineMarks) {
     EXPECT_EQ(row(2), "01{135}+");
     home.programs[0].flags = 0;
     Directory other{};
-    dir_current = &other;  // the program is outside the current directory
+    dir_set_current(&other);  // the program is outside the current directory
     redisplay();
-    dir_current = &home;
+    dir_set_current(&home);
     EXPECT_EQ(row(2), "01{134}+");
 }
 

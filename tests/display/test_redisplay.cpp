@@ -95,6 +95,9 @@ TEST_P(RedisplayScreens, InputPromptAndEditorPrefixReplaceX) {
     input_prompt_len = 3;
     std::memcpy(input_prompt_text, "ABC", 3);
     redisplay();
+    EXPECT_EQ(row(R() - 1), "x" + C128 + "7.0000") << "a prompt left over from an INPUT that ended";
+    input_active = 1;
+    redisplay();
     EXPECT_EQ(row(R() - 1), "ABC?7.0000");
 
     ListValue *inner = val_new_list(5), *outer = val_new_list(3);

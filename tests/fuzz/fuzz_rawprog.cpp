@@ -1,5 +1,6 @@
-// Arbitrary bytes as a raw program file, imported into a fresh memory and
-// exported again (the first byte picks the caret swap of old state files);
+// Arbitrary bytes as a raw program file, imported into a fresh memory (from
+// a file, as the user imports one, or with the caret swap of old state files
+// when the first byte is odd) and exported again;
 // the export is imported once more and must write the same bytes: what the
 // reader stores, the writer keeps.
 #include <cstddef>
@@ -7,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rawprog.h"
+#include "host/host_double.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -46,7 +50,7 @@ void fresh_home() {
     home = Directory{};
     home.id = 2;
     dir_register_id(2, &home);
-    dir_current = &home;
+    dir_set_current(&home);
     prog_loading = false;
 }
 
@@ -55,16 +59,31 @@ void free_home() {
     mem_free(home.programs);
     mem_free(home.labels);
     home = Directory{};
-    dir_current = nullptr;
+    dir_set_current(nullptr);
     dir_unregister_id(2);
     dir_free_id_table();
 }
 
-std::vector<uint8_t> import_and_export(const uint8_t *data, size_t size, bool swap_carets) {
+// The file the user picks goes through rawprog_import and its reader.
+const std::string &raw_path() {
+    static const std::string path = "/tmp/vornak_fuzz_rawprog_" + std::to_string(::getpid()) + ".raw";
+    return path;
+}
+
+std::vector<uint8_t> import_and_export(const uint8_t *data, size_t size, bool swap_carets, bool from_file) {
     fresh_home();
-    Bytes in{data, size, 0};
-    RawSource source{Bytes::read, nullptr, &in};
-    rawprog_import_from(&source, 0, swap_carets);
+    if (from_file) {
+        std::FILE *f = std::fopen(raw_path().c_str(), "wb");
+        if (f == nullptr) std::abort();
+        if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+        std::fclose(f);
+        rawprog_import(0, raw_path().c_str());
+        std::remove(raw_path().c_str());
+    } else {
+        Bytes in{data, size, 0};
+        RawSource source{Bytes::read, nullptr, &in};
+        rawprog_import_from(&source, 0, swap_carets);
+    }
     std::vector<int> all;
     for (int i = 0; i < home.program_count; i++) {
         all.push_back(i);
@@ -88,10 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         ready = true;
     }
     if (size > 200000) return 0;
+    host_double_reset();   // messages of a failed import do not pile up
     std::memset(flag_bytes, 0, sizeof flag_bytes);
     flag_bytes[FLAG_DECIMAL_POINT] = 1;
-    std::vector<uint8_t> first = import_and_export(data, size, size > 0 && (data[0] & 1));
-    std::vector<uint8_t> second = import_and_export(first.data(), first.size(), false);
+    // The caret swap belongs to programs inside old state files, read from
+    // memory; every other input arrives as a file.
+    const bool swap = size > 0 && (data[0] & 1);
+    std::vector<uint8_t> first = import_and_export(data, size, swap, !swap);
+    std::vector<uint8_t> second = import_and_export(first.data(), first.size(), false, true);
     if (first != second) {
         for (auto v : {&first, &second}) {
             for (uint8_t b : *v) std::fprintf(stderr, "%02X ", b);

@@ -10,6 +10,7 @@
 #include "core/exec_links.h"
 #include "core/keys.h"
 #include "core/program_links.h"
+#include "core/state.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_geometry_commands.h"
 #include "display/disp_program.h"
@@ -36,12 +37,13 @@ struct Hooks {
     void (*eqn_leave_editor)();
     ErrorCode (*eqn_push)(CommandArg *);
     bool (*eqn_toggle_eval)(int);
+    int (*fsync)(int);
 };
 
 Hooks current_hooks() {
     return Hooks{disp_blit_fn,         disp_clock_fn,       disp_tone_fn,          disp_resize_fn,
                  menu_show_error_hook, menu_redisplay_hook, eqn_parse_hook,        key_dispatch_test_hook,
-                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook};
+                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook, state_fsync};
 }
 
 void restore_hooks(const Hooks &h) {
@@ -56,6 +58,7 @@ void restore_hooks(const Hooks &h) {
     key_eqn_leave_editor_hook = h.eqn_leave_editor;
     key_eqn_push_hook = h.eqn_push;
     key_eqn_toggle_eval_hook = h.eqn_toggle_eval;
+    state_fsync = h.fsync;
 }
 
 }  // namespace

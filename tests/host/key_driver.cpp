@@ -104,7 +104,7 @@ void drv_macro(const char *name, bool is_character) {
 void drv_command(int n) {
     bool enqueued;
     int repeat;
-    if (key_process_keydown(2048 + n, &enqueued, &repeat)) drv_run();
+    if (eng_keydown(2048 + n, &enqueued, &repeat)) drv_run();
     drv_release();
 }
 

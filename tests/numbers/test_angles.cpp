@@ -152,6 +152,7 @@ TEST_F(Angles, TangentExactPointsAndSymmetry) {
 // The switch to the reciprocal of the complement's tangent: strictly above 80
 // degrees, but above 89 grads (80.1 degrees).  Each side of each switch
 // point must be the form it names, bit for bit.
+#if VORNAK_BINARY
 TEST_F(Angles, TangentComplementThresholds) {
     struct Case { Mode m; const char *a; bool complement; } cases[] = {
         {DEG, "80", false}, {DEG, "80.25", true}, {DEG, "85", true}, {DEG, "100", false}, {DEG, "99.75", true},
@@ -176,6 +177,31 @@ TEST_F(Angles, TangentComplementThresholds) {
         EXPECT_BITS(t, want);
     }
 }
+#else
+// Near the pole a rounded conversion to radians would lose digits; the
+// decimal build folds the angle exactly and rounds the tangent once
+// (references from mpmath).
+TEST_F(Angles, TangentNearThePoleIsCorrectlyRounded) {
+    struct Case { Mode m; const char *a; const char *want; } cases[] = {
+        {DEG, "80", "5.671281819617709530994418439863964"},
+        {DEG, "80.25", "5.819657198031726861942412750837659"},
+        {DEG, "85", "11.43005230276134306721085554916289"},
+        {DEG, "100", "-5.671281819617709530994418439863964"},
+        {DEG, "99.75", "-5.819657198031726861942412750837659"},
+        {GRAD, "80.5", "3.161970627162511339909186656685611"},
+        {GRAD, "89", "5.729741646724314861921172493085990"},
+        {GRAD, "89.5", "6.007967616107232781371490223509484"},
+        {GRAD, "110.5", "-6.007967616107232781371490223509484"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.a);
+        mode(c.m);
+        CalcReal t;
+        ASSERT_EQ(real_tan_deg_grad(N(c.a), &t, false), E_NONE);
+        EXPECT_BITS(t, N(c.want));
+    }
+}
+#endif
 
 TEST_F(Angles, TangentInRadians) {
     CalcReal t;

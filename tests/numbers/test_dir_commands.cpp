@@ -69,17 +69,17 @@ protected:
     }
     static void put(Directory *d, const char *name, int n) {
         Directory *saved = dir_current;
-        dir_current = d;
+        dir_set_current(d);
         EXPECT_EQ(var_store(name, static_cast<int>(std::strlen(name)), val_new_real(R(n)), false, true), E_NONE);
-        dir_current = saved;
+        dir_set_current(saved);
     }
     // Stores one step (command with no argument) at the top of a new program of d.
     static int add_program(Directory *d, int command) {
         ProgramPosition saved = prog_pos;
         Directory *saved_dir = dir_current;
-        dir_current = d;
+        dir_set_current(d);
         EXPECT_TRUE(prog_goto_new_program(true));
-        dir_current = saved_dir;
+        dir_set_current(saved_dir);
         const int index = prog_pos.program;
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, command, &none, nullptr));
@@ -220,7 +220,7 @@ TEST_F(DirCmdTest, ReffindByKind) {
     push(val_new_dir_ref(a->id));
     EXPECT_EQ(run(cmd_reffind), E_NONE);
     EXPECT_EQ(dir_current, a);
-    dir_current = home;
+    dir_set_current(home);
     push(val_new_program_ref(a->id, p));
     EXPECT_EQ(run(cmd_reffind), E_NONE);
     EXPECT_EQ(dir_current, a);
@@ -243,7 +243,7 @@ TEST_F(DirCmdTest, ReffindByKind) {
 TEST_F(DirCmdTest, RefmoveOfTheCurrentChainIsRefused) {
     run(cmd_crdir, "A");
     Directory *a = sub(home, "A");
-    dir_current = a;
+    dir_set_current(a);
     for (int id : {a->id, home->id, 77}) {
         push(val_new_dir_ref(id));
         EXPECT_EQ(dir_move_or_copy_refs(false), E_INVALID_DATA) << id;
@@ -274,11 +274,11 @@ TEST_F(DirCmdTest, MoveAndCopyDirectoriesBetweenLevels) {
     run(cmd_crdir, "A");
     run(cmd_crdir, "B");
     Directory *a = sub(home, "A"), *b = sub(home, "B");
-    dir_current = a;
+    dir_set_current(a);
     run(cmd_crdir, "C");
     Directory *c = sub(a, "C");
     put(c, "X", 5);
-    dir_current = b;
+    dir_set_current(b);
     push(val_new_dir_ref(c->id));
     EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE);   // a copy with a new id
     Directory *copy = sub(b, "C");
@@ -290,7 +290,7 @@ TEST_F(DirCmdTest, MoveAndCopyDirectoriesBetweenLevels) {
     push(val_new_dir_ref(c->id));
     EXPECT_EQ(dir_move_or_copy_refs(false), E_DIRECTORY_EXISTS);   // b has a C already
     EXPECT_EQ(subdirs(a), "C ");
-    dir_current = home;
+    dir_set_current(home);
     push(val_new_dir_ref(c->id));
     EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE);   // moved: same id
     EXPECT_EQ(subdirs(home), "C B A ");
@@ -379,16 +379,16 @@ TEST_F(DirCmdTest, RefmoveOfTheIndexedMatrixKeepsTheIndex) {
         EXPECT_EQ(index_target_dir, home->id) << mode;
         EXPECT_EQ(index_target_mode, mode);
         // A copy leaves the original where the index names it.
-        dir_current = a;
+        dir_set_current(a);
         push(val_new_var_ref(home->id, "M", 1));
         EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE) << mode;
         EXPECT_EQ(index_target_dir, home->id) << mode;
-        dir_current = home;
+        dir_set_current(home);
         index_target_mode = 0;
         ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
-        dir_current = a;
+        dir_set_current(a);
         ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
-        dir_current = home;
+        dir_set_current(home);
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(DirCmdTest, RefcopyFailingAllocationsChangeNothing) {
     Directory *b = sub(home, "B");
     put(b, "V", 1);
     add_program(b, 24);
-    dir_current = a;
+    dir_set_current(a);
     for (long n = 1;; n++) {
         ListValue *list = val_new_list(3);
         list->body->items[0] = val_new_dir_ref(b->id);

@@ -383,14 +383,16 @@ TEST_F(RealTest, SincosWritesBothSlots) {
 
 // The library's gamma is not exact at integers, which is why n! is built from
 // products and never from real_gamma.
-TEST_F(RealTest, GammaIsNotExactAtIntegers) {
+// The decimal library's own gamma gave 23.99999999999999999999999999999999
+// for 5; the decimal build's gamma is rounded once, so integers come out whole.
+TEST_F(RealTest, GammaIsExactAtIntegers) {
     CalcReal g5 = real_gamma(real_from_int(5));
 #if VORNAK_BINARY
     EXPECT_EQ(real_to_double(g5), 24.0);
 #else
-    EXPECT_FALSE(real_int_eq(24, g5));
-    EXPECT_TRUE(real_eq(g5, S("23.99999999999999999999999999999999")));
-    EXPECT_FALSE(real_int_eq(3628800, real_gamma(real_from_int(11))));
+    EXPECT_TRUE(real_int_eq(24, g5));
+    EXPECT_TRUE(real_int_eq(3628800, real_gamma(real_from_int(11))));
+    EXPECT_TRUE(real_eq(real_gamma(real_from_int(31)), S("265252859812191058636308480000000")));
 #endif
     EXPECT_NEAR(real_to_double(g5), 24.0, 1e-14);
 }

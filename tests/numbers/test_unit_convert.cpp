@@ -272,6 +272,39 @@ TEST_F(UnitConvert, CyclesAndBadTextsOfUnitVariablesFail) {
     }
 }
 
+// Each unit variable named by the next one is one more level of recursion:
+// a long chain is refused instead of running the native stack out.
+TEST_F(UnitConvert, ChainsOfUnitVariablesAreBoundedInDepth) {
+    FakeUnitVarScope vars;
+    const int longest = 20000;
+    std::vector<std::string> names(longest + 1), texts(longest + 1);
+    auto letters = [](int n) {   // unit names take letters only
+        std::string out = "xq";
+        do {
+            out += static_cast<char>('a' + n % 26);
+            n /= 26;
+        } while (n > 0);
+        return out;
+    };
+    for (int i = 0; i <= longest; i++) {
+        names[i] = letters(i);
+        texts[i] = i == 0 ? "m" : names[i - 1];
+        vars.add_unit(names[i].c_str(), real_from_int(1), texts[i].c_str());
+    }
+    struct { int top; bool ok; } cases[] = {
+        {0, true}, {UNIT_CHAIN_MAX - 1, true}, {UNIT_CHAIN_MAX, false}, {longest, false}};
+    CalcReal out;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.top);
+        Reduced r = reduce(names[c.top].c_str());
+        EXPECT_EQ(r.ok, c.ok);
+        if (r.ok) {
+            EXPECT_EQ(r.base, "m");
+        }
+        EXPECT_EQ(convert("m", names[c.top].c_str(), real_from_int(1), &out), c.ok ? E_NONE : E_INVALID_UNIT);
+    }
+}
+
 TEST_F(UnitConvert, KelvinBasedVariablesTakePartInTemperatureConversions) {
     FakeUnitVarScope vars;
     vars.add_unit("halfK", N("0.5"), "K");

@@ -168,7 +168,7 @@ TEST_F(TreeTest, StoreIntoTheIndexedMatrix) {
     EXPECT_EQ(var_find("MAT", 3, nullptr), before);
     val_free(v);
     // the same name in another directory is not the edited one
-    dir_current = s;
+    dir_set_current(s);
     EXPECT_EQ(var_store("MAT", 3, val_new_real(R(1)), false, false), E_NONE);
     index_target_mode = 0;
 }
@@ -180,6 +180,31 @@ TEST_F(TreeTest, StoreVisibleOrHome) {
     EXPECT_TRUE(same_real(in_dir(home, "NEW"), R(8)));
     EXPECT_TRUE(real_isnan(in_dir(t, "NEW")));
     EXPECT_EQ(dir_current, t);
+}
+
+// A name that does not fit the 7-byte field is refused wherever a variable
+// is made (raw programs carry names of up to 15 bytes).
+TEST_F(TreeTest, NamesOutsideOneToSevenBytesAreRefused) {
+    struct { const char *name; int length; ErrorCode expected; } cases[] = {
+        {"", 0, E_NAME_TOO_LONG},        {"ABCDEFGH", 8, E_NAME_TOO_LONG},
+        {"ABCDEFGHIJKLMNO", 15, E_NAME_TOO_LONG}, {"A", 1, E_NONE}, {"ABCDEFG", 7, E_NONE}};
+    for (const auto &c : cases) {
+        for (int way = 0; way < 4; way++) {
+            const int vars = t->variable_count, home_vars = home->variable_count, locals = local_var_count;
+            Value *v = val_new_real(R(5));
+            ErrorCode e = way == 0   ? var_store(c.name, c.length, v, false, false)
+                          : way == 1 ? var_store(c.name, c.length, v, true, false)
+                          : way == 2 ? var_store_visible_or_home(c.name, c.length, v)
+                                     : var_store_local(c.name, c.length, v);
+            EXPECT_EQ(e, c.expected) << c.length << " way " << way;
+            if (e != E_NONE) {
+                val_free(v);
+                EXPECT_EQ(t->variable_count, vars);
+                EXPECT_EQ(home->variable_count, home_vars);
+                EXPECT_EQ(local_var_count, locals);
+            }
+        }
+    }
 }
 
 TEST_F(TreeTest, ReserveGrowsToExactly) {

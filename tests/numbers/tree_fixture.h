@@ -39,9 +39,9 @@ protected:
     }
     static void put(Directory *d, const char *name, Value *v) {
         Directory *saved = dir_current;
-        dir_current = d;
+        dir_set_current(d);
         EXPECT_EQ(var_store(name, name_len(name), v, false, true), E_NONE);
-        dir_current = saved;
+        dir_set_current(saved);
     }
     static void put_local(const char *name, int n) {
         EXPECT_EQ(var_store(name, name_len(name), val_new_real(R(n)), true, false), E_NONE);
@@ -84,7 +84,7 @@ protected:
         put_local("L", 101);
         put_local("M", 102);
         ASSERT_EQ(var_store_local("REF", 3, val_new_real(R(7))), E_NONE);
-        dir_current = t;
+        dir_set_current(t);
         catalog_refresh_count = 0;
     }
 

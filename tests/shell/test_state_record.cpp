@@ -176,40 +176,37 @@ TEST_F(StateRecord, TextFieldsWithoutTerminatorAreCut) {
     ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ);
     for (const char *field : {shell_state.text_file_name, shell_state.gif_file_name, shell_state.skin_name})
         EXPECT_EQ(std::strlen(field), 255u);
-    // 255 bytes leave no room for ".vnx" in one file name.
-    EXPECT_STREQ(shell_state.state_name, "Untitled");
+    EXPECT_STREQ(shell_state.state_name, "Untitled") << "255 bytes leave no room for the file suffixes";
 }
 
-TEST_F(StateRecord, StateNameMustNameAFileInTheSupportFolder) {
-    const std::string longest(251, 's');   // with ".vnx", 255 bytes
-    const struct {
-        std::string name;
-        const char *want;   // null: kept
-    } cases[] = {
-        {"Work", nullptr},
-        {"My state 2", nullptr},
-        {longest, nullptr},
-        {longest + "s", "Untitled"},
-        {"../../.bashrc", "Untitled"},
+// The state name becomes a file name in the support folder: a record cannot
+// make it reach outside, or make every save fail for a name too long.
+TEST_F(StateRecord, AStateNameThatIsNotOneFileNameFallsBackToTheDefault) {
+    const std::string longest(228, 'n');
+    struct { std::string name; const char *expected; } cases[] = {
+        {"Work", "Work"},
+        {longest, nullptr},   // kept as it is
+        {longest + "n", "Untitled"},
+        {std::string(250, 'n'), "Untitled"},
+        {"../../.ssh/keys", "Untitled"},
         {"a/b", "Untitled"},
         {"..", "Untitled"},
+        {"a\\b", "Untitled"},
         {".hidden", "Untitled"},
         {"tab\there", "Untitled"},
-        {"back\\slash", "Untitled"},
         {"", "Untitled"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
         std::string record = full_record();
-        std::string field(256, '\0');
-        field.replace(0, c.name.size(), c.name);
+        std::string field = c.name;
+        field.resize(256, '\0');
         record.replace(804, 256, field);
-        ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ);
-        EXPECT_EQ(std::string(shell_state.state_name), c.want != nullptr ? c.want : c.name);
+        ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ) << c.name;
+        EXPECT_EQ(std::string(shell_state.state_name), c.expected ? c.expected : c.name) << c.name;
+        EXPECT_EQ(app_state_file_path("/data/Vornak", c.name.c_str()).empty(), c.expected != nullptr &&
+                                                                                 std::string(c.expected) != c.name)
+            << c.name;
     }
-    // The kept longest name gives a path whose file name fits.
-    std::string path = app_state_file_path("/x", longest.c_str());
-    EXPECT_EQ(path.size() - 3, 255u);
 }
 
 TEST_F(StateRecord, FailedWriteLeavesTheOldRecord) {
@@ -258,8 +255,9 @@ TEST_F(StateRecord, StartCode) {
 
 TEST_F(StateRecord, PathsNeedAFolder) {
     EXPECT_EQ(app_state_file_path("", "Work"), "");
+    EXPECT_EQ(app_state_file_path("/data/Vornak", "Work"), "/data/Vornak/Work.vnx");
     std::string long_name(300, 'n');
-    EXPECT_EQ(app_state_file_path("/data/Vornak", long_name.c_str()), "/data/Vornak/" + long_name + ".vnx");
+    EXPECT_EQ(app_state_file_path("/data/Vornak", long_name.c_str()), "") << "no file name fits";
     EXPECT_FALSE(prefs_save(""));
 }
 

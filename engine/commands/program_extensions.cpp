@@ -1,0 +1,202 @@
+// Map of this file:
+//   FUNC and the returns that answer or raise
+//   RAISE, ERRNO, ERRMSG
+//   local variables
+//   keys, STRACE, SKIP, NOP, sensors
+//   bindings
+#include "commands/program_extensions.h"
+
+#include <cstring>
+
+#include "core/command_numbers.h"
+#include "core/exec.h"
+#include "core/keys.h"
+#include "core/rtn.h"
+#include "core/run_loop.h"
+#include "display/disp_error.h"
+#include "display/print_commands.h"
+#include "numbers/alpha.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+namespace {
+
+// RAISE's and RTNERR's argument as an error code: 0 to 8, or -1 with the text
+// put in custom_error_text.  A text is taken up to 22 characters, more than a
+// name holds.
+ErrorCode error_code_of(CommandArg *arg, ErrorCode *code) {
+    CommandArg direct = *arg;
+    char text[EXEC_CUSTOM_TEXT_MAX];
+    int length = EXEC_CUSTOM_TEXT_MAX;
+    if (arg_is_indirect(direct.kind)) {
+        ErrorCode e = val_resolve_indirect_arg(&direct, text, &length);
+        if (e != E_NONE) return e;
+        if (direct.kind == AK_NAME) {
+            std::memcpy(custom_error_text, text, static_cast<size_t>(length));
+            custom_error_length = length;
+            *code = E_CUSTOM;
+            return E_NONE;
+        }
+    } else if (direct.kind == AK_NAME) {
+        length = direct.length < EXEC_CUSTOM_TEXT_MAX ? direct.length : EXEC_CUSTOM_TEXT_MAX;
+        std::memcpy(custom_error_text, direct.payload.text, static_cast<size_t>(length));
+        custom_error_length = length;
+        *code = E_CUSTOM;
+        return E_NONE;
+    }
+    if (direct.kind != AK_NUMBER) return E_INTERNAL_ERROR;
+    if (direct.payload.num < 0 || direct.payload.num > 8) return E_INVALID_DATA;
+    *code = static_cast<ErrorCode>(direct.payload.num);
+    return E_NONE;
+}
+
+ErrorCode return_answering(ErrorCode answer) {
+    if (!exec_program_running()) return E_RESTRICTED_OPERATION;
+    ErrorCode e = rtn_restore_func_stack(false);
+    if (e != E_NONE) return e;
+    return rtn_return(answer);
+}
+
+ErrorCode push_new(Value *v) {
+    if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+    return stack_push(v);
+}
+
+}  // namespace
+
+// ---- FUNC and the returns that answer or raise ---------------------------------------------
+ErrorCode cmd_func(CommandArg *arg) {
+    if (arg->kind != AK_NUMBER) return E_INTERNAL_ERROR;
+    ErrorCode e = rtn_func(arg->payload.num);
+    if (e == E_NONE) print_trace_stack();
+    return e;
+}
+
+ErrorCode cmd_rtnyes(CommandArg *) { return return_answering(E_YES); }
+ErrorCode cmd_rtnno(CommandArg *) { return return_answering(E_NO); }
+
+ErrorCode cmd_rtnerr(CommandArg *arg) {
+    if (!exec_program_running()) return E_RESTRICTED_OPERATION;
+    ErrorCode code = E_NONE;
+    ErrorCode e = error_code_of(arg, &code);
+    if (e != E_NONE) return e;
+    e = rtn_restore_func_stack(true);
+    if (e != E_NONE) return e;
+    if (code != E_NONE && flag_is_set(FLAG_ERROR_IGNORE)) {
+        flag_bytes[FLAG_ERROR_IGNORE] = 0;
+        exec_record_error(code);
+        code = E_NONE;
+    }
+    if (code == E_NONE) return rtn_return(E_NONE);
+    return rtn_error_return(code);
+}
+
+// ---- RAISE, ERRNO, ERRMSG -------------------------------------------------------------------------
+ErrorCode cmd_raise(CommandArg *arg) {
+    ErrorCode code = E_NONE;
+    ErrorCode e = error_code_of(arg, &code);
+    return e != E_NONE ? e : code;
+}
+
+ErrorCode cmd_errno(CommandArg *) {
+    if (last_error == E_CUSTOM) return push_new(val_new_string(custom_error_text, custom_error_length));
+    return push_new(val_new_real(real_from_int(last_error)));
+}
+
+ErrorCode cmd_errmsg(CommandArg *) {
+    if (last_error == E_CUSTOM) return push_new(val_new_string(custom_error_text, custom_error_length));
+    const char *text = "";
+    int length = 0;
+    if (last_error != E_NONE) disp_error_text(last_error, &text, &length);
+    return push_new(val_new_string(text, length));
+}
+
+// ---- local variables ---------------------------------------------------------------------------
+ErrorCode cmd_lsto(CommandArg *arg) {
+    CommandArg direct = *arg;
+    if (arg_is_indirect(direct.kind)) {
+        ErrorCode e = val_resolve_indirect_arg(&direct);
+        if (e != E_NONE) return e;
+    }
+    if (direct.kind != AK_NAME) return E_INVALID_TYPE;
+    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    const Value *x = stack_items[stack_top];
+    if (alpha_text_equal(direct.payload.text, direct.length, "REGS", 4) && x->kind != VK_REAL_MATRIX &&
+        x->kind != VK_COMPLEX_MATRIX)
+        return E_RESTRICTED_OPERATION;
+    Value *copy = val_duplicate(x);
+    if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
+    ErrorCode e = var_store(direct.payload.text, direct.length, copy, true, false);
+    if (e != E_NONE) val_free(copy);
+    return e;
+}
+
+// ALPHA, or its first `length` characters, stored as a local string through
+// LSTO while it stands in X's slot; X and the stack come back on every path.
+static ErrorCode store_alpha_local(CommandArg *arg, int length) {
+    CommandArg direct = *arg;
+    if (direct.kind == AK_IND_STACK && direct.payload.letter == 'X') {
+        ErrorCode e = val_resolve_indirect_arg(&direct);
+        if (e != E_NONE) return e;
+    }
+    StringValue *s = val_new_string(alpha_buffer, length);
+    if (s == nullptr) return E_INSUFFICIENT_MEMORY;
+    const bool empty = stack_top < 0;
+    if (empty) {
+        if (!stack_ensure_room(1)) {
+            val_free(s);
+            return E_INSUFFICIENT_MEMORY;
+        }
+        stack_top = 0;
+        stack_items[0] = nullptr;
+    }
+    Value *x = stack_items[stack_top];
+    stack_items[stack_top] = s;
+    ErrorCode e = cmd_lsto(&direct);
+    val_free(s);
+    if (empty) {
+        stack_items[0] = nullptr;
+        stack_top = -1;
+    } else {
+        stack_items[stack_top] = x;
+    }
+    return e;
+}
+
+ErrorCode cmd_lxasto(CommandArg *arg) { return store_alpha_local(arg, alpha_length); }
+ErrorCode cmd_lasto(CommandArg *arg) { return store_alpha_local(arg, alpha_length < 6 ? alpha_length : 6); }
+
+// ---- keys, STRACE, SKIP, NOP, sensors -------------------------------------------------------------
+ErrorCode cmd_getkey1(CommandArg *) {
+    getkey_waiting = true;
+    getkey1_mode = true;
+    lift_disable_pending = flag_is_set(FLAG_LIFT_DISABLED);
+    return E_NONE;
+}
+
+ErrorCode cmd_getkeya(CommandArg *) { return push_new(val_new_real(real_from_int(key_next_queued()))); }
+
+ErrorCode cmd_strace(CommandArg *) {
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_bytes[FLAG_PRINT_STACK] = 1;
+    return E_NONE;
+}
+
+ErrorCode cmd_skip(CommandArg *) { return E_NO; }
+ErrorCode cmd_nop(CommandArg *) { return E_NONE; }
+ErrorCode cmd_no_sensor(CommandArg *) { return E_NONEXISTENT; }
+
+// ---- bindings ---------------------------------------------------------------------------------------
+const CommandBinding program_extension_bindings[] = {
+    {CMD_FUNC, cmd_func},         {CMD_RTNYES, cmd_rtnyes},   {CMD_RTNNO, cmd_rtnno},
+    {CMD_RTNERR, cmd_rtnerr},     {CMD_RAISE, cmd_raise},     {CMD_ERRNO, cmd_errno},
+    {CMD_ERRMSG, cmd_errmsg},     {CMD_STRACE, cmd_strace},   {CMD_LSTO, cmd_lsto},
+    {CMD_LASTO, cmd_lasto},       {CMD_LXASTO, cmd_lxasto},   {CMD_GETKEY1, cmd_getkey1},
+    {CMD_GETKEYA, cmd_getkeya},   {CMD_SKIP, cmd_skip},       {CMD_NOP, cmd_nop},
+    {CMD_ACCEL, cmd_no_sensor},   {CMD_LOCAT, cmd_no_sensor}, {CMD_HEADING, cmd_no_sensor},
+    {CMD_FPTEST, cmd_no_sensor},
+};
+const int program_extension_binding_count =
+    static_cast<int>(sizeof program_extension_bindings / sizeof program_extension_bindings[0]);

@@ -1,0 +1,76 @@
+// Programs pasted as listings into a freshly cleared calculator and run
+// through the real run loop from the headless host, as R/S runs them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/clipboard.h"
+#include "core/exec.h"
+#include "core/program.h"
+#include "core/rtn.h"
+#include "display/disp_bitmap.h"
+#include "display/screen_reader.h"
+#include "host/host_double.h"
+#include "host/key_driver.h"
+#include "numbers/alpha.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override { drv_start(); }
+    void TearDown() override { drv_stop(); }
+
+    // Pastes the listing as new programs at the end of HOME; the index of
+    // the first of them.
+    static int paste(const std::string &listing) {
+        int first = dir_home->program_count;
+        // An empty last program is filled by the paste.
+        const ProgramEntry &last = dir_home->programs[first - 1];
+        if (last.code_length <= 3) first--;
+        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        clip_paste(listing.c_str());
+        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        return first;
+    }
+    // Runs program `index` of HOME from its first line with R/S.
+    static void run(int index) {
+        prog_pos = ProgramPosition{dir_home->id, index, -1};
+        drv_keys("R/S");
+        drv_run();
+    }
+    static void paste_and_run(const std::string &listing) { run(paste(listing)); }
+
+    static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
+    static double x(int n = 0) {
+        RealValue *r = val_as_real(level(n));
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
+    static CalcReal xr(int n = 0) {
+        RealValue *r = val_as_real(level(n));
+        return r ? r->x : REAL_NAN_TOO_LARGE;
+    }
+    static std::string text_of(const Value *v) {
+        const StringValue *s = v && v->kind == VK_STRING ? static_cast<const StringValue *>(v) : nullptr;
+        return s ? std::string(val_get_string_chars(s), static_cast<size_t>(s->length)) : std::string("<not a string>");
+    }
+    static double lastx() {
+        RealValue *r = val_as_real(stack_lastx);
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
+    static std::string message() { return disp_message_rows > 0 ? disp_messages[0] : std::string(); }
+    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static void store(const char *name, Value *v) {
+        ASSERT_EQ(var_store(name, static_cast<int>(std::char_traits<char>::length(name)), v, false, false), E_NONE);
+    }
+    static double reg(int n) {
+        RealMatrixValue *m = val_as_real_matrix(var_find_regs());
+        return m ? real_to_double(m->body->cells[n].number) : __builtin_nan("");
+    }
+};

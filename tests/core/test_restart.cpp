@@ -1,0 +1,344 @@
+// Restarts: what a save leaves on the disk and what the next start makes of
+// it — folders that cannot be written, loads cut short, partial saves, the
+// display size, and equations that only program steps hold.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/eng.h"
+#include "core/program.h"
+#include "core/program_code.h"
+#include "core/rawprog.h"
+#include "core/state.h"
+#include "display/disp_geometry_commands.h"
+#include "equations/eqn_data.h"
+#include "key_fixture.h"
+#include "numbers/directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        static int made = 0;
+        path = fs::temp_directory_path() / ("vornak_restart_" + std::to_string(::getpid()) + "_" + std::to_string(made++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(path);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path &p, const std::string &content) { std::ofstream(p, std::ios::binary) << content; }
+
+double x_value() { return real_to_double(val_as_real(stack_items[stack_top])->x); }
+
+// A calculator with 42 in X saved at path.
+void save_42(const fs::path &path) {
+    drv_start();
+    drv_keys("42");
+    eng_save_state(path.string().c_str());
+    drv_stop();
+}
+
+// ---- reading the state file -----------------------------------------------------------
+// A state whose crash name cannot be made (the folder is read-only, or the
+// name would be too long) is read where it is.
+TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
+    Folder dir;
+    const std::string name = std::string(240, 's') + ".vnx";   // + ".<stamp>.crash" exceeds a file name
+    save_42(dir.path / "short.vnx");
+    fs::rename(dir.path / "short.vnx", dir.path / name);
+    const std::string bytes = read_file(dir.path / name);
+    drv_start(1, (dir.path / name).string().c_str());
+    EXPECT_NE(screen_row_text(0), "Memory Clear");
+    ASSERT_GE(stack_top, 0);
+    EXPECT_DOUBLE_EQ(x_value(), 42);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+    EXPECT_EQ(read_file(dir.path / name), bytes);
+    drv_stop();
+    if (::geteuid() != 0) {   // permissions do not hold back the superuser
+        save_42(dir.path / "calc.vnx");
+        fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+        drv_start(1, (dir.path / "calc.vnx").string().c_str());
+        ASSERT_GE(stack_top, 0);
+        EXPECT_DOUBLE_EQ(x_value(), 42) << "a read-only folder";
+        drv_stop();
+        fs::permissions(dir.path, fs::perms::owner_all);
+    }
+}
+
+// A load that was cut short leaves the state under its crash name; the next
+// start clears memory, and says where the state went.
+TEST(Restart, AStateSetAsideByAnInterruptedLoadIsReported) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    save_42(path);
+    const std::string bytes = read_file(path);
+    fs::rename(path, dir.path / "calc.vnx.2025031709050123.crash");   // what the killed start left
+    drv_start(1, path.string().c_str());
+    EXPECT_EQ(screen_row_text(0), "Memory Clear");
+    const fs::path aside = dir.path / "calc.vnx.2025031709050123.set_aside";
+    ASSERT_EQ(host_double_messages.size(), 1u);
+    EXPECT_EQ(host_double_messages[0],
+              "The previous state could not be loaded and was set aside as \"" + aside.string() + "\".");
+    EXPECT_EQ(read_file(aside), bytes) << "the user's state is kept whole";
+    // The next save cleans up partial saves but leaves the set-aside state.
+    eng_save_state(path.string().c_str());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", "calc.vnx.2025031709050123.set_aside"}));
+    drv_stop();
+    drv_start(1, path.string().c_str());
+    EXPECT_TRUE(host_double_messages.empty()) << "told once";
+    drv_stop();
+}
+
+TEST(Restart, ASuccessfulSaveRemovesPartialSavesOfThatState) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    save_42(path);
+    for (const char *name : {"calc.vnx.2025010100000000.crash", "calc.vnx.2025010200000000.crash",
+                             "other.vnx.2025010100000000.crash", "calc.vnx.notes.crash",
+                             "calc.vnx.2025010100000000.corrupt"})
+        write_file(dir.path / name, "partial");
+    drv_start(1, path.string().c_str());
+    EXPECT_TRUE(host_double_messages.empty()) << "the state file is there: nothing was set aside";
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", "calc.vnx.2025010100000000.corrupt",
+                                                     "calc.vnx.notes.crash", "other.vnx.2025010100000000.crash"}));
+}
+
+TEST(Restart, AFailedSaveKeepsThePartialFiles) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    fs::create_directories(path / "inside");   // cannot be replaced by a file
+    write_file(dir.path / "calc.vnx.2025010100000000.crash", "partial");
+    drv_start();
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    EXPECT_TRUE(fs::exists(dir.path / "calc.vnx.2025010100000000.crash"));
+}
+
+// ---- a save that lasts a power cut ---------------------------------------------------------
+struct SyncCall {
+    bool regular;   // the file (true) or its folder
+    bool renamed;   // the state file already has its name
+};
+std::vector<SyncCall> sync_calls;
+std::string sync_watched;
+
+int record_sync(int fd) {
+    struct stat st{};
+    ::fstat(fd, &st);
+    sync_calls.push_back(SyncCall{S_ISREG(st.st_mode), fs::exists(sync_watched)});
+    return 0;
+}
+
+TEST(Restart, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter) {
+    Folder dir;
+    sync_watched = (dir.path / "calc.vnx").string();
+    sync_calls.clear();
+    drv_start();
+    int (*saved)(int) = state_fsync;
+    state_fsync = record_sync;
+    eng_save_state(sync_watched.c_str());
+    state_fsync = saved;
+    drv_stop();
+    ASSERT_EQ(sync_calls.size(), 2u);
+    EXPECT_TRUE(sync_calls[0].regular);
+    EXPECT_FALSE(sync_calls[0].renamed);
+    EXPECT_FALSE(sync_calls[1].regular);
+    EXPECT_TRUE(sync_calls[1].renamed);
+}
+
+int failing_sync(int) { return -1; }
+
+TEST(Restart, AFailedSyncIsAFailedSave) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    write_file(path, "old state");
+    drv_start();
+    int (*saved)(int) = state_fsync;
+    state_fsync = failing_sync;
+    eng_save_state(path.string().c_str());
+    state_fsync = saved;
+    EXPECT_EQ(host_double_messages.size(), 1u);
+    EXPECT_EQ(read_file(path), "old state");
+    drv_stop();
+}
+
+// ---- the display size ---------------------------------------------------------------------
+struct SizeCase {
+    int rows, cols;
+};
+
+class RestartSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RestartSize, TheRequestedDisplaySizeComesBack) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    const SizeCase c = GetParam();
+    drv_start();
+    disp_req_rows = c.rows;
+    disp_req_cols = c.cols;
+    eng_repaint(c.rows, c.cols, -1);   // the front end's answer to the request
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    for (int start = 0; start < 2; start++) {   // and again after a second save
+        host_double_reset();
+        int rows = 0, cols = 0;
+        eng_init(&rows, &cols, 1, path.string().c_str());
+        EXPECT_EQ(rows, c.rows) << start;
+        EXPECT_EQ(cols, c.cols) << start;
+        eng_repaint(rows, cols, 0);
+        eng_power_cycle();
+        EXPECT_NE(screen_row_text(0), "State File Corrupt");
+        EXPECT_EQ(disp_rows, c.rows);
+        EXPECT_EQ(disp_cols, c.cols);
+        eng_save_state(path.string().c_str());
+        drv_stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RestartSize,
+                         ::testing::Values(SizeCase{8, 22}, SizeCase{10, 40}, SizeCase{2, 257},
+                                           SizeCase{99, 999}));
+
+TEST(Restart, ARowAddedByTheKeyboardIsKeptAcrossARestart) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    disp_step_req_rows(1);
+    EXPECT_EQ(host_double_resize_rows, 9);
+    eng_repaint(9, 22, -1);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    host_double_reset();
+    int rows = 0, cols = 0;
+    eng_init(&rows, &cols, 1, path.string().c_str());
+    EXPECT_EQ(rows, 9);
+    EXPECT_EQ(cols, 22);
+    eng_quit();
+}
+
+TEST(Restart, AMemoryClearAsksForTheDefaultSize) {
+    drv_start();
+    disp_req_rows = 20;
+    drv_stop();
+    host_double_reset();
+    int rows = 0, cols = 0;
+    eng_init(&rows, &cols, 0, nullptr);
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(cols, 22);
+    eng_quit();
+}
+
+// ---- an entry open across a restart -------------------------------------------------------------
+// A number typed in program mode moved the insertion point behind the
+// current line; backspacing its last digit after a restart goes back to the
+// line before, as it does without one.
+TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    drv_keys("S:R/S 1 ENTER 2 ENTER");
+    const int line = prog_offset_to_line(prog_pos.offset);
+    ASSERT_GT(line, 1);
+    drv_keys("7");
+    ASSERT_NE(number_entry, 0);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    drv_start();   // another session meanwhile: an entry at line 0
+    drv_keys("S:R/S 5 BSP");
+    drv_stop();
+    drv_start(1, path.string().c_str());
+    ASSERT_NE(number_entry, 0) << "the entry survives the restart";
+    drv_keys("BSP");
+    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line);
+    drv_stop();
+}
+
+// With flag 11 set, power-on runs the program: a prompt left open by the
+// saved session is ended first, so digits typed afterwards are a number.
+TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    for (bool program_mode : {false, true}) {
+        drv_start();
+        if (program_mode) drv_keys("S:R/S");
+        drv_keys("K7");
+        ASSERT_TRUE(arg_entry_active);
+        flag_bytes[11] = 1;
+        eng_save_state(path.string().c_str());
+        drv_stop();
+        drv_start(1, path.string().c_str());
+        EXPECT_FALSE(arg_entry_active) << program_mode;
+        EXPECT_FALSE(flag_is_set(11));
+        EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
+        drv_keys("5");
+        EXPECT_NE(number_entry, 0) << program_mode;
+        EXPECT_DOUBLE_EQ(x_value(), 5) << program_mode;
+        drv_stop();
+    }
+}
+
+// ---- equations held by program steps ---------------------------------------------------------
+// The slot named by the first embedded-equation step of a HOME program, or -1.
+int embedded_slot() {
+    for (int i = 0; i < dir_home->program_count; i++) {
+        const ProgramEntry &e = dir_home->programs[i];
+        for (int at = 0; e.code != nullptr && at + 2 <= e.code_length && !prog_code_is_end(e.code + at);
+             at += prog_code_line_length(e.code + at))
+            if (prog_code_command(e.code + at) == CMD_EMBEDDED_EQN) return prog_code_number(e.code + at);
+    }
+    return -1;
+}
+
+TEST(Restart, AnEquationStepOfAnImportedProgramSurvivesRestarts) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    const fs::path raw = dir.path / "eq.raw";
+    // One step, then an embedded equation "A+B" announced by the raw file, END.
+    std::string bytes = "\x59";
+    bytes += std::string("\xF6\xA7\x76\xFF\xFF\xFF\xFF\xF5\xA7" "AA+B", 13);
+    bytes += std::string("\xC0\x00\x0D", 3);
+    write_file(raw, bytes);
+    drv_start();
+    rawprog_import(0, raw.string().c_str());
+    ASSERT_GE(embedded_slot(), 0) << "imported";
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    for (int start = 0; start < 2; start++) {
+        drv_start(1, path.string().c_str());
+        const int slot = embedded_slot();
+        ASSERT_GE(slot, 0) << start;
+        ASSERT_LT(slot, dir_equations->program_capacity);
+        const EqnRecord *r = dir_equations->programs[slot].equation;
+        ASSERT_NE(r, nullptr) << "the step still has its equation after start " << start;
+        EXPECT_EQ(std::string(r->text, r->text_length), "A+B");
+        EXPECT_EQ(r->refcount, 1) << "held by the one step";
+        eng_save_state(path.string().c_str());
+        drv_stop();
+    }
+}
+
+}  // namespace
