@@ -25,40 +25,30 @@
 
 namespace {
 
+// Every pointer a test may replace, listed once.
+#define RESET_HOOKS(X)                                                                      \
+    X(disp_blit_fn) X(disp_clock_fn) X(disp_tone_fn) X(disp_resize_fn) X(menu_show_error_hook) \
+    X(menu_redisplay_hook) X(eqn_parse_hook) X(key_dispatch_test_hook)                         \
+    X(key_eqn_leave_editor_hook) X(key_eqn_push_hook) X(key_eqn_toggle_eval_hook) X(state_fsync)
+
 struct Hooks {
-    DispBlitFn blit;
-    DispClockFn clock;
-    DispToneFn tone;
-    DispResizeFn resize;
-    void (*show_error)(ErrorCode);
-    void (*redisplay)();
-    void (*eqn_parse)();
-    void (*dispatch)(int, bool);
-    void (*eqn_leave_editor)();
-    ErrorCode (*eqn_push)(CommandArg *);
-    bool (*eqn_toggle_eval)(int);
-    int (*fsync)(int);
+#define HOOK_FIELD(name) decltype(::name) name;
+    RESET_HOOKS(HOOK_FIELD)
+#undef HOOK_FIELD
 };
 
 Hooks current_hooks() {
-    return Hooks{disp_blit_fn,         disp_clock_fn,       disp_tone_fn,          disp_resize_fn,
-                 menu_show_error_hook, menu_redisplay_hook, eqn_parse_hook,        key_dispatch_test_hook,
-                 key_eqn_leave_editor_hook, key_eqn_push_hook, key_eqn_toggle_eval_hook, state_fsync};
+    Hooks h;
+#define HOOK_TAKE(name) h.name = ::name;
+    RESET_HOOKS(HOOK_TAKE)
+#undef HOOK_TAKE
+    return h;
 }
 
 void restore_hooks(const Hooks &h) {
-    disp_blit_fn = h.blit;
-    disp_clock_fn = h.clock;
-    disp_tone_fn = h.tone;
-    disp_resize_fn = h.resize;
-    menu_show_error_hook = h.show_error;
-    menu_redisplay_hook = h.redisplay;
-    eqn_parse_hook = h.eqn_parse;
-    key_dispatch_test_hook = h.dispatch;
-    key_eqn_leave_editor_hook = h.eqn_leave_editor;
-    key_eqn_push_hook = h.eqn_push;
-    key_eqn_toggle_eval_hook = h.eqn_toggle_eval;
-    state_fsync = h.fsync;
+#define HOOK_PUT(name) ::name = h.name;
+    RESET_HOOKS(HOOK_PUT)
+#undef HOOK_PUT
 }
 
 }  // namespace
