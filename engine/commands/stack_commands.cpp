@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "commands/stack_depth_commands.h"
 #include "core/exec.h"
 #include "display/print_commands.h"
 #include "numbers/angles.h"
@@ -29,19 +30,11 @@ ErrorCode cmd_clx(CommandArg *) {
     return E_NONE;
 }
 
-ErrorCode cmd_enter(CommandArg *) {
-    Value *copy = val_duplicate(stack_items[stack_top]);
-    if (!copy) return E_INSUFFICIENT_MEMORY;
-    // ENTER always lifts, whatever the lift state
-    uint8_t saved = flag_bytes[FLAG_LIFT_DISABLED];
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
-    if (stack_push_quiet(copy) != E_NONE) {
-        flag_bytes[FLAG_LIFT_DISABLED] = saved;
-        return E_INSUFFICIENT_MEMORY;
-    }
-    lift_disable_pending = true;
-    print_trace_stack();
-    return E_NONE;
+// DUP, which always lifts, then the next number replaces the copy.
+ErrorCode cmd_enter(CommandArg *arg) {
+    ErrorCode e = cmd_dup(arg);
+    if (e == E_NONE) lift_disable_pending = true;
+    return e;
 }
 
 ErrorCode cmd_x_swap_y(CommandArg *) {

@@ -3,6 +3,11 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/compare_commands.h"
+#include "commands/flag_commands.h"
+#include "commands/mode_commands.h"
+#include "commands/base_commands.h"
+#include "commands/date_commands.h"
 #include "commands/program_control.h"
 #include "commands/flag_values.h"
 #include "commands/hyperbolic.h"
@@ -14,6 +19,7 @@
 #include "commands/clear_commands.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
+#include "commands/stack_depth_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -43,4 +49,10 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(mode_command_bindings, mode_command_binding_count);
+    command_bind_handlers(flag_command_bindings, flag_command_binding_count);
+    command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);
+    command_bind_handlers(compare_command_bindings, compare_command_binding_count);
+    command_bind_handlers(base_command_bindings, base_command_binding_count);
+    command_bind_handlers(date_command_bindings, date_command_binding_count);
 }

@@ -213,12 +213,12 @@ bool key_entry_start(bool shift, int key) {
     }
     entry_length = 0;
     entry_unit_pos = -1;
-    bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(FLAG_NUMERIC_INPUT);
+    bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(FLAG_DATA_INPUT);
     number_entry = dynamic_fresh ? 2 : 1;
     if (program_mode()) {
         move_behind_current_line();
     } else {
-        flag_bytes[FLAG_NUMERIC_INPUT] = 1;
+        flag_bytes[FLAG_DATA_INPUT] = 1;
         var_menu_last_key = false;
         disp_redisplay();
     }

@@ -1,6 +1,6 @@
 #include "core/rtn.h"
 
-#include "core/cmd_stack_mode.h"
+#include "commands/stack_depth_commands.h"
 #include "core/exec.h"
 #include "core/exec_links.h"
 #include "core/program_code.h"
@@ -140,8 +140,9 @@ bool rtn_unwind_to_solver(int *marker) {
             break;
         }
     }
-    if (mode == 0) cmd_4stk();
-    else if (mode == 1) cmd_nstk();
+    CommandArg restore_arg;   // as a command: a dynamic stack's array is trimmed
+    if (mode == 0) cmd_4stk(&restore_arg);
+    else if (mode == 1) cmd_nstk(&restore_arg);
     return stop;
 }
 

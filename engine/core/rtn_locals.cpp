@@ -10,7 +10,7 @@
 //   FSTACK and the saved mode
 #include <cstring>
 
-#include "core/cmd_stack_mode.h"
+#include "commands/stack_depth_commands.h"
 #include "core/exec.h"
 #include "core/rtn.h"
 #include "matrix/mat_index.h"
@@ -310,7 +310,8 @@ ErrorCode rtn_local_stack_mode(bool dynamic) {
                 }
                 flag_bytes[FLAG_DYNAMIC_STACK] = 1;
             } else {
-                ErrorCode e = cmd_4stk();
+                // no argument: the array keeps its slots for the caller's return
+                ErrorCode e = cmd_4stk(nullptr);
                 if (e != E_NONE) return e;
             }
         }
@@ -475,7 +476,8 @@ ErrorCode return_local_stack(const StkParts &p) {
         stack_top = count - 1;
         stack_capacity = stack_room(count);
     } else if (!caller_dynamic) {
-        ErrorCode e = cmd_4stk();
+        CommandArg restore_arg;   // the caller's mode back, as the command gives it
+        ErrorCode e = cmd_4stk(&restore_arg);
         if (e != E_NONE) return e;
     }
     return E_NONE;

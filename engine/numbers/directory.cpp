@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "core/cmd_stack_mode.h"
+#include "commands/stack_depth_commands.h"
 #include "core/eng.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
@@ -299,8 +299,9 @@ void dir_clear_return_stack() {
     }
     if (have_stack) rtn_saved_stack_mode(&mode);
     rtn_discard_frame();   // the level-0 locals
-    if (mode == 0) cmd_4stk();
-    if (mode == 1) cmd_nstk();
+    CommandArg restore_arg;   // as a command: a dynamic stack's array is trimmed
+    if (mode == 0) cmd_4stk(&restore_arg);
+    if (mode == 1) cmd_nstk(&restore_arg);
     if (menu_levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
     if (varmenu_role == 3) varmenu_role = 0;
 }

@@ -16,7 +16,7 @@ enum FlagNumber : int {
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
     FLAG_PRINT_STACK = 16,    // NORM alone; with 15 (STRACE) the trace prints the whole stack
     FLAG_PRINT_RUNNING = 21,  // printing allowed while a program runs
-    FLAG_NUMERIC_INPUT = 22,  // numeric data was entered
+    FLAG_DATA_INPUT = 22,     // a number was keyed in since the last clear
     FLAG_ALPHA_INPUT = 23,    // ALPHA data was entered
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
@@ -29,9 +29,10 @@ enum FlagNumber : int {
     FLAG_DIRECT_SOLVE = 32,   // SOLVE isolates the variable when it can
     FLAG_AGRAPH_INVERT = 34,  // AGRAPH: inverts the pixels drawn
     FLAG_AGRAPH_REPLACE = 35, // AGRAPH: replaces instead of or-ing
-    FLAG_DIGITS_BIT3 = 36,    // 36-39: the display digit count, 36 the highest bit
-    FLAG_FORMAT_FIX = 40,     // 40 and 41: FIX 40, ENG 41, ALL both, SCI neither
-    FLAG_FORMAT_ENG = 41,
+    FLAG_DIGITS_8 = 36,       // 36-39: the display digit count, 36 the highest bit
+    FLAG_DIGITS_1 = 39,
+    FLAG_FIX_OR_ALL = 40,     // 40 alone FIX, 41 alone ENG, both ALL, neither SCI
+    FLAG_ENG_OR_ALL = 41,
     FLAG_GRAD = 42,
     FLAG_RAD = 43,
     FLAG_CONTINUOUS_ON = 44,  // computed
@@ -47,7 +48,7 @@ enum FlagNumber : int {
     FLAG_SHIFTED_KEY = 64,    // the key being dispatched was shifted
     FLAG_DATE_YMD = 67,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
-    FLAG_LOCAL_LABELS = 72,   // the custom menu shows the local labels (LCLBL)
+    FLAG_LOCAL_LABELS = 72,   // the custom menu shows local labels, not assignments
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form
     FLAG_REAL_RESULTS = 74,   // real results only: no complex result from a real
     FLAG_SIGNED = 78,

@@ -1,0 +1,109 @@
+// The flag commands and the tests that look at the stack only.
+//
+// Map of this file:
+//   flag commands
+//   X against zero
+//   X against Y
+//   kind tests, DIM?
+//   bindings
+#include "commands/flag_commands.h"
+
+#include "core/command_numbers.h"
+#include "numbers/flags.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/value_compare.h"
+
+// ---- flag commands -----------------------------------------------------------------------
+static ErrorCode flag_op(CommandArg *arg, int op) {
+    if (arg->kind == AK_STACK) return E_NONEXISTENT;
+    int32_t n = 0;
+    ErrorCode e = val_arg_to_int(arg, &n);
+    if (e != E_NONE) return e;
+    return flag_command(op, n);
+}
+
+ErrorCode cmd_sf(CommandArg *arg) { return flag_op(arg, FLAG_OP_SF); }
+ErrorCode cmd_cf(CommandArg *arg) { return flag_op(arg, FLAG_OP_CF); }
+ErrorCode cmd_fs_q(CommandArg *arg) { return flag_op(arg, FLAG_OP_FS); }
+ErrorCode cmd_fc_q(CommandArg *arg) { return flag_op(arg, FLAG_OP_FC); }
+ErrorCode cmd_fs_q_c(CommandArg *arg) { return flag_op(arg, FLAG_OP_FS_C); }
+ErrorCode cmd_fc_q_c(CommandArg *arg) { return flag_op(arg, FLAG_OP_FC_C); }
+
+// ---- X against zero --------------------------------------------------------------------------
+// The dispatcher lets only a real or a unit value through.
+static const CalcReal &x_number() {
+    Value *x = stack_items[stack_top];
+    if (UnitValue *u = val_as_unit(x)) return u->x;
+    return static_cast<RealValue *>(x)->x;
+}
+
+static const CalcReal &zero() {
+    static const CalcReal z = real_from_int(0);
+    return z;
+}
+
+ErrorCode cmd_x_eq_0_q(CommandArg *) { return test_answer(real_eq(x_number(), zero())); }
+ErrorCode cmd_x_ne_0_q(CommandArg *) { return test_answer(!real_eq(x_number(), zero())); }
+ErrorCode cmd_x_lt_0_q(CommandArg *) { return test_answer(real_lt(x_number(), zero())); }
+ErrorCode cmd_x_gt_0_q(CommandArg *) { return test_answer(real_gt(x_number(), zero())); }
+ErrorCode cmd_x_le_0_q(CommandArg *) { return test_answer(real_le(x_number(), zero())); }
+ErrorCode cmd_x_ge_0_q(CommandArg *) { return test_answer(real_ge(x_number(), zero())); }
+
+// ---- X against Y -------------------------------------------------------------------------------
+static bool x_equals_y() { return val_equal(stack_items[stack_top], stack_items[stack_top - 1]); }
+static ErrorCode x_against_y(char op) {
+    return val_compare_op(stack_items[stack_top], stack_items[stack_top - 1], op);
+}
+
+ErrorCode cmd_x_eq_y_q(CommandArg *) { return test_answer(x_equals_y()); }
+ErrorCode cmd_x_ne_y_q(CommandArg *) { return test_answer(!x_equals_y()); }
+ErrorCode cmd_x_lt_y_q(CommandArg *) { return x_against_y('L'); }
+ErrorCode cmd_x_gt_y_q(CommandArg *) { return x_against_y('G'); }
+ErrorCode cmd_x_le_y_q(CommandArg *) { return x_against_y('l'); }
+ErrorCode cmd_x_ge_y_q(CommandArg *) { return x_against_y('g'); }
+
+// ---- kind tests, DIM? -------------------------------------------------------------------------
+static int32_t x_kind() { return stack_items[stack_top]->kind; }
+
+ErrorCode cmd_real_q(CommandArg *) { return test_answer(x_kind() == VK_REAL); }
+ErrorCode cmd_cpx_q(CommandArg *) { return test_answer(x_kind() == VK_COMPLEX); }
+ErrorCode cmd_str_q(CommandArg *) { return test_answer(x_kind() == VK_STRING); }
+ErrorCode cmd_mat_q(CommandArg *) {
+    return test_answer(x_kind() == VK_REAL_MATRIX || x_kind() == VK_COMPLEX_MATRIX);
+}
+
+ErrorCode cmd_dim_q(CommandArg *) {
+    Value *x = stack_items[stack_top];
+    int32_t rows, columns;
+    if (RealMatrixValue *m = val_as_real_matrix(x)) {
+        rows = m->rows;
+        columns = m->columns;
+    } else if (ComplexMatrixValue *c = val_as_complex_matrix(x)) {
+        rows = c->rows;
+        columns = c->columns;
+    } else {
+        return E_INVALID_TYPE;
+    }
+    Value *y = val_new_real(real_from_int(rows));
+    Value *xv = y ? val_new_real(real_from_int(columns)) : nullptr;
+    if (xv == nullptr) {
+        val_free(y);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    return stack_unary_result_two(xv, y);
+}
+
+// ---- bindings ----------------------------------------------------------------------------------
+const CommandBinding flag_command_bindings[] = {
+    {CMD_SF, cmd_sf},             {CMD_CF, cmd_cf},             {CMD_FS_Q, cmd_fs_q},
+    {CMD_FC_Q, cmd_fc_q},         {CMD_FS_Q_C, cmd_fs_q_c},     {CMD_FC_Q_C, cmd_fc_q_c},
+    {CMD_X_EQ_0_Q, cmd_x_eq_0_q}, {CMD_X_NE_0_Q, cmd_x_ne_0_q}, {CMD_X_LT_0_Q, cmd_x_lt_0_q},
+    {CMD_X_GT_0_Q, cmd_x_gt_0_q}, {CMD_X_LE_0_Q, cmd_x_le_0_q}, {CMD_X_GE_0_Q, cmd_x_ge_0_q},
+    {CMD_X_EQ_Y_Q, cmd_x_eq_y_q}, {CMD_X_NE_Y_Q, cmd_x_ne_y_q}, {CMD_X_LT_Y_Q, cmd_x_lt_y_q},
+    {CMD_X_GT_Y_Q, cmd_x_gt_y_q}, {CMD_X_LE_Y_Q, cmd_x_le_y_q}, {CMD_X_GE_Y_Q, cmd_x_ge_y_q},
+    {CMD_REAL_Q, cmd_real_q},     {CMD_CPX_Q, cmd_cpx_q},       {CMD_STR_Q, cmd_str_q},
+    {CMD_MAT_Q, cmd_mat_q},       {CMD_DIM_Q, cmd_dim_q},
+};
+const int flag_command_binding_count =
+    static_cast<int>(sizeof flag_command_bindings / sizeof flag_command_bindings[0]);

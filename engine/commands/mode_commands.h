@@ -1,0 +1,33 @@
+// The mode commands: display format (FIX, SCI, ENG, ALL), angle mode (DEG,
+// RAD, GRAD), complex form (RECT, POLAR), the beeper (QUIET), complex
+// results (CPXRES, REALRES), what the custom menu shows (KEYASN, LCLBL), the
+// radix mark (RDX., RDX,) and NULL.  Every mode lives in the flags: these
+// only write them, tell the front end about the angle annunciators, and
+// trace-print X so that a TRACE print-out shows X in the new format.
+#pragma once
+
+#include "core/command_table.h"
+#include "core/errors.h"
+
+// FIX, SCI and ENG n, 0 to 11 (more only through IND): 5 for a stack
+// register or above 11, 1 for a name, the resolution errors of IND forms.
+ErrorCode cmd_fix(CommandArg *arg);
+ErrorCode cmd_sci(CommandArg *arg);
+ErrorCode cmd_eng(CommandArg *arg);
+ErrorCode cmd_all(CommandArg *arg);
+ErrorCode cmd_deg(CommandArg *arg);
+ErrorCode cmd_rad(CommandArg *arg);
+ErrorCode cmd_grad(CommandArg *arg);
+ErrorCode cmd_rect(CommandArg *arg);
+ErrorCode cmd_polar(CommandArg *arg);
+ErrorCode cmd_quiet(CommandArg *arg);   // flag 26 inverted
+ErrorCode cmd_cpxres(CommandArg *arg);
+ErrorCode cmd_realres(CommandArg *arg);
+ErrorCode cmd_keyasn(CommandArg *arg);
+ErrorCode cmd_lclbl(CommandArg *arg);
+ErrorCode cmd_rdx_dot(CommandArg *arg);
+ErrorCode cmd_rdx_comma(CommandArg *arg);
+ErrorCode cmd_null(CommandArg *arg);    // what a held key's command becomes when the hold cancels it
+
+extern const CommandBinding mode_command_bindings[];
+extern const int mode_command_binding_count;
