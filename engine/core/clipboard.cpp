@@ -35,7 +35,7 @@ namespace {
 
 constexpr int CLIP_DIGITS = REAL_DIGITS;
 constexpr int FLAG_ALPHA_INPUT = 23;
-constexpr int FLAG_NUMERIC_INPUT = 22;
+constexpr int FLAG_DATA_INPUT = 22;
 constexpr char CHAR_ANGLE = 23;
 
 const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }
@@ -1024,7 +1024,7 @@ void paste_stack_value(const char *text) {
     number_entry = 0;
     var_menu_last_key = false;
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
-    if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_NUMERIC_INPUT] = 1;
+    if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_DATA_INPUT] = 1;
     redraw_after_paste();
 }
 

@@ -8,6 +8,7 @@
 //   application menus with keys of their own
 //   generic items, rows and EXIT
 //   key_menu_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include <cstring>
 
@@ -33,7 +34,6 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-constexpr int KEY_EXIT_KEY = 33;
 constexpr int FLAG_LOCAL_LABEL_MENU = 72;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
@@ -264,7 +264,7 @@ static bool programmable_key(bool shift, int key) {
     if (k >= 0) menu_run_prog_key(k + 1);
     else if (!shift && key == KEY_UP) menu_run_prog_key(7);
     else if (!shift && key == KEY_DOWN) menu_run_prog_key(8);
-    else if (key == KEY_EXIT_KEY) menu_run_prog_key(9);
+    else if (key == KEY_EXIT) menu_run_prog_key(9);
     else return false;
     return true;
 }
@@ -292,7 +292,7 @@ bool key_menu_keydown(bool shift, int key) {
         step_rows(level, menu, key);
         return true;
     }
-    if (key == KEY_EXIT_KEY) {
+    if (key == KEY_EXIT) {
         exit_menu(level, menu);
         return true;
     }

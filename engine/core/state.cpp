@@ -1,6 +1,7 @@
 // The state file's framing: primitives, header, the engine's globals, the
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
+#include "core/state_try.h"
 
 #include <cstring>
 
@@ -131,9 +132,6 @@ constexpr int TEXT_LINE_MAX = 15;
 constexpr int ARG_ENTRY_TEXT_MAX = 50;
 constexpr int INPUT_PROMPT_MAX = 11;
 constexpr int ARG_TYPE_MAX = 20;
-
-#define W(x) \
-    if (!(x)) return false
 
 bool write_globals() {
     W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
@@ -414,7 +412,7 @@ void drop_unreferenced_equations() {
         if (p.equation == nullptr || p.equation->refcount > 0) continue;
         val_eqndata_destroy(p.equation);
         mem_free(p.code);
-        p = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+        p = dir_program_fresh();
     }
 }
 
