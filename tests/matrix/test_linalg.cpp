@@ -222,8 +222,9 @@ TEST_F(LinAlg, ProductOverflowByFlag24AndSetting) {
             val_as_real_matrix(y)->body->cells[0].number = REAL_POS_HUGE;
             val_as_real_matrix(y)->body->cells[1].number = REAL_POS_HUGE;
             ASSERT_EQ(on_stack(CMD_MUL, {y, rmat(2, 1, {2 * sign, 2 * sign})}), c.want);
-            if (c.want == E_NONE)
+            if (c.want == E_NONE) {
                 EXPECT_TRUE(real_same_bits(cell(level(0), 0), sign > 0 ? REAL_POS_HUGE : REAL_NEG_HUGE));
+            }
         }
     }
     flag_bytes[FLAG_RANGE_IGNORE] = 0;
@@ -245,7 +246,9 @@ TEST_F(LinAlg, SolutionOverflowBySetting) {
         Value *b = val_new_real_matrix(1, 1);
         val_as_real_matrix(b)->body->cells[0].number = -REAL_POS_HUGE;
         ASSERT_EQ(on_stack(CMD_DIV, {b, rmat_s(1, 1, {tiny})}), c.want);
-        if (c.want == E_NONE) EXPECT_TRUE(real_same_bits(cell(level(0), 0), REAL_NEG_HUGE));
+        if (c.want == E_NONE) {
+            EXPECT_TRUE(real_same_bits(cell(level(0), 0), REAL_NEG_HUGE));
+        }
     }
     flag_bytes[FLAG_RANGE_IGNORE] = 0;
 }
