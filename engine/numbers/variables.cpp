@@ -362,7 +362,7 @@ ErrorCode var_bind_parameters() {
         if (!eqn_get_program_mvars(val_get_string_chars(s), s->length, &names))
             return E_INSUFFICIENT_MEMORY;
     } else if (EquationValue *q = val_as_equation(x)) {
-        if (q->eqn->tree != nullptr && !q->eqn->tree->parameter_names(&names))
+        if (q->eqn->tree != nullptr && !eqn_tree_parameter_names(q->eqn->tree, &names))
             return E_INSUFFICIENT_MEMORY;
     } else {
         return E_INVALID_TYPE;

@@ -210,7 +210,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
         {"'A+B", {}},                                       // not closed: skipped
         {"'A`", {}},
         {"EVAL", {{442, AK_NONE, nullptr, false}}},
-        {"'A?B'", {{CMD_XSTR, AK_LONG_TEXT, "A?B", false}}},   // the parser refuses it: its text
+        {"'A+*'", {{CMD_XSTR, AK_LONG_TEXT, "A+*", false}}},   // the parser refuses it: its text
         {"'x'\n'y'", {{491, AK_NUMBER, "x", false}, {491, AK_NUMBER, "y", false}}},
         // An "XROM 0x" announcement makes the next XSTR line an equation.
         {"XROM 0xA776FFFFFFFF\nXSTR \"A+B\"", {{491, AK_NUMBER, "A+B", false}}},

@@ -342,7 +342,7 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
     in.insert(in.end(), {0xF5, 0xA7, 'A', 'A', '+', 'B'});
     in.push_back(0x5A);
     announce(&in, 0x7E, -2);
-    in.insert(in.end(), {0xF4, 0xA7, 'A', '?', '?'});   // the stand-in parser refuses '?'
+    in.insert(in.end(), {0xF4, 0xA7, 'A', '+', '+'});   // no operand: the parser refuses it
     announce(&in, 0x76, 3);                             // a slot means nothing in a raw file
     in.insert(in.end(), {0xC0, 0x00, 0x0D});
     import(in);
@@ -353,7 +353,7 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
     EXPECT_EQ(s[1].arg.kind, AK_NUMBER);
     EXPECT_EQ(s[2].command, 13);
     EXPECT_EQ(s[3].command, CMD_XSTR);
-    EXPECT_EQ(std::string(s[3].arg.payload.long_text, s[3].arg.length), "??");
+    EXPECT_EQ(std::string(s[3].arg.payload.long_text, s[3].arg.length), "++");
     EXPECT_EQ(s[4].command, CMD_XSTR);
     EXPECT_EQ(std::string(s[4].arg.payload.long_text, s[4].arg.length), "<Missing Equation>");
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
