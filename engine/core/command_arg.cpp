@@ -23,8 +23,7 @@ static int32_t magnitude_to_register(const CalcReal &x) {
     return real_to_int(a);
 }
 
-// The value a stack letter designates: L is LASTx, X Y Z T the levels 0-3.
-static ErrorCode stack_letter_value(char letter, Value **out) {
+ErrorCode stack_letter_value(char letter, Value **out) {
     int level;
     switch (letter) {
     case 'L': *out = stack_lastx; return *out ? E_NONE : E_INTERNAL_ERROR;

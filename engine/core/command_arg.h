@@ -68,6 +68,11 @@ struct EquationValue;
 // Errors: 4, 6, 9, 10, 11, 36, 42.
 ErrorCode val_resolve_indirect_arg(CommandArg *arg, char *text = nullptr, int *length = nullptr);
 
+// The value a stack letter designates, where it lives: L is LASTx, X Y Z T
+// the levels 0-3; 10 for a level deeper than the stack, 36 for another letter.
+struct Value;
+ErrorCode stack_letter_value(char letter, Value **out);
+
 // The integer an argument designates, indirection resolved first; a name
 // gives 1, other kinds 4.
 ErrorCode val_arg_to_int(CommandArg *arg, int32_t *out);

@@ -3,12 +3,15 @@
 // one line here; commands left out keep answering "Not Yet Implemented"
 // (tests/core/test_command_table.cpp lists them).
 #include "core/command_table.h"
+#include "commands/alpha_commands.h"
+#include "commands/item_commands.h"
 #include "commands/compare_commands.h"
 #include "commands/flag_commands.h"
 #include "commands/mode_commands.h"
 #include "commands/base_commands.h"
 #include "commands/date_commands.h"
 #include "commands/program_control.h"
+#include "commands/string_commands.h"
 #include "commands/flag_values.h"
 #include "commands/hyperbolic.h"
 #include "commands/log_functions.h"
@@ -49,6 +52,9 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
+    command_bind_handlers(string_command_bindings, string_command_binding_count);
+    command_bind_handlers(item_command_bindings, item_command_binding_count);
     command_bind_handlers(mode_command_bindings, mode_command_binding_count);
     command_bind_handlers(flag_command_bindings, flag_command_binding_count);
     command_bind_handlers(stack_depth_command_bindings, stack_depth_command_binding_count);

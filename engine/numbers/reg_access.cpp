@@ -72,20 +72,7 @@ static ErrorCode recall_register(int32_t n, Value **out) {
     if (e != E_NONE) return e;
     if (cells < 0) return E_INTERNAL_ERROR;
     if (n < 0 || n >= cells) return E_SIZE_ERROR;
-    Value *copy;
-    if (RealMatrixValue *m = val_as_real_matrix(regs)) {
-        if (m->body->kinds[n] == CK_NUMBER) {
-            copy = val_new_real(m->body->cells[n].number);
-        } else {
-            const char *text;
-            int length;
-            val_matrix_get_text_c(m, n, &text, &length);
-            copy = val_new_string(text, length);
-        }
-    } else {
-        ComplexMatrixValue *c = val_as_complex_matrix(regs);
-        copy = val_new_complex(c->body->cells[2 * n], c->body->cells[2 * n + 1]);
-    }
+    Value *copy = val_matrix_element(regs, n);
     if (!copy) return E_INSUFFICIENT_MEMORY;
     *out = copy;
     return E_NONE;

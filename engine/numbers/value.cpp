@@ -500,6 +500,19 @@ void val_matrix_set_number(RealMatrixValue *m, int cell, const CalcReal &x) {
     m->body->cells[cell].number = x;
 }
 
+Value *val_matrix_element(const Value *matrix, int cell) {
+    if (matrix->kind == VK_COMPLEX_MATRIX) {
+        const CalcReal *pair = static_cast<const ComplexMatrixValue *>(matrix)->body->cells + 2 * cell;
+        return val_new_complex(pair[0], pair[1]);
+    }
+    const RealMatrixValue *m = static_cast<const RealMatrixValue *>(matrix);
+    if (m->body->kinds[cell] == CK_NUMBER) return val_new_real(m->body->cells[cell].number);
+    const char *text;
+    int length;
+    val_matrix_get_text_c(m, cell, &text, &length);
+    return val_new_string(text, length);
+}
+
 bool val_matrix_has_strings(const RealMatrixValue *m) {
     int n = m->rows * m->columns;
     for (int i = 0; i < n; i++) {

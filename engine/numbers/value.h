@@ -146,6 +146,11 @@ StringValue *val_new_string(const char *text, int length);
 RealMatrixValue *val_new_real_matrix(int rows, int columns);
 ComplexMatrixValue *val_new_complex_matrix(int rows, int columns);
 ListValue *val_new_list(int count);   // count empty items for the caller to fill
+// A list grows (PUTLI, APPEND, EXTEND) only while its item pointers and a
+// real for each stay within the 2 GiB that also bounds a matrix body, so a
+// position far past the end fails at once instead of making billions of zeros.
+constexpr int64_t VAL_LIST_MAX_ITEMS =
+    2147483647 / static_cast<int64_t>(sizeof(Value *) + sizeof(RealValue));
 // Interns the text; *error_pos is -1 for a memory failure, else the position
 // of the parse error (report 43 "Parse Error").
 EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos);
@@ -179,6 +184,9 @@ int val_matrix_set_text(RealMatrixValue *m, int cell, const char *text, int leng
 void val_matrix_set_number(RealMatrixValue *m, int cell, const CalcReal &x);
 void val_free_matrix_strings(uint8_t *kinds, MatrixCell *cells, int n);
 bool val_matrix_has_strings(const RealMatrixValue *m);
+// A new value of cell `cell` of a real matrix (a real, or a string for a
+// text cell) or of a complex matrix (a complex number); none for memory.
+Value *val_matrix_element(const Value *matrix, int cell);
 // 0, 7 for other dimensions, 1 for text cells of a real source, 4 for a pair
 // of kinds that cannot be copied.
 ErrorCode val_matrix_copy_into(Value *destination, const Value *source);

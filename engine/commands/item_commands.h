@@ -1,0 +1,41 @@
+// Single elements of a matrix or list where it lives (GETMI, PUTMI, GETLI,
+// PUTLI), and other commands: the fused multiply-add FMA, COMPLEX in a
+// fixed coordinate form (RCOMPLX, PCOMPLX), IDENT, the choice menus
+// VARMNU1 and EQNMNU1, the catalogue of menu programs PGMMENU, and the
+// variable print-outs PGMVAR and EQNVAR.
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_numbers.h"
+#include "core/command_table.h"
+
+struct Value;
+
+ErrorCode cmd_getmi(CommandArg *arg);
+ErrorCode cmd_putmi(CommandArg *arg);
+ErrorCode cmd_getli(CommandArg *arg);
+ErrorCode cmd_putli(CommandArg *arg);
+ErrorCode cmd_fma(CommandArg *arg);
+ErrorCode cmd_rcomplx(CommandArg *arg);
+ErrorCode cmd_pcomplx(CommandArg *arg);
+ErrorCode cmd_ident(CommandArg *arg);
+ErrorCode cmd_varmnu1(CommandArg *arg);
+ErrorCode cmd_eqnmnu1(CommandArg *arg);
+ErrorCode cmd_pgmmenu(CommandArg *arg);
+ErrorCode cmd_pgmvar(CommandArg *arg);
+ErrorCode cmd_eqnvar(CommandArg *arg);
+
+// The value an item command names (a variable, a stack register or LASTx,
+// possibly through IND), used where it lives.  matrix: it must be a real or
+// complex matrix (*rows, *columns), else a list (*rows its count).
+ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t *rows, int32_t *columns);
+
+// IDENT's number of a version text "major.minor.patch", read up to its
+// first space: major x 1000000 + minor x 10000 + patch x 100, plus the
+// place in the alphabet of a lower-case letter at its end; missing parts
+// count as 0.  IDENT pushes it negated.
+int64_t ident_from_version(const char *text);
+
+extern const CommandBinding item_command_bindings[];
+extern const int item_command_binding_count;
