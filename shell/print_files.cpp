@@ -147,7 +147,7 @@ std::string print_gif_next_name(const char *gif_file_name, int *counter) {
     return "";
 }
 
-PrintoutUpdate print_line(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
+PrintoutUpdate printout_host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
                           int width, int height) {
     PrintoutUpdate update = printout_add(text, length, bits, bytes_per_row, x, y, width, height);
     if (shell_state.print_to_text) print_to_text_file(text, length, bits, bytes_per_row, x, y, width, height);
@@ -158,7 +158,7 @@ PrintoutUpdate print_line(const char *text, int length, const uint8_t *bits, int
 
 PrintoutUpdate print_advance_paper() {
     static const uint8_t blank[9 * 18] = {};
-    return print_line("", 0, blank, 18, 0, 0, PRINTOUT_DOTS, 9);
+    return printout_host_print("", 0, blank, 18, 0, 0, PRINTOUT_DOTS, 9);
 }
 
 void print_gif_close() {

@@ -15,7 +15,7 @@ using PrintMessageHook = std::function<void(const std::string &title, const std:
 void print_files_set_message_hook(PrintMessageHook hook);
 
 // host_print's work: ring, history, text print file, GIF print file.
-PrintoutUpdate print_line(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
+PrintoutUpdate printout_host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
                           int width, int height);
 // Advance paper: one blank text line.
 PrintoutUpdate print_advance_paper();

@@ -165,7 +165,7 @@ void host_set_annunciators(int updown, int shift, int print, int run, int g, int
 
 void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y, int width,
                 int height) {
-    PrintoutUpdate update = print_line(text, length, bits, bytes_per_row, x, y, width, height);
+    PrintoutUpdate update = printout_host_print(text, length, bits, bytes_per_row, x, y, width, height);
     if (PrintWindow *window = PrintWindow::instance()) window->update_printout(update);
 }
 

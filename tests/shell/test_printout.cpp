@@ -55,7 +55,7 @@ struct Printout : ::testing::Test {
     }
     void print_text(const std::string &text, int seed = 0) {
         Bytes bits = line_rendering(seed);
-        print_line(text.data(), static_cast<int>(text.size()), bits.data(), 18, 0, 0, PRINTOUT_DOTS, 9);
+        printout_host_print(text.data(), static_cast<int>(text.size()), bits.data(), 18, 0, 0, PRINTOUT_DOTS, 9);
     }
     std::vector<std::string> files_in_folder() const {
         std::vector<std::string> names;
@@ -120,7 +120,7 @@ TEST_F(Printout, FiveHundredLinesKeepTheNewest499) {
 TEST_F(Printout, ShortGraphicsNeverOverfillTheLog) {
     // 3 bytes a record and one row each: the byte limit comes before the rows.
     uint8_t row[18] = {0xFF};
-    for (int i = 0; i < 5000; i++) print_line(nullptr, 0, row, 18, 0, 0, 8, 1);
+    for (int i = 0; i < 5000; i++) printout_host_print(nullptr, 0, row, 18, 0, 0, 8, 1);
     EXPECT_LE(printout_history_count(), PRINTOUT_HISTORY_BYTES - 1);
     EXPECT_EQ(printout_history_rows * 3, printout_history_count());
     print_text("END");
@@ -134,7 +134,7 @@ TEST_F(Printout, GraphicCopiesAsBlockCharacters) {
     bits[0] = 0x09;
     bits[18] = 0x02;
     bits[36] = 0x01;
-    print_line(nullptr, 0, bits.data(), 18, 0, 0, PRINTOUT_DOTS, 3);
+    printout_host_print(nullptr, 0, bits.data(), 18, 0, 0, PRINTOUT_DOTS, 3);
     std::string nbsp = "\xC2\xA0", line1 = "\xE2\x96\x9A\xE2\x96\x9D", line2 = "\xE2\x96\x98";
     for (int i = 2; i < 72; i++) line1 += nbsp;
     for (int i = 1; i < 72; i++) line2 += nbsp;
@@ -420,7 +420,7 @@ TEST_F(Printout, TextPrintFileGetsUtf8LinesAndBlocks) {
     folder.write("p.txt", "kept\r\n");
     print_text(std::string("1\x13", 2));
     uint8_t row[18] = {0x03};
-    print_line(nullptr, 0, row, 18, 0, 0, 143, 1);
+    printout_host_print(nullptr, 0, row, 18, 0, 0, 143, 1);
     print_files_close();
     std::string blocks = "\xE2\x96\x80";
     for (int i = 1; i < 72; i++) blocks += "\xC2\xA0";

@@ -23,6 +23,7 @@
 #include "calc_view.h"
 #include "display/disp_bitmap.h"
 #include "display/screen_reader.h"
+#include "numbers/flags.h"
 #include "print_window.h"
 #include "printout.h"
 #include "printout_gif.h"
@@ -163,6 +164,22 @@ TEST_F(PrintoutUi, EditCopyAndPasteGoThroughTheSystemClipboard) {
     // Pushed as X in the display's FIX 4 with grouping; 20 rose to Y.
     EXPECT_TRUE(shows("x{128}1,234.5000")) << screen;
     EXPECT_TRUE(shows("{129}{128}20.0000")) << screen;
+    app.terminate();
+}
+
+TEST_F(PrintoutUi, PasteOfAListingInProgramModeEntersItsLines) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    QApplication::processEvents();
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    QApplication::clipboard()->setText("01 LBL \"PASTED\"\n02 4321\n03 SIN\n");
+    trigger(app, "Edit", "Paste");
+    std::string screen;
+    for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
+    EXPECT_TRUE(shows("PASTED")) << screen;
+    EXPECT_TRUE(shows("4321")) << screen;
+    EXPECT_TRUE(shows("SIN")) << screen;
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
     app.terminate();
 }
 
