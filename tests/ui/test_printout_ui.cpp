@@ -29,30 +29,13 @@
 #include "printout_gif.h"
 #include "skin_layout.h"
 #include "state_record.h"
+#include "ui/ui_home.h"
 #include "vornak_engine.h"
 
 namespace {
 
-class PrintoutUi : public ::testing::Test {
+class PrintoutUi : public UiHomeTest {
 protected:
-    std::string home;
-    std::vector<std::string> alerts;
-
-    void SetUp() override {
-        char name[] = "/tmp/vornak-ui-XXXXXX";
-        const char *made = mkdtemp(name);
-        ASSERT_NE(made, nullptr);
-        home = made;
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        alert_set_hook([this](const std::string &title, const std::string &text) {
-            alerts.push_back(title + ": " + text);
-        });
-    }
-    void TearDown() override {
-        alert_set_hook(nullptr);
-        (void)std::system(("rm -rf '" + home + "'").c_str());
-    }
-
     static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
         for (QAction *top : app.window()->menuBar()->actions()) {
             if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
@@ -67,6 +50,11 @@ protected:
         ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();
         a->trigger();
         QApplication::processEvents();
+    }
+    static std::string screen_text() {
+        std::string screen;
+        for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
+        return screen;
     }
     static bool shows(const std::string &text) {
         for (int row = 0; row < disp_rows; row++)
@@ -159,8 +147,7 @@ TEST_F(PrintoutUi, EditCopyAndPasteGoThroughTheSystemClipboard) {
 
     QApplication::clipboard()->setText("1234.5");
     trigger(app, "Edit", "Paste");
-    std::string screen;
-    for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
+    const std::string screen = screen_text();
     // Pushed as X in the display's FIX 4 with grouping; 20 rose to Y.
     EXPECT_TRUE(shows("x{128}1,234.5000")) << screen;
     EXPECT_TRUE(shows("{129}{128}20.0000")) << screen;
@@ -174,8 +161,7 @@ TEST_F(PrintoutUi, PasteOfAListingInProgramModeEntersItsLines) {
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     QApplication::clipboard()->setText("01 LBL \"PASTED\"\n02 4321\n03 SIN\n");
     trigger(app, "Edit", "Paste");
-    std::string screen;
-    for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
+    const std::string screen = screen_text();
     EXPECT_TRUE(shows("PASTED")) << screen;
     EXPECT_TRUE(shows("4321")) << screen;
     EXPECT_TRUE(shows("SIN")) << screen;
