@@ -12,7 +12,6 @@
 
 #include "alert.h"
 #include "app.h"
-#include "core/clipboard.h"
 #include "print_files.h"
 #include "print_window.h"
 #include "shell_version.h"

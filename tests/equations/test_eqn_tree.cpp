@@ -125,7 +125,8 @@ TEST(EqnTree, CountUses) {
     };
     for (const auto &c : cases) {
         auto t = tree_of(c.text);
-        if (t) EXPECT_EQ(t->count_uses(c.name), c.count) << c.text << " for " << c.name;
+        ASSERT_TRUE(t) << c.text;
+        EXPECT_EQ(t->count_uses(c.name), c.count) << c.text << " for " << c.name;
     }
 }
 
