@@ -13,6 +13,7 @@
 #include "core/key_charset.h"
 #include "display/cliptext.h"
 #include "display/disp_bitmap.h"
+#include "display/print_trace.h"
 #include "display/program_text.h"
 #include "equations/eqn_data.h"
 #include "numbers/alpha.h"
@@ -975,7 +976,8 @@ void paste_into_alpha(const char *text) {
     if (n == 0) return;
     alpha_append_text(buf, n, false);
     flag_bytes[FLAG_ALPHA_INPUT] = 1;
-    // Printing ALPHA when flags 15 and 55 are set joins with PRA.
+    // In TRACE print mode the new ALPHA is printed, as PRA would.
+    if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) print_alpha();
 }
 
 // A name being typed as a command's argument takes what fits: 50
