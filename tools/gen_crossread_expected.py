@@ -78,10 +78,30 @@ def bin_to_dec(token):
     return decimal_text(decimal.Decimal(text))
 
 
-def convert(dump, fn):
+# Programs carry their number literals as typed text, which the reading
+# build parses again: a decimal literal beyond the doubles becomes the
+# too-large marker (a NaN); the binary tool types its literals as Python's
+# repr of the double, so the decimal build reads exactly those digits.
+def dec_literal_to_bin(token):
+    if token == "nan":
+        return token
+    f = float(decimal.Decimal(token))
+    if f in (float("inf"), float("-inf")) or (f == 0 and decimal.Decimal(token) != 0):
+        return "nan"
+    return binary_text(f)
+
+
+def bin_literal_to_dec(token):
+    if token == "nan":
+        return token
+    return decimal_text(decimal.Decimal(repr(float(token))))
+
+
+def convert(dump, fn, literal_fn):
     out = []
     for line in dump.splitlines(keepends=True):
-        out.append("".join(fn(t) if NUMBER.match(t) else t for t in TOKEN.findall(line)))
+        f = literal_fn if line.lstrip().startswith("literals") else fn
+        out.append("".join(f(t) if NUMBER.match(t) else t for t in TOKEN.findall(line)))
     return "".join(out)
 
 
@@ -94,9 +114,9 @@ def written(tool):
 def main():
     dec_tool, bin_tool = sys.argv[1:3]
     with open("tests/data/crossread/dec_to_bin.txt", "w") as f:
-        f.write(convert(written(dec_tool), dec_to_bin))
+        f.write(convert(written(dec_tool), dec_to_bin, dec_literal_to_bin))
     with open("tests/data/crossread/bin_to_dec.txt", "w") as f:
-        f.write(convert(written(bin_tool), bin_to_dec))
+        f.write(convert(written(bin_tool), bin_to_dec, bin_literal_to_dec))
 
 
 if __name__ == "__main__":

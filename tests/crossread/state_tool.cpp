@@ -258,7 +258,10 @@ void add_program(const char *label, const char *const *literals, int count) {
     for (int i = 0; i < count; i++) {
         CommandArg n;
         n.kind = AK_LITERAL;
-        n.number = num(literals[i]);
+        std::string text = literals[i];
+        for (char &c : text)
+            if (c == 24) c = 'E';
+        n.number = num(text.c_str());
         if (!prog_insert_step_after(&offset, CMD_NUMBER, &n, literals[i])) std::abort();
     }
     CommandArg none;
@@ -282,6 +285,7 @@ void fill_exact() {
     std::memcpy(alpha_buffer, "ALPHA\x1e" "TEXT", 10);
     alpha_length = 10;
     for (int f : {0, 3, 7, 24, 28, 29, 42, 60, 74, 78}) flag_bytes[f] = flag_bytes[f] ? 0 : 1;
+    menu_levels[0] = 2;   // a menu left open
     store("A", val_new_real(num("123456789")));
     store("B", val_new_real(num("0.0009765625")));   // 2^-10
     store("S", val_new_string("ABCDEFGHIJKL", 12));
@@ -308,7 +312,7 @@ void fill_exact() {
         Value *e = val_new_equation("A+B", 3, false, &pos);
         if (e != nullptr) store("EQ", e);
     }
-    static const char *const literals[] = {"2", "0.5", "1E3"};
+    static const char *const literals[] = {"2", "0.5", "1\x18" "3"};
     add_program("EXACT", literals, 3);
 }
 
@@ -324,12 +328,14 @@ void fill_mix() {
     store("TINY", val_new_real(num("4.9E-324")));
     store("BIG", val_new_real(REAL_POS_HUGE));
     store("NBIG", val_new_real(REAL_NEG_HUGE));
-    static const char *const literals[] = {"0.1", "1E300", "3.14159265358979323846"};
+    // typed as Python's repr of the double, so the decimal build's reading
+    // of the typed text is known
+    static const char *const literals[] = {"0.1", "1\x18" "300", "3.141592653589793"};
 #else
     store("TINY", val_new_real(num("1E-400")));
     store("BIG", val_new_real(num("1E400")));
     store("NBIG", val_new_real(num("-1E400")));
-    static const char *const literals[] = {"0.1", "1E400", "3.14159265358979323846"};
+    static const char *const literals[] = {"0.1", "1\x18" "300", "3.14159265358979323846"};
 #endif
     store("NAN", val_new_real(REAL_NAN));
     store("PI", val_new_real(num("3.141592653589793238462643383279503")));
@@ -337,7 +343,11 @@ void fill_mix() {
     {
         RealMatrixValue *m = val_new_real_matrix(1, 3);
         m->body->cells[0].number = real_div(num("2"), num("3"));
+#if VORNAK_BINARY
+        m->body->cells[1].number = REAL_POS_HUGE;
+#else
         m->body->cells[1].number = num("1E400");
+#endif
         val_matrix_set_text(m, 2, "TXT", 3);
         store("MX", m);
     }
