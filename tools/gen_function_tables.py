@@ -457,6 +457,8 @@ for func, x, y, e in [
     ("Y^X", "-2", "0", overflow()),
     ("Y^X", "-3", "0", overflow()),
     ("Y^X", "-3", "-0", overflow("-HUGE")),
+    ("LOG", "1:1E-10", "-", lambda m, f24, f74: None),   # ln|z| near |z| = 1
+    ("LOG", "0.6:0.8", "-", lambda m, f24, f74: None),
     ("TAN", "1000:0", "-", lambda m, f24, f74: None),
     ("TAN", "0:1", "-", lambda m, f24, f74: None),
 ]:
