@@ -18,6 +18,8 @@ inline CalcReal R(double d) { return CalcReal{d}; }
 
 CalcReal REAL_POS_HUGE;
 CalcReal REAL_NEG_HUGE;
+CalcReal REAL_POS_TINY;
+CalcReal REAL_NEG_TINY;
 CalcReal REAL_NAN;
 CalcReal REAL_NAN_TOO_LARGE;
 CalcReal REAL_NAN_TOO_SMALL;
@@ -26,6 +28,8 @@ CalcReal REAL_PI = {3.141592653589793};  // the double nearest pi, constant-init
 void bin_init_constants() {
     REAL_POS_HUGE = R(1.7976931348623157e308);
     REAL_NEG_HUGE = R(-1.7976931348623157e308);
+    REAL_POS_TINY = R(4.9406564584124654e-324);   // the smallest subnormal
+    REAL_NEG_TINY = R(-4.9406564584124654e-324);
     REAL_NAN = R(std::nan(""));
     REAL_NAN_TOO_LARGE = R(std::nan("1"));
     REAL_NAN_TOO_SMALL = R(std::nan("2"));
