@@ -259,7 +259,7 @@ ErrorCode fin_amort_setup() {
     return E_NONE;
 }
 
-void purge_state() { var_purge("AMORT", 5, false, true, false); }
+void purge_state() { var_purge("AMORT", 5, false, true, true); }
 
 ErrorCode cmd_amort(CommandArg *) {
     ErrorCode e = fin_amort_setup();
