@@ -352,69 +352,45 @@ TEST_F(Amortization, RateOverflowFollowsFlag24) {
 // A state the user made or changed by hand is judged before it is used.
 TEST_F(Amortization, HandMadeStateIsChecked) {
     car_loan();
+    // A matrix of `cells` ones (as rows x 1, or 3 x 5 for 15) with one cell
+    // changed: to `number`, or to a text when that is none.
     struct Case {
         const char *what;
-        Value *(*make)();
+        int cells, spoiled;
+        const char *number;
         ErrorCode next, go;
     };
     const Case cases[] = {
-        {"a real", [] { return static_cast<Value *>(val_new_real(real_from_int(1))); }, E_INVALID_TYPE, E_INVALID_TYPE},
-        {"14 cells",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(14, 1);
-             for (int k = 0; k < 14; k++) val_matrix_set_number(m, k, real_from_int(1));
-             return static_cast<Value *>(m);
-         },
-         E_INVALID_DATA, E_INVALID_DATA},
-        {"a text cell",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(15, 1);
-             for (int k = 0; k < 15; k++) val_matrix_set_number(m, k, real_from_int(1));
-             val_matrix_set_text(m, 7, "X", 1);
-             return static_cast<Value *>(m);
-         },
-         E_ALPHA_DATA_IS_INVALID, E_ALPHA_DATA_IS_INVALID},
-        {"#P 0",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(3, 5);
-             for (int k = 0; k < 15; k++) val_matrix_set_number(m, k, real_from_int(k == 3 ? 0 : 1));
-             return static_cast<Value *>(m);
-         },
-         E_INVALID_DATA, E_INVALID_DATA},
+        {"14 cells", 14, 0, "1", E_INVALID_DATA, E_INVALID_DATA},
+        {"a text cell", 15, 7, nullptr, E_ALPHA_DATA_IS_INVALID, E_ALPHA_DATA_IS_INVALID},
+        {"#P 0", 15, C_NUM_P, "0", E_INVALID_DATA, E_INVALID_DATA},
+        {"#P 1201", 16, C_NUM_P, "1201", E_INVALID_DATA, E_INVALID_DATA},
         // INCR 0 would print an empty group every slice for ever; 1E40 has no integer.
-        {"INCR 0",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(15, 1);
-             for (int k = 0; k < 15; k++) val_matrix_set_number(m, k, real_from_int(k == 11 ? 0 : 1));
-             return static_cast<Value *>(m);
-         },
-         E_NONE, E_INVALID_DATA},
-        {"LAST 1E40",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(15, 1);
-             for (int k = 0; k < 15; k++) val_matrix_set_number(m, k, real_from_string(k == 10 ? "1E40" : "1"));
-             return static_cast<Value *>(m);
-         },
-         E_NONE, E_INVALID_DATA},
-        {"FIRST 2.5",
-         [] {
-             RealMatrixValue *m = val_new_real_matrix(16, 1);
-             for (int k = 0; k < 16; k++) val_matrix_set_number(m, k, real_from_string(k == 9 ? "2.5" : "1"));
-             return static_cast<Value *>(m);
-         },
-         E_NONE, E_INVALID_DATA},
+        {"INCR 0", 15, C_INCR, "0", E_NONE, E_INVALID_DATA},
+        {"LAST 1E40", 15, C_LAST, "1E40", E_NONE, E_INVALID_DATA},
+        {"FIRST 2.5", 16, C_FIRST, "2.5", E_NONE, E_INVALID_DATA},
+        {"a good one", 15, C_LAST, "3", E_NONE, E_INTERRUPTIBLE},
     };
     flag_bytes[FLAG_PRINTER] = 1;
     for (const Case &c : cases) {
-        ASSERT_EQ(var_store("AMORT", 5, c.make(), false, true), E_NONE);
+        RealMatrixValue *m = c.cells == 15 ? val_new_real_matrix(3, 5) : val_new_real_matrix(c.cells, 1);
+        for (int k = 0; k < c.cells; k++) val_matrix_set_number(m, k, real_from_int(1));
+        if (c.number) val_matrix_set_number(m, c.spoiled, real_from_string(c.number));
+        else val_matrix_set_text(m, c.spoiled, "X", 1);
+        ASSERT_EQ(var_store("AMORT", 5, m, false, true), E_NONE);
         EXPECT_EQ(run(CMD_GO), c.go) << c.what;
-        EXPECT_EQ(continuation, nullptr) << c.what;
+        while (continuation && continuation(false) == E_INTERRUPTIBLE) {
+        }
+        continuation = nullptr;
         EXPECT_EQ(run(CMD_NEXT), c.next) << c.what;
         EXPECT_EQ(run(CMD_INT_AMORT), c.next) << c.what;
         if (c.next != E_NONE) {
             EXPECT_EQ(fin_amort_show_status(0), c.next) << c.what;
         }
     }
+    ASSERT_EQ(var_store("AMORT", 5, val_new_real(real_from_int(1)), false, true), E_NONE);
+    EXPECT_EQ(run(CMD_NEXT), E_INVALID_TYPE);
+    EXPECT_EQ(run(CMD_GO), E_INVALID_TYPE);
     var_purge("AMORT", 5, false, true, false);
     EXPECT_EQ(run(CMD_BAL), E_NONEXISTENT);
     EXPECT_EQ(fin_amort_show_param(0), E_NONEXISTENT);
