@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
@@ -18,6 +19,7 @@
 #include "display/redisplay.h"
 #include "display/menus.h"
 #include "display/screen_reader.h"
+#include "host/host_double.h"
 #include "host/key_driver.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
@@ -576,6 +578,34 @@ TEST_F(MatIndex, GotoRowAndColumn) {
     drv_keys("1 ENTER");
     EXPECT_EQ(index_row, 1) << "row 3 of 2: Dimension Error";
     EXPECT_EQ(index_column, 2);
+}
+
+TEST_F(MatIndex, GotoIsTracePrinted) {
+    flag_bytes[FLAG_PRINTER] = 1;
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    struct Case {
+        const char *what;
+        Value *object;
+        const char *keys;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // The row and the column as program lines print them, then OLD's trace of X.
+        {"matrix", matrix(2, 3, {1, 2, 3, 4, 5, 6}), "2 ENTER 3 ENTER",
+         {"             GOTO Row 02", "          GOTO Column 03", "           6.0000    ***"}},
+        // A list has no column to ask for: the element is reached at once.
+        {"list", list({real(1), real(2)}), "2 ENTER", {"           2.0000    ***"}},
+    };
+    for (const Case &c : cases) {
+        push(c.object);
+        drv_command(CMD_EDIT);
+        host_double_printed.clear();
+        drv_command(CMD_GOTO_ROW);
+        drv_keys(c.keys);
+        EXPECT_EQ(host_double_printed, c.lines) << c.what;
+        ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
+        while (stack_top >= 0) val_free(stack_items[stack_top--]);
+    }
 }
 
 TEST_F(MatIndex, InsrDelrInTheEditor) {
