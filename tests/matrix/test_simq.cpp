@@ -387,6 +387,19 @@ TEST_F(Simq, SingularMatrixBothWays) {
     }
 }
 
+TEST_F(Simq, SeveralRightHandSidesGiveSeveralSolutionColumns) {
+    put("MATA", matrix(3, 3, {"2", "0", "0", "0", "4", "0", "0", "0", "5"}));
+    put("MATB", matrix(3, 2, {"2", "1", "8", "2", "5", "10"}));
+    put("MATX", matrix(3, 1, {"0", "0", "0"}));
+    ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false), E_NONE);
+    drv_keys("F3");
+    Value *want = matrix(3, 2, {"1", "0.5", "2", "0.5", "1", "2"});
+    EXPECT_TRUE(same(get("MATX"), want)) << "MATX takes the shape of the solution";
+    val_free(want);
+    drv_keys("F6");
+    EXPECT_EQ(x_row(), "1:2=0.5000");
+}
+
 TEST_F(Simq, ExitStopsTheSolution) {
     const int n = 30;
     RealMatrixValue *a = val_new_real_matrix(n, n);
