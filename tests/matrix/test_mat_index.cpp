@@ -19,6 +19,7 @@
 #include "display/redisplay.h"
 #include "display/menus.h"
 #include "display/screen_reader.h"
+#include "matrix/editor_fixture.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
 #include "matrix/mat_editor.h"
@@ -67,21 +68,8 @@ CommandArg name_arg(const char *name) {
     return a;
 }
 
-class MatIndex : public ::testing::Test {
+class MatIndex : public EditorTest {
 protected:
-    void SetUp() override {
-        drv_start();
-        // The dynamic stack, empty.
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
-        while (stack_top >= 0) val_free(stack_items[stack_top--]);
-        menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
-    }
-    void TearDown() override { drv_stop(); }
-
-    static void put(const char *name, Value *v) {
-        ASSERT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, false), E_NONE);
-    }
-    static Value *get(const char *name) { return var_find(name, static_cast<int>(std::strlen(name)), nullptr); }
     static ErrorCode run(int command) {
         CommandArg none;
         lift_disable_pending = false;
@@ -97,16 +85,6 @@ protected:
     static void push2(double y, double x) {
         push(real(y));
         push(real(x));
-    }
-    static Value *x() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
-    static std::string x_row() {
-        disp_redisplay();
-        // The X row: the lowest row in the large font (the menu is below it).
-        for (int row = disp_rows - 1; row >= 0; row--) {
-            std::string text = screen_row_text(row);
-            if (text.find('?') == std::string::npos) return text;
-        }
-        return "";
     }
 };
 

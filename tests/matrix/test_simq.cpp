@@ -17,6 +17,7 @@
 #include "display/redisplay.h"
 #include "display/screen_reader.h"
 #include "host/host_double.h"
+#include "matrix/editor_fixture.h"
 #include "host/key_driver.h"
 #include "matrix/linalg.h"
 #include "matrix/mat_commands.h"
@@ -63,27 +64,17 @@ const Solved kSolution[] = {
     {"4.127659574468085106382978723404255", "4.127659574468084"},
 };
 
-class Simq : public ::testing::Test {
+class Simq : public EditorTest {
 protected:
-    void SetUp() override {
-        drv_start();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
-        while (stack_top >= 0) val_free(stack_items[stack_top--]);
-        menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
-    }
     void TearDown() override {
         mem_fail_at(0);
         if (continuation != nullptr) continuation(true);
         continuation = nullptr;
         mat_singular_is_error = false;
         EXPECT_EQ(simq_prepared, nullptr);
-        drv_stop();
+        EditorTest::TearDown();
     }
 
-    static void put(const char *name, Value *v) {
-        ASSERT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, false), E_NONE);
-    }
-    static Value *get(const char *name) { return var_find(name, static_cast<int>(std::strlen(name)), nullptr); }
     static ErrorCode run(int command, int number = -1) {
         CommandArg a;
         if (number >= 0) {
@@ -98,20 +89,11 @@ protected:
         continuation = nullptr;
         return e;
     }
-    static Value *x() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
     static CalcReal x_real() { return val_as_real(x())->x; }
     static CalcReal cell(const char *name, int i) {
         Value *v = get(name);
         if (RealMatrixValue *m = val_as_real_matrix(v)) return m->body->cells[i].number;
         return val_as_complex_matrix(v)->body->cells[i];
-    }
-    static std::string x_row() {
-        disp_redisplay();
-        for (int row = disp_rows - 1; row >= 0; row--) {
-            std::string text = screen_row_text(row);
-            if (text.find('?') == std::string::npos) return text;
-        }
-        return "";
     }
     static bool same(const Value *a, const Value *b) { return val_equal(a, b); }
     static std::string message() { return disp_messages.empty() ? std::string() : disp_messages[0]; }
