@@ -378,8 +378,11 @@ TEST_F(Simq, SeveralRightHandSidesGiveSeveralSolutionColumns) {
     Value *want = matrix(3, 2, {"1", "0.5", "2", "0.5", "1", "2"});
     EXPECT_TRUE(same(get("MATX"), want)) << "MATX takes the shape of the solution";
     val_free(want);
-    drv_keys("F6");
+    // The solution's first element is typed over, not lifted.
+    drv_keys("7 F6");
     EXPECT_EQ(x_row(), "1:2=0.5000");
+    EXPECT_EQ(stack_top, 0);
+    EXPECT_EQ(real_to_double(cell("MATX", 0)), 7);
 }
 
 TEST_F(Simq, ExitStopsTheSolution) {
