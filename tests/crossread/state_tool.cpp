@@ -147,8 +147,9 @@ std::string value_text(Value *v) {
         std::string s = "equation " + bytes_text(r->text, r->text_length);
         s += r->tree != nullptr ? " parsed" : " unparsed";
         s += r->compat_mode ? " compat" : " std";
+        // a hidden program of its own (what it holds is the code generator's)
         ProgramEntry *p = prog_entry(DIR_EQUATIONS_ID, r->slot);
-        s += p != nullptr && p->code_length > 0 ? " compiled" : " no-code";
+        s += p != nullptr && p->code_length > 0 ? " with-program" : " no-program";
         return s;
     }
     case VK_UNIT: {
