@@ -29,6 +29,7 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "display/print_commands.h"
+#include "matrix/solve_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -61,4 +62,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(compare_command_bindings, compare_command_binding_count);
     command_bind_handlers(base_command_bindings, base_command_binding_count);
     command_bind_handlers(date_command_bindings, date_command_binding_count);
+    command_bind_handlers(solve_command_bindings, solve_command_binding_count);
 }

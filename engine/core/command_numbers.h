@@ -98,6 +98,7 @@ constexpr int CMD_INTEG = 253;
 constexpr int CMD_PGMSLV = 266;
 constexpr int CMD_PGMINT = 267;
 constexpr int CMD_POSA = 268;
+constexpr int CMD_SOLVE = 280;
 constexpr int CMD_STOEL = 281;
 constexpr int CMD_SIMQ = 299;
 constexpr int CMD_GOTO_ROW = 303;

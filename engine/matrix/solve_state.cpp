@@ -176,6 +176,9 @@ bool solve_read_state(int version) {
     if (version >= 8) W(state_read_value(&s.guess_unit));
     s.prev_diff = REAL_NAN;
     s.reversal_count = 0;
+    // A file from outside must not steer an index or a state out of range.
+    W(s.state >= 0 && s.state <= 8 && s.which >= -1 && s.which <= 3 && s.restart_window >= -10 &&
+      s.restart_window <= 10 && s.stall_count >= 0 && s.start_depth >= -2);
 
     IntegratorState &g = integ_state;
     W(read_head(integ_head()));
@@ -197,7 +200,10 @@ bool solve_read_state(int version) {
     val_free(g.integrand_unit);
     g.limit_unit = g.integrand_unit = nullptr;
     if (version >= 8) W(state_read_value(&g.limit_unit) && state_read_value(&g.integrand_unit));
-    return true;
+    // estimates indexes estimate[]; points and done_points bound the level's loop.
+    return g.phase >= 0 && g.phase <= 2 && g.estimates >= 0 && g.estimates <= 5 && g.level >= 0 &&
+           g.level <= 20 && g.points >= 0 && g.points <= (1 << 19) && g.done_points >= 0 &&
+           g.done_points <= g.points && g.start_depth >= -2;
 }
 
 // ---- remembered values ------------------------------------------------------------------
