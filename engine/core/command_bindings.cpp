@@ -20,9 +20,12 @@
 #include "commands/trig_functions.h"
 #include "commands/program_extensions.h"
 #include "commands/clear_commands.h"
+#include "commands/finance.h"
+#include "commands/tvm_menu.h"
 #include "display/disp_geometry_commands.h"
 #include "commands/stack_commands.h"
 #include "commands/stack_depth_commands.h"
+#include "commands/stat_commands.h"
 #include "commands/storage_commands.h"
 #include "core/program_edit.h"
 #include "display/graphics_commands.h"
@@ -53,6 +56,8 @@ void command_bind_all_handlers() {
     command_bind_handlers(print_command_bindings, print_command_binding_count);
     command_bind_handlers(program_extension_bindings, program_extension_binding_count);
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
+    command_bind_handlers(finance_command_bindings, finance_command_binding_count);
+    command_bind_handlers(tvm_menu_bindings, tvm_menu_binding_count);
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);
@@ -62,5 +67,6 @@ void command_bind_all_handlers() {
     command_bind_handlers(compare_command_bindings, compare_command_binding_count);
     command_bind_handlers(base_command_bindings, base_command_binding_count);
     command_bind_handlers(date_command_bindings, date_command_binding_count);
+    command_bind_handlers(stat_command_bindings, stat_command_binding_count);
     command_bind_handlers(solve_command_bindings, solve_command_binding_count);
 }

@@ -482,6 +482,7 @@ bool state_read_core() {
     alpha_length = length;
     if (v < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(alpha_buffer, length);
     W(state_read_int(&SigmaRegStart) && state_read_int(&disp_run_col));
+    if (SigmaRegStart < 0) return false;   // the summation block starts at a register
     W(state_read_bool(&h.reserved_flag) && state_read_bool(&clock_24h));
     int32_t word_size;
     W(state_read_int(&word_size));

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "commands/stat_commands.h"
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
 #include "core/continuation.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int FLAG_SIGMA_13 = 60;   // the statistics block has 13 registers, else 6
 constexpr int ELEMENT_LABEL_SIZE = 32;
 
 // ---- gates and small helpers --------------------------------------------------------------
@@ -273,7 +273,7 @@ static ErrorCode cmd_pr_sigma(CommandArg *) {
     if (v == nullptr) return E_NONEXISTENT;
     RealMatrixValue *regs = val_as_real_matrix(v);
     if (regs == nullptr) return E_INVALID_TYPE;
-    const int block = flag_is_set(FLAG_SIGMA_13) ? 13 : 6;
+    const int block = flag_is_set(FLAG_STAT_ALL_SUMS) ? STAT_BLOCK_FULL : STAT_BLOCK_SMALL;
     const int64_t cells = static_cast<int64_t>(regs->rows) * regs->columns;
     if (cells < static_cast<int64_t>(SigmaRegStart) + block) return E_SIZE_ERROR;
     if (blocked_while_running()) return E_NONE;

@@ -1,0 +1,52 @@
+// Time value of money: the five solvers, the stack forms $N, $I%YR, $PV,
+// $PMT and $FV, and the compound-interest factors SPPV, SPFV, USPV, USFV.
+//
+// Cash-flow signs: money received is positive, money paid out negative.
+// With i = I%YR / (100 * P/YR), v = (1 + i)^-N and B = BEGIN every solver
+// answers  PV + (1 + i*B) * PMT * (1 - v) / i + FV * v = 0
+// (PV + PMT * N + FV = 0 when i = 0).
+#pragma once
+
+#include "core/command_table.h"
+#include "core/errors.h"
+#include "numbers/real.h"
+
+// P/YR = 0 or BEGIN neither 0 nor 1 gives E_INVALID_DATA.  Then a given
+// rate slot becomes the periodic rate as a fraction, and with BEGIN = 1 a
+// given payment slot is multiplied by (1 + rate).
+ErrorCode fin_tvm_validate(const CalcReal &p_yr, const CalcReal &begin, CalcReal *rate,
+                           CalcReal *payment);
+
+// Each solver takes its inputs (copies it may change) and writes one answer.
+ErrorCode fin_solve_n(CalcReal &i_yr, CalcReal &pv, CalcReal &pmt, CalcReal &fv, CalcReal &p_yr,
+                      CalcReal &begin, CalcReal *n);
+ErrorCode fin_solve_i(CalcReal &n, CalcReal &pv, CalcReal &pmt, CalcReal &fv, CalcReal &p_yr,
+                      CalcReal &begin, CalcReal *i_yr);
+ErrorCode fin_solve_pv(CalcReal &n, CalcReal &i_yr, CalcReal &pmt, CalcReal &fv, CalcReal &p_yr,
+                       CalcReal &begin, CalcReal *pv);
+ErrorCode fin_solve_pmt(CalcReal &n, CalcReal &i_yr, CalcReal &pv, CalcReal &fv, CalcReal &p_yr,
+                        CalcReal &begin, CalcReal *pmt);
+ErrorCode fin_solve_fv(CalcReal &n, CalcReal &i_yr, CalcReal &pv, CalcReal &pmt, CalcReal &p_yr,
+                       CalcReal &begin, CalcReal *fv);
+
+using FinSolver = ErrorCode (*)(CalcReal &, CalcReal &, CalcReal &, CalcReal &, CalcReal &,
+                                CalcReal &, CalcReal *);
+
+// The most Newton steps the rate search takes before giving up.
+constexpr int FIN_RATE_MAX_STEPS = 1000;
+
+// The rate search of fin_solve_i on an end-mode problem with PMT != 0:
+// Newton's method from the start value in *rate, at most max_steps steps
+// (E_NO_SOLUTION_FOUND past them).
+ErrorCode fin_rate_newton(const CalcReal &n, const CalcReal &pv, const CalcReal &pmt,
+                          const CalcReal &fv, CalcReal *rate, int max_steps);
+
+// The six inputs leave the stack: the old X goes to LASTx, the answer takes
+// the sixth level's place as the new X.
+ErrorCode fin_stack_result(const CalcReal &answer);
+
+ErrorCode fin_single_payment_factor(bool present);
+ErrorCode fin_uniform_series_factor(bool present);
+
+extern const CommandBinding finance_command_bindings[];
+extern const int finance_command_binding_count;

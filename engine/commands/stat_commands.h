@@ -1,0 +1,84 @@
+// Statistics: the summation block (running sums of the data points in
+// consecutive cells of "REGS", from SigmaRegStart on), Σ+ and Σ-, the block
+// size (LINΣ 6 sums, ALLΣ 13), the four curve models with BEST, the fit
+// results and forecasts, and the summary statistics SUM, MEAN, SDEV, WMEAN.
+//
+// Block layout (offset from SigmaRegStart): 0 Σx, 1 Σx², 2 Σy, 3 Σy², 4 Σxy,
+// 5 n; with flag 60 also 6 Σln x, 7 Σ(ln x)², 8 Σln y, 9 Σ(ln y)²,
+// 10 Σln x·ln y, 11 Σx·ln y, 12 Σy·ln x.  Flags 61, 62, 63 record that LOGF,
+// EXPF, PWRF cannot be fitted; flags 56-59 the current model.
+//
+// Every sum, slope, intercept and forecast that would overflow is clamped to
+// the largest finite value of its sign: statistics never report overflow.
+#pragma once
+
+#include "core/command_numbers.h"
+#include "core/command_table.h"
+#include "numbers/real.h"
+
+union MatrixCell;
+
+constexpr int FLAG_STAT_LINF = 56;      // 56-59: the model, at most one set
+constexpr int FLAG_STAT_ALL_SUMS = 60;  // the block has 13 cells, else 6
+constexpr int FLAG_STAT_NO_LOGF = 61;   // some x <= 0, or no logarithmic sums
+constexpr int FLAG_STAT_NO_EXPF = 62;   // some y <= 0, or no logarithmic sums
+constexpr int FLAG_STAT_NO_PWRF = 63;   // either
+
+constexpr int STAT_BLOCK_SMALL = 6;
+constexpr int STAT_BLOCK_FULL = 13;
+
+// A scratch copy of the block, rewritten by every command that reads it.
+// Cells 6-12 are only refreshed with flag 60 set; they start at zero.
+extern CalcReal StatSums[STAT_BLOCK_FULL];
+
+// The sums of the transformed variables u and v of one model, and the line
+// v = intercept + slope·u fitted to them (for EXPF and PWRF the intercept is
+// the logarithm of the factor).
+struct FitSumsRecord {
+    CalcReal sum_u, sum_u2, sum_v, sum_v2, sum_uv, n;
+    int u_log, v_log;
+    CalcReal slope, intercept;
+};
+extern FitSumsRecord FitSums;
+
+// Checks the block and copies it into StatSums: 9 for no visible "REGS", a
+// block start below 0 or a "REGS" too small, 4 for a "REGS" that is not a
+// real matrix, 1 for a text cell in the block.
+ErrorCode stat_load_sums();
+
+// Adds (sign 1) or subtracts (any other sign) one point's terms to the block
+// starting at block, setting flags 61-63 as the point requires; the new n.
+CalcReal stat_accumulate(MatrixCell *block, const CalcReal &x, const CalcReal &y, int sign);
+
+// 0 LINF, 1 LOGF, 2 EXPF, 3 PWRF by flags 56-59; -1 when none is set.
+int stat_model_index();
+// Loads the block and fills FitSums' sums for the model: the block's error,
+// 25 for no model or one the data cannot take.
+ErrorCode stat_fit_setup(int model);
+// The slope and intercept from FitSums' sums; 24 for fewer than 2 points or
+// all u equal.
+ErrorCode stat_fit_line();
+// The correlation coefficient of one model, within [-1, 1].
+ErrorCode stat_model_correlation(int model, CalcReal *r);
+
+ErrorCode cmd_sigma_plus(CommandArg *arg);
+ErrorCode cmd_sigma_minus(CommandArg *arg);
+ErrorCode cmd_all_sigma(CommandArg *arg);
+ErrorCode cmd_lin_sigma(CommandArg *arg);
+ErrorCode cmd_linf(CommandArg *arg);
+ErrorCode cmd_logf(CommandArg *arg);
+ErrorCode cmd_expf(CommandArg *arg);
+ErrorCode cmd_pwrf(CommandArg *arg);
+ErrorCode cmd_best(CommandArg *arg);
+ErrorCode cmd_corr(CommandArg *arg);
+ErrorCode cmd_slope(CommandArg *arg);
+ErrorCode cmd_yint(CommandArg *arg);
+ErrorCode cmd_fcstx(CommandArg *arg);
+ErrorCode cmd_fcsty(CommandArg *arg);
+ErrorCode cmd_sum(CommandArg *arg);
+ErrorCode cmd_mean(CommandArg *arg);
+ErrorCode cmd_sdev(CommandArg *arg);
+ErrorCode cmd_wmean(CommandArg *arg);
+
+extern const CommandBinding stat_command_bindings[];
+extern const int stat_command_binding_count;
