@@ -11,6 +11,7 @@ for build in decimal binary; do
   build/bench/vornak_bench_$build --benchmark_out=build/bench/$build.json \
     --benchmark_out_format=json "$@"
 done
-python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json
+/usr/bin/python3 tools/bench_linalg_python.py build/bench/python.json
+python3 tools/bench_summary.py build/bench/decimal.json build/bench/binary.json build/bench/python.json
 # The counter loop beside the same loop in Python's decimal module.
 python3 tools/bench_isg_python.py build/bench/decimal.json build/bench/binary.json

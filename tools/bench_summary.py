@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmark figures of both builds side by side, with the targets
 met or not.  Arguments: the JSON outputs of vornak_bench_decimal and
-vornak_bench_binary (--benchmark_out_format=json)."""
+vornak_bench_binary (--benchmark_out_format=json), then optionally the times
+of tools/bench_linalg_python.py."""
 import json
 import sys
 
@@ -97,6 +98,24 @@ def main():
         row(f"  file size (MB)", f"{d['file_MB']:.2f}", f"{b['file_MB']:.2f}")
         row(f"  rate (MB/s)", f"{d['MB_per_s']:.0f}", f"{b['MB_per_s']:.0f}",
             "10 MB under 0.2 s (>= 50 MB/s): " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= 50))
+
+    # The 100 x 100 solve: the command path against Python decimal, numpy and
+    # the plain C++ loop over the same numbers.
+    python = {}
+    if len(sys.argv) > 3:
+        with open(sys.argv[3]) as f:
+            python = json.load(f)
+    if both("BM_MatSolveCommand", "BM_MatSolvePlainLoop"):
+        d, b = us(dec["BM_MatSolveCommand"]) / 1e3, us(binr["BM_MatSolveCommand"]) / 1e3
+        pd, pb = us(dec["BM_MatSolvePlainLoop"]) / 1e3, us(binr["BM_MatSolvePlainLoop"]) / 1e3
+        row("100x100 solve, command in slices (ms)", f"{d:.2f}", f"{b:.3f}")
+        row("100x100 solve, plain C++ loop (ms)", f"{pd:.2f}", f"{pb:.3f}")
+        row("  command / plain loop", f"{d / pd:.2f}x", f"{b / pb:.2f}x", "<= 2x decimal: " + verdict(d / pd <= 2))
+        if "python_decimal_ms" in python:
+            p = python["python_decimal_ms"]
+            row("  Python decimal (prec 34) / command", f"{p / d:.1f}x", "", ">= 7x: " + verdict(p / d >= 7))
+        if "numpy_ms" in python:
+            row("  command / numpy solve", "", f"{b / python['numpy_ms']:.1f}x", "recorded")
 
     widths = [max(len(r[i]) for r in rows + [("what", "decimal", "binary", "target")]) for i in range(4)]
     line = lambda r: "  ".join(c.ljust(w) if i in (0, 3) else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths)))

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Builds both engines with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test of both builds and the offscreen UI tests, then runs each fuzz target for a bounded time.
+# Builds everything in release form and with AddressSanitizer and
+# UndefinedBehaviorSanitizer, both with warnings as errors,
+# runs every test of both builds (one process per test, then each binary whole)
+# and the offscreen UI tests, then runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON >/dev/null
+# Both the test build and the release build must compile without a warning:
+# the optimiser of the release build finds some that the test build does not.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_WERROR=ON >/dev/null
+cmake --build build/release-check -j "$jobs"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON -DVORNAK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 # The UI tests run the application on Qt's offscreen platform: no display.
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+# Each test binary whole in one process as well: a test that leans on state
+# another test left behind fails here, not only in a developer's run.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for build in decimal binary; do
+  build/test/vornak_tests_$build --gtest_brief=1
+done
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null

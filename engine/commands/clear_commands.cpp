@@ -30,7 +30,7 @@ ErrorCode cmd_cl_sigma(CommandArg *) {
     if (regs == nullptr) return E_SIZE_ERROR;
     RealMatrixValue *m = val_as_real_matrix(regs);
     if (m == nullptr) return E_INVALID_TYPE;
-    const int64_t size = flag_is_set(60) ? 13 : 6;
+    const int64_t size = flag_is_set(FLAG_ALL_SIGMA) ? 13 : 6;
     const int64_t cells = int64_t{m->rows} * m->columns;
     // A start read from a state file may be negative: the block would lie
     // before the matrix.
@@ -38,7 +38,7 @@ ErrorCode cmd_cl_sigma(CommandArg *) {
     if (!val_unshare(m)) return E_INSUFFICIENT_MEMORY;
     for (int64_t i = SigmaRegStart; i < SigmaRegStart + size; i++)
         val_matrix_set_number(m, static_cast<int>(i), real_from_int(0));
-    flag_bytes[61] = flag_bytes[62] = flag_bytes[63] = 0;
+    flag_bytes[FLAG_NO_LOG_FIT] = flag_bytes[FLAG_NO_EXP_FIT] = flag_bytes[FLAG_NO_PWR_FIT] = 0;
     return E_NONE;
 }
 

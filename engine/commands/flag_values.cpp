@@ -117,7 +117,7 @@ ErrorCode cmd_anum(CommandArg *) {
     Value *v = val_new_real(x);
     if (!v) return E_INSUFFICIENT_MEMORY;
     ErrorCode e = stack_push(v);
-    if (e == E_NONE) flag_bytes[22] = 1;
+    if (e == E_NONE) flag_bytes[FLAG_DATA_INPUT] = 1;
     return e;
 }
 

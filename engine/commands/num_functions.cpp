@@ -209,9 +209,9 @@ CalcReal rnd_offset = real_from_int(0);
 
 namespace {
 
-bool format_is_fix() { return flag_is_set(40) && !flag_is_set(41); }
-bool format_is_all() { return flag_is_set(40) && flag_is_set(41); }
-int display_digits() { return 8 * flag_bytes[36] + 4 * flag_bytes[37] + 2 * flag_bytes[38] + flag_bytes[39]; }
+bool format_is_fix() { return flag_is_set(FLAG_FIX_OR_ALL) && !flag_is_set(FLAG_ENG_OR_ALL); }
+bool format_is_all() { return flag_is_set(FLAG_FIX_OR_ALL) && flag_is_set(FLAG_ENG_OR_ALL); }
+int display_digits() { return 8 * flag_bytes[FLAG_DIGITS_8] + 4 * flag_bytes[FLAG_DIGITS_8 + 1] + 2 * flag_bytes[FLAG_DIGITS_8 + 2] + flag_bytes[FLAG_DIGITS_1]; }
 
 // 10^d through a binary double and 16 significant digits (exact up to 10^15).
 CalcReal scale_for(int digits) { return real_from_double(num_pow_int(digits, 10.0)); }

@@ -356,7 +356,7 @@ ErrorCode view_show_value(CommandArg *arg, bool print) {
     disp_append_bytes(buf, size, &pos, text, text_length);
     disp_show_message(0, buf, pos, true);
     if (!print) return E_NONE;
-    if (!flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
     eng_update_annunciators(-1, -1, 1, -1, -1, -1);
     print_label_value(buf, label_length, text, text_length);
@@ -369,13 +369,13 @@ ErrorCode cmd_view(CommandArg *arg) { return view_show_value(arg, true); }
 ErrorCode cmd_pra(CommandArg *arg) {
     // Without an argument record this is the trace print of ALPHA, which
     // ignores flag 21.
-    if (arg != nullptr && !flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (arg != nullptr && !flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     return print_text_lines(alpha_buffer, alpha_length);
 }
 
 ErrorCode cmd_aview(CommandArg *arg) {
     disp_show_text_lines(alpha_buffer, alpha_length);
-    if (!flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
     cmd_pra(arg);
     return E_NONE;
@@ -383,7 +383,7 @@ ErrorCode cmd_aview(CommandArg *arg) {
 
 ErrorCode cmd_prompt(CommandArg *arg) {
     disp_show_text_lines(alpha_buffer, alpha_length);
-    if (flag_is_set(21) && flag_is_set(FLAG_PRINTER) &&
+    if (flag_is_set(FLAG_PRINT_RUNNING) && flag_is_set(FLAG_PRINTER) &&
         (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)))
         cmd_pra(arg);
     return E_STOP;
@@ -416,7 +416,7 @@ ErrorCode cmd_input(CommandArg *arg) {
         val_free(value);
         return E_INVALID_TYPE;
     }
-    if (flag_is_set(21) && flag_is_set(FLAG_PRINTER) &&
+    if (flag_is_set(FLAG_PRINT_RUNNING) && flag_is_set(FLAG_PRINTER) &&
         (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK))) {
         char line[DISP_MAX_COLS + 16];
         int pos = 0;

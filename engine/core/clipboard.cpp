@@ -13,6 +13,7 @@
 #include "core/key_charset.h"
 #include "display/cliptext.h"
 #include "display/disp_bitmap.h"
+#include "display/print_trace.h"
 #include "display/program_text.h"
 #include "equations/eqn_data.h"
 #include "numbers/alpha.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int CLIP_DIGITS = REAL_DIGITS;
 constexpr int FLAG_ALPHA_INPUT = 23;
-constexpr int FLAG_NUMERIC_INPUT = 22;
+constexpr int FLAG_DATA_INPUT = 22;
 constexpr char CHAR_ANGLE = 23;
 
 const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }
@@ -975,7 +976,8 @@ void paste_into_alpha(const char *text) {
     if (n == 0) return;
     alpha_append_text(buf, n, false);
     flag_bytes[FLAG_ALPHA_INPUT] = 1;
-    // Printing ALPHA when flags 15 and 55 are set joins with PRA.
+    // In TRACE print mode the new ALPHA is printed, as PRA would.
+    if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) print_alpha();
 }
 
 // A name being typed as a command's argument takes what fits: 50
@@ -1024,7 +1026,7 @@ void paste_stack_value(const char *text) {
     number_entry = 0;
     var_menu_last_key = false;
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
-    if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_NUMERIC_INPUT] = 1;
+    if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_DATA_INPUT] = 1;
     redraw_after_paste();
 }
 

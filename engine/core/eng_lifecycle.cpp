@@ -46,7 +46,6 @@ namespace fs = std::filesystem;
 
 int engine_init_state = 0;
 bool redisplay_needed = false;
-static bool handlers_bound = false;
 
 static std::string crash_name(const char *path) {
     uint32_t time = 0, date = 0;
@@ -111,10 +110,9 @@ static void set_skin_mode() {
 
 void eng_init(int *rows, int *columns, int load_code, const char *path) {
     real_init_constants();
-    if (!handlers_bound) {
-        command_bind_all_handlers();
-        handlers_bound = true;
-    }
+    // Binding is idempotent: every start binds, so a start after the table
+    // was reset finds every handler again.
+    command_bind_all_handlers();
     if (path != nullptr) report_set_aside_state(path);
     std::string crash;
     if (load_code == 1 && path != nullptr) {
@@ -231,14 +229,14 @@ bool eng_power_cycle() {
         RealValue *v = val_new_real(real_from_int(70));
         if (v == nullptr || stack_push(v) != E_NONE) {
             disp_show_error(E_INSUFFICIENT_MEMORY);
-            flag_bytes[11] = 0;
+            flag_bytes[FLAG_AUTO_EXEC] = 0;
         } else {
             flag_bytes[FLAG_LIFT_DISABLED] = 0;
         }
         getkey_waiting = false;
-        if (!flag_is_set(11)) redraw = true;
+        if (!flag_is_set(FLAG_AUTO_EXEC)) redraw = true;
     }
-    if (flag_is_set(11)) {
+    if (flag_is_set(FLAG_AUTO_EXEC)) {
         // A prompt of the saved session is completed with what it holds
         // (with no command pending that ends it, in program mode at the
         // position it started from): the next keys are not its argument.
@@ -258,7 +256,7 @@ bool eng_power_cycle() {
         menu_set(1, -1);
         if (prog_pos.offset == -1) prog_pos.offset = 0;
         eng_set_running(true);
-        flag_bytes[11] = 0;
+        flag_bytes[FLAG_AUTO_EXEC] = 0;
     } else if (exec_program_running()) {
         eng_set_running(false);
         redraw = true;

@@ -12,6 +12,7 @@
 //   the key table of menus and commands
 //   key_alpha_keydown
 #include "core/keys.h"
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 
 #include "core/command_table.h"

@@ -12,8 +12,10 @@
 //   key_arg_entry_keydown
 //   exec_finish_pending
 #include "core/keys.h"
+#include "core/key_codes.h"
 #include "display/disp_show.h"
 #include "core/key_commands.h"
+#include "core/key_menus.h"
 
 #include <cstring>
 
@@ -26,6 +28,7 @@
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
+#include "matrix/mat_editor.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/variables.h"
@@ -60,15 +63,6 @@ int key_keypad_digit(int key) {
 
 namespace {
 
-constexpr int KEY_E = 16;
-constexpr int KEY_DIV = 22;
-constexpr int KEY_MUL = 27;
-constexpr int KEY_SUB = 32;
-constexpr int KEY_ADD = 37;
-constexpr int KEY_RADIX = 35;
-constexpr int KEY_CHAR = 1024;
-constexpr int KEY_MACRO = 2048;
-
 bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 int front() { return menu_levels[MENU_LEVEL_ARG]; }
 bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
@@ -84,7 +78,7 @@ int key_name_char(bool shift, int key) {
     int d = key_keypad_digit(key);
     if (d >= 0) return '0' + d;
     switch (key) {
-    case KEY_E: return 24;
+    case KEY_EXPONENT: return 24;
     case KEY_DIV: return 0;
     case KEY_MUL: return 1;
     case KEY_SUB: return '-';
@@ -320,10 +314,14 @@ bool catalog_row_key(int section, int k) {
         }
         return true;
     }
-    static const int leads[][2] = {{18, 19}, {25, 26}, {34, 37}, {35, 43}, {36, 49}};
+    static const int leads[][2] = {{CATSECT_EXT_1, CATSECT_EXT_TIME},
+                                   {CATSECT_EXT_2, CATSECT_EXT_EQN},
+                                   {CATSECT_UNITS_1, CATSECT_UNITS_1_FIRST},
+                                   {CATSECT_UNITS_2, CATSECT_UNITS_2_FIRST},
+                                   {CATSECT_UNITS_3, CATSECT_UNITS_3_FIRST}};
     for (const auto &l : leads) {
         if (l[0] != section) continue;
-        if (section == 36 && k >= 5) disp_beep_error();
+        if (section == CATSECT_UNITS_3 && k >= 5) disp_beep_error();
         else { catalog_set_section(l[1] + k - 1); redraw(); }
         return true;
     }
@@ -368,7 +366,7 @@ void catalog_pick(int section, int k) {
         exec_finish_pending(true);
         return;
     }
-    if (section == CATSECT_FCN || (section >= 19 && section <= 31)) {
+    if (section == CATSECT_FCN || (section >= CATSECT_EXT_TIME && section <= CATSECT_EXT_MISC)) {
         if (!command_is_valid(item)) return disp_beep_error();
         const CommandEntry &e = command_table[item];
         return complete_name(e.name, e.name_length, false);
@@ -391,21 +389,10 @@ void catalog_pick(int section, int k) {
 // EXIT climbs one catalogue level; from a top level it cancels.
 void catalog_exit(bool backspace) {
     int s = catalog_get_section();
-    int to = -1;
-    if (s >= 2 && s <= 5) to = 0;
-    else if (s == CATSECT_DIRS) to = skin_bit(0) ? 6 : 0;
-    else if (s >= 34 && s <= 36) to = skin_bit(1) ? 6 : 0;
-    else if (s >= 37 && s <= 42) to = 34;
-    else if (s >= 43 && s <= 48) to = 35;
-    else if (s >= 49 && s <= 52) to = 36;
-    else if (s == 7 || s == 8 || s == 9 || s == 55) to = 6;
-    else if (s == 1) to = skin_bit(0) ? 0 : 6;
-    else if (s >= 19 && s <= 24) to = 18;
-    else if (s >= 26 && s <= 31) to = 25;
-    else if (s == 32 || s == 33) to = 22;
+    int to = key_catalog_exit_target(s);
     if (to < 0) return cancel(backspace ? CMD_NULL : PENDING_CANCELLED);
     catalog_set_section(to);
-    if (s == 32 || s == 33) menu_set_row(3);
+    if (s == CATSECT_EXT_0_CMP || s == CATSECT_EXT_X_CMP) menu_set_row(3);
     redraw();
 }
 
@@ -421,7 +408,7 @@ bool catalog_key(bool shift, int key) {
         redraw();
         return true;
     }
-    if (arg_entry_command == CMD_ASSIGN && key == KEY_MACRO + CMD_UNITS) {
+    if (arg_entry_command == CMD_ASSIGN && key == KEY_COMMAND_BASE + CMD_UNITS) {
         catalog_enter_units();
         redraw();
         return true;
@@ -508,7 +495,7 @@ bool prompt_changing_key(bool shift, int key) {
 // The character a key types, -1 when it types none, -2 when a menu key
 // opened a submenu instead.
 int name_char_of(bool shift, int key) {
-    if (key >= KEY_CHAR && key < KEY_MACRO) return key - KEY_CHAR;
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return key - KEY_CHAR_BASE;
     if (menu_key(key)) {
         const MenuDef *m = menu_def(front());
         if (m == nullptr) return -1;
@@ -540,7 +527,7 @@ void type_name_char(bool shift, int key) {
         const MenuDef *m = menu_def(front());
         if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
     }
-    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR + ch);
+    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR_BASE + ch);
     arg_entry_name_mode = true;
     redraw();
 }
@@ -648,8 +635,8 @@ void name_other_key(bool shift, int key) {
     if (key == KEY_ENTER && !shift) {
         if (arg_entry_length > 0) return complete_name(arg_entry_text, arg_entry_length, true);
         int s = id == MENUID_CATALOG ? catalog_get_section() : -1;
-        bool alpha_ok = id < 0 || s == 0 || s == 6 || (s >= 10 && s <= 14) || s == 18 || s == 25 ||
-                        s == 54 || s == 56 || s == 58 || s == 59;
+        bool alpha_ok = id < 0 || s == CATSECT_TOP || s == CATSECT_TOP_2 || (s >= CATSECT_PGM_ARG && s <= CATSECT_VARS) || s == CATSECT_EXT_1 || s == CATSECT_EXT_2 ||
+                        s == CATSECT_SUBDIRS || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG;
         int c = arg_entry_command;
         if (alpha_ok) {
             menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
@@ -762,10 +749,10 @@ void numeric_key(bool shift, int key) {
 }
 
 bool lbl_first_char_key(bool shift, int key) {
-    if (key >= KEY_CHAR && key < KEY_MACRO) return true;
+    if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return true;
     if (menu_key(key)) return true;
     if (shift) return key == 8 || key == 9;
-    static const int keys[] = {KEY_E, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
+    static const int keys[] = {KEY_EXPONENT, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
     for (int k : keys)
         if (k == key) return true;
     return key_keypad_digit(key) >= 0 && alpha_submenu(front());
@@ -779,11 +766,11 @@ void key_arg_entry_keydown(bool shift, int key) {
     int c = arg_entry_command;
     // A typed digit counts as the digit key where the prompt takes numbers
     // behind an ALPHA menu.
-    if (key >= KEY_CHAR + '0' && key <= KEY_CHAR + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
+    if (key >= KEY_CHAR_BASE + '0' && key <= KEY_CHAR_BASE + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
         bool lbl = c == CMD_LBL && (id == MENUID_ALPHA1 || id == MENUID_ALPHA2);
         bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_levels[MENU_LEVEL_ALPHA]);
         static const int digit_keys[] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
-        if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR - '0']);
+        if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR_BASE - '0']);
     }
     if (id == MENUID_ST || id == MENUID_IND_ST) return stack_menu_key(shift, key);
     if (c == CMD_LBL && arg_entry_length == 0 && id != MENUID_CATALOG) {
@@ -825,6 +812,20 @@ void exec_finish_pending(bool redisplay) {
     arg_entry_active = false;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;
+    if (pending_command == CMD_GOTO_ROW || pending_command == CMD_GOTO_COLUMN) {
+        // The matrix editor's jump: a matrix asks for the column next.
+        int command = pending_command;
+        CommandArg answer = pending_arg;
+        pending_arg = CommandArg{};
+        pending_command = PENDING_CANCELLED;
+        menu_set(MENU_LEVEL_ARG, -1);
+        if (mat_goto_answer(command, &answer)) {
+            pending_command = PENDING_NONE;
+            key_start_arg_entry(CMD_GOTO_COLUMN);
+        }
+        if (redisplay) disp_redisplay(1);
+        return;
+    }
     if (program_mode()) {
         menu_set(MENU_LEVEL_ARG, -1);
         int p = pending_command;

@@ -11,6 +11,7 @@
 //   top rows and sections
 //   DIRS
 //   rows, EXIT and key_catalog_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include "display/disp_show.h"
 #include "vornak_engine.h"
@@ -38,8 +39,6 @@
 #include "numbers/variables.h"
 
 bool xeq_from_catalog = false;
-
-constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
@@ -413,30 +412,30 @@ static void dirs_key(bool shift, int k) {
 }
 
 // ---- rows, EXIT and key_catalog_keydown -----------------------------------------------------------
-static int exit_target(int section) {
+int key_catalog_exit_target(int section) {
     bool bit0 = (disp_skin_flags & 1) != 0, bit1 = (disp_skin_flags & 2) != 0;
-    if (section >= 2 && section <= 5) return CATSECT_TOP;
+    if (section >= CATSECT_PGM && section <= CATSECT_MAT) return CATSECT_TOP;
     if (section == CATSECT_DIRS) return bit0 ? CATSECT_TOP_2 : CATSECT_TOP;
     if (section >= CATSECT_UNITS_1 && section <= CATSECT_UNITS_3) return bit1 ? CATSECT_TOP_2 : CATSECT_TOP;
-    if (section == 7 || section == 8 || section == 9 || section == CATSECT_OTHER) return CATSECT_TOP_2;
+    if (section == CATSECT_LIST || section == CATSECT_EQN || section == CATSECT_EQN_NAMED || section == CATSECT_OTHER) return CATSECT_TOP_2;
     if (section == CATSECT_FCN) return bit0 ? CATSECT_TOP : CATSECT_TOP_2;
-    if (section >= 19 && section <= 24) return CATSECT_EXT_1;
-    if (section >= 26 && section <= 31) return CATSECT_EXT_2;
-    if (section == 32 || section == 33) return CATSECT_EXT_PRGM;
-    if (section >= 37 && section <= 42) return 34;
-    if (section >= 43 && section <= 48) return 35;
-    if (section >= 49 && section <= 52) return 36;
+    if (section >= CATSECT_EXT_TIME && section <= CATSECT_EXT_STK) return CATSECT_EXT_1;
+    if (section >= CATSECT_EXT_EQN && section <= CATSECT_EXT_MISC) return CATSECT_EXT_2;
+    if (section == CATSECT_EXT_0_CMP || section == CATSECT_EXT_X_CMP) return CATSECT_EXT_PRGM;
+    if (section >= CATSECT_UNITS_1_FIRST && section <= CATSECT_UNITS_1_LAST) return CATSECT_UNITS_1;
+    if (section >= CATSECT_UNITS_2_FIRST && section <= CATSECT_UNITS_2_LAST) return CATSECT_UNITS_2;
+    if (section >= CATSECT_UNITS_3_FIRST && section <= CATSECT_UNITS_3_LAST) return CATSECT_UNITS_3;
     return -1;
 }
 
 static void exit_catalog(int level) {
     key_trace_name("EXIT");
-    int section = catalog_get_section(), to = exit_target(section);
+    int section = catalog_get_section(), to = key_catalog_exit_target(section);
     if (to < 0) {
         menu_set(level, -1);
     } else {
         catalog_set_section(to);
-        menu_set_row(section == 32 || section == 33 ? 3 : 0);
+        menu_set_row(section == CATSECT_EXT_0_CMP || section == CATSECT_EXT_X_CMP ? 3 : 0);
     }
     pending_command = PENDING_CANCELLED;
 }
@@ -449,7 +448,7 @@ bool key_catalog_keydown(int level, bool shift, int key) {
             disp_redisplay();
             return true;
         }
-        if (key != KEY_EXIT_KEY) return false;
+        if (key != KEY_EXIT) return false;
         exit_catalog(level);
         return true;
     }

@@ -194,7 +194,7 @@ void key_start_arg_entry(int command) {
     catalog_arg_indirect = false;
     if (command == CMD_ASSIGN) {
         catalog_open(CATSECT_TOP);
-        flag_bytes[72] = 0;
+        flag_bytes[FLAG_LOCAL_LABELS] = 0;
         disp_redisplay();
         return;
     }

@@ -8,6 +8,7 @@
 //   stepping keys and the catalogue rings
 //   key_dispatch_keydown
 #include "core/keys.h"
+#include "core/key_codes.h"
 
 #include "core/eng.h"
 #include "core/entry.h"
@@ -54,7 +55,6 @@ int key_table_command(bool shift, int key) {
     return -1;
 }
 
-constexpr int KEY_MENU1 = 1;
 constexpr int CATALOG_MENU = 52;
 
 static bool alpha_menu_frontmost() {
@@ -171,7 +171,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
     *repeat = 0;
     if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
     repeat_kind = 0;
-    flag_bytes[64] = shift;
+    flag_bytes[FLAG_SHIFTED_KEY] = shift;
     pending_command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
         if (!alpha_menu_frontmost()) return;

@@ -10,6 +10,7 @@
 //   keys during an entry and completing it
 //   editing
 #include "core/keys.h"
+#include "core/key_codes.h"
 
 #include <cstring>
 #include <string>
@@ -30,10 +31,6 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 
-constexpr int KEY_SIGN = 15;
-constexpr int KEY_EXPONENT = 16;
-constexpr int KEY_RADIX = 35;
-constexpr int KEY_EXIT_KEY = 33;
 constexpr char CHAR_EXP = 24;
 constexpr char UNIT_MARK = '_';
 
@@ -216,12 +213,12 @@ bool key_entry_start(bool shift, int key) {
     }
     entry_length = 0;
     entry_unit_pos = -1;
-    bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(22);
+    bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(FLAG_DATA_INPUT);
     number_entry = dynamic_fresh ? 2 : 1;
     if (program_mode()) {
         move_behind_current_line();
     } else {
-        flag_bytes[22] = 1;
+        flag_bytes[FLAG_DATA_INPUT] = 1;
         var_menu_last_key = false;
         disp_redisplay();
     }
@@ -397,7 +394,7 @@ static void unit_keydown(bool shift, int key) {
         disp_redisplay();
         return;
     }
-    if (key == KEY_EXIT_KEY) {
+    if (key == KEY_EXIT) {
         if (menu != nullptr && menu->parent >= 0) {
             menu_set(MENU_LEVEL_ARG, menu->parent);
         } else {

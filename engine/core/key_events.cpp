@@ -8,6 +8,7 @@
 //   key up
 //   the timeouts and repeat
 #include "core/keys.h"
+#include "core/key_codes.h"
 
 #include <cstring>
 
@@ -49,7 +50,6 @@ void (*key_eqn_leave_editor_hook)() = nullptr;
 ErrorCode (*key_eqn_push_hook)(CommandArg *arg) = nullptr;
 bool (*key_eqn_toggle_eval_hook)(int offset) = nullptr;
 
-constexpr int KEY_CHAR_LF = 1034;   // calculator character 10 itself
 constexpr int CATALOG_MENU = 52;
 
 void key_arm_repeat(int kind, bool shift, int key) {

@@ -8,6 +8,7 @@
 //   application menus with keys of their own
 //   generic items, rows and EXIT
 //   key_menu_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include <cstring>
 
@@ -25,6 +26,7 @@
 #include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
+#include "matrix/mat_editor.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
@@ -32,7 +34,6 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-constexpr int KEY_EXIT_KEY = 33;
 constexpr int FLAG_LOCAL_LABEL_MENU = 72;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
@@ -248,6 +249,11 @@ static void step_rows(int level, int menu, int key) {
 
 static void exit_menu(int level, int menu) {
     key_trace_name("EXIT");
+    if (level == MENU_LEVEL_APP && (menu == MENUID_MATRIX_EDIT1 || menu == MENUID_MATRIX_EDIT2) &&
+        mat_exit_nested_level()) {
+        pending_command = PENDING_CANCELLED;
+        return;
+    }
     menu_set(level, menu_def(menu)->parent);
     pending_command = PENDING_CANCELLED;
 }
@@ -258,7 +264,7 @@ static bool programmable_key(bool shift, int key) {
     if (k >= 0) menu_run_prog_key(k + 1);
     else if (!shift && key == KEY_UP) menu_run_prog_key(7);
     else if (!shift && key == KEY_DOWN) menu_run_prog_key(8);
-    else if (key == KEY_EXIT_KEY) menu_run_prog_key(9);
+    else if (key == KEY_EXIT) menu_run_prog_key(9);
     else return false;
     return true;
 }
@@ -286,7 +292,7 @@ bool key_menu_keydown(bool shift, int key) {
         step_rows(level, menu, key);
         return true;
     }
-    if (key == KEY_EXIT_KEY) {
+    if (key == KEY_EXIT) {
         exit_menu(level, menu);
         return true;
     }

@@ -37,6 +37,9 @@ void key_record_variable_line(const char *name, int length, bool shift);
 // ---- catalogue ------------------------------------------------------------------------------
 extern bool xeq_from_catalog;   // the pending XEQ names a program picked from a list
 bool key_catalog_keydown(int level, bool shift, int key);
+// The section EXIT climbs to from a catalogue section (the skin's layout
+// bits decide between the two top rows); -1 from a top row.
+int key_catalog_exit_target(int section);
 // Applies a unit name to X (shifted: its reciprocal), or in program mode to
 // the number line; beeps when it cannot.
 void key_apply_unit(const char *name, int length, bool shift);

@@ -7,6 +7,7 @@
 //   deleting a program line
 //   the keys outside menus
 //   key_normal_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include "display/disp_show.h"
 #include <cstring>
@@ -30,10 +31,6 @@
 #include "vornak_engine.h"
 
 bool base_keys_active = false;
-
-constexpr int KEY_ENTER_KEY = 13;
-constexpr int KEY_BACKSPACE_KEY = 17;
-constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
@@ -184,7 +181,7 @@ static int shifted_key(int key) {
 }
 
 static void keyboard_key(bool shift, int key) {
-    if (shift && key == KEY_ENTER_KEY) {
+    if (shift && key == KEY_ENTER) {
         if (trace_number_pending) {
             trace_number_pending = false;
             cmd_prx(nullptr);
@@ -194,7 +191,7 @@ static void keyboard_key(bool shift, int key) {
         key_trace_name("ALPHA");
         return disp_redisplay();
     }
-    if (key == KEY_EXIT_KEY && program_mode()) {
+    if (key == KEY_EXIT && program_mode()) {
         key_trace_name("EXIT");
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
         pending_command = PENDING_CANCELLED;
@@ -217,7 +214,7 @@ void key_normal_keydown(bool shift, int key) {
         if (!disabled) key_entry_start(shift, key);
         return;
     }
-    if (program_mode() && !shift && key == KEY_BACKSPACE_KEY) return delete_program_line();
+    if (program_mode() && !shift && key == KEY_BACKSPACE) return delete_program_line();
     if (key_menu_keydown(shift, key)) return;
     keyboard_key(shift, key);
 }

@@ -8,6 +8,7 @@
 //   the variable menu
 //   integration limits and TVM
 //   key_varmenu_keydown
+#include "core/key_codes.h"
 #include "core/command_numbers.h"
 #include <cstring>
 
@@ -27,8 +28,6 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "vornak_engine.h"
-
-constexpr int KEY_EXIT_KEY = 33;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
@@ -111,7 +110,7 @@ static bool varmenu_other(bool shift, int key) {
         }
         return true;
     }
-    if (key != KEY_EXIT_KEY) return false;
+    if (key != KEY_EXIT) return false;
     int role = varmenu_role;
     menu_set(MENU_LEVEL_APP, -1);
     if (role == 3) return key_pend_name(CMD_VARMENU_RESUME, "", 0), true;

@@ -85,9 +85,6 @@ void key_bst();
 // or lies in another directory), the characters, and end (stores the line).
 bool key_prgm_text_begin();
 void key_prgm_text_end();
-// Begins a text line typed in program mode; false when the program is locked
-// or outside the current directory.
-bool key_prgm_text_begin();
 void key_set_alpha_entry(bool on);   // ARCL and CLA use it
 // Opens the argument prompt of a command.
 void key_start_arg_entry(int command);

@@ -50,17 +50,14 @@ static void make_home() {
     stop_level = -1;
     solver_marker_active = integ_marker_active = plot_marker_active = false;
     if (!dir_make_roots()) return;
-    if (RealMatrixValue *regs = val_new_real_matrix(25, 1)) var_store("REGS", 4, regs, false, false);
+    // A store that finds no room leaves the value with us.
+    if (RealMatrixValue *regs = val_new_real_matrix(25, 1))
+        if (var_store("REGS", 4, regs, false, false) != E_NONE) val_free(regs);
+    // HOME's one empty program, made as GTO .. makes one (dir_make_roots left
+    // HOME current); while loading, nothing else about the position changes.
     bool loading = prog_loading;
     prog_loading = true;
-    Directory *home = dir_home;
-    if (dir_grow_programs(home, 1)) {
-        int index = home->program_count++;
-        home->programs[index].targets_cleared = 1;
-        prog_pos = ProgramPosition{home->id, index, -1};
-        CommandArg none;
-        prog_store_step(0, CMD_END, &none, nullptr);
-    }
+    prog_goto_new_program(true);
     prog_loading = loading;
 }
 
@@ -94,6 +91,7 @@ static void clear_keyboard_state() {
     arg_entry_length = arg_entry_max_digits = arg_entry_number = 0;
     std::memset(arg_entry_text, 0, sizeof arg_entry_text);
     prgm_alpha_length = 0;
+    prgm_text_length = 0;
     entry_length = 0;
     entry_unit_pos = -1;
     entry_value = real_from_int(0);

@@ -317,7 +317,7 @@ bool split_at_end(Directory *d, int program, int offset) {
     std::memmove(&d->programs[program + 2], &d->programs[program + 1],
                  sizeof(ProgramEntry) * (d->program_count - program - 1));
     d->program_count++;
-    d->programs[program + 1] = ProgramEntry{capacity, tail, 1, 0, code, nullptr};
+    d->programs[program + 1] = dir_program_with_code(code, capacity, tail);
     // offset + 2 <= the old length <= capacity: no room is needed.
     e->code[offset] = PROG_END_BYTE0;
     e->code[offset + 1] = 0;

@@ -111,7 +111,7 @@ ErrorCode prog_delete_program(int dir, int program) {
     std::memmove(&d->programs[program], &d->programs[program + 1],
                  sizeof(ProgramEntry) * (d->program_count - program - 1));
     d->program_count--;
-    d->programs[d->program_count] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+    d->programs[d->program_count] = dir_program_empty();
     drop_program_labels(d, program);
 
     ErrorCode err = E_NONE;

@@ -85,7 +85,7 @@ void join_with_next(Directory *d, int program) {
     std::memmove(&d->programs[program + 1], &d->programs[program + 2],
                  sizeof(ProgramEntry) * (d->program_count - program - 2));
     d->program_count--;
-    d->programs[d->program_count] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+    d->programs[d->program_count] = dir_program_empty();
     if (d->id != 1) prog_rebuild_labels_of(d);
     prog_clear_targets(d->id, program, true);
 }

@@ -8,14 +8,8 @@
 #include "numbers/directory.h"
 #include "numbers/value.h"
 
-ErrorCode prog_stub_last_error = 0;
-int prog_stub_varmenu_refreshes = 0;
-
-void prog_show_error(ErrorCode code) {
-    prog_stub_last_error = code;
-    disp_show_error(code);
-}
-void prog_refresh_varmenu() { prog_stub_varmenu_refreshes++; }
+void prog_show_error(ErrorCode code) { disp_show_error(code); }
+void prog_refresh_varmenu() {}
 
 void prog_equation_ref_add(int slot) {
     Directory *d = dir_equations;
@@ -24,8 +18,3 @@ void prog_equation_ref_add(int slot) {
 }
 
 void prog_equation_ref_drop(int slot) { val_release_equation_slot(slot); }
-
-void prog_stub_reset() {
-    prog_stub_last_error = 0;
-    prog_stub_varmenu_refreshes = 0;
-}

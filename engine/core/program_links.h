@@ -12,8 +12,3 @@ void prog_show_error(ErrorCode code);                    // the message on the t
 void prog_refresh_varmenu();                             // variable menu keys
 void prog_equation_ref_add(int slot);   // one more reference on directory 1's slot
 void prog_equation_ref_drop(int slot);  // one fewer; the last frees the slot
-
-// ---- stand-in controls (tests) -------------------------------------------------------
-void prog_stub_reset();
-extern ErrorCode prog_stub_last_error;     // last code prog_show_error showed, 0 none
-extern int prog_stub_varmenu_refreshes;

@@ -32,7 +32,7 @@ bool prog_goto_new_program(bool force) {
     }
     const ProgramPosition saved = prog_pos;
     const int index = d->program_count++;
-    d->programs[index] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+    d->programs[index] = dir_program_fresh();
     prog_pos = ProgramPosition{d->id, index, -1};
     CommandArg none;
     if (!prog_store_step(0, CMD_END, &none, nullptr)) {

@@ -72,7 +72,7 @@ namespace {
 
 bool is_label_command(int command) {
     return command == CMD_LBL || command == CMD_XEQ || command == CMD_GTO ||
-           (command >= 184 && command <= 201);
+           (command >= CMD_KEY_GTO_FIRST && command <= CMD_KEY_XEQ_LAST);
 }
 
 // The argument byte of a step, or -1 when the argument has none.  A number
@@ -244,19 +244,19 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
     }
     bool ok = true;
     switch (command) {
-    case 29: case 34:   // STO, RCL
-        if (number_in(a, 0, 15)) s.put((command == 29 ? 0x30 : 0x20) + a.payload.num);
+    case CMD_STO: case CMD_RCL:
+        if (number_in(a, 0, 15)) s.put((command == CMD_STO ? 0x30 : 0x20) + a.payload.num);
         else ok = encode_generic(&s, command, a, counting);
         break;
-    case 39: case 40: case 41:   // FIX, SCI, ENG
+    case CMD_FIX: case CMD_SCI: case CMD_ENG:
         if (number_in(a, 10, 11)) {
             s.put(0xF1);
-            s.put((a.payload.num == 10 ? 0xD5 : 0xE5) + (command - 39));
+            s.put((a.payload.num == 10 ? 0xD5 : 0xE5) + (command - CMD_FIX));
         } else {
             ok = encode_generic(&s, command, a, counting);
         }
         break;
-    case 52:   // SIZE
+    case CMD_SIZE:
         ok = number_in(a, 0, 65535);
         if (ok) {
             s.put(0xF3);
@@ -280,7 +280,7 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
             ok = encode_generic(&s, command, a, counting);
         }
         break;
-    case 96:   // INPUT: the IND forms of numbers and registers use EE
+    case CMD_INPUT:   // the IND forms of numbers and registers use EE
         ok = encode_generic(&s, command, a, counting);
         break;
     case CMD_XEQ: case CMD_GTO:
@@ -327,7 +327,7 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
             s.put_text(a.payload.text, a.length);
         }
         break;
-    case 314:   // XROM
+    case CMD_XROM:
         if (a.kind == AK_NUMBER) {
             s.put(0xA0 + ((a.payload.num >> 8) & 7));
             s.put(a.payload.num & 0xFF);
@@ -380,17 +380,17 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
         }
         break;
     default:
-        if (command >= 164 && command <= 181) {   // ASSIGN to key 0-17
+        if (command >= CMD_ASSIGN_FIRST && command <= CMD_ASSIGN_LAST) {   // ASSIGN to key 0-17
             ok = a.kind == AK_NAME && a.length <= 13;
             if (ok) {
                 s.put(0xF2 + a.length);
                 s.put(0xC0);
                 s.put_text(a.payload.text, a.length);
-                s.put(command - 164);
+                s.put(command - CMD_ASSIGN_FIRST);
             }
-        } else if (command >= 184 && command <= 201) {   // KEY n GTO, KEY n XEQ
-            const bool gto = command <= 192;
-            const int key = gto ? command - 183 : command - 192;
+        } else if (command >= CMD_KEY_GTO_FIRST && command <= CMD_KEY_XEQ_LAST) {   // KEY n GTO, KEY n XEQ
+            const bool gto = command <= CMD_KEY_GTO_LAST;
+            const int key = 1 + command - (gto ? CMD_KEY_GTO_FIRST : CMD_KEY_XEQ_FIRST);
             if (a.kind == AK_NAME || a.kind == AK_IND_NAME) {
                 ok = a.length <= 13;
                 if (ok) {

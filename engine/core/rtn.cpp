@@ -166,8 +166,8 @@ void rtn_frame_set_stk(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_STK, 
 void rtn_frame_store_lift(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_LIFT, on); }
 
 void rtn_save_lift_flag() {
-    if (return_stack_depth == 0) lift_flag_level0 = flag_is_set(30);
-    else rtn_frame_store_lift(&return_stack[return_stack_depth - 1], flag_is_set(30));
+    if (return_stack_depth == 0) lift_flag_level0 = flag_is_set(FLAG_LIFT_DISABLED);
+    else rtn_frame_store_lift(&return_stack[return_stack_depth - 1], flag_is_set(FLAG_LIFT_DISABLED));
 }
 
 bool rtn_saved_lift_flag() {

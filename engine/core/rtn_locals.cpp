@@ -93,7 +93,7 @@ ErrorCode rtn_save_matrix_edit() {
         item(mat, 2) = new_real(index_row);
         item(mat, 3) = new_real(index_list_flag ? -1 : index_column);
         for (int k = 0; k < index_list_path_count; k++)
-            item(mat, 4 + k) = new_real(rtn_pack_path_step(index_list_path[k].position, index_list_path[k].unused));
+            item(mat, 4 + k) = new_real(rtn_pack_path_step(index_list_path[k].position, index_list_path[k].top_row));
         for (int i = 0; i < n; i++) {
             if (item(mat, i) == nullptr) {
                 val_free(mat);
@@ -136,7 +136,7 @@ static void restore_index_state(ListValue *mat) {
                 mem_free(path);
                 return;
             }
-            rtn_unpack_path_step(packed, &path[i].position, &path[i].unused);
+            rtn_unpack_path_step(packed, &path[i].position, &path[i].top_row);
         }
     }
     std::memcpy(index_target_name, val_get_string_chars(name), static_cast<size_t>(name->length));

@@ -84,7 +84,7 @@ void exec_run_loop() {
         int command;
         prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
         prog_pos.offset = offset;
-        if (flag_bytes[15] && flag_bytes[55]) trace_step(command);
+        if (flag_bytes[FLAG_PRINT_TRACE] && flag_bytes[FLAG_PRINTER]) trace_step(command);
         lift_disable_pending = false;
         ErrorCode result = exec_invoke(command, &arg);
         if (pse_active) {

@@ -8,18 +8,7 @@
 #include <cstdint>
 
 #include "core/continuation.h"
-
-// Key codes the run loop gives a meaning.
-constexpr int KEY_TICK = 0;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_BACKSPACE = 17;
-constexpr int KEY_UP = 18;
-constexpr int KEY_DOWN = 23;
-constexpr int KEY_SHIFT = 28;
-constexpr int KEY_EXIT = 33;
-constexpr int KEY_RUN_STOP = 36;
-constexpr int KEY_CHAR_BASE = 1024;      // 1024 + c: a typed character
-constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro
+#include "core/key_codes.h"
 
 // 16 slots hold at most 15 keys: one stays free to tell full from empty.
 // A shifted key is stored negated.

@@ -5,19 +5,9 @@
 #include "display/disp_bitmap.h"
 #include "display/redisplay.h"
 
-int run_redraw_count = 0;
-int run_beep_count = 0;
-
 int eqn_keydown(int, int *) { return 0; }
 bool plot_screen_shown() { return false; }
 bool plot_handle_key(int, int *) { return false; }
 
-void run_redraw() {
-    run_redraw_count++;
-    disp_redisplay();
-}
-
-void run_beep() {
-    run_beep_count++;
-    disp_beep_error();
-}
+void run_redraw() { disp_redisplay(); }
+void run_beep() { disp_beep_error(); }

@@ -19,9 +19,6 @@ bool plot_screen_shown();
 bool plot_handle_key(int key, int *repeat);   // returns keep-running
 
 // ---- display ------------------------------------------------------------------------------
-// The run loop's redraw and beep; counted, so that tests of the loop can
-// see them.
+// The run loop's redraw and beep.
 void run_redraw();
 void run_beep();
-extern int run_redraw_count;
-extern int run_beep_count;

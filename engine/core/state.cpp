@@ -1,6 +1,7 @@
 // The state file's framing: primitives, header, the engine's globals, the
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
+#include "core/state_try.h"
 
 #include <cstring>
 
@@ -132,9 +133,6 @@ constexpr int ARG_ENTRY_TEXT_MAX = 50;
 constexpr int INPUT_PROMPT_MAX = 11;
 constexpr int ARG_TYPE_MAX = 20;
 
-#define W(x) \
-    if (!(x)) return false
-
 bool write_globals() {
     W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
     W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
@@ -168,7 +166,7 @@ bool write_globals() {
     W(state_write_int(index_list_path_count));
     for (int i = 0; i < index_list_path_count; i++) {
         const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
-                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].unused)) << 32;
+                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].top_row)) << 32;
         W(state_write_int64(static_cast<int64_t>(pair)));
     }
     W(state_write_bool(edit_element_shown));
@@ -307,10 +305,10 @@ bool read_globals() {
                     int64_t pair;
                     W(state_read_int64(&pair));
                     index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
-                    index_list_path[i].unused = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
+                    index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
                 } else {
                     W(state_read_int(&index_list_path[i].position));
-                    index_list_path[i].unused = -1;
+                    index_list_path[i].top_row = -1;
                 }
             }
         }
@@ -414,7 +412,7 @@ void drop_unreferenced_equations() {
         if (p.equation == nullptr || p.equation->refcount > 0) continue;
         val_eqndata_destroy(p.equation);
         mem_free(p.code);
-        p = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+        p = dir_program_fresh();
     }
 }
 

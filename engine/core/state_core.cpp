@@ -10,6 +10,7 @@
 #include "core/rawprog.h"
 #include "core/rtn.h"
 #include "core/state.h"
+#include "core/state_try.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/menu_user.h"
@@ -27,9 +28,6 @@
 int32_t state_loaded_position_line = 0;
 
 namespace {
-
-#define W(x) \
-    if (!(x)) return false
 
 // Highest directory id a file may name: the id table grows to id + 11.
 constexpr int32_t MAX_DIR_ID = 1 << 16;
@@ -383,13 +381,13 @@ EqnRecord *state_read_equation_program() {
                 d->programs = static_cast<ProgramEntry *>(block);
                 // teardown walks the whole capacity: every new entry starts empty
                 for (int i = d->program_capacity; i < capacity; i++)
-                    d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+                    d->programs[i] = dir_program_fresh();
                 d->program_capacity = capacity;
             }
-            for (int i = d->program_count; i <= s; i++) d->programs[i] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+            for (int i = d->program_count; i <= s; i++) d->programs[i] = dir_program_fresh();
         }
         d->programs[s] = d->programs[p];
-        d->programs[p] = ProgramEntry{0, 0, 1, 0, nullptr, nullptr};
+        d->programs[p] = dir_program_fresh();
         d->program_count = s < p ? p : s + 1;
     }
     EqnRecord *r = static_cast<EqnRecord *>(mem_alloc(sizeof(EqnRecord)));
@@ -495,12 +493,12 @@ bool state_read_core() {
     bool ignored;
     if (v < 12) W(state_read_bool(&ignored));
     W(state_read_bytes(flag_bytes, 100));
-    if (v < 21) flag_bytes[32] = 1;
+    if (v < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
     int32_t rows;
     W(state_read_int(&rows));
     if (v < 13) {
-        rows = flag_bytes[51] ? 2 : flag_bytes[50] ? 1 : 0;
-        flag_bytes[50] = flag_bytes[51] = 0;
+        rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
+        flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
     }
     if (rows < 0 || rows > 8) return false;
     disp_message_rows = rows;

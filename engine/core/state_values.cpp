@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_try.h"
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/mem.h"
@@ -34,9 +35,6 @@ void state_shared_reset() {
 }
 
 namespace {
-
-#define W(x) \
-    if (!(x)) return false
 
 bool register_shared(const void *body, int kind, bool open) {
     if (!state_grow_shared()) return false;

@@ -206,19 +206,17 @@ void collect_dir_labels(Directory *d, bool mvar_only, bool hollow) {
 }
 
 bool program_section_searches_outside(int section) {
-    if (section >= 15 && section <= 17) return true;
+    if (section >= CATSECT_PGM_SOLVE && section <= CATSECT_PGM_MENU) return true;
     if (section != CATSECT_PGM_ARG) return false;
-    static const char *const names[] = {"GTO", "XEQ", "PRP", "PGMINT", "PGMSLV"};
-    for (const char *n : names)
-        if (catalog_arg_command >= 0 &&
-            catalog_arg_command == key_find_command_by_name(n, static_cast<int>(std::strlen(n))))
-            return true;
+    static const int searching[] = {CMD_GTO, CMD_XEQ, CMD_PRP, CMD_PGMINT, CMD_PGMSLV};
+    for (int command : searching)
+        if (catalog_arg_command == command) return true;
     return false;
 }
 
 void collect_programs(int section) {
     entries_reset();
-    bool mvar_only = section >= 15 && section <= 17;
+    bool mvar_only = section >= CATSECT_PGM_SOLVE && section <= CATSECT_PGM_MENU;
     if (mvar_only) push_entry(0, -2, "=", 1, true);
     Directory *current = dir_current;
     if (current == nullptr) return;
@@ -308,7 +306,7 @@ void draw_fixed_row(int level, const char *const keys[6], int hollow_key) {
 }
 
 bool section_is_variables(int s) {
-    return s == 3 || s == 4 || s == 5 || s == 7 || s == 8 || (s >= 11 && s <= 14) || (s >= 55 && s <= 59);
+    return s == CATSECT_REAL || s == CATSECT_CPX || s == CATSECT_MAT || s == CATSECT_LIST || s == CATSECT_EQN || (s >= CATSECT_REAL_ARG && s <= CATSECT_VARS) || (s >= CATSECT_OTHER && s <= CATSECT_LIST_ARG);
 }
 
 }  // namespace
@@ -394,7 +392,7 @@ void catalog_draw() {
                                   mem_last ? "MEM" : "UNITS"};
             const char *second[6] = {"LIST", "EQN", "EQN", "OTHER", fcn_first ? "DIRS" : "FCN",
                                      mem_last ? "UNITS" : "MEM"};
-            draw_fixed_row(level, s == 0 ? top : second, s == 0 ? -1 : 2);
+            draw_fixed_row(level, s == CATSECT_TOP ? top : second, s == CATSECT_TOP ? -1 : 2);
             menu_row_count[level] = 2;
             break;
         }
@@ -452,7 +450,7 @@ void catalog_draw() {
             collect_variables(s);
             if (entries.count == 0 && !entries.failed) {
                 entries_reset();
-                s = catalog_section[level] = (s == 7 || s == 8 || s == 55) ? CATSECT_TOP_2 : CATSECT_TOP;
+                s = catalog_section[level] = (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) ? CATSECT_TOP_2 : CATSECT_TOP;
                 continue;
             }
             draw_entries(level, false, true);
@@ -516,12 +514,11 @@ void catalog_enter_units() {
 void catalog_open(int s) {
     menu_levels[MENU_LEVEL_ARG] = MENUID_CATALOG;
     menu_step_row(0);
-    if (s == CATSECT_VARS && catalog_arg_command >= 0 &&
-        catalog_arg_command == key_find_command_by_name("HEAD", 4))
+    if (s == CATSECT_VARS && catalog_arg_command == CMD_HEAD)
         s = CATSECT_STR_LIST_ARG;
     catalog_set_section(s);
     bool open;
-    if (s == CATSECT_EQN_NAMED || (s >= 15 && s <= 17)) open = false;
+    if (s == CATSECT_EQN_NAMED || (s >= CATSECT_PGM_SOLVE && s <= CATSECT_PGM_MENU)) open = false;
     else if (s == CATSECT_SUBDIRS) open = dir_current != nullptr && dir_current->subdir_count > 0;
     else if (section_is_variables(s)) open = var_any_in_category(s);
     else open = true;
@@ -539,21 +536,16 @@ bool catalog_get_key_item(int key, int *dir, int *item) {
 }
 
 bool catalog_includes_parents(int s) {
-    if (s != 11 && s != 12 && s != 13 && s != 14 && s != 56 && s != 58) return false;
-    if (catalog_arg_indirect) return s == 11;
+    if (s != CATSECT_REAL_ARG && s != CATSECT_MAT_ARG && s != CATSECT_EQN_ARG && s != CATSECT_VARS && s != CATSECT_STR_LIST_ARG && s != CATSECT_MAT_LIST_PATH) return false;
+    if (catalog_arg_indirect) return s == CATSECT_REAL_ARG;
     if (catalog_arg_command < 0) return true;
-    struct Name {
-        const char *text;
-        int length;
-    };
-    // \001 and \000 are the multiplication and division signs.
-    static const Name writers[] = {
-        {"STO", 3},   {"STO+", 4},  {"STO-", 4},   {"STO\001", 4}, {"STO\000", 4},
-        {"LSTO", 4},  {"ASTO", 4},  {"LASTO", 5},  {"XASTO", 5},   {"LXASTO", 6},
-        {"GSTO", 4},  {"ISG", 3},   {"DSE", 3},    {"HEAD", 4},    {"X<>", 3},
-        {"CLV", 3},   {"LCLV", 4},  {"INDEX", 5},  {"EDITN", 5},   {"DIM", 3}};
-    for (const Name &w : writers)
-        if (catalog_arg_command == key_find_command_by_name(w.text, w.length)) return false;
+    // The commands that write or remove the variable they name.
+    static const int writers[] = {
+        CMD_STO,  CMD_STO_PLUS, CMD_STO_MINUS, CMD_STO_MUL, CMD_STO_DIV, CMD_LSTO, CMD_ASTO,
+        CMD_LASTO, CMD_XASTO,   CMD_LXASTO,    CMD_GSTO,    CMD_ISG,     CMD_DSE,  CMD_HEAD,
+        CMD_X_SWAP, CMD_CLV,    CMD_LCLV,      CMD_INDEX,   CMD_EDITN,   CMD_DIM};
+    for (int command : writers)
+        if (catalog_arg_command == command) return false;
     return true;
 }
 
@@ -562,12 +554,12 @@ void catalog_refresh() {
     if (menu_top_id() != MENUID_CATALOG) return;
     int level = level_now();
     int s = catalog_section[level];
-    if (s == 0 || s == 1 || s == 6 || (s >= 18 && s <= 33)) return;
-    if (s == 3 || s == 4 || s == 5 || s == 57) {
+    if (s == CATSECT_TOP || s == CATSECT_FCN || s == CATSECT_TOP_2 || (s >= CATSECT_EXT_1 && s <= CATSECT_EXT_X_CMP)) return;
+    if (s == CATSECT_REAL || s == CATSECT_CPX || s == CATSECT_MAT || s == CATSECT_MAT_LIST_ARG) {
         if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP;
-    } else if (s == 7 || s == 8 || s == 55) {
+    } else if (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) {
         if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP_2;
-    } else if ((s >= 11 && s <= 14) || s == 56 || s == 58 || s == 59 || s == CATSECT_SUBDIRS) {
+    } else if ((s >= CATSECT_REAL_ARG && s <= CATSECT_VARS) || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG || s == CATSECT_SUBDIRS) {
         bool stays = s == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
                                           : var_any_in_category(s);
         if (!stays) {

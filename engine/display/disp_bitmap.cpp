@@ -72,6 +72,14 @@ bool disp_set_size(int rows, int columns) {
 
 bool disp_is_ready() { return disp_bitmap != nullptr; }
 
+void disp_release() {
+    std::vector<uint8_t>().swap(disp_bitmap_store);
+    disp_bitmap = nullptr;
+    disp_rows = disp_cols = disp_width = disp_height = disp_bytes_per_line = 0;
+    disp_dirty.valid = false;
+    disp_pixel_cursor.shown = false;
+}
+
 void disp_clear() {
     menu_reset_key_kinds();
     if (disp_bitmap == nullptr) return;
@@ -458,8 +466,8 @@ void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes,
     int c = disp_round_coordinate(column, disp_width + count + 2);
     int r = disp_round_coordinate(row, disp_height + 10);
     if (c + count <= 0 || c > disp_width || r + 8 <= 0 || r > disp_height) return;
-    bool invert_bits = flag_is_set(34);
-    bool replace = flag_is_set(35);
+    bool invert_bits = flag_is_set(FLAG_AGRAPH_INVERT);
+    bool replace = flag_is_set(FLAG_AGRAPH_REPLACE);
     int k_first = c <= 0 ? 1 - c : 0;
     int k_last = disp_width - c;  // c + k <= disp_width
     if (k_last > count - 1) k_last = count - 1;

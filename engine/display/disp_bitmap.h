@@ -41,6 +41,8 @@ extern uint8_t *disp_bitmap;     // disp_height * disp_bytes_per_line bytes; nul
 // raised to the minimum and cut to the maximum.
 bool disp_set_size(int rows, int columns);
 bool disp_is_ready();
+// Gives the bitmap back: no display until the next disp_set_size.
+void disp_release();
 // All pixels clear; the whole display dirty; the pixel cursor hidden.
 void disp_clear();
 

@@ -37,7 +37,7 @@ void scroll_window(int32_t *top, int r, int window, int count) {
 }
 
 void draw_list(const ListValue *list, int first, int window) {
-    static char line[1024];
+    char line[1024];   // scratch of this call only
     int cols = disp_cols < static_cast<int>(sizeof line) ? disp_cols : static_cast<int>(sizeof line);
     scroll_window(&list_view_top, index_row, window, list->count);
     int top = list_view_top;
@@ -68,7 +68,7 @@ int cell_width(const Value *matrix, int top, int window, int column) {
 }
 
 void draw_cell(const Value *matrix, int row, int column, int x, int y, int width) {
-    static char text[100];
+    char text[100];   // scratch of this call only
     if (const RealMatrixValue *rm = val_as_real_matrix(const_cast<Value *>(matrix))) {
         int cell = row * rm->columns + column;
         if (rm->body->kinds[cell] != CK_NUMBER) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/command_numbers.h"
 #include "core/exec.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
@@ -145,10 +146,12 @@ ErrorCode cmd_stk(CommandArg *) { return toggle(&stk_in_editor); }
 
 // Keep in the order of command_table.
 const CommandBinding geometry_command_bindings[] = {
-    {511, cmd_width},     {512, cmd_height},    {513, cmd_header}, {514, cmd_row_plus},
-    {515, cmd_row_minus}, {516, cmd_col_plus},  {517, cmd_col_minus}, {518, cmd_getds},
-    {519, cmd_setds},     {520, cmd_1line},     {521, cmd_nline},  {522, cmd_ltop},
-    {523, cmd_atop},      {524, cmd_hflags},    {525, cmd_hpolar}, {526, cmd_stk},
+    {CMD_WIDTH, cmd_width},         {CMD_HEIGHT, cmd_height},       {CMD_HEADER, cmd_header},
+    {CMD_ROW_PLUS, cmd_row_plus},   {CMD_ROW_MINUS, cmd_row_minus}, {CMD_COL_PLUS, cmd_col_plus},
+    {CMD_COL_MINUS, cmd_col_minus}, {CMD_GETDS, cmd_getds},         {CMD_SETDS, cmd_setds},
+    {CMD_1LINE, cmd_1line},         {CMD_NLINE, cmd_nline},         {CMD_LTOP, cmd_ltop},
+    {CMD_ATOP, cmd_atop},           {CMD_HFLAGS, cmd_hflags},       {CMD_HPOLAR, cmd_hpolar},
+    {CMD_STK, cmd_stk},
 };
 const int geometry_command_binding_count =
     static_cast<int>(sizeof geometry_command_bindings / sizeof geometry_command_bindings[0]);

@@ -95,7 +95,7 @@ bool disp_draw_header() {
         for (int f = 0; f <= 10; f++)
             if (flag_is_set(f)) disp_append_int(right, sizeof right, &n, f);
     }
-    if (header_polar_on && flag_is_set(73)) {
+    if (header_polar_on && flag_is_set(FLAG_POLAR)) {
         append_blank_unless_empty(right, sizeof right, &n);
         disp_append_char(right, sizeof right, &n, static_cast<char>(CHAR_ANGLE));
     }

@@ -14,15 +14,13 @@
 #include "display/value_text.h"
 #include "numbers/mem.h"
 
+int disp_prgm_current_rows = 1;
+
 namespace {
 
 constexpr int LINE_ROOM = 100;
 // The line buffer: the text of a step, or the whole prompt of argument entry.
 constexpr int LINE_BUFFER = DISP_PROMPT_CAPACITY > LINE_ROOM ? DISP_PROMPT_CAPACITY : LINE_ROOM;
-
-// Rows the current line took when it was last drawn: the lines below it
-// start under its last row, not under its first.
-int current_rows = 1;
 
 bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha_entry_active; }
 
@@ -69,7 +67,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
     // The sentinel stands for the current line: no sum that could overflow.
     int n = show ? c : c + relative;
     int row = show ? 0 : first_row + disp_prgm_row + relative;
-    if (relative > 0 && !show) row += current_rows - 1;
+    if (relative > 0 && !show) row += disp_prgm_current_rows - 1;
     int last = prog_offset_to_line(p != nullptr ? p->code_length : 0);
     if (entry_in_progress()) last++;
     if (!current && (n < 0 || n > last)) {
@@ -105,7 +103,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
             disp_prgm_row -= move;
         }
     }
-    if (relative == 0) current_rows = rows;
+    if (relative == 0) disp_prgm_current_rows = rows;
     for (int r = 0; r < rows; r++) {
         disp_clear_row(row + r);
         int start = r * C;

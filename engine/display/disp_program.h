@@ -6,6 +6,11 @@
 // (SHOW).
 constexpr int PRGM_LINE_SHOW = 2147483647;
 
+// Rows the current line took when it was last drawn: the lines below it
+// start under its last row, not under its first.  Kept from one draw of the
+// program lines to the next.
+extern int disp_prgm_current_rows;
+
 // Draws the program line `relative` lines from the current one (0 the
 // current line) below the first_row top rows, keeping bottom_rows free;
 // returns the rows used.  May move disp_prgm_row to fill the screen.

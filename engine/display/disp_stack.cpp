@@ -14,6 +14,7 @@
 #include "display/value_text.h"
 #include "matrix/mat_index.h"
 #include "numbers/flags.h"
+#include "numbers/mem.h"
 #include "numbers/real_format.h"
 #include "numbers/stack.h"
 #include "numbers/variables.h"
@@ -162,7 +163,7 @@ void disp_draw_stack_row(int level, int row) {
     if (!dynamic_stack() && level > 3) return;
     int cols = disp_cols;
     int size = cols + 1;
-    char *line = static_cast<char *>(std::malloc(size));
+    char *line = static_cast<char *>(mem_alloc(static_cast<size_t>(size)));
     if (line == nullptr) {
         disp_draw_text(0, row, "<Low Mem>", 9);
         return;
@@ -177,7 +178,7 @@ void disp_draw_stack_row(int level, int row) {
         line[cols - 1] = static_cast<char>(CHAR_ELLIPSIS);
     }
     disp_draw_text(0, row, line, len);
-    std::free(line);
+    mem_free(line);
 }
 
 int disp_draw_entry_line(int bottom_row, int row_limit) {
@@ -190,7 +191,7 @@ int disp_draw_entry_line(int bottom_row, int row_limit) {
     if (row_limit < 1) row_limit = 1;
     int room = typing && rows_total == 2 ? cols : row_limit * cols;
     int size = room + cols + ENTRY_BUFFER_SIZE + 4;
-    char *text = static_cast<char *>(std::malloc(size));
+    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(size)));
     if (text == nullptr) {
         disp_clear_row(bottom_row);
         disp_draw_text(0, bottom_row, "<Low Mem>", 9);
@@ -219,7 +220,7 @@ int disp_draw_entry_line(int bottom_row, int row_limit) {
         int n = len - start < cols ? len - start : cols;
         if (n > 0) disp_draw_text(0, first + r, text + start, n);
     }
-    std::free(text);
+    mem_free(text);
     return rows;
 }
 
@@ -277,16 +278,16 @@ int disp_fit_real(const CalcReal &x, char *buffer, int width) {
 namespace {
 
 void set_format(int digits, int mode) {
-    for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (digits >> (3 - i)) & 1;
-    flag_bytes[40] = mode == FMT_FIX || mode == FMT_ALL;
-    flag_bytes[41] = mode == FMT_ENG || mode == FMT_ALL;
+    for (int i = 0; i < 4; i++) flag_bytes[FLAG_DIGITS_8 + i] = (digits >> (3 - i)) & 1;
+    flag_bytes[FLAG_FIX_OR_ALL] = mode == FMT_FIX || mode == FMT_ALL;
+    flag_bytes[FLAG_ENG_OR_ALL] = mode == FMT_ENG || mode == FMT_ALL;
 }
 
 }  // namespace
 
 int disp_fit_number(const Value *v, char *buffer, int size, int pixel_width) {
     uint8_t saved[6];
-    std::memcpy(saved, flag_bytes + 36, sizeof saved);
+    std::memcpy(saved, flag_bytes + FLAG_DIGITS_8, sizeof saved);
     int n;
     for (;;) {
         n = disp_format_value(v, buffer, size, 12);
@@ -300,7 +301,7 @@ int disp_fit_number(const Value *v, char *buffer, int size, int pixel_width) {
         else
             set_format(f.digits - 1, f.mode);
     }
-    std::memcpy(flag_bytes + 36, saved, sizeof saved);
+    std::memcpy(flag_bytes + FLAG_DIGITS_8, saved, sizeof saved);
     return n;
 }
 
@@ -309,10 +310,12 @@ int disp_matrix_column_width(const Value *matrix, int first_row, int last_row, i
     for (int c = column + 1; c >= 10; c /= 10) d++;
     int widest = 4 * d - 1;
     bool real = matrix->kind == VK_REAL_MATRIX;
-    int most = real ? 41 : (flag_is_set(73) ? 93 : 89);
+    int most = real ? 41 : (flag_is_set(FLAG_POLAR) ? 93 : 89);
     if (!flag_is_set(FLAG_DECIMAL_POINT)) most += real ? 1 : 2;
-    const RealMatrixValue *rm = static_cast<const RealMatrixValue *>(matrix);
-    int columns = rm->columns;  // both matrix records start with rows and columns
+    // Each kind is read through its own record: the two are distinct types.
+    const RealMatrixValue *rm = real ? static_cast<const RealMatrixValue *>(matrix) : nullptr;
+    const ComplexMatrixValue *cm = real ? nullptr : static_cast<const ComplexMatrixValue *>(matrix);
+    int columns = real ? rm->columns : cm->columns;
     char t[VALUE_TEXT_MAX];
     for (int r = first_row; r <= last_row; r++) {
         int cell = r * columns + column, w;
@@ -328,7 +331,7 @@ int disp_matrix_column_width(const Value *matrix, int first_row, int last_row, i
             w = disp_small_text_width(t, disp_format_value(&x, t, sizeof t, 12));
         } else {
             ComplexValue z;
-            disp_complex_cell(static_cast<const ComplexMatrixValue *>(matrix), cell, &z);
+            disp_complex_cell(cm, cell, &z);
             w = disp_small_text_width(t, disp_format_value(&z, t, sizeof t, 12));
         }
         if (w > widest) widest = w;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_geometry_commands.h"
@@ -13,9 +14,6 @@
 #include "numbers/variables.h"
 
 namespace {
-
-#define W(x) \
-    if (!(x)) return false
 
 // A size beyond what the layout commands can ask for is refused: the bitmap
 // is read whole.  A message row is never longer than the display is wide.

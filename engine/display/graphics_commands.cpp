@@ -1,21 +1,15 @@
 #include "display/graphics_commands.h"
 
 #include "core/command_arg.h"
+#include "core/command_numbers.h"
 #include "display/disp_bitmap.h"
 #include "numbers/alpha.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
 
-// Keep the numbers in step with the names of command_table; the command
-// table test checks every pair.
 const CommandBinding graphics_command_bindings[] = {
-    {67, cmd_cllcd},   // CLLCD
-    {106, cmd_agraph}, // AGRAPH
-    {107, cmd_pixel},  // PIXEL
-    {108, cmd_beep},   // BEEP
-    {109, cmd_tone},   // TONE
-    {568, cmd_line},   // LINE
-    {569, cmd_life},   // LIFE
+    {CMD_CLLCD, cmd_cllcd}, {CMD_AGRAPH, cmd_agraph}, {CMD_PIXEL, cmd_pixel}, {CMD_BEEP, cmd_beep},
+    {CMD_TONE, cmd_tone},   {CMD_LINE, cmd_line},     {CMD_LIFE, cmd_life},
 };
 const int graphics_command_binding_count =
     static_cast<int>(sizeof graphics_command_bindings / sizeof graphics_command_bindings[0]);

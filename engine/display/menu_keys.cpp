@@ -65,7 +65,7 @@ void menu_draw_key(int key, bool marked, bool command_name, const char *text, in
     int top = disp_height - 7;
     disp_fill_rect(left, top, disp_cols - 1, 7, true);
     if (hollow) disp_fill_rect(left + 1, top + 1, disp_cols - 3, 5, false);
-    if (flag_is_set(52)) marked = false;
+    if (flag_is_set(FLAG_PROGRAM_MODE)) marked = false;
 
     // The measuring walk: droppable letters are skipped, the first character
     // that does not fit ends the label (no ellipsis on a key).

@@ -223,7 +223,7 @@ void menu_clear_custom() {
 void menu_draw_custom_row(int id, bool assigning) {
     int r = id - MENUID_CUSTOM1;
     if (r < 0 || r > 2) return;
-    if (!flag_is_set(72) || assigning) {
+    if (!flag_is_set(FLAG_LOCAL_LABELS) || assigning) {
         for (int k = 0; k < 6; k++)
             menu_draw_key(k, false, true, custom_key_labels[r][k], custom_key_lens[r][k], false);
         return;
@@ -344,7 +344,7 @@ ErrorCode cmd_custom(CommandArg *) {
 static ErrorCode assign_custom_key(int n, const CommandArg *arg) {
     int length = arg->kind == AK_NAME ? arg->length : 0;
     menu_assign_custom_key(n, arg->payload.text, length);
-    flag_bytes[72] = 0;
+    flag_bytes[FLAG_LOCAL_LABELS] = 0;
     return E_NONE;
 }
 
@@ -363,18 +363,27 @@ VORNAK_KEY(7) VORNAK_KEY(8) VORNAK_KEY(9)
 #undef VORNAK_KEY
 
 const CommandBinding menu_user_command_bindings[] = {
-    {CMD_MVAR, cmd_mvar}, {111, cmd_varmenu}, {CMD_EQNMENU, cmd_eqnmenu}, {112, cmd_getkey}, {230, cmd_custom},
-    {164, cmd_assign_1},  {165, cmd_assign_2},  {166, cmd_assign_3},  {167, cmd_assign_4},
-    {168, cmd_assign_5},  {169, cmd_assign_6},  {170, cmd_assign_7},  {171, cmd_assign_8},
-    {172, cmd_assign_9},  {173, cmd_assign_10}, {174, cmd_assign_11}, {175, cmd_assign_12},
-    {176, cmd_assign_13}, {177, cmd_assign_14}, {178, cmd_assign_15}, {179, cmd_assign_16},
-    {180, cmd_assign_17}, {181, cmd_assign_18},
-    {184, cmd_key_1_gto}, {185, cmd_key_2_gto}, {186, cmd_key_3_gto}, {187, cmd_key_4_gto},
-    {188, cmd_key_5_gto}, {189, cmd_key_6_gto}, {190, cmd_key_7_gto}, {191, cmd_key_8_gto},
-    {192, cmd_key_9_gto},
-    {193, cmd_key_1_xeq}, {194, cmd_key_2_xeq}, {195, cmd_key_3_xeq}, {196, cmd_key_4_xeq},
-    {197, cmd_key_5_xeq}, {198, cmd_key_6_xeq}, {199, cmd_key_7_xeq}, {200, cmd_key_8_xeq},
-    {201, cmd_key_9_xeq},
+    {CMD_MVAR, cmd_mvar},     {CMD_VARMENU, cmd_varmenu}, {CMD_EQNMENU, cmd_eqnmenu},
+    {CMD_GETKEY, cmd_getkey}, {CMD_CUSTOM, cmd_custom},
+    {CMD_ASSIGN_FIRST + 0, cmd_assign_1}, {CMD_ASSIGN_FIRST + 1, cmd_assign_2},
+    {CMD_ASSIGN_FIRST + 2, cmd_assign_3}, {CMD_ASSIGN_FIRST + 3, cmd_assign_4},
+    {CMD_ASSIGN_FIRST + 4, cmd_assign_5}, {CMD_ASSIGN_FIRST + 5, cmd_assign_6},
+    {CMD_ASSIGN_FIRST + 6, cmd_assign_7}, {CMD_ASSIGN_FIRST + 7, cmd_assign_8},
+    {CMD_ASSIGN_FIRST + 8, cmd_assign_9}, {CMD_ASSIGN_FIRST + 9, cmd_assign_10},
+    {CMD_ASSIGN_FIRST + 10, cmd_assign_11}, {CMD_ASSIGN_FIRST + 11, cmd_assign_12},
+    {CMD_ASSIGN_FIRST + 12, cmd_assign_13}, {CMD_ASSIGN_FIRST + 13, cmd_assign_14},
+    {CMD_ASSIGN_FIRST + 14, cmd_assign_15}, {CMD_ASSIGN_FIRST + 15, cmd_assign_16},
+    {CMD_ASSIGN_FIRST + 16, cmd_assign_17}, {CMD_ASSIGN_FIRST + 17, cmd_assign_18},
+    {CMD_KEY_GTO_FIRST + 0, cmd_key_1_gto}, {CMD_KEY_GTO_FIRST + 1, cmd_key_2_gto},
+    {CMD_KEY_GTO_FIRST + 2, cmd_key_3_gto}, {CMD_KEY_GTO_FIRST + 3, cmd_key_4_gto},
+    {CMD_KEY_GTO_FIRST + 4, cmd_key_5_gto}, {CMD_KEY_GTO_FIRST + 5, cmd_key_6_gto},
+    {CMD_KEY_GTO_FIRST + 6, cmd_key_7_gto}, {CMD_KEY_GTO_FIRST + 7, cmd_key_8_gto},
+    {CMD_KEY_GTO_FIRST + 8, cmd_key_9_gto},
+    {CMD_KEY_XEQ_FIRST + 0, cmd_key_1_xeq}, {CMD_KEY_XEQ_FIRST + 1, cmd_key_2_xeq},
+    {CMD_KEY_XEQ_FIRST + 2, cmd_key_3_xeq}, {CMD_KEY_XEQ_FIRST + 3, cmd_key_4_xeq},
+    {CMD_KEY_XEQ_FIRST + 4, cmd_key_5_xeq}, {CMD_KEY_XEQ_FIRST + 5, cmd_key_6_xeq},
+    {CMD_KEY_XEQ_FIRST + 6, cmd_key_7_xeq}, {CMD_KEY_XEQ_FIRST + 7, cmd_key_8_xeq},
+    {CMD_KEY_XEQ_FIRST + 8, cmd_key_9_xeq},
 };
 const int menu_user_command_binding_count =
     sizeof menu_user_command_bindings / sizeof menu_user_command_bindings[0];

@@ -6,6 +6,7 @@
 #include "display/disp_error.h"
 #include "display/redisplay.h"
 
+#include "core/command_numbers.h"
 #include "core/eng.h"
 #include "core/exec.h"
 #include "display/catalog.h"
@@ -257,7 +258,8 @@ ErrorCode cmd_eqn_fcn(CommandArg *) {
 ErrorCode cmd_eqn(CommandArg *) { return eqn_open_list(0); }
 
 const CommandBinding menu_command_bindings[] = {
-    {238, cmd_exitall}, {113, cmd_menu},     {527, cmd_dirs},    {529, cmd_units},
-    {528, cmd_dir_fcn}, {530, cmd_unit_fcn}, {534, cmd_eqn_fcn}, {533, cmd_eqn},
+    {CMD_EXITALL, cmd_exitall}, {CMD_MENU, cmd_menu},         {CMD_DIRS, cmd_dirs},
+    {CMD_UNITS, cmd_units},     {CMD_DIR_FCN, cmd_dir_fcn},   {CMD_UNIT_FCN, cmd_unit_fcn},
+    {CMD_EQN_FCN, cmd_eqn_fcn}, {CMD_EQN, cmd_eqn},
 };
 const int menu_command_binding_count = sizeof menu_command_bindings / sizeof menu_command_bindings[0];

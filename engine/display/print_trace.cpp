@@ -15,8 +15,6 @@
 
 constexpr int STEP_TEXT_SIZE = 100;
 constexpr char CHAR_EXP = 24;
-constexpr int FLAG_FORMAT_FIX = 40;   // with 41 clear
-constexpr int FLAG_FORMAT_ENG = 41;
 constexpr int TYPED_DIGITS_MAX = 12;
 
 bool print_tracing() {
@@ -37,7 +35,7 @@ void print_trace_command(int command, const CommandArg *arg) {
 // FIX mode prints a typed number with the digits the display would show:
 // the radix mark and zeros up to the FIX digits, at most 12 digits in all.
 static int complete_fix_text(char *text, int n, int capacity) {
-    if (!flag_is_set(FLAG_FORMAT_FIX) || flag_is_set(FLAG_FORMAT_ENG)) return n;
+    if (!flag_is_set(FLAG_FIX_OR_ALL) || flag_is_set(FLAG_ENG_OR_ALL)) return n;
     for (int i = 0; i < n; i++)
         if (text[i] == CHAR_EXP) return n;
     const char mark = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';

@@ -30,10 +30,6 @@ namespace {
 
 constexpr int ARG_TYPE_ASSIGN = 10;
 
-int command_named(const char *name, int length) {
-    return key_find_command_by_name(name, length);
-}
-
 void draw_clall_question() {
     disp_clear();
     disp_draw_text(0, 0, "Clear All Memory?", 17);
@@ -65,9 +61,7 @@ void draw_table_menu(int id) {
 // catalogue's program lists.
 bool menu_kept_while_held(int id) {
     if (id != MENUID_CATALOG) return false;
-    static const int xeq = command_named("XEQ", 3);
-    static const int gto = command_named("GTO", 3);
-    if (pending_command < 0 || (pending_command != xeq && pending_command != gto)) return false;
+    if (pending_command != CMD_XEQ && pending_command != CMD_GTO) return false;
     int section = catalog_get_section();
     return section == CATSECT_PGM || section == CATSECT_PGM_ARG;
 }

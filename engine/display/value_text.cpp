@@ -35,13 +35,13 @@ void append_number(char *buf, int size, int *pos, const CalcReal &x, int base_mo
 }
 
 int format_complex(const ComplexValue *c, char *buf, int width, DispFormat f, int most_digits) {
-    bool polar = flag_is_set(73);
+    bool polar = flag_is_set(FLAG_POLAR);
     CalcReal a = c->re, b = c->im;
     if (polar) {
         real_rect_to_polar(c->re, c->im, &a, &b);
         if (real_isinf(a) != 0) a = REAL_POS_HUGE;
     }
-    static char p1[PART_SIZE], p2[PART_SIZE];
+    char p1[PART_SIZE], p2[PART_SIZE];   // scratch of this call only
     int cols = disp_cols < PART_SIZE ? disp_cols : PART_SIZE;
     int l1 = format_number(a, p1, cols, 0, f, most_digits);
     int l2 = format_number(b, p2, cols, 0, f, most_digits);
@@ -122,8 +122,8 @@ bool var_exists(int id, const char *name, int length) {
 
 DispFormat disp_current_format() {
     DispFormat f;
-    f.digits = 8 * flag_bytes[36] + 4 * flag_bytes[37] + 2 * flag_bytes[38] + flag_bytes[39];
-    bool f40 = flag_is_set(40), f41 = flag_is_set(41);
+    f.digits = 8 * flag_bytes[FLAG_DIGITS_8] + 4 * flag_bytes[FLAG_DIGITS_8 + 1] + 2 * flag_bytes[FLAG_DIGITS_8 + 2] + flag_bytes[FLAG_DIGITS_1];
+    bool f40 = flag_is_set(FLAG_FIX_OR_ALL), f41 = flag_is_set(FLAG_ENG_OR_ALL);
     f.mode = f40 ? (f41 ? FMT_ALL : FMT_FIX) : (f41 ? FMT_ENG : FMT_SCI);
     f.grouping = flag_is_set(FLAG_GROUPING);
     return f;

@@ -7,8 +7,23 @@
 
 void (*eqn_parse_hook)() = nullptr;
 
-void *Evaluator::operator new(size_t size) noexcept { return mem_alloc(size); }
-void Evaluator::operator delete(void *block) noexcept { mem_free(block); }
+bool eqn_tree_parameter_names(const Evaluator *tree, EqnNameList *out) {
+    out->count = 0;
+    out->names = nullptr;
+    const EqnNames *params = tree->parameter_names();
+    if (params == nullptr || params->empty()) return true;
+    int n = static_cast<int>(params->size());
+    out->names = static_cast<EqnName *>(mem_alloc(sizeof(EqnName) * static_cast<size_t>(n)));
+    if (out->names == nullptr) return false;
+    for (int i = 0; i < n; i++) {
+        const std::string &p = (*params)[static_cast<size_t>(i)];
+        size_t len = p.size() < 7 ? p.size() : 7;
+        out->names[i].length = static_cast<uint8_t>(len);
+        std::memcpy(out->names[i].name, p.data(), len);
+    }
+    out->count = n;
+    return true;
+}
 
 void eqn_init_equation_data(EqnRecord *record) {
     record->refcount = 0;
@@ -34,21 +49,6 @@ void eqn_free_codemap(EqnLineMap *map) {
 }
 
 int eqn_get_codemap_length(const EqnLineMap *map) { return map->length; }
-
-Evaluator *parse_equation_text(const char *text, int length, bool *compat_mode,
-                               bool *mode_given, int *error_pos) {
-    *mode_given = false;
-    if (eqn_parse_hook) eqn_parse_hook();
-    for (int i = 0; i < length; i++) {
-        if (text[i] == '?') {
-            *error_pos = i;
-            return nullptr;
-        }
-    }
-    Evaluator *tree = new Evaluator;
-    if (tree == nullptr) *error_pos = -1;
-    return tree;
-}
 
 void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map) {
     // stand-in program: a single END byte

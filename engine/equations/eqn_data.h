@@ -1,11 +1,11 @@
-// Equation data that values and program steps refer to.  For now this holds
-// the record and a stand-in parser and code generator: enough to intern,
-// share and release equations.  The real lexer, parser and code generator
-// replace the stand-ins behind the same declarations.
+// Equation data that values and program steps refer to: the record, the
+// parser's entry and, for now, a stand-in code generator.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "equations/eqn_nodes.h"
 
 struct ProgramEntry;
 
@@ -20,22 +20,9 @@ struct EqnNameList {
 };
 void eqn_free_name_list(EqnNameList *list);
 
-// The parsed tree of an equation.  Its deleting destructor frees the whole
-// tree; allocation goes through the engine's allocation layer, and a
-// non-throwing operator new makes `new` give none when memory runs out.
-class Evaluator {
-public:
-    virtual ~Evaluator() = default;
-    // The parameters of a NAME(P1:P2): header; false when memory ran out.
-    // The stand-in tree has no header: no names.
-    virtual bool parameter_names(EqnNameList *out) const {
-        out->count = 0;
-        out->names = nullptr;
-        return true;
-    }
-    static void *operator new(size_t size) noexcept;
-    static void operator delete(void *block) noexcept;
-};
+// The parameters of the tree's NAME(P1:P2): header, each cut to 7 bytes;
+// false when memory ran out.
+bool eqn_tree_parameter_names(const Evaluator *tree, EqnNameList *out);
 
 // Map from the lines of an equation's hidden program to text positions.
 struct EqnLineMap {
@@ -70,12 +57,11 @@ Evaluator *parse_equation_text(const char *text, int length, bool *compat_mode,
 // none).  When memory runs out the entry's code is left none.
 void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map);
 
-// ---- stand-in controls (until the real parser exists) ---------------------------
-// The stand-in parser refuses the first '?' of a text (error position = its
-// index) and calls this hook, when set, in the middle of parsing: tests use
-// it to make an equation while another one is being parsed.
+// Called, when set, at the start of every parse: tests use it to make an
+// equation while another one is being parsed.
 extern void (*eqn_parse_hook)();
 
+// ---- stand-in until program memory and the equations join ----------------
 // The names of the MVAR lines that follow the global label; false when memory
 // ran out.  Stand-in until program memory and the equations join: the names
 // are those of eqn_stand_in_mvars, whatever the label.

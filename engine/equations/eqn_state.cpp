@@ -1,6 +1,7 @@
 #include "equations/eqn_state.h"
 
 #include "core/state.h"
+#include "core/state_try.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -16,8 +17,6 @@ EqnCatalogState fresh() {
     e.error_equation = -1;
     return e;
 }
-#define W(x) \
-    if (!(x)) return false
 }  // namespace
 
 EqnCatalogState eqn_catalog = fresh();

@@ -1,6 +1,5 @@
-// The variables an equation names, as the variable menu shows them.  A
-// stand-in until the parser exists: its trees name no variable, so every
-// equation has none.
+// The variables an equation names, as the variable menu shows them: the
+// names its tree reads as global variables, header parameters first.
 #pragma once
 
 struct EquationValue;

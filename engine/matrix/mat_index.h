@@ -1,4 +1,5 @@
-// INDEX and matrix-editor state read by storage (the editor itself joins here).
+// The target of the element commands (INDEX) and of the matrix editor, with
+// the commands that move through it and read or change its elements.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,81 @@ extern bool index_list_flag;           // the object worked on is a list (column
 // One step from a list to one of its items.
 struct IndexPathStep {
     int32_t position;   // item position in the list
-    int32_t unused;     // always -1
+    int32_t top_row;    // the parent's first shown row, back when the level is left
 };
 extern IndexPathStep *index_list_path;   // owned; none when empty
 extern int32_t index_list_path_count;
 
-// The editor's view and exit: kept by the state file until the editor joins.
+// The editor's view and exit.
 extern int32_t index_return_menu;       // MATRIX menu (63-66) to show when the editor ends, -1 none
 extern bool edit_element_shown;         // the stack row shows the edited element
 extern int32_t list_view_top;           // first list position shown, -1 centres on the current one
 extern int32_t index_view_left_column;  // first column of the editor's view, -1 not yet chosen
+
+#include "core/command_table.h"
+#include "core/errors.h"
+
+struct CommandArg;
+
+// The target's rows and columns (a list is n rows by 1 column) and, when
+// object is given, the object itself.  The fetch error, or 0.
+ErrorCode mat_get_edit_size(int *rows, int *columns, Value **object);
+
+// The value shown for an element: a real, a string for a text cell, a
+// complex number, or a duplicate of a list item.  With empty_zero an empty
+// list gives the real 0, else 6.  34 when it cannot be made.
+ErrorCode mat_element_value(Value *object, int row, int column, bool empty_zero, Value **out);
+
+// One move of the position in a rows x columns object: left and right along
+// the row into the previous or next row, up and down along the column into
+// the previous or next column, wrapping at the ends.  True when a move right
+// past the last element under GROW needs a new row (the position is then
+// that row's first element, still to be made).
+enum MatStep : int { MAT_STEP_LEFT = 0, MAT_STEP_RIGHT = 1, MAT_STEP_UP = 2, MAT_STEP_DOWN = 3 };
+bool mat_step_position(int direction, int rows, int columns, int *row, int *column, bool *crossed,
+                       bool *wrapped);
+
+// Flags 76 (a move crossed into another row or column) and 77 (it wrapped or grew).
+void mat_set_move_flags(bool crossed, bool wrapped);
+// The editor's new X: replaces X, or is the only level of an empty stack.
+ErrorCode mat_replace_x(Value *v);
+// Writes a real, a string (real matrix) or a complex number into a matrix
+// cell whose kinds were checked; the body must be the value's own.  34 when a
+// text cannot be stored.
+ErrorCode mat_write_cell(Value *object, int row, int column, const Value *x);
+
+// The matrix or list variable an argument names (indirection resolved
+// first), with its name length and scope (a directory id, or minus the level
+// of a local).  4 for no name or another kind, 6 not found, 47 outside the
+// locals and the current directory.
+ErrorCode mat_resolve_target(CommandArg *arg, Value **value, int *length, int *scope);
+
+// Appends a nested level to the path; 34 when the path cannot grow.
+ErrorCode mat_path_push(int position, int top_row);
+// Removes the last level, giving back its position and top row.
+void mat_path_pop(int *position, int *top_row);
+// Back to the parent list: its position and view come back.
+void mat_leave_level();
+
+ErrorCode cmd_index(CommandArg *arg);
+ErrorCode cmd_i_plus(CommandArg *arg);
+ErrorCode cmd_i_minus(CommandArg *arg);
+ErrorCode cmd_j_plus(CommandArg *arg);
+ErrorCode cmd_j_minus(CommandArg *arg);
+ErrorCode cmd_stoij(CommandArg *arg);
+ErrorCode cmd_rclij(CommandArg *arg);
+ErrorCode cmd_stoel(CommandArg *arg);
+ErrorCode cmd_old(CommandArg *arg);
+ErrorCode cmd_getm(CommandArg *arg);
+ErrorCode cmd_putm(CommandArg *arg);
+ErrorCode cmd_r_swap_r(CommandArg *arg);
+ErrorCode cmd_insr(CommandArg *arg);
+ErrorCode cmd_delr(CommandArg *arg);
+ErrorCode cmd_grow(CommandArg *arg);
+ErrorCode cmd_wrap(CommandArg *arg);
+ErrorCode cmd_max(CommandArg *arg);
+ErrorCode cmd_min(CommandArg *arg);
+ErrorCode cmd_find(CommandArg *arg);
+
+extern const CommandBinding mat_index_bindings[];
+extern const int mat_index_binding_count;

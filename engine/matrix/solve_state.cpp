@@ -5,15 +5,13 @@
 #include "core/program.h"
 #include "core/rtn.h"
 #include "core/state.h"
+#include "core/state_try.h"
 #include "numbers/value.h"
 
 SolverState solver_state = {};
 IntegratorState integ_state = {};
 
 namespace {
-
-#define W(x) \
-    if (!(x)) return false
 
 bool write_name(const char *name, int32_t length) {
     return state_write_bytes(name, 7) && state_write_int32(length);

@@ -8,7 +8,7 @@
 //   the four operations
 #include "numbers/arith.h"
 
-#include "matrix/mat_multiply.h"
+#include "matrix/linalg.h"
 #include "numbers/arith_unit.h"
 #include "numbers/flags.h"
 #include "numbers/value.h"

@@ -9,7 +9,7 @@ int32_t base_word_size = 36;
 
 static int base_flag_code() {
     // flag 68 is the lowest bit of the code
-    return flag_bytes[68] | flag_bytes[69] << 1 | flag_bytes[70] << 2 | flag_bytes[71] << 3;
+    return flag_bytes[FLAG_BASE_BIT0] | flag_bytes[FLAG_BASE_BIT0 + 1] << 1 | flag_bytes[FLAG_BASE_BIT0 + 2] << 2 | flag_bytes[FLAG_BASE_BIT0 + 3] << 3;
 }
 
 int base_get_mode() {

@@ -365,7 +365,10 @@ ErrorCode collect_program(RefWork &w, const ProgramRefValue *r) {
     c.copied = w.copy;
     if (w.copy) {
         const ProgramEntry &s = d->programs[r->program];
-        c.entry = ProgramEntry{s.code_length, s.code_length, s.targets_cleared, s.flags, nullptr, nullptr};
+        c.entry = dir_program_empty();
+        c.entry.code_capacity = c.entry.code_length = s.code_length;
+        c.entry.targets_cleared = s.targets_cleared;
+        c.entry.flags = s.flags;
         if (s.code_length > 0) {
             c.entry.code = static_cast<uint8_t *>(mem_alloc(s.code_length));
             if (c.entry.code == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -579,12 +582,12 @@ void commit_programs(RefWork &w) {
                 }
                 d->programs[kept++] = d->programs[i];
             }
-            for (int i = kept; i < d->program_count; i++) d->programs[i] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+            for (int i = kept; i < d->program_count; i++) d->programs[i] = dir_program_empty();
             d->program_count = kept;
             if (prog_pos.dir == d->id && !pos_moved) prog_pos.program -= before_pos;
             for (int e = 0; e < w.emptied_count; e++)
                 if (w.emptied[e] == d) {
-                    d->programs[0] = ProgramEntry{2, 2, 1, 0, w.emptied_code[e], nullptr};
+                    d->programs[0] = dir_program_with_code(w.emptied_code[e], 2, 2);
                     w.emptied_code[e] = nullptr;
                     d->program_count = 1;
                     if (prog_pos.dir == d->id && !pos_moved) prog_pos = ProgramPosition{d->id, 0, -1};
@@ -592,7 +595,7 @@ void commit_programs(RefWork &w) {
             prog_rebuild_labels_of(d);
         }
     }
-    for (int i = n; i < w.new_program_capacity; i++) w.new_programs[i] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+    for (int i = n; i < w.new_program_capacity; i++) w.new_programs[i] = dir_program_empty();
     if (!w.copy && (frames_stale || (exec_program_running() && move_shifts(w, prog_pos.dir, prog_pos.program, false)))) {
         eng_set_running(false);
         dir_clear_return_stack();
@@ -769,7 +772,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
     char line[96];
     int n = 0;
     const int indent = prall_depth(d);
-    const int unit = flag_is_set(12) ? 1 : 2;
+    const int unit = flag_is_set(FLAG_PRINT_WIDE) ? 1 : 2;
     for (int i = 0; i < indent * unit && n < 48; i++) line[n++] = ' ';
     if (item < d->subdir_count) {
         const SubdirEntry &e = d->subdirs[item];
@@ -825,7 +828,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
 }
 
 ErrorCode cmd_prall(CommandArg *) {
-    if (!flag_is_set(21) && exec_program_running()) return E_NONE;
+    if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     eng_update_annunciators(-1, -1, 1, -1, -1, -1);
     print_line(nullptr, 0, true);

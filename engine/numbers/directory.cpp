@@ -109,7 +109,7 @@ bool dir_grow_programs(Directory *dir, int n) {
     if (p == nullptr) return false;
     dir->programs = static_cast<ProgramEntry *>(p);
     for (int i = dir->program_capacity; i < cap; i++)
-        dir->programs[i] = ProgramEntry{0, 0, 0, 0, nullptr, nullptr};
+        dir->programs[i] = dir_program_empty();
     dir->program_capacity = cap;
     return true;
 }

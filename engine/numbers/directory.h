@@ -40,6 +40,15 @@ struct ProgramEntry {
 
 constexpr uint8_t PROG_FLAG_LOCKED = 1;
 
+// The three ways a program slot starts: empty (targets not yet cleared), a
+// fresh program without code, and a program owning code of which length of
+// capacity bytes are used; the last two have no cached branch target.
+inline ProgramEntry dir_program_empty() { return ProgramEntry{0, 0, 0, 0, nullptr, nullptr}; }
+inline ProgramEntry dir_program_fresh() { return ProgramEntry{0, 0, 1, 0, nullptr, nullptr}; }
+inline ProgramEntry dir_program_with_code(uint8_t *code, int32_t capacity, int32_t length) {
+    return ProgramEntry{capacity, length, 1, 0, code, nullptr};
+}
+
 // One global label or an END (length 0), rebuilt from the programs' steps.
 struct LabelEntry {
     uint8_t length;    // 0 marks the END of a program

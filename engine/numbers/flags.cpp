@@ -104,6 +104,6 @@ void flag_set_defaults(bool comma_radix, int date_order) {
     }
     for (int n : {26, 29, 32, 37, 40, 56, 60, 78}) flag_bytes[n] = 1;
     flag_bytes[FLAG_DECIMAL_POINT] = comma_radix ? 0 : 1;
-    flag_bytes[31] = date_order == 1;
-    flag_bytes[67] = date_order == 2;
+    flag_bytes[FLAG_DATE_DMY] = date_order == 1;
+    flag_bytes[FLAG_DATE_YMD] = date_order == 2;
 }

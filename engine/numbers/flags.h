@@ -10,12 +10,14 @@ extern uint8_t flag_bytes[100];
 
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
+    FLAG_AUTO_EXEC = 11,      // the program runs at power on
     FLAG_PRINT_WIDE = 12,     // double-wide print: 12 characters a line
     FLAG_PRINT_LOWER = 13,    // letters print in lower case
     FLAG_PRINT_TRACE = 15,    // TRACE print mode
     FLAG_PRINT_STACK = 16,    // NORM alone; with 15 (STRACE) the trace prints the whole stack
     FLAG_PRINT_RUNNING = 21,  // printing allowed while a program runs
     FLAG_DATA_INPUT = 22,     // a number was keyed in since the last clear
+    FLAG_ALPHA_INPUT = 23,    // ALPHA data was entered
     FLAG_RANGE_IGNORE = 24,   // overflow clamps to the largest finite value
     FLAG_ERROR_IGNORE = 25,
     FLAG_SOUND = 26,
@@ -23,6 +25,10 @@ enum FlagNumber : int {
     FLAG_DECIMAL_POINT = 28,  // set: '.' is the radix mark, clear: ','
     FLAG_GROUPING = 29,
     FLAG_LIFT_DISABLED = 30,
+    FLAG_DATE_DMY = 31,       // 31 and 67 both clear: month-day-year
+    FLAG_DIRECT_SOLVE = 32,   // SOLVE isolates the variable when it can
+    FLAG_AGRAPH_INVERT = 34,  // AGRAPH: inverts the pixels drawn
+    FLAG_AGRAPH_REPLACE = 35, // AGRAPH: replaces instead of or-ing
     FLAG_DIGITS_8 = 36,       // 36-39: the display digit count, 36 the highest bit
     FLAG_DIGITS_1 = 39,
     FLAG_FIX_OR_ALL = 40,     // 40 alone FIX, 41 alone ENG, both ALL, neither SCI
@@ -30,9 +36,17 @@ enum FlagNumber : int {
     FLAG_GRAD = 42,
     FLAG_RAD = 43,
     FLAG_CONTINUOUS_ON = 44,  // computed
+    FLAG_OLD_MESSAGE_1 = 50,  // files before version 13: one message row
+    FLAG_OLD_MESSAGE_2 = 51,  // files before version 13: two message rows
     FLAG_PROGRAM_MODE = 52,
     FLAG_EQN_COMPAT = 54,     // new equations are parsed in compatibility mode
     FLAG_PRINTER = 55,
+    FLAG_ALL_SIGMA = 60,      // the statistics use 13 registers, not 6
+    FLAG_NO_LOG_FIT = 61,     // 61-63: the data rule out the LOG, EXP, PWR models
+    FLAG_NO_EXP_FIT = 62,
+    FLAG_NO_PWR_FIT = 63,
+    FLAG_SHIFTED_KEY = 64,    // the key being dispatched was shifted
+    FLAG_DATE_YMD = 67,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
     FLAG_LOCAL_LABELS = 72,   // the custom menu shows local labels, not assignments
     FLAG_POLAR = 73,          // complex numbers shown and joined in polar form

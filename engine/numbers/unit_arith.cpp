@@ -28,21 +28,11 @@ struct UnitOperand {
 };
 
 bool operand_of(const Value *v, UnitOperand *out) {
-    if (v == nullptr) return false;
-    if (v->kind == VK_REAL) {
-        out->number = static_cast<const RealValue *>(v)->x;
-        out->text = "";
-        out->length = 0;
-        return true;
-    }
-    if (v->kind == VK_UNIT) {
-        const UnitValue *u = static_cast<const UnitValue *>(v);
-        out->number = u->x;
-        out->text = u->text;
-        out->length = u->length;
-        return true;
-    }
-    return false;
+    if (!val_number_of(v, &out->number)) return false;
+    const bool unit = v->kind == VK_UNIT;
+    out->text = unit ? static_cast<const UnitValue *>(v)->text : "";
+    out->length = unit ? static_cast<const UnitValue *>(v)->length : 0;
+    return true;
 }
 
 // The result value, or 34.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "display/print_commands.h"
-#include "numbers/flags.h"
+#include "display/print_trace.h"
 #include "numbers/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/unit_convert.h"
@@ -34,15 +34,12 @@ ErrorCode unary_result(Value *v) {
 // The number of a real or unit value (0 for any other kind, which the
 // command table keeps away).
 CalcReal number_of(const Value *v) {
-    if (v->kind == VK_REAL) return static_cast<const RealValue *>(v)->x;
-    if (v->kind == VK_UNIT) return static_cast<const UnitValue *>(v)->x;
-    return real_from_int(0);
+    CalcReal x = real_from_int(0);
+    val_number_of(v, &x);
+    return x;
 }
 
-bool is_temperature(const UnitValue *u, char scale) {
-    return u->length == 2 && static_cast<unsigned char>(u->text[0]) == UNIT_CHAR_DEGREE &&
-           u->text[1] == scale;
-}
+bool is_temperature(const UnitValue *u, char scale) { return unit_is_degrees(u->text, u->length, scale); }
 
 }  // namespace
 
@@ -82,7 +79,11 @@ ErrorCode cmd_ufact(CommandArg *) {
     CalcReal nx, ny, fx, fy;
     std::string bx, by;
     if (!unit_split_value(x, &nx, &bx, &fx) || !unit_split_value(y, &ny, &by, &fy)) return E_INVALID_UNIT;
-    const std::string quotient = "(" + (by.empty() ? "1" : by) + ")/(" + (bx.empty() ? "1" : bx) + ")";
+    std::string quotient = "(";
+    quotient += by.empty() ? "1" : by;
+    quotient += ")/(";
+    quotient += bx.empty() ? "1" : bx;
+    quotient += ")";
     std::string rest;
     if (!unit_normalize_text(quotient.data(), static_cast<int32_t>(quotient.size()), &rest))
         return E_INVALID_UNIT;
@@ -127,9 +128,7 @@ ErrorCode cmd_n_plus_u(CommandArg *arg) {
     if (v == nullptr) return E_INSUFFICIENT_MEMORY;
     const ErrorCode err = stack_push_quiet(v);
     // only the stack-printing trace prints a pushed literal
-    if (err == E_NONE && flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINT_STACK) &&
-        flag_is_set(FLAG_PRINTER))
-        cmd_prstk(nullptr);
+    if (err == E_NONE) print_trace_stack();
     return err;
 }
 

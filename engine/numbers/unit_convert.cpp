@@ -153,6 +153,10 @@ ErrorCode unit_range_check(CalcReal *x) {
 
 // ---- conversion ------------------------------------------------------------------------------
 
+bool unit_is_degrees(const char *text, int32_t length, char scale) {
+    return length == 2 && static_cast<unsigned char>(text[0]) == UNIT_CHAR_DEGREE && text[1] == scale;
+}
+
 namespace {
 
 // How a kelvin-based unit text takes part in a temperature conversion.
@@ -160,11 +164,9 @@ enum TempScale { TEMP_C, TEMP_F, TEMP_K, TEMP_R, TEMP_OTHER };
 
 TempScale temp_scale(const char *text, int32_t length) {
     if (length == 1 && text[0] == 'K') return TEMP_K;
-    if (length == 2 && static_cast<unsigned char>(text[0]) == UNIT_CHAR_DEGREE) {
-        if (text[1] == 'C') return TEMP_C;
-        if (text[1] == 'F') return TEMP_F;
-        if (text[1] == 'R') return TEMP_R;
-    }
+    if (unit_is_degrees(text, length, 'C')) return TEMP_C;
+    if (unit_is_degrees(text, length, 'F')) return TEMP_F;
+    if (unit_is_degrees(text, length, 'R')) return TEMP_R;
     return TEMP_OTHER;
 }
 

@@ -70,6 +70,10 @@ bool unit_compatible_texts(const std::string &a, const std::string &b);
 ErrorCode unit_convert_number(const char *target, int32_t target_length, const char *source,
                               int32_t source_length, const CalcReal &nb, CalcReal *out);
 
+// Whether a unit text is a temperature scale written as the degree sign and
+// a letter: scale 'C' for degC, 'F' for degF, 'R' for degR.
+bool unit_is_degrees(const char *text, int32_t length, char scale);
+
 // The factor fb / fa that takes a number in the source unit to the target
 // unit (differences only: no temperature offsets; the angle mode rule of
 // unit_convert_number applies).  Errors as unit_convert_number.

@@ -28,6 +28,14 @@ VAL_VIEW(val_as_unit, UnitValue, VK_UNIT)
 VAL_VIEW(val_as_var_ref, VarRefValue, VK_VAR_REF)
 #undef VAL_VIEW
 
+bool val_number_of(const Value *v, CalcReal *out) {
+    if (v == nullptr) return false;
+    if (v->kind == VK_REAL) *out = static_cast<const RealValue *>(v)->x;
+    else if (v->kind == VK_UNIT) *out = static_cast<const UnitValue *>(v)->x;
+    else return false;
+    return true;
+}
+
 template <typename T>
 static T *val_alloc(int32_t kind) {
     T *r = static_cast<T *>(mem_alloc(sizeof(T)));
@@ -530,8 +538,10 @@ ErrorCode val_matrix_copy_into(Value *destination, const Value *source) {
             if (d->rows != s->rows || d->columns != s->columns) return E_DIMENSION_ERROR;
             if (val_matrix_has_strings(s)) return E_ALPHA_DATA_IS_INVALID;
             val_free_matrix_strings(d->body->kinds, d->body->cells, n);
-            std::memset(d->body->kinds, CK_NUMBER, n);
-            for (int i = 0; i < n; i++) d->body->cells[i].number = s->body->cells[i].number;
+            for (int i = 0; i < n; i++) {
+                d->body->kinds[i] = CK_NUMBER;
+                d->body->cells[i].number = s->body->cells[i].number;
+            }
             return E_NONE;
         }
         if (destination->kind == VK_COMPLEX_MATRIX) {

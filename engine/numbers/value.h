@@ -136,6 +136,9 @@ ListValue *val_as_list(Value *v);
 EquationValue *val_as_equation(Value *v);
 UnitValue *val_as_unit(Value *v);
 VarRefValue *val_as_var_ref(Value *v);
+// The number of a real or of a unit value; false (out untouched) for none
+// and for any other kind.
+bool val_number_of(const Value *v, CalcReal *out);
 
 // ---- constructors: none when memory runs out, with nothing left allocated ----
 RealValue *val_new_real(const CalcReal &x);

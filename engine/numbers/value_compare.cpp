@@ -7,18 +7,6 @@
 
 namespace {
 
-bool number_of(const Value *v, CalcReal *out) {
-    if (v->kind == VK_REAL) {
-        *out = static_cast<const RealValue *>(v)->x;
-        return true;
-    }
-    if (v->kind == VK_UNIT) {
-        *out = static_cast<const UnitValue *>(v)->x;
-        return true;
-    }
-    return false;
-}
-
 bool is_number_kind(const Value *v) { return v->kind == VK_REAL || v->kind == VK_UNIT; }
 
 bool real_matrices_equal(const RealMatrixValue *a, const RealMatrixValue *b) {
@@ -69,7 +57,7 @@ bool equations_equal(const EquationValue *a, const EquationValue *b) {
 
 ErrorCode val_compare_op(const Value *a, const Value *b, char op) {
     CalcReal x, y;
-    if (a == nullptr || b == nullptr || !number_of(a, &x) || !number_of(b, &y)) return E_INVALID_TYPE;
+    if (a == nullptr || b == nullptr || !val_number_of(a, &x) || !val_number_of(b, &y)) return E_INVALID_TYPE;
     // both plain numbers, or a real 0 against a unit value whatever its unit
     if ((a->kind == VK_REAL && b->kind == VK_REAL) || (a->kind == VK_REAL && real_iszero(x)) ||
         (b->kind == VK_REAL && real_iszero(y)))

@@ -362,7 +362,7 @@ ErrorCode var_bind_parameters() {
         if (!eqn_get_program_mvars(val_get_string_chars(s), s->length, &names))
             return E_INSUFFICIENT_MEMORY;
     } else if (EquationValue *q = val_as_equation(x)) {
-        if (q->eqn->tree != nullptr && !q->eqn->tree->parameter_names(&names))
+        if (q->eqn->tree != nullptr && !eqn_tree_parameter_names(q->eqn->tree, &names))
             return E_INSUFFICIENT_MEMORY;
     } else {
         return E_INVALID_TYPE;
@@ -542,6 +542,22 @@ ErrorCode val_get_indexed_matrix(Value **out) {
     if (e != E_NONE && (index_target_mode == 2 || index_target_mode == 3))
         val_clear_indexed_matrix();
     return e;
+}
+
+ErrorCode val_get_indexed_matrix_own(Value **out) {
+    ErrorCode e = val_get_indexed_matrix(out);
+    if (e != E_NONE) return e;
+    // Every list on the way down gets a body of its own too: the object is an
+    // item of its parent, and a parent shared with another holder would show
+    // the change there.
+    Value *obj = index_target_mode == 2 ? index_held_value : find_index_target();
+    for (int k = 0; k < index_list_path_count; k++) {
+        if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
+        obj = val_as_list(obj)->body->items[index_list_path[k].position];
+    }
+    if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
+    *out = obj;
+    return E_NONE;
 }
 
 void val_clear_indexed_matrix() {

@@ -89,6 +89,9 @@ bool var_any_in_category(int category);
 // ---- indexed object ----------------------------------------------------------------------------
 // The matrix or list that INDEX, EDIT or EDITN works on (not a copy).
 ErrorCode val_get_indexed_matrix(Value **out);
+// The same, given a body of its own all the way down from the variable (34
+// when memory runs out): what a command that changes the object fetches.
+ErrorCode val_get_indexed_matrix_own(Value **out);
 void val_clear_indexed_matrix();   // ends editing: menu level 5 closed, mode 0, path freed
 
 // Exchanges the character codes 30 and 94 in place; gives the length.

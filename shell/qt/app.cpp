@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLockFile>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QSessionManager>
 #include <QSoundEffect>
 #include <QUrl>
@@ -16,6 +17,8 @@
 #include "calc_input.h"
 #include "calc_view.h"
 #include "keymap.h"
+#include "print_files.h"
+#include "print_window.h"
 #include "printout.h"
 #include "quit_signals.h"
 #include "shell_diag.h"
@@ -134,9 +137,10 @@ bool VornakApp::launch() {
                                                : "The folder \"" + folder + "\" cannot be created";
         alert_show("Error", why + ": the calculator's state cannot be saved in this session.");
     }
-    printout_init();
+    printout_file_read(support.print);
+    print_files_set_message_hook([](const std::string &title, const std::string &text) { alert_show(title, text); });
     input_reset();
-    prefs_set_engine_settings({&mat_singular_error, &mat_range_error, &auto_repeat_enabled, &localized_copy_paste});
+    prefs_set_engine_settings({&mat_singular_is_error, &mat_out_of_range_is_error, &auto_repeat_enabled, &localized_copy_paste});
 
     // Second half: the record, the engine, the skin, the window.
     PrefsOutcome outcome = prefs_load(support.state);
@@ -150,6 +154,10 @@ bool VornakApp::launch() {
     main_window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     calc_view = new CalcView(main_window.get());
     main_window->setCentralWidget(calc_view);
+    build_menus();
+    printout_window = std::make_unique<PrintWindow>();
+    printout_window->initial_update();
+    if (shell_state.print_window_open) printout_window->show();
 
     std::string skin = shell_state.skin_name;
     int64_t width = 0, height = 0;
@@ -185,7 +193,9 @@ bool VornakApp::launch() {
 
 void VornakApp::size_window(int width, int height) {
     calc_view->resize(width, height);
-    main_window->resize(width, height);
+    // The menu bar sits above the calculator, outside the skin's size.
+    int menu = main_window->menuBar() != nullptr ? main_window->menuBar()->sizeHint().height() : 0;
+    main_window->resize(width, height + menu);
 }
 
 // The user dragged the window's edge: the window follows in the skin's
@@ -212,7 +222,9 @@ void VornakApp::terminate() {
     if (terminated || main_window == nullptr) return;
     terminated = true;
     for (QTimer *t : {&runner, &key_timeout, &repeater, &timeout3, &print_off, &battery}) t->stop();
-    // The print-out file and the print files come with the print-out window.
+    print_files_close();
+    if (!support.print.empty()) printout_file_write(support.print);
+    shell_state.print_window_open = printout_window != nullptr && printout_window->isVisible();
     QPoint origin = main_window->pos();
     shell_state.main_x = origin.x();
     shell_state.main_y = origin.y();

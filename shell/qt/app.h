@@ -14,6 +14,8 @@
 class CalcView;
 class QLockFile;
 class QMainWindow;
+class QMenu;
+class PrintWindow;
 class QuitSignals;
 class QSoundEffect;
 
@@ -59,7 +61,21 @@ public:
 
     int display_rows = 8, display_cols = 22;
 
+    // The menu actions.
+    void copy();
+    void paste();
+    void select_skin(const std::string &name);
+    void show_print_out();
+    void clear_print_out();
+    void advance_paper();
+    void copy_print_out_as_text();
+    void copy_print_out_as_image();
+    void show_about();
+    PrintWindow *print_window() const { return printout_window.get(); }
+
 private:
+    void build_menus();
+    void build_skin_menu();
     void size_window(int width, int height);
     void run_slice();
     void timeout_fired();
@@ -74,6 +90,8 @@ private:
     QuitSignals *quit_signals = nullptr;
     std::unique_ptr<QMainWindow> main_window;
     CalcView *calc_view = nullptr;
+    std::unique_ptr<PrintWindow> printout_window;
+    QMenu *skin_menu = nullptr;
     QTimer runner, key_timeout, repeater, timeout3, print_off, battery;
     int key_timeout_kind = 0;
     bool print_annunciator_on = false;

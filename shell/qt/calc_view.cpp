@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app.h"
 #include "calc_input.h"
@@ -78,7 +79,43 @@ void CalcView::to_skin(const QPointF &point, int *x, int *y) const {
 
 static QColor rgb(uint32_t c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
 
+// The engine's bitmap as one 1-bit image (top row first), with the pressed
+// menu key's label shown inverted.  The image keeps its size between paints.
+void CalcView::update_display_image() {
+    const SkinLayout &l = skin_layout;
+    const int w = l.pixel_width, h = l.pixel_height;
+    if (w <= 0 || h <= 0) {
+        display_image = QImage();
+        return;
+    }
+    if (display_image.width() != w || display_image.height() != h)
+        display_image = QImage(w, h, QImage::Format_Mono);
+    display_image.setColorTable({rgb(l.display_bg).rgb(), rgb(l.display_fg).rgb()});
+    const int stride = skin_display_bytes_per_row();
+    const size_t row_bytes = static_cast<size_t>(w + 7) / 8;
+    const bool filled = skin_display_buffer.size() >= static_cast<size_t>(stride) * h &&
+                        static_cast<size_t>(stride) >= row_bytes;
+    // The skin's copy holds the bottom row first, leftmost pixel in the high
+    // bit: the bit order of Format_Mono, rows reversed.
+    for (int row = 0; row < h; row++) {
+        uchar *line = display_image.scanLine(row);
+        if (filled)
+            std::memcpy(line, skin_display_buffer.data() + static_cast<size_t>(stride) * (h - 1 - row), row_bytes);
+        else
+            std::memset(line, 0, row_bytes);
+    }
+    const int menu = skin_active_key <= -2 && skin_active_key >= -7 ? -skin_active_key - 1 : 0;
+    if (menu == 0) return;
+    const int first = (menu - 1) * l.columns, last = std::min(first + l.columns - 2, w - 1);
+    for (int row = std::max(0, h - 7); row < h; row++) {
+        uchar *line = display_image.scanLine(row);
+        for (int col = first; col <= last; col++) line[col / 8] ^= static_cast<uchar>(0x80 >> (col % 8));
+    }
+}
+
 void CalcView::paintEvent(QPaintEvent *) {
+    // Qt clips the painting to the rectangles the skin invalidated (the
+    // display's dirty rectangle among them).
     QPainter p(this);
     const SkinLayout &l = skin_layout;
     p.fillRect(rect(), Qt::black);
@@ -117,21 +154,12 @@ void CalcView::paintEvent(QPaintEvent *) {
         draw_at(key.display, src);
     }
 
-    // The display, pixel by pixel.
+    // The display: one image, scaled once onto its place in the skin.
     const double xs = l.display_xscale, ys = l.display_yscale;
     const double top = H - l.display_y - l.pixel_height * ys;
-    p.fillRect(QRectF(l.display_x, top, l.pixel_width * xs, l.pixel_height * ys), rgb(l.display_bg));
-    const QColor fg = rgb(l.display_fg), bg = rgb(l.display_bg);
-    const int menu = skin_active_key <= -2 && skin_active_key >= -7 ? -skin_active_key - 1 : 0;
-    for (int row = 0; row < l.pixel_height; row++)
-        for (int col = 0; col < l.pixel_width; col++) {
-            bool on = skin_display_pixel(col, row);
-            if (menu != 0 && row >= l.pixel_height - 7 && col >= (menu - 1) * l.columns &&
-                col <= (menu - 1) * l.columns + l.columns - 2)
-                on = !on;
-            if (on) p.fillRect(QRectF(l.display_x + col * xs, top + row * ys, xs, ys), fg);
-        }
-    (void)bg;
+    update_display_image();
+    if (!display_image.isNull())
+        p.drawImage(QRectF(l.display_x, top, l.pixel_width * xs, l.pixel_height * ys), display_image);
 
     for (int i = 1; i <= SKIN_ANNUNCIATORS; i++) {
         if (!skin_annunciator_drawn[i]) continue;

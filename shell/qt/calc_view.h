@@ -35,11 +35,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void update_display_image();
     // The skin is drawn unstretched: one scale for both axes, centred.
     double scale() const;
     double offset_x() const;
     double offset_y() const;
-    QImage picture;
+
+    QImage picture;         // the skin, in the widget's colour format
+    QImage display_image;   // the engine's display, 1 bit a pixel
 };
 
 // A key event as the keymap sees it: the characters (function keys as

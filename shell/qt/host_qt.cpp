@@ -13,7 +13,8 @@
 #include "app.h"
 #include "calc_input.h"
 #include "calc_view.h"
-#include "printout.h"
+#include "print_files.h"
+#include "print_window.h"
 #include "shell_version.h"
 #include "skin_view.h"
 #include "vornak_engine.h"
@@ -164,7 +165,8 @@ void host_set_annunciators(int updown, int shift, int print, int run, int g, int
 
 void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y, int width,
                 int height) {
-    printout_add(text, length, bits, bytes_per_row, x, y, width, height);
+    PrintoutUpdate update = printout_host_print(text, length, bits, bytes_per_row, x, y, width, height);
+    if (PrintWindow *window = PrintWindow::instance()) window->update_printout(update);
 }
 
 void host_request_timeout3(int ms) {

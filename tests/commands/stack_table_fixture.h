@@ -271,7 +271,9 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
                 lastx_checked = true;
             } else EXPECT_EQ(flag_bytes[std::atoi(t.c_str() + 1)], t[0] == '+' ? 1 : 0) << "flag " << t;
         }
-        if (!lastx_checked) EXPECT_EQ(describe(stack_lastx), lastx_before) << "LASTx untouched";
+        if (!lastx_checked) {
+            EXPECT_EQ(describe(stack_lastx), lastx_before) << "LASTx untouched";
+        }
         // The trace must print what PRX (TRACE) or PRSTK (STRACE) prints now.
         std::vector<std::string> traced = host_double_printed;
         host_double_printed.clear();

@@ -349,12 +349,17 @@ TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_FALSE(var_menu_last_key);
-    // until equations are parsed, an equation names no variable
+    // an equation that reads no variable has no menu
     int pos;
-    put(dir_home, "EQ", val_new_equation("X+1", 3, false, &pos));
+    put(dir_home, "EQ", val_new_equation("2+1", 3, false, &pos));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("EQ")), E_NO_MENU_VARIABLES);
     EXPECT_TRUE(host_double_printed.empty());
+    // one that reads variables lists them
+    put(dir_home, "EQ2", val_new_equation("A+B*A", 5, false, &pos));
+    EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ2")), E_NONE);
+    EXPECT_FALSE(host_double_printed.empty());
+    host_double_printed.clear();
     flag_bytes[FLAG_PRINTER] = 0;
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_PRINTING_IS_DISABLED);
 }

@@ -111,7 +111,6 @@ TEST_F(StackCommands, Arithmetic) {
 }
 
 TEST_F(StackCommands, DeferredProductCompletesOnTheStack) {
-    mat_deferred = true;
     set_stack({real_v(7), rmat(1, 2, {1, 2}), rmat(2, 1, {3, 4})});
     ASSERT_EQ(run(CMD_MUL), E_INTERRUPTIBLE);
     EXPECT_EQ(level(0)->kind, VK_REAL_MATRIX);   // unchanged while the job runs

@@ -82,7 +82,6 @@ TEST_F(StorageCommands, RclArithmetic) {
 }
 
 TEST_F(StorageCommands, DeferredRclProduct) {
-    mat_deferred = true;
     put("M", rmat(2, 1, {3, 4}));
     set_stack({rmat(1, 2, {1, 2})});
     ASSERT_EQ(run(CMD_RCL_MUL, arg_var("M")), E_INTERRUPTIBLE);
@@ -101,7 +100,6 @@ TEST_F(StorageCommands, DeferredRclProduct) {
 TEST_F(StorageCommands, StoProductIntoAVariableThroughAProgram) {
     // STO x "M" with matrices from a program step: 32, then the result lands
     // in "M" once the job is done.
-    mat_deferred = true;
     put("M", rmat(1, 1, {3}));
     set_stack({rmat(1, 1, {5})});
     ASSERT_EQ(run(CMD_STO_MUL, arg_var("M")), E_INTERRUPTIBLE);

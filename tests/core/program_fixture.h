@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/program_watch.h"
 #include "numbers/value_fixture.h"
 
 inline CommandArg arg_none() { CommandArg a; a.kind = AK_NONE; return a; }
@@ -47,7 +48,7 @@ inline CommandArg arg_long(const char *s, int length) {
 // HOME (id 2) registered and current, program memory's stand-ins reset;
 // close gives back its programs and labels.
 inline bool program_home_open(Directory *home) {
-    prog_stub_reset();
+    program_watch_reset();
     prog_loading = false;
     home->id = 2;
     if (!dir_register_id(2, home)) return false;
@@ -61,7 +62,7 @@ inline void program_home_close(Directory *home) {
     dir_set_current(nullptr);
     dir_unregister_id(2);
     dir_free_id_table();
-    prog_stub_reset();
+    program_watch_reset();
     prog_loading = false;
 }
 

@@ -8,6 +8,7 @@
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
+#include "display/disp_bitmap.h"
 #include "host/host_double.h"
 #include "program_fixture.h"
 
@@ -25,8 +26,6 @@ inline void run_stub_record(int key, bool shift) {
 }
 inline void run_stub_reset() {
     run_stub_dispatch_count = 0;
-    run_redraw_count = 0;
-    run_beep_count = 0;
     pending_command = -1;
     key_dispatch_test_hook = run_stub_record;
 }
@@ -91,6 +90,20 @@ protected:
         host_double_cpu_polls = 0;
         host_double_timeout3_ms = -1;
         step_count = count_limit = chunks_left = long_op_calls = 0;
+        // A display, so that redraws reach the host: each one is one blit.
+        disp_set_size(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
+        disp_clear();
+        disp_dirty.valid = false;
+        host_double_blits = 0;
+        host_double_tones.clear();
+    }
+    // Redraws of the display since the fixture was set up.
+    static int redraws() { return host_double_blits; }
+    // Error beeps since the fixture was set up.
+    static int beeps() {
+        int n = 0;
+        for (int t : host_double_tones) n += t == 10;
+        return n;
     }
 
     // Program 0 from its first line, running.

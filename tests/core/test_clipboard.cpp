@@ -15,10 +15,12 @@
 
 namespace {
 
+// A literal the build must accept: a refused one fails the test instead of
+// handing back an unset number.
 CalcReal D(const char *text) {
-    CalcReal x;
+    CalcReal x = real_from_int(0);
     flag_bytes[FLAG_DECIMAL_POINT] = 1;
-    real_parse(text, static_cast<int>(std::strlen(text)), &x);
+    EXPECT_EQ(real_parse(text, static_cast<int>(std::strlen(text)), &x), REAL_PARSE_OK) << text;
     return x;
 }
 
@@ -325,7 +327,11 @@ Value *build_list() {
     val_matrix_set_number(rm, 0, D("1234567.875"));
     val_matrix_set_text(rm, 1, "t x", 3);
     ListValue *l = val_new_list(6);
+#if VORNAK_BINARY
+    l->body->items[0] = val_new_real(D("3.141592653589793"));   // the most digits a double takes
+#else
     l->body->items[0] = val_new_real(D("3.14159265358979323846264338327950"));
+#endif
     l->body->items[1] = val_new_complex(D("-0.5"), D("1E300"));
     l->body->items[2] = inner;
     l->body->items[3] = cm;

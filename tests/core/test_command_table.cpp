@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 
@@ -657,4 +658,60 @@ TEST(CommandArgRecord, FreshRecordIsEmpty) {
     EXPECT_EQ(arg.target, ARG_TARGET_UNRESOLVED);
     for (unsigned char b : arg.payload.bytes)
         EXPECT_EQ(b, 0);
+}
+
+// The names the engine's code uses for command numbers, read back from the
+// table: a name on the wrong number binds a handler to another command.
+TEST(CommandNumbers, NamesMatchTheTable) {
+    const struct {
+        int command;
+        const char *name;
+    } cases[] = {
+        {CMD_STO, "STO"},          {CMD_RCL, "RCL"},           {CMD_FIX, "FIX"},
+        {CMD_SCI, "SCI"},          {CMD_ENG, "ENG"},           {CMD_SIZE, "SIZE"},
+        {CMD_INPUT, "INPUT"},      {CMD_XROM, "XROM"},         {CMD_VARMENU, "VARM\305\316\325"},
+        {CMD_GETKEY, "GETK\305\331"}, {CMD_MENU, "MENU"},     {CMD_CUSTOM, "CUST\317\315"},
+        {CMD_EXITALL, "EXITA\314\314"}, {CMD_WIDTH, "WIDTH"}, {CMD_HEIGHT, "HEIGHT"},
+        {CMD_HEADER, "H\305\301D\305R"}, {CMD_ROW_PLUS, "ROW+"}, {CMD_ROW_MINUS, "ROW-"},
+        {CMD_COL_PLUS, "COL+"},    {CMD_COL_MINUS, "COL-"},    {CMD_GETDS, "GETDS"},
+        {CMD_SETDS, "SETDS"},      {CMD_1LINE, "1LINE"},       {CMD_NLINE, "NLINE"},
+        {CMD_LTOP, "LTOP"},        {CMD_ATOP, "ATOP"},         {CMD_HFLAGS, "HFL\301G\323"},
+        {CMD_HPOLAR, "HPOL\301\322"}, {CMD_STK, "STK"},       {CMD_DIRS, "DIRS"},
+        {CMD_DIR_FCN, "DIR.FCN"},  {CMD_UNITS, "UNITS"},       {CMD_UNIT_FCN, "UNIT.FCN"},
+        {CMD_EQN, "EQN"},          {CMD_EQN_FCN, "EQN.FCN"},   {CMD_KEY_GTO_FIRST, "KEY 1 GTO"},
+        {CMD_KEY_GTO_LAST, "KEY 9 GTO"}, {CMD_KEY_XEQ_FIRST, "KEY 1 XEQ"}, {CMD_KEY_XEQ_LAST, "KEY 9 XEQ"},
+        {CMD_CLLCD, "CLLCD"},      {CMD_AGRAPH, "AGRA\320\310"},    {CMD_PIXEL, "PIXEL"},
+        {CMD_BEEP, "BEEP"},        {CMD_TONE, "TONE"},         {CMD_LINE, "LINE"},
+        {CMD_LIFE, "LIFE"},
+    };
+    for (const auto &c : cases) {
+        const CommandEntry &e = command_table[c.command];
+        EXPECT_EQ(std::string(e.name, e.name_length), c.name) << "command " << c.command;
+    }
+    // The eighteen hidden assignment steps carry no name.
+    EXPECT_EQ(command_table[CMD_ASSIGN_FIRST].name_length, 0);
+    EXPECT_EQ(command_table[CMD_ASSIGN_LAST].name_length, 0);
+    EXPECT_EQ(CMD_ASSIGN_LAST - CMD_ASSIGN_FIRST + 1, 18);
+}
+
+// The catalogue and the redisplay name these commands by number where they
+// once looked them up by name on every draw: each name still finds it.
+TEST(CommandNumbers, NamesLookedUpOnceFindTheSameCommands) {
+    const struct {
+        const char *name;
+        int length;
+        int command;
+    } cases[] = {
+        {"GTO", 3, CMD_GTO},      {"XEQ", 3, CMD_XEQ},         {"PRP", 3, CMD_PRP},
+        {"PGMINT", 6, CMD_PGMINT}, {"PGMSLV", 6, CMD_PGMSLV},  {"HEAD", 4, CMD_HEAD},
+        {"STO", 3, CMD_STO},      {"STO+", 4, CMD_STO_PLUS},   {"STO-", 4, CMD_STO_MINUS},
+        {"STO\001", 4, CMD_STO_MUL}, {"STO\000", 4, CMD_STO_DIV}, {"LSTO", 4, CMD_LSTO},
+        {"ASTO", 4, CMD_ASTO},    {"LASTO", 5, CMD_LASTO},     {"XASTO", 5, CMD_XASTO},
+        {"LXASTO", 6, CMD_LXASTO}, {"GSTO", 4, CMD_GSTO},      {"ISG", 3, CMD_ISG},
+        {"DSE", 3, CMD_DSE},      {"X<>", 3, CMD_X_SWAP},      {"CLV", 3, CMD_CLV},
+        {"LCLV", 4, CMD_LCLV},    {"INDEX", 5, CMD_INDEX},     {"EDITN", 5, CMD_EDITN},
+        {"DIM", 3, CMD_DIM},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(key_find_command_by_name(c.name, c.length), c.command) << std::string(c.name, c.length);
 }

@@ -4,6 +4,7 @@
 
 #include "core/program.h"
 #include "display/menus.h"
+#include "core/clipboard.h"
 #include "key_fixture.h"
 #include "numbers/alpha.h"
 #include "numbers/directory.h"
@@ -56,6 +57,28 @@ TEST_F(AlphaKeyTest, TheRegisterKeepsTheLast44CharactersAndBeepsWhenFull) {
     EXPECT_EQ(alpha(), typed.substr(1));
     EXPECT_EQ(beeps(), 2) << "the 44th and the 45th character";
     EXPECT_TRUE(flag_is_set(23));
+}
+
+// Pasting into ALPHA in TRACE print mode prints the register; with the
+// printer off nothing is printed.
+TEST_F(AlphaKeyTest, PasteIntoAlphaPrintsItInTraceMode) {
+    for (bool printer : {true, false}) {
+        SCOPED_TRACE(printer);
+        alpha_length = 0;
+        open_alpha();
+        flag_bytes[FLAG_PRINT_TRACE] = 1;
+        flag_bytes[FLAG_PRINTER] = printer;
+        host_double_printed.clear();
+        clip_paste("HI");
+        EXPECT_EQ(alpha(), "HI");
+        if (printer) {
+            ASSERT_EQ(host_double_printed.size(), 1u);
+            EXPECT_EQ(host_double_printed[0], "HI");
+        } else {
+            EXPECT_TRUE(host_double_printed.empty());
+        }
+        drv_keys("ENTER");
+    }
 }
 
 TEST_F(AlphaKeyTest, TypingReplacesAndEnterFirstAppends) {

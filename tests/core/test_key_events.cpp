@@ -7,6 +7,7 @@
 #include "core/eng.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/program_watch.h"
 #include "core/rtn.h"
 #include "display/catalog.h"
 #include "display/menu_keys.h"
@@ -29,7 +30,7 @@ protected:
         const CommandBinding sin[] = {{12, test_sin}};
         ASSERT_TRUE(command_bind_handlers(sin, 1));
         host_double_printed.clear();
-        prog_stub_reset();
+        program_watch_reset();
     }
     void TearDown() override {
         host_double_printed.clear();

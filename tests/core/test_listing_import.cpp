@@ -7,6 +7,7 @@
 #include "core/listing_import.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "core/program_watch.h"
 #include "core/rawprog.h"
 #include "equations/eqn_data.h"
 #include "numbers/value_fixture.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         command_bind_all_handlers();
-        prog_stub_reset();
+        program_watch_reset();
         prog_loading = false;
         ASSERT_TRUE(dir_make_roots());
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         command_reset_handlers();
-        prog_stub_reset();
+        program_watch_reset();
         StorageTest::TearDown();
     }
 
@@ -209,7 +210,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
         {"'A+B", {}},                                       // not closed: skipped
         {"'A`", {}},
         {"EVAL", {{442, AK_NONE, nullptr, false}}},
-        {"'A?B'", {{CMD_XSTR, AK_LONG_TEXT, "A?B", false}}},   // the parser refuses it: its text
+        {"'A+*'", {{CMD_XSTR, AK_LONG_TEXT, "A+*", false}}},   // the parser refuses it: its text
         {"'x'\n'y'", {{491, AK_NUMBER, "x", false}, {491, AK_NUMBER, "y", false}}},
         // An "XROM 0x" announcement makes the next XSTR line an equation.
         {"XROM 0xA776FFFFFFFF\nXSTR \"A+B\"", {{491, AK_NUMBER, "A+B", false}}},
@@ -263,21 +264,23 @@ TEST_F(ListingTest, EquationsGoToTheProgramTheyWereReadIn) {
     EXPECT_NE(steps(1), steps(2));
 }
 
+// The tests of a failing import below run the import itself: clip_paste
+// clears the message rows after it, and with them what the import showed.
 TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
     // The pending equation's node is the first allocation (the empty program
     // is reused); the equations collected are dropped and the rest not read.
     mem_fail_at(1);
-    clip_paste("'A+B'\nNOP\n");
+    clip_parse_program_listing("'A+B'\nNOP\n");
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
     // A text chunk the decoder cannot keep stops it the same way.
-    prog_stub_reset();
+    program_watch_reset();
     mem_fail_at(2);
-    clip_paste("'C'\nXROM 0xa749414243\nNOP\n");
+    clip_parse_program_listing("'C'\nXROM 0xa749414243\nNOP\n");
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
 }
 
@@ -294,13 +297,13 @@ TEST_F(ListingTest, EscapesAndTokens) {
 
 TEST_F(ListingTest, HostileTextsStayBounded) {
     std::string long_line(100000, '9');
-    clip_paste(long_line.c_str());   // too long for a number: skipped
+    clip_parse_program_listing(long_line.c_str());   // too long for a number: skipped
     std::string many;
     for (int i = 0; i < 2000; i++) many += "\"" + std::string(300, 'q') + "\r\n";
-    clip_paste(many.c_str());
+    clip_parse_program_listing(many.c_str());
     std::string quotes(5000, '"');
-    clip_paste(quotes.c_str());
-    EXPECT_EQ(prog_stub_last_error, E_NONE);
+    clip_parse_program_listing(quotes.c_str());
+    EXPECT_EQ(shown_message(), "");
 }
 
 TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
@@ -308,9 +311,9 @@ TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
     // there with the message, and the line after it is not read.
     const std::string text = std::string(400, 'A') + "\nNOP\n";
     mem_fail_at(1);
-    clip_paste(text.c_str());
+    clip_parse_program_listing(text.c_str());
     mem_fail_at(0);
-    EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
 }
 

@@ -273,13 +273,13 @@ TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     home.programs[0].flags = 1;
     int at = -1;
     EXPECT_FALSE(prog_insert_step_after(&at, 1, &none, nullptr));
-    EXPECT_EQ(prog_stub_last_error, E_PROGRAM_LOCKED);
+    EXPECT_EQ(shown_message(), error_text(E_PROGRAM_LOCKED));
     EXPECT_EQ(at, -1);
     home.programs[0].flags = 0;
 
     dir_set_current(&other);
     EXPECT_FALSE(prog_store_step(0, 1, &none, nullptr));
-    EXPECT_EQ(prog_stub_last_error, E_RESTRICTED_OPERATION);
+    EXPECT_EQ(shown_message(), error_text(E_RESTRICTED_OPERATION));
     EXPECT_EQ(code(0), bytes({0x93, 0x00}));
 
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
@@ -376,7 +376,7 @@ TEST_F(ProgramTest, FailedAllocationsLeaveTheProgramUnchanged) {
             bool ok = prog_store_step(3, edit.command, &edit.arg, edit.text);
             mem_fail_at(0);
             if (ok) break;
-            EXPECT_EQ(prog_stub_last_error, E_INSUFFICIENT_MEMORY);
+            EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
             EXPECT_EQ(code(0), before);
             EXPECT_EQ(home.program_count, count);
             ASSERT_LT(n, 10);

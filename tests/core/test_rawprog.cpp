@@ -221,7 +221,7 @@ TEST_F(RawProgTest, EveryWrittenStepReadsBackAsItself) {
             if (a.kind == AK_NAME && (c == 40 || c == 41 || c == 109 || c == RTNERR || c == RAISE ||
                                       (c >= 361 && c <= 367)))
                 continue;
-            prog_stub_reset();
+            program_watch_reset();
             for (int i = 0; i < home.program_capacity; i++) mem_free(home.programs[i].code);
             mem_free(home.programs);
             mem_free(home.labels);
@@ -342,7 +342,7 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
     in.insert(in.end(), {0xF5, 0xA7, 'A', 'A', '+', 'B'});
     in.push_back(0x5A);
     announce(&in, 0x7E, -2);
-    in.insert(in.end(), {0xF4, 0xA7, 'A', '?', '?'});   // the stand-in parser refuses '?'
+    in.insert(in.end(), {0xF4, 0xA7, 'A', '+', '+'});   // no operand: the parser refuses it
     announce(&in, 0x76, 3);                             // a slot means nothing in a raw file
     in.insert(in.end(), {0xC0, 0x00, 0x0D});
     import(in);
@@ -353,7 +353,7 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
     EXPECT_EQ(s[1].arg.kind, AK_NUMBER);
     EXPECT_EQ(s[2].command, 13);
     EXPECT_EQ(s[3].command, CMD_XSTR);
-    EXPECT_EQ(std::string(s[3].arg.payload.long_text, s[3].arg.length), "??");
+    EXPECT_EQ(std::string(s[3].arg.payload.long_text, s[3].arg.length), "++");
     EXPECT_EQ(s[4].command, CMD_XSTR);
     EXPECT_EQ(std::string(s[4].arg.payload.long_text, s[4].arg.length), "<Missing Equation>");
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
@@ -517,10 +517,10 @@ TEST_F(RawProgTest, StateLoadReadsSlotsAndSwapsCarets) {
 // Allocation n fails, for every n: the import ends early or completes, and
 // nothing is left behind (the fixture counts the blocks).
 TEST_F(RawProgTest, FailedAllocationsEndTheImportCleanly) {
-    std::vector<uint8_t> in = {0x59, 0xF6, 0xA7, 0x76, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5, 0xA7, 'A', 'A', '+', 'B',
-                               0xFF, 0xA7, 'I'};
-    in.insert(in.end(), 13, 'x');
-    in.insert(in.end(), {0xF3, 0xA7, 'A', 'y', 0xC0, 0x00, 0x0D, 0x5A, 0xC0, 0x00, 0x0D});
+    const std::vector<uint8_t> in = {0x59, 0xF6, 0xA7, 0x76, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5, 0xA7, 'A', 'A', '+',
+                                     'B', 0xFF, 0xA7, 'I', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                     'x', 'x', 'x', 0xF3, 0xA7, 'A', 'y', 0xC0, 0x00, 0x0D, 0x5A, 0xC0, 0x00,
+                                     0x0D};
     for (long n = 1; n < 40; n++) {
         mem_fail_at(n);
         import(in);

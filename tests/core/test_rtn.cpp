@@ -62,9 +62,9 @@ TEST_F(RtnTest, ReturnAtTheTopLevelStopsAndShowsYesOrNo) {
     prog_pos = ProgramPosition{2, 0, prog_current()->code_length};
     EXPECT_EQ(rtn_return(E_NONE), E_STOP);
     EXPECT_EQ(prog_pos.offset, -1) << "past the end goes before line 1";
-    EXPECT_EQ(prog_stub_last_error, 0);
+    EXPECT_EQ(shown_message(), "");
     EXPECT_EQ(rtn_return(E_YES), E_STOP);
-    EXPECT_EQ(prog_stub_last_error, E_YES);
+    EXPECT_EQ(shown_message(), error_text(E_YES));
 }
 
 TEST_F(RtnTest, StopLevels) {

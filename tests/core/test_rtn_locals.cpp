@@ -402,7 +402,7 @@ TEST_F(RtnLocalsTest, TheCallersIndexStateComesBackOnReturn) {
     ASSERT_EQ(index_list_path_count, 2);
     EXPECT_EQ(index_list_path[0].position, 5);
     EXPECT_EQ(index_list_path[1].position, 0);
-    EXPECT_EQ(index_list_path[1].unused, -1);
+    EXPECT_EQ(index_list_path[1].top_row, -1);
     EXPECT_EQ(var_find_local("MAT", 3, true), nullptr);
 }
 

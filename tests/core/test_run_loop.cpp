@@ -81,7 +81,7 @@ TEST_F(LoopTest, RunStopEndsTheRunAndDropsQueuedKeys) {
     EXPECT_FALSE(key(KEY_RUN_STOP));
     EXPECT_FALSE(exec_program_running());
     EXPECT_TRUE(key_queue_empty());
-    EXPECT_EQ(run_redraw_count, 1);
+    EXPECT_EQ(redraws(), 1);
 }
 
 TEST_F(LoopTest, ShiftedRunStopIsQueuedAndTheProgramGoesOn) {
@@ -126,7 +126,7 @@ TEST_F(RunTest, StopEndsTheRunAfterTheStopLine) {
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(step_count, 1);
     EXPECT_EQ(prog_pos.offset, line(3)) << "R/S goes on after STOP";
-    EXPECT_EQ(run_redraw_count, 1) << "the display is redrawn when the run stops";
+    EXPECT_EQ(redraws(), 1) << "the display is redrawn when the run stops";
 }
 
 TEST_F(RunTest, EndOfTheProgramStopsQuietlyBeforeLineOne) {
@@ -135,7 +135,7 @@ TEST_F(RunTest, EndOfTheProgramStopsQuietlyBeforeLineOne) {
     EXPECT_FALSE(tick());
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(prog_pos.offset, -1);
-    EXPECT_EQ(prog_stub_last_error, 0);
+    EXPECT_EQ(shown_message(), "");
 }
 
 TEST_F(RunTest, AnErrorLeavesThePositionOnTheFailingStep) {
@@ -208,7 +208,7 @@ TEST_F(RunTest, ContinuationIsCalledOncePerTickUntilItFinishes) {
     EXPECT_FALSE(tick()) << "finished, no program: the runner stops";
     EXPECT_EQ(long_op_calls, 3);
     EXPECT_EQ(continuation, nullptr);
-    EXPECT_EQ(run_redraw_count, 1);
+    EXPECT_EQ(redraws(), 1);
 }
 
 TEST_F(RunTest, ProgramGoesOnAfterItsLongOperation) {
@@ -276,11 +276,12 @@ TEST_F(RunTest, ExitDuringAPauseOnlyRedraws) {
     EXPECT_FALSE(key(KEY_EXIT));
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(run_stub_dispatch_count, 0);
-    EXPECT_EQ(run_redraw_count, 1);
+    EXPECT_EQ(redraws(), 1);
 }
 
 // ---- GETKEYA ----------------------------------------------------------------------------------------------
 TEST_F(RunTest, NextQueuedKeyForGetkeya) {
+    flag_bytes[FLAG_SOUND] = 1;
     EXPECT_EQ(key_next_queued(), 0) << "empty";
     key_queue_push(12, false);
     key_queue_push(12, true);
@@ -290,7 +291,7 @@ TEST_F(RunTest, NextQueuedKeyForGetkeya) {
     EXPECT_EQ(key_next_queued(), 49);
     EXPECT_EQ(key_next_queued(), 6);
     EXPECT_EQ(key_next_queued(), 0);
-    EXPECT_EQ(run_beep_count, 1);
+    EXPECT_EQ(beeps(), 1);
 }
 
 TEST(KeyQueue, HoldsFifteenKeysAcrossTheWrap) {

@@ -24,14 +24,14 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         display_reset(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
-        prog_stub_reset();
+        program_watch_reset();
         prog_loading = false;
         ASSERT_TRUE(dir_make_roots());
         menu_clear_levels();
     }
     void TearDown() override {
         display_restore();
-        prog_stub_reset();
+        program_watch_reset();
         StorageTest::TearDown();
     }
 

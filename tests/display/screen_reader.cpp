@@ -9,7 +9,10 @@
 
 static std::string code_text(int code) {
     if (code >= 32 && code < 127) return std::string(1, static_cast<char>(code));
-    return "{" + std::to_string(code) + "}";
+    std::string text = "{";
+    text += std::to_string(code);
+    text += "}";
+    return text;
 }
 
 int screen_cell_code(int column, int row) {

@@ -159,8 +159,8 @@ TEST_F(DispText, SmallDecoderReadsLabels) {
         std::string want;
         for (int i = 0; i < n; i++) {
             unsigned char ch = static_cast<unsigned char>(label[i]);
-            want += ch >= 32 && ch < 127 ? std::string(1, static_cast<char>(ch))
-                                         : "{" + std::to_string(ch) + "}";
+            if (ch >= 32 && ch < 127) want += static_cast<char>(ch);
+            else want.append("{").append(std::to_string(ch)).append("}");
         }
         EXPECT_EQ(screen_small_text(0, disp_width, 40), want);
     }

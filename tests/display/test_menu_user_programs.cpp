@@ -126,13 +126,13 @@ TEST_F(VarmenuTest, VarmenuResolvesIndirectArguments) {
 
 TEST_F(VarmenuTest, EqnmenuChecksItsArgument) {
     int pos;
-    put(dir_home, "EQ", val_new_equation("X+1", 3, false, &pos));
+    put(dir_home, "EQ", val_new_equation("2+1", 3, false, &pos));
     put(dir_home, "R", val_new_real(R(3)));
     struct Case {
         const char *var;
         ErrorCode err;
     } cases[] = {{"MISSING", E_NONEXISTENT}, {"R", E_INVALID_TYPE},
-                 // the stand-in equations name no variables
+                 // an equation that reads no variable
                  {"EQ", E_NO_MENU_VARIABLES}};
     for (const Case &c : cases) {
         CommandArg a = name_arg(c.var);
@@ -149,10 +149,10 @@ TEST_F(VarmenuTest, EquationSourceDrawsItsFirstKey) {
     menu_levels[MENU_LEVEL_APP] = MENUID_VARMENU;
     varmenu_role = 1;  // the solver's, and no "=": EVAL
     menu_draw_varmenu();
-    EXPECT_EQ(menu_row_mismatch({"(EVAL)", "", "", "", "", ""}), "");
+    EXPECT_EQ(menu_row_mismatch({"(EVAL)", "X", "", "", "", ""}), "");
     varmenu_role = 5;
     menu_draw_varmenu();
-    EXPECT_EQ(menu_row_mismatch({"(STK)", "", "", "", "", ""}), "");
+    EXPECT_EQ(menu_row_mismatch({"(STK)", "X", "", "", "", ""}), "");
     EXPECT_EQ(varmenu_rows, 1);
 }
 

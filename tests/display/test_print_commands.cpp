@@ -155,7 +155,9 @@ TEST_F(PrintCommands, GatesOfPrintingOffAndOfRunningPrograms) {
         EXPECT_EQ(exec_invoke(c.command, &a), c.running) << c.what << " while running";
         eng_set_running(false);
         flag_bytes[FLAG_PRINT_RUNNING] = 1;
-        if (c.running != E_INTERRUPTIBLE) EXPECT_TRUE(printed().empty()) << c.what;
+        if (c.running != E_INTERRUPTIBLE) {
+            EXPECT_TRUE(printed().empty()) << c.what;
+        }
         if (continuation != nullptr) continuation(true);
         continuation = nullptr;
     }

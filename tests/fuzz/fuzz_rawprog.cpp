@@ -47,7 +47,6 @@ struct Out {
 Directory home;
 
 void fresh_home() {
-    prog_stub_reset();
     home = Directory{};
     home.id = 2;
     dir_register_id(2, &home);
@@ -60,7 +59,6 @@ void free_home() {
     mem_free(home.programs);
     mem_free(home.labels);
     home = Directory{};
-    prog_stub_reset();
     dir_set_current(nullptr);
     dir_unregister_id(2);
     dir_free_id_table();

@@ -1,6 +1,5 @@
-// Matrix products and solutions through typed arithmetic: the synchronous
-// path, the deferred path driven as the Continuation, interruption, and the
-// overflow and singular-matrix options.
+// Matrix products and solutions through typed arithmetic: the job driven as
+// the Continuation, interruption, and the overflow and singular-matrix options.
 #include "numbers/arith_fixture.h"
 
 namespace {
@@ -24,7 +23,6 @@ ErrorCode drive(int *calls) {
 }
 
 TEST_F(ArithTest, DeferredProductCompletesInSlices) {
-    mat_deferred = true;
     // 11 x 11 by 11 x 11: 1331 inner steps, two slices of at most 1000
     Value *y = filled(11, 2), *x = filled(11, 3);
     ASSERT_EQ(arith_multiply(x, y, keep_completion), E_INTERRUPTIBLE);
@@ -46,7 +44,6 @@ TEST_F(ArithTest, DeferredProductCompletesInSlices) {
 }
 
 TEST_F(ArithTest, DeferredSolutionAndInterruption) {
-    mat_deferred = true;
     Value *y = cmat(2, 1, {{1, 3}, {2, 0}}), *x = rmat(2, 2, {0, 1, 1, 0});
     ASSERT_EQ(arith_divide(x, y, keep_completion), E_INTERRUPTIBLE);
     int calls;
@@ -68,23 +65,23 @@ TEST_F(ArithTest, DeferredSolutionAndInterruption) {
 TEST_F(ArithTest, ProductOverflowClampsUnlessTheRangeOptionIsOn) {
     Value *y = val_new_real_matrix(1, 2), *x = rmat(2, 1, {2, 2});
     for (int i = 0; i < 2; i++) val_as_real_matrix(y)->body->cells[i].number = REAL_POS_HUGE;
-    ASSERT_EQ(arith_multiply(x, y, keep_completion), E_NONE);
+    ASSERT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
     EXPECT_TRUE(real_same_bits(val_as_real_matrix(completed_value)->body->cells[0].number, REAL_POS_HUGE));
-    mat_range_error = true;
-    EXPECT_EQ(arith_multiply(x, y, keep_completion), E_OUT_OF_RANGE);
+    mat_out_of_range_is_error = true;
+    EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_OUT_OF_RANGE);
     flag_bytes[FLAG_RANGE_IGNORE] = 1;
-    EXPECT_EQ(arith_multiply(x, y, keep_completion), E_NONE);
+    EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
     val_free(x);
     val_free(y);
 }
 
 TEST_F(ArithTest, SingularDivisor) {
     Value *y = rmat(2, 1, {1, 1}), *x = rmat(2, 2, {1, 2, 2, 4});
-    mat_singular_error = true;
-    EXPECT_EQ(arith_divide(x, y, keep_completion), E_SINGULAR_MATRIX);
+    mat_singular_is_error = true;
+    EXPECT_EQ(settle(arith_divide(x, y, keep_completion)), E_SINGULAR_MATRIX);
     EXPECT_EQ(completed_value, nullptr);
-    mat_singular_error = false;
-    EXPECT_EQ(arith_divide(x, y, keep_completion), E_NONE);  // a tiny pivot instead
+    mat_singular_is_error = false;
+    EXPECT_EQ(settle(arith_divide(x, y, keep_completion)), E_NONE);  // a tiny pivot instead
     EXPECT_NE(completed_value, nullptr);
     Value *rect = rmat(2, 3, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(arith_divide(rect, y, keep_completion), E_DIMENSION_ERROR);
@@ -95,7 +92,7 @@ TEST_F(ArithTest, SingularDivisor) {
 
 TEST_F(ArithTest, MixedProductIsComplex) {
     Value *y = rmat(1, 2, {1, 2}), *x = cmat(2, 1, {{0, 1}, {3, 0}});
-    ASSERT_EQ(arith_multiply(x, y, keep_completion), E_NONE);
+    ASSERT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
     ComplexMatrixValue *p = val_as_complex_matrix(completed_value);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->rows, 1);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/continuation.h"
-#include "matrix/mat_multiply.h"
+#include "matrix/linalg.h"
 #include "numbers/arith.h"
 #include "numbers/value_fixture.h"
 
@@ -46,13 +46,20 @@ inline ErrorCode keep_completion(ErrorCode code, Value *result) {
     return code;
 }
 
+// Runs a matrix job the way the run loop does, one call at a time, until it
+// ends; other results pass through.
+inline ErrorCode settle(ErrorCode e) {
+    while (e == E_INTERRUPTIBLE && continuation) e = continuation(false);
+    return e;
+}
+
 class ArithTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
         completed_calls = 0;
         completed_code = -100;
-        mat_deferred = mat_range_error = mat_singular_error = false;
+        mat_out_of_range_is_error = mat_singular_is_error = false;
         continuation = nullptr;
     }
     void TearDown() override {
@@ -60,7 +67,7 @@ protected:
         continuation = nullptr;
         val_free(completed_value);
         completed_value = nullptr;
-        mat_deferred = mat_range_error = mat_singular_error = false;
+        mat_out_of_range_is_error = mat_singular_is_error = false;
         StorageTest::TearDown();
     }
 };

@@ -83,8 +83,15 @@ std::string mismatch(Value *v, std::istringstream &in) {
     ComplexMatrixValue *m = val_as_complex_matrix(v);
     if (!m) return "not a complex matrix";
     if (m->rows != rows || m->columns != columns) return "size";
+    // a complex pivot is inverted through its modulus, so quotients by a
+    // complex matrix may be off in the last digit
+    auto close = [](const CalcReal &a, const CalcReal &b) {
+        CalcReal tolerance = real_from_string(REAL_DIGITS > 17 ? "1E-32" : "1E-15");
+        CalcReal scale = real_abs(b) > real_from_int(1) ? real_abs(b) : real_from_int(1);
+        return real_abs(a - b) <= tolerance * scale;
+    };
     for (int i = 0; i < 2 * rows * columns; i++) {
-        if (!same(m->body->cells[i], next())) return "part " + std::to_string(i);
+        if (!close(m->body->cells[i], next())) return "part " + std::to_string(i);
     }
     return "";
 }
@@ -93,7 +100,7 @@ ErrorCode run_op(char op, Value *x, Value *y, Value **result) {
     *result = nullptr;
     if (op == '+') return arith_add(x, y, result);
     if (op == '-') return arith_subtract(x, y, result);
-    ErrorCode e = op == '*' ? arith_multiply(x, y, keep_completion) : arith_divide(x, y, keep_completion);
+    ErrorCode e = settle(op == '*' ? arith_multiply(x, y, keep_completion) : arith_divide(x, y, keep_completion));
     *result = completed_value;
     completed_value = nullptr;
     return e;
@@ -405,7 +412,7 @@ TEST_F(ArithTest, AllocationFailuresLeaveNothing) {
     each_failure([&](Value **r) { return arith_map_unary(a, r, twice, nullptr, false); });
     auto through_completion = [&](bool divide) {
         return [&, divide](Value **r) {
-            ErrorCode e = divide ? arith_divide(b, a, keep_completion) : arith_multiply(b, a, keep_completion);
+            ErrorCode e = settle(divide ? arith_divide(b, a, keep_completion) : arith_multiply(b, a, keep_completion));
             *r = completed_value;
             completed_value = nullptr;
             return e;

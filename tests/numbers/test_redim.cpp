@@ -23,21 +23,21 @@ std::string picture(Value *v) {
         s = std::to_string(m->rows) + "x" + std::to_string(m->columns) + ":";
         for (int i = 0; i < m->rows * m->columns; i++) {
             if (m->body->kinds[i] == CK_NUMBER) {
-                s += " " + std::to_string(real_to_int(m->body->cells[i].number));
+                s.append(" ").append(std::to_string(real_to_int(m->body->cells[i].number)));
             } else {
                 char *t;
                 int n;
                 val_matrix_get_text(m, i, &t, &n);
-                s += " '" + std::string(t, n) + "'";
+                s.append(" '").append(t, n).append("'");
             }
         }
     } else if (ComplexMatrixValue *c = val_as_complex_matrix(v)) {
         s = std::to_string(c->rows) + "x" + std::to_string(c->columns) + ":";
         for (int i = 0; i < 2 * c->rows * c->columns; i++)
-            s += " " + std::to_string(real_to_int(c->body->cells[i]));
+            s.append(" ").append(std::to_string(real_to_int(c->body->cells[i])));
     } else if (ListValue *l = val_as_list(v)) {
         s = "{";
-        for (int i = 0; i < l->count; i++) s += " " + std::to_string(real_to_int(num_of(l->body->items[i])));
+        for (int i = 0; i < l->count; i++) s.append(" ").append(std::to_string(real_to_int(num_of(l->body->items[i]))));
         s += " }";
     }
     return s;

@@ -288,7 +288,6 @@ TEST_F(RegAccess, VariableStoreRules) {
 }
 
 TEST_F(RegAccess, DeferredProductIntoAVariable) {
-    mat_deferred = true;
     put("M", rmat(2, 2, {1, 2, 3, 4}));
     index_target_mode = 1;   // INDEX on "M" at (1, 1)
     std::memcpy(index_target_name, "M", 1);

@@ -11,6 +11,14 @@
 
 namespace {
 
+// "E" and the error number (appended: a literal + a temporary string trips a
+// false -Wrestrict in GCC 12's optimiser).
+std::string code_text(ErrorCode err) {
+    std::string s = "E";
+    s += std::to_string(err);
+    return s;
+}
+
 #if VORNAK_BINARY
 const char *const BIG = "1E306";
 const char *const ZERO_TO_MINUS_ONE = "E2";  // the double pow gives infinity
@@ -34,7 +42,7 @@ std::string run(const BinaryOp &op, const std::string &x, const std::string &y) 
     Value *vx = uv(x), *vy = uv(y);
     Value *result = nullptr;
     const ErrorCode err = op(vx, vy, &result);
-    std::string out = err ? "E" + std::to_string(err) : show(result);
+    std::string out = err ? code_text(err) : show(result);
     if (err && result) out += " (result set)";
     val_free(result);
     val_free(vx);
@@ -169,7 +177,7 @@ TEST_F(UnitArith, PowersAndRoots) {
     for (const Case &c : cases) {
         Value *u = uv(c.u), *result = nullptr;
         const ErrorCode err = unit_power(u, c.p, &result);
-        EXPECT_EQ(err ? "E" + std::to_string(err) : show(result), c.want) << c.u << " ^ " << ref_text(c.p);
+        EXPECT_EQ(err ? code_text(err) : show(result), c.want) << c.u << " ^ " << ref_text(c.p);
         val_free(result);
         val_free(u);
     }
@@ -195,7 +203,7 @@ TEST_F(UnitArith, AnglesAsPlainNumbers) {
         const ErrorCode err = unit_angle_to_real(v, &out);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.15g", real_to_double(out));
-        EXPECT_EQ(err ? "E" + std::to_string(err) : std::string(buf), c.want) << c.mode << " " << c.v;
+        EXPECT_EQ(err ? code_text(err) : std::string(buf), c.want) << c.mode << " " << c.v;
         val_free(v);
     }
 }

@@ -11,7 +11,8 @@ namespace {
 // it as it was.
 std::string describe(const Value *v) {
     if (v == nullptr) return "none";
-    std::string s = "k" + std::to_string(v->kind) + "(";
+    std::string s = "k";
+    s.append(std::to_string(v->kind)).append("(");
     auto add_real = [&](const CalcReal &x) {
         s.append(reinterpret_cast<const char *>(&x), sizeof x);
         s += ',';
@@ -32,7 +33,7 @@ std::string describe(const Value *v) {
                     const char *t;
                     int n;
                     val_matrix_get_text_c(m, i, &t, &n);
-                    s += "'" + std::string(t, n) + "',";
+                    s.append("'").append(t, n).append("',");
                 }
             }
             break;

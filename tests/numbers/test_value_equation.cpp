@@ -43,8 +43,8 @@ TEST_F(EquationTest, SameTextAndModeShareOneRecord) {
 
 TEST_F(EquationTest, ParseErrorGivesItsPositionAndFreesTheSlot) {
     int pos;
-    EXPECT_EQ(eqn("AB?C", false, &pos), nullptr);
-    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(eqn("AB+*C", false, &pos), nullptr);
+    EXPECT_EQ(pos, 3);
     for (int i = 0; i < dir_equations->program_capacity; i++) {
         EXPECT_EQ(dir_equations->programs[i].equation, nullptr);
         EXPECT_EQ(dir_equations->programs[i].code, nullptr);

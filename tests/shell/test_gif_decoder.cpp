@@ -312,7 +312,7 @@ Bytes image_data(int min_code_size, std::initializer_list<std::pair<int, int>> c
     }
     if (count) packed.push_back(uint8_t(acc));
     Bytes b = {uint8_t(min_code_size), uint8_t(packed.size())};
-    b.insert(b.end(), packed.begin(), packed.end());
+    for (uint8_t byte : packed) b.push_back(byte);
     b.push_back(0);
     return b;
 }

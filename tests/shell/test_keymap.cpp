@@ -42,8 +42,9 @@ std::string describe(const KeyBinding &b) {
 TEST(KeymapGrammar, LinesAndMessages) {
     std::string n31, n32;
     for (int i = 1; i <= 32; i++) {
-        if (i <= 31) n31 += " " + std::to_string(i);
-        n32 += " " + std::to_string(i);
+        const std::string number = std::to_string(i);
+        if (i <= 31) n31.append(" ").append(number);
+        n32.append(" ").append(number);
     }
     const std::string line31 = "x :" + n31, line32 = "x :" + n32;
     const GrammarCase cases[] = {

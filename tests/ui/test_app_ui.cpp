@@ -34,16 +34,11 @@
 #include "skin_layout.h"
 #include "skin_view.h"
 #include "state_record.h"
+#include "ui/ui_home.h"
 #include "vornak_engine.h"
 #include "window_size.h"
 
 namespace {
-
-std::string make_temp_folder() {
-    char name[] = "/tmp/vornak-ui-XXXXXX";
-    const char *made = mkdtemp(name);
-    return made != nullptr ? made : "";
-}
 
 off_t file_size(const std::string &path) {
     struct stat st;
@@ -51,24 +46,8 @@ off_t file_size(const std::string &path) {
 }
 
 // Each test gets its own XDG_DATA_HOME and records the alerts it raises.
-class AppUi : public ::testing::Test {
+class AppUi : public UiHomeTest {
 protected:
-    std::string home;
-    std::vector<std::string> alerts;
-
-    void SetUp() override {
-        home = make_temp_folder();
-        ASSERT_FALSE(home.empty());
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        alert_set_hook([this](const std::string &title, const std::string &text) {
-            alerts.push_back(title + ": " + text);
-        });
-    }
-    void TearDown() override {
-        alert_set_hook(nullptr);
-        (void)std::system(("rm -rf '" + home + "'").c_str());
-    }
-
     static void click_key(VornakApp &app, int code) {
         int index = skin_find_key_index(code);
         ASSERT_GE(index, 0) << "key " << code;
@@ -489,11 +468,11 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     {
         VornakApp app;
         ASSERT_TRUE(app.launch());
-        EXPECT_TRUE(mat_singular_error);
-        EXPECT_TRUE(mat_range_error);
+        EXPECT_TRUE(mat_singular_is_error);
+        EXPECT_TRUE(mat_out_of_range_is_error);
         EXPECT_FALSE(auto_repeat_enabled);
         // Changed while running, they are what the record keeps.
-        mat_range_error = false;
+        mat_out_of_range_is_error = false;
         app.terminate();
     }
     std::string bytes = read_bytes(home + "/Vornak/state");
@@ -501,8 +480,8 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     EXPECT_EQ(bytes[16 + 1060], 1);
     EXPECT_EQ(bytes[16 + 1061], 0);
     EXPECT_EQ(bytes[16 + 1062], 0);
-    mat_singular_error = false;
-    mat_range_error = false;
+    mat_singular_is_error = false;
+    mat_out_of_range_is_error = false;
     auto_repeat_enabled = true;
 }
 

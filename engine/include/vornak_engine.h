@@ -66,7 +66,17 @@ bool exec_program_running();
 // ---- engine settings and services the front end also reaches ----------------------
 // The front end's record keeps a copy of each of these four preferences.
 extern bool localized_copy_paste;   // localized copy and paste
-extern bool mat_singular_error;     // a zero pivot is an error
-extern bool mat_range_error;        // an overflowing matrix element is an error
+extern bool mat_singular_is_error;      // a zero pivot is an error
+extern bool mat_out_of_range_is_error;  // an overflowing matrix element is an error
 extern bool auto_repeat_enabled;    // keys auto-repeat
 void disp_beep_error();             // the error squeak (an empty key list)
+
+// ---- clipboard -----------------------------------------------------------------------
+// X (or the program, the ALPHA register, the editor's element) as a new
+// NUL-terminated UTF-8 text, freed with clip_free_text; none when nothing can
+// be copied.
+char *clip_copy();
+void clip_free_text(char *text);
+// Pastes a UTF-8 text as the current mode takes it (a value, ALPHA text or
+// program lines) and redraws.
+void clip_paste(const char *utf8);

@@ -1,0 +1,24 @@
+// The key codes the engine takes, each under one name: 0 the runner's tick,
+// 1-37 the keypad (1-6 the menu keys), 1024 + c a typed character, 2048 + n
+// command n from a skin macro.
+#pragma once
+
+constexpr int KEY_TICK = 0;
+constexpr int KEY_MENU1 = 1;          // the six menu keys are 1-6
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_SIGN = 15;          // +/-
+constexpr int KEY_EXPONENT = 16;      // E
+constexpr int KEY_BACKSPACE = 17;
+constexpr int KEY_UP = 18;
+constexpr int KEY_DIV = 22;
+constexpr int KEY_DOWN = 23;
+constexpr int KEY_MUL = 27;
+constexpr int KEY_SHIFT = 28;
+constexpr int KEY_SUB = 32;
+constexpr int KEY_EXIT = 33;
+constexpr int KEY_RADIX = 35;
+constexpr int KEY_RUN_STOP = 36;
+constexpr int KEY_ADD = 37;
+constexpr int KEY_CHAR_BASE = 1024;   // 1024 + c: character c typed
+constexpr int KEY_CHAR_LF = KEY_CHAR_BASE + 10;   // calculator character 10 itself
+constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro

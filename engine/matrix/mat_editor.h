@@ -1,0 +1,47 @@
+// The matrix and list editor: EDIT and EDITN open it on the target of the
+// element commands, the cursor commands move through the object with the
+// element in X, and leaving stores X back.
+#pragma once
+
+#include "core/command_table.h"
+#include "core/errors.h"
+
+struct CommandArg;
+
+ErrorCode cmd_edit(CommandArg *arg);
+ErrorCode cmd_editn(CommandArg *arg);
+ErrorCode cmd_left(CommandArg *arg);
+ErrorCode cmd_right(CommandArg *arg);
+ErrorCode cmd_up(CommandArg *arg);
+ErrorCode cmd_down(CommandArg *arg);
+ErrorCode cmd_mata(CommandArg *arg);   // the editor on "MATA"
+ErrorCode cmd_matb(CommandArg *arg);   // the editor on "MATB"
+
+// Directions 0 left, 1 right, 2 up, 3 down.
+ErrorCode mat_move_cursor(int direction);
+
+// Jumps to element (row, column), both from 1; shows its errors itself.
+void mat_goto_element(int row, int column);
+
+// The answer to the GOTO Row (or GOTO Column) prompt.  True when a GOTO
+// Column prompt is to follow; errors are shown.
+bool mat_goto_answer(int command, CommandArg *arg);
+
+// The application menu's exit for the editor's menus: stores X back and
+// closes the editor unless next is one of its own rows.
+ErrorCode mat_exit_editor(int next, bool forced);
+
+// Leaves an open editor as a plain exit (before it is opened again).
+ErrorCode mat_close_open_editor();
+
+// EXIT while a nested level is shown: back to the parent list.  True when it
+// handled the key (a nested level was open); errors are shown.
+bool mat_exit_nested_level();
+
+// Opens the editor on a named variable whose value has been checked: the
+// entry of EDITN and of the equation matrices' keys (simq_entry: back to
+// their menu on leaving, GROW/WRAP and the move flags kept, no trace).
+ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local, bool simq_entry);
+
+extern const CommandBinding mat_editor_bindings[];
+extern const int mat_editor_binding_count;

@@ -1,0 +1,114 @@
+// The application's menus and the actions behind them: the clipboard, the
+// Skin menu, the print-out window's commands and About.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+
+#include "alert.h"
+#include "app.h"
+#include "print_files.h"
+#include "print_window.h"
+#include "shell_version.h"
+#include "skin_paths.h"
+#include "state_record.h"
+#include "vornak_engine.h"
+
+void VornakApp::build_menus() {
+    QMenuBar *bar = main_window->menuBar();
+    QMenu *file = bar->addMenu("&File");
+    file->addAction("&Quit", QKeySequence::Quit, this, [this] { quit(); });
+
+    QMenu *edit = bar->addMenu("&Edit");
+    edit->addAction("&Copy", QKeySequence::Copy, this, [this] { copy(); });
+    edit->addAction("&Paste", QKeySequence::Paste, this, [this] { paste(); });
+
+    skin_menu = bar->addMenu("&Skin");
+    connect(skin_menu, &QMenu::aboutToShow, this, [this] { build_skin_menu(); });
+    build_skin_menu();
+
+    QMenu *print = bar->addMenu("P&rint-Out");
+    print->addAction("&Show Print-Out", this, [this] { show_print_out(); });
+    print->addAction("&Paper Advance", this, [this] { advance_paper(); });
+    print->addAction("Copy Print-Out as &Text", this, [this] { copy_print_out_as_text(); });
+    print->addAction("Copy Print-Out as &Image", this, [this] { copy_print_out_as_image(); });
+    print->addSeparator();
+    print->addAction("C&lear Print-Out", this, [this] { clear_print_out(); });
+
+    QMenu *help = bar->addMenu("&Help");
+    help->addAction("&About Vornak", this, [this] { show_about(); });
+}
+
+// Rebuilt each time it opens: skins may have been added to the support
+// folder since.
+void VornakApp::build_skin_menu() {
+    skin_menu->clear();
+    auto *group = new QActionGroup(skin_menu);
+    for (const SkinMenuItem &item : skin_menu_items(shell_state.skin_name)) {
+        if (item.separator) {
+            skin_menu->addSeparator();
+            continue;
+        }
+        QAction *action = skin_menu->addAction(QString::fromStdString(item.title));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
+        group->addAction(action);
+        const std::string name = item.title;
+        connect(action, &QAction::triggered, this, [this, name] { select_skin(name); });
+    }
+}
+
+void VornakApp::copy() {
+    char *text = clip_copy();
+    if (text == nullptr) return;
+    QApplication::clipboard()->setText(QString::fromUtf8(text));
+    clip_free_text(text);
+}
+
+void VornakApp::paste() {
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) return;
+    const QByteArray text = data->text().toUtf8();
+    clip_paste(text.constData());
+}
+
+void VornakApp::select_skin(const std::string &name) {
+    std::snprintf(shell_state.skin_name, sizeof shell_state.skin_name, "%s", name.c_str());
+    update_skin(-1, -1);
+}
+
+void VornakApp::show_print_out() {
+    if (!printout_window) return;
+    printout_window->show();
+    printout_window->raise();
+    printout_window->activateWindow();
+    printout_window->scroll_to_bottom();
+    shell_state.print_window_open = true;
+}
+
+void VornakApp::clear_print_out() {
+    printout_clear();
+    if (printout_window) printout_window->initial_update();
+}
+
+void VornakApp::advance_paper() {
+    PrintoutUpdate update = print_advance_paper();
+    if (printout_window) printout_window->update_printout(update);
+}
+
+void VornakApp::copy_print_out_as_text() {
+    QApplication::clipboard()->setText(QString::fromStdString(printout_copy_text()));
+}
+
+void VornakApp::copy_print_out_as_image() { QApplication::clipboard()->setImage(printout_as_image()); }
+
+void VornakApp::show_about() {
+    alert_show(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
+               std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
+}

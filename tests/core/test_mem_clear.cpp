@@ -1,0 +1,31 @@
+// Memory clear without memory: whichever allocation fails, HOME keeps no
+// program slot that has no code.
+#include <gtest/gtest.h>
+
+#include "core/state.h"
+#include "host/key_driver.h"
+#include "numbers/directory.h"
+#include "numbers/mem.h"
+
+namespace {
+
+TEST(MemoryClear, FailedAllocationsLeaveNoProgramWithoutCode) {
+    drv_start();
+    for (long n = 1; n <= 40; n++) {
+        mem_fail_at(n);
+        state_memory_clear(0);
+        mem_fail_at(0);
+        if (dir_home == nullptr) continue;
+        for (int i = 0; i < dir_home->program_count; i++) {
+            const ProgramEntry &p = dir_home->programs[i];
+            EXPECT_NE(p.code, nullptr) << "allocation " << n << " failed: program " << i;
+            EXPECT_GE(p.code_length, 2) << "allocation " << n << " failed: program " << i;
+        }
+    }
+    state_memory_clear(0);
+    ASSERT_NE(dir_home, nullptr);
+    EXPECT_EQ(dir_home->program_count, 1) << "with memory, HOME holds its one empty program";
+    drv_stop();
+}
+
+}  // namespace
