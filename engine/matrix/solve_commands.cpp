@@ -6,6 +6,13 @@
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/program.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/menu_user.h"
+#include "display/menus.h"
+#include "equations/eqn_list.h"
+#include "core/keys.h"
+#include "matrix/integrator.h"
 #include "matrix/solve_state.h"
 #include "matrix/solver.h"
 #include "numbers/alpha.h"
@@ -110,7 +117,110 @@ ErrorCode cmd_solve_menu(CommandArg *arg) {
     return solve_start(0, arg->payload.text, arg->length, current, remembered);
 }
 
+ErrorCode cmd_integ(CommandArg *arg) {
+    if (arg_is_indirect(arg->kind)) {
+        ErrorCode err = val_resolve_indirect_arg(arg);
+        if (err != E_NONE) return err;
+    }
+    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    if (!exec_program_running()) dir_clear_return_stack();
+    set_alpha(arg->payload.text, arg->length);
+    return integ_start(0, arg->payload.text, arg->length, nullptr);
+}
+
+// ---- the catalogue's forms and the menus' exits -------------------------------------------------
+namespace {
+
+// The exit the variable menu of that kind and the limits menu install.
+void install_exits() {
+    menu_exit_callbacks[MENU_EXIT_SOLVER] = solve_exit_var_menu;
+    menu_exit_callbacks[MENU_EXIT_INTEG] = integ_exit_var_menu;
+    menu_exit_callbacks[MENU_EXIT_INTEG_LIMITS] = integ_exit_limits_menu;
+}
+
+// A program chosen in the solver's (kind 1) or integrator's (kind 2)
+// catalogue: it must declare its variables with MVAR; then its variable menu.
+ErrorCode choose_program_with_menu(CommandArg *arg, int kind) {
+    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    ProgramPosition found;
+    int label;
+    if (!prog_find_global_label(arg->payload.text, arg->length, &found, &label)) return E_LABEL_NOT_FOUND;
+    if (!prog_label_has_mvar(found.dir, label)) return E_NO_MENU_VARIABLES;
+    if (kind == 1) solve_set_program(arg->payload.text, arg->length);
+    else integ_set_program(arg->payload.text, arg->length);
+    ErrorCode err = menu_open_program_varmenu(arg->payload.text, arg->length, kind);
+    if (err != E_NONE) return err;
+    install_exits();
+    menu_set_exit_kind(kind == 1 ? MENU_EXIT_SOLVER : MENU_EXIT_INTEG);
+    return E_NONE;
+}
+
+const char set_vars_message[] = "Set Vars; Select \003var";
+
+// Back to the program catalogue the program was chosen from, or to the
+// equation list for an equation.
+ErrorCode exit_var_menu(int next, bool forced, int section) {
+    if (next != -1 || forced) {
+        menu_levels[MENU_LEVEL_APP] = next;
+        return E_NONE;
+    }
+    if (varmenu_equation != nullptr) {
+        if (section == CATSECT_PGM_SOLVE && eqn_list_context == 0) menu_levels[MENU_LEVEL_APP] = MENUID_NONE;
+        return eqn_open_list(-1);
+    }
+    menu_levels[MENU_LEVEL_APP] = MENUID_CATALOG;
+    catalog_section[MENU_LEVEL_APP] = section;
+    menu_row[MENU_LEVEL_APP] = 0;
+    return E_NONE;
+}
+
+}  // namespace
+
+ErrorCode cmd_pgmslv_menu(CommandArg *arg) { return choose_program_with_menu(arg, 1); }
+
+ErrorCode cmd_pgmint_menu(CommandArg *arg) {
+    ErrorCode err = choose_program_with_menu(arg, 2);
+    if (err != E_NONE) return err;
+    disp_show_message(0, set_vars_message, static_cast<int>(sizeof set_vars_message - 1), false);
+    var_menu_last_key = true;
+    return E_NONE;
+}
+
+ErrorCode solve_exit_var_menu(int next, bool forced) { return exit_var_menu(next, forced, CATSECT_PGM_SOLVE); }
+
+ErrorCode integ_exit_var_menu(int next, bool forced) { return exit_var_menu(next, forced, CATSECT_PGM_INTEG); }
+
+ErrorCode integ_exit_limits_menu(int next, bool forced) {
+    if (next != -1 || forced) {
+        menu_levels[MENU_LEVEL_APP] = next;
+        return E_NONE;
+    }
+    char name[7];
+    int length;
+    Value *equation;
+    integ_get_function(name, &length, &equation);
+    menu_clear_varmenu();
+    if (equation != nullptr) {
+        bool kept = menu_set_varmenu_equation(equation);
+        val_free(equation);
+        if (!kept) return E_INSUFFICIENT_MEMORY;
+    } else {
+        menu_set_varmenu_program(name, length);
+    }
+    varmenu_row = 0;
+    varmenu_role = 2;
+    menu_levels[MENU_LEVEL_APP] = MENUID_VARMENU;
+    install_exits();
+    menu_set_exit_kind(MENU_EXIT_INTEG);
+    return E_NONE;
+}
+
+static const bool exits_installed = (install_exits(), true);
+
 const CommandBinding solve_command_bindings[] = {
+    {CMD_INTEG, cmd_integ},
+    {CMD_PGMSLV_MENU, cmd_pgmslv_menu},
+    {CMD_PGMINT_MENU, cmd_pgmint_menu},
     {CMD_SOLVE, cmd_solve},
     {CMD_SOLVER_SOLVE, cmd_solve_menu},
     {CMD_PGMSLV, cmd_pgmslv},

@@ -12,6 +12,19 @@ ErrorCode cmd_solve(CommandArg *arg);
 // for it by the menu's store.
 ErrorCode cmd_solve_menu(CommandArg *arg);
 
+// INTEG name: integrates over the variable between LLIM and ULIM.
+ErrorCode cmd_integ(CommandArg *arg);
+// The forms the solver's and integrator's program catalogues run: the
+// program must declare MVAR variables (else 23); its variable menu opens.
+ErrorCode cmd_pgmslv_menu(CommandArg *arg);
+ErrorCode cmd_pgmint_menu(CommandArg *arg);
+// Leaving the solver's or integrator's variable menu (next -1 and not
+// forced: back to the program catalogue or the equation list), and the
+// integration limits menu (back to the integrator's variable menu).
+ErrorCode solve_exit_var_menu(int next, bool forced);
+ErrorCode integ_exit_var_menu(int next, bool forced);
+ErrorCode integ_exit_limits_menu(int next, bool forced);
+
 // The solver's (integrator's) function becomes the program label name (up to
 // 7 bytes); a chosen equation is dropped.
 void solve_set_program(const char *name, int length);

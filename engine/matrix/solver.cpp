@@ -1,16 +1,22 @@
 #include "matrix/solver.h"
 
 #include <cstring>
+#include <string>
 
 #include "commands/program_control.h"
 #include "core/command_arg.h"
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
+#include "core/exec_links.h"
 #include "display/disp_bitmap.h"
+#include "display/print_lines.h"
+#include "display/value_text.h"
+#include "matrix/integrator.h"
 #include "matrix/solve_state.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
+#include "numbers/unit_arith.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
@@ -39,11 +45,60 @@ bool is_unset(const CalcReal &a) { return is_huge(a) || infinite(a); }
 ErrorCode finish(int code);
 ErrorCode evaluate_at(int point, int next_state);
 
-ErrorCode resume(ErrorCode error) {
-    prog_pos = ProgramPosition{S.ret.dir, S.ret.program, S.ret.offset};
-    if (error != E_NONE) return error;
-    return S.ret.flag == 0 ? E_STOP : E_NONE;
+// The function's value: a real, a temperature as it stands, any other unit
+// value in base units.  False for anything else (a failed evaluation).
+bool read_function_value(Value *x, CalcReal *f) {
+    if (x == nullptr) return false;
+    if (x->kind == VK_REAL) {
+        *f = static_cast<RealValue *>(x)->x;
+        return true;
+    }
+    const UnitValue *u = val_as_unit(x);
+    if (u == nullptr) return false;
+    if (u->length == 2 && u->text[0] == 19 && (u->text[1] == 'C' || u->text[1] == 'F')) {
+        *f = u->x;
+        return true;
+    }
+    CalcReal number, factor;
+    std::string base;
+    if (!unit_split_value(u, &number, &base, &factor)) return false;
+    *f = number * factor;
+    return !infinite(*f) && !real_isnan(*f);
 }
+
+// One progress row: the point in ALL mode, at most 12 digits, and in the
+// last column the sign of its value ('?' for a failed evaluation).
+void progress_row(int row, const CalcReal &x, bool unknown, const CalcReal &f) {
+    char line[64];
+    int width = disp_cols;
+    if (width > static_cast<int>(sizeof line)) width = static_cast<int>(sizeof line);
+    uint8_t f40 = flag_bytes[FLAG_FIX_OR_ALL], f41 = flag_bytes[FLAG_ENG_OR_ALL];
+    flag_bytes[FLAG_FIX_OR_ALL] = flag_bytes[FLAG_ENG_OR_ALL] = 1;
+    RealValue v{};
+    v.kind = VK_REAL;
+    v.x = x;
+    int n = disp_format_value(&v, line, width - 1, 12);
+    flag_bytes[FLAG_FIX_OR_ALL] = f40;
+    flag_bytes[FLAG_ENG_OR_ALL] = f41;
+    while (n < width - 1) line[n++] = ' ';
+    line[width - 1] = unknown ? '?' : positive(f) ? '+' : '-';
+    disp_show_message(row, line, width, row == 1);
+}
+
+void show_progress(bool failed, const CalcReal &old_f) {
+    uint32_t now = static_cast<uint32_t>(disp_clock_fn());
+    uint32_t last = static_cast<uint32_t>(S.last_progress_ms);
+    if (now < last) last = 0;
+    if (now - last < 250) {
+        S.last_progress_ms = static_cast<int32_t>(last);
+        return;
+    }
+    S.last_progress_ms = static_cast<int32_t>(now);
+    progress_row(0, S.cur_x, failed, S.cur_f);
+    progress_row(1, S.prev_x, is_huge(old_f), old_f);
+}
+
+ErrorCode resume(ErrorCode error) { return solve_resume(S.ret, error); }
 
 void order_ends() {
     if (real_lt(S.x2, S.x1)) {
@@ -265,12 +320,13 @@ ErrorCode evaluate_at(int point, int next_state) {
     S.prev_x = S.cur_x;
     S.cur_x = x;
     bool in_scope = false;
-    Value *old = var_find(S.variable, S.variable_len, &in_scope);
+    Value *old = S.guess_unit != nullptr ? nullptr : var_find(S.variable, S.variable_len, &in_scope);
     RealValue *r = old != nullptr && old->kind == VK_REAL ? val_as_real(old) : nullptr;
     if (r != nullptr) {
         r->x = x;
     } else {
-        Value *v = val_new_real(x);
+        const UnitValue *u = static_cast<const UnitValue *>(S.guess_unit);
+        Value *v = u != nullptr ? val_new_unit(x, u->text, u->length) : val_new_real(x);
         if (v == nullptr) return E_INSUFFICIENT_MEMORY;
         ErrorCode err = var_store(S.variable, S.variable_len, v, false, false);
         if (err != E_NONE) {
@@ -343,23 +399,42 @@ ErrorCode finish(int code) {
     S.saved_t = nullptr;
     solve_restore_stack_depth(S.start_depth);
 
-    Value *stored = val_new_real(root);
+    Value *stored;
+    if (UnitValue *u = val_as_unit(S.guess_unit)) {
+        u->x = root;
+        stored = u;
+        S.guess_unit = nullptr;
+    } else {
+        stored = val_new_real(root);
+    }
     if (stored == nullptr) return E_INSUFFICIENT_MEMORY;
+    Value *pushed = val_duplicate(stored);
     ErrorCode err = var_store(S.variable, S.variable_len, stored, false, false);
     if (err != E_NONE) {
         val_free(stored);
+        val_free(pushed);
         return err;
     }
-    err = push_results(val_new_real(root), other, f_end, code);
+    err = push_results(pushed, other, f_end, code);
     if (err != E_NONE) return err;
+    bool printing = (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER);
+    const char *message = finish_messages[code];
+    int message_length = static_cast<int>(std::strlen(message));
     if (S.ret.flag == 0) {
         CommandArg name;
         name.kind = AK_NAME;
         name.length = static_cast<uint8_t>(S.variable_len);
         std::memcpy(name.payload.text, S.variable, static_cast<size_t>(S.variable_len));
-        view_show_value(&name, false);
-        if (code != 0) disp_show_message(1, finish_messages[code], static_cast<int>(std::strlen(finish_messages[code])), false);
+        view_show_value(&name, printing);
+        if (code != 0) disp_show_message(1, message, message_length, false);
+    } else if (printing) {
+        char label[8], value[64];
+        std::memcpy(label, S.variable, static_cast<size_t>(S.variable_len));
+        label[S.variable_len] = '=';
+        int n = disp_format_value(stack_items[stack_top], value, static_cast<int>(sizeof value), 12);
+        print_label_value(label, S.variable_len + 1, value, n);
     }
+    if (printing && code != 0) print_text_wrapped(message, message_length, true);
     return resume(E_NONE);
 }
 
@@ -371,9 +446,16 @@ ErrorCode init_guesses(const Value *g1, const Value *g2) {
         S.x2 = real_from_int(1);
     } else {
         if (g1->kind == VK_STRING || (g2 != nullptr && g2->kind == VK_STRING)) return E_ALPHA_DATA_IS_INVALID;
-        if (g1->kind != VK_REAL || (g2 != nullptr && g2->kind != VK_REAL)) return E_INVALID_TYPE;
-        S.x1 = static_cast<const RealValue *>(g1)->x;
-        S.x2 = g2 != nullptr ? static_cast<const RealValue *>(g2)->x : S.x1;
+        auto numeric = [](const Value *g) { return g->kind == VK_REAL || g->kind == VK_UNIT; };
+        if (!numeric(g1) || (g2 != nullptr && !numeric(g2))) return E_INVALID_TYPE;
+        val_number_of(g1, &S.x1);
+        // A second guess in other units is converted; one that does not
+        // convert is dropped and the first guess is used alone.
+        if (g2 == nullptr || unit_convert(g1, g2, &S.x2) != E_NONE) S.x2 = S.x1;
+        if (g1->kind == VK_UNIT) {
+            S.guess_unit = val_duplicate(g1);
+            if (S.guess_unit == nullptr) return E_INSUFFICIENT_MEMORY;
+        }
     }
     if (real_eq(S.x1, S.x2)) {
         if (real_eq(S.x1, zero())) {
@@ -415,6 +497,29 @@ void solve_restore_stack_depth(int depth) {
     stack_top = depth;
 }
 
+void solve_restore_t(const Value *saved) {
+    if (saved == nullptr || flag_is_set(FLAG_DYNAMIC_STACK)) return;
+    Value *copy = val_duplicate(saved);
+    if (copy == nullptr) return;
+    val_free(stack_items[3]);
+    for (int i = 3; i > 0; i--) stack_items[i] = stack_items[i - 1];
+    stack_items[0] = copy;
+}
+
+ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {
+    if (ret.dir == 0 && ret.program == RTN_MARKER_PLOT)
+        return exec_link_plot_render(error != E_NONE, error == E_NONE && ret.flag == 0);
+    if (ret.dir == 0 && ret.program == RTN_MARKER_INTEG) {
+        // A nested solve that failed ends the integration with its error
+        // rather than handing a stale X over as the integrand's value.
+        if (error != E_NONE) return integ_abort(error);
+        return integ_step(ret.flag == 0);
+    }
+    prog_pos = ProgramPosition{ret.dir, ret.program, ret.offset};
+    if (error != E_NONE) return error;
+    return ret.flag == 0 ? E_STOP : E_NONE;
+}
+
 bool solve_is_solve_variable(const char *name, int length) {
     return length == S.variable_len && std::memcmp(name, S.variable, static_cast<size_t>(length)) == 0;
 }
@@ -440,16 +545,15 @@ ErrorCode solve_step(bool failed, bool stop) {
     if (stop) S.ret.flag = 0;
     if (S.state < 1 || S.state > 7) return E_INTERNAL_ERROR;
     CalcReal f = S.cur_f;
+    const CalcReal old_f = S.cur_f;
     if (failed) {
         S.cur_f = REAL_POS_HUGE;
     } else {
         if (flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top < 0 : false) return E_TOO_FEW_ARGUMENTS;
-        Value *x = stack_items[stack_top];
-        if (x == nullptr || x->kind != VK_REAL) {
+        if (!read_function_value(stack_items[stack_top], &f)) {
             failed = true;
             S.cur_f = REAL_POS_HUGE;
         } else {
-            f = static_cast<RealValue *>(x)->x;
             S.cur_f = f;
             if (real_eq(f, zero())) return finish(0);
             CalcReal m = real_abs(f);
@@ -460,8 +564,10 @@ ErrorCode solve_step(bool failed, bool stop) {
                 S.best_x = S.cur_x;
             }
         }
+        solve_restore_t(S.saved_t);
     }
     if (!failed && S.restart_window != 0) S.restart_window += S.restart_window > 0 ? -1 : 1;
+    if (S.ret.flag == 0 && S.state > 1) show_progress(failed, old_f);
     switch (S.state) {
     case 1:
         if (failed) {

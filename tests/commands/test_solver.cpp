@@ -55,7 +55,9 @@ TEST_F(Solver, RootsFromARunningProgramMatchTheReference) {
             // The program went on after SOLVE: 7 pushed over the results.
             EXPECT_EQ(x(0), 7);
             EXPECT_LT(relative_error(xr(1), c.root), ROOT_TOLERANCE);
-            if (dynamic) EXPECT_EQ(x(4), 0) << "the code under the pushed 7";
+            if (dynamic) {
+                EXPECT_EQ(x(4), 0) << "the code under the pushed 7";
+            }
             EXPECT_EQ(alpha(), "X");
             RealValue *stored = val_as_real(var_find("X", 1, nullptr));
             ASSERT_NE(stored, nullptr);
