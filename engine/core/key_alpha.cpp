@@ -260,7 +260,7 @@ void table_key(const AlphaKey &k) {
         return;
     case AA_SOLVE:
     case AA_INTEG:
-        end_entry();
+        leave_for_menu();
         key_select_solve_program(k.action == AA_SOLVE);
         return;
     case AA_TOP:

@@ -332,6 +332,16 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     drv_keys("S:K20");
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_INTEG);
 
+    // From ALPHA mode too, which it ends.
+    drv_keys("EXIT");
+    paste(solver_menu_program);
+    drv_keys("S:ENTER");
+    ASSERT_NE(menu_levels[MENU_LEVEL_ALPHA], -1);
+    drv_keys("S:K19");
+    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
+
     CommandArg g = name_arg("G");
     EXPECT_EQ(exec_invoke(CMD_PGMSLV_MENU, &g), E_NO_MENU_VARIABLES);
     EXPECT_EQ(exec_invoke(CMD_PGMINT_MENU, &g), E_NO_MENU_VARIABLES);
