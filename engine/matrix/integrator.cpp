@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/program_control.h"
-#include "core/command_arg.h"
 #include "core/exec.h"
 #include "core/rtn.h"
 #include "display/disp_bitmap.h"
@@ -82,16 +80,10 @@ ErrorCode evaluate_at() {
         if (err != E_NONE && err != E_RUN && G.phase != 0) return resume(err);
         return err;
     }
-    solve_restore_stack_depth(G.start_depth);
-    CommandArg label;
-    label.kind = AK_NAME;
-    label.length = static_cast<uint16_t>(G.active_program_len);
-    std::memcpy(label.payload.text, G.active_program, static_cast<size_t>(G.active_program_len));
-    ErrorCode err = cmd_gto(&label);
-    if (err != E_NONE) return err;
-    err = rtn_push(0, RTN_MARKER_INTEG, 0);
-    if (err != E_NONE) return resume(err);
-    return E_RUN;
+    bool marker_failed = false;
+    ErrorCode err = solve_run_function(G.active_program, G.active_program_len, G.start_depth, RTN_MARKER_INTEG,
+                                       &marker_failed);
+    return marker_failed ? resume(err) : err;
 }
 
 // The next point of the level: u mapped through v = (3u - u^3) / 2 onto the

@@ -336,16 +336,10 @@ ErrorCode evaluate_at(int point, int next_state) {
     }
     S.which = point;
     S.state = next_state;
-    solve_restore_stack_depth(S.start_depth);
-    CommandArg label;
-    label.kind = AK_NAME;
-    label.length = static_cast<uint8_t>(S.active_program_len);
-    std::memcpy(label.payload.text, S.active_program, static_cast<size_t>(S.active_program_len));
-    ErrorCode err = cmd_gto(&label);
-    if (err != E_NONE) return err;
-    err = rtn_push(0, RTN_MARKER_SOLVER, 0);
-    if (err != E_NONE) return resume(err);
-    return E_RUN;
+    bool marker_failed = false;
+    ErrorCode err = solve_run_function(S.active_program, S.active_program_len, S.start_depth, RTN_MARKER_SOLVER,
+                                       &marker_failed);
+    return marker_failed ? resume(err) : err;
 }
 
 // Pushes result, other, f_end and the code as X, Y, Z and T.
@@ -495,6 +489,23 @@ void solve_restore_stack_depth(int depth) {
         stack_top--;
     }
     stack_top = depth;
+}
+
+ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed) {
+    *marker_failed = false;
+    solve_restore_stack_depth(depth);
+    CommandArg arg;
+    arg.kind = AK_NAME;
+    arg.length = static_cast<uint16_t>(length);
+    std::memcpy(arg.payload.text, label, static_cast<size_t>(length));
+    ErrorCode err = cmd_gto(&arg);
+    if (err != E_NONE) return err;
+    err = rtn_push(0, marker, 0);
+    if (err != E_NONE) {
+        *marker_failed = true;
+        return err;
+    }
+    return E_RUN;
 }
 
 void solve_restore_t(const Value *saved) {

@@ -34,6 +34,11 @@ ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error);
 bool solve_is_solve_variable(const char *name, int length);
 // With the dynamic stack and depth != -2 the levels above index depth go.
 void solve_restore_stack_depth(int depth);
+// The common start of one evaluation: the dynamic stack back to depth, the
+// program at the global label, a marker frame pushed.  E_RUN when it runs;
+// otherwise the GTO's error, or the push's with *marker_failed set (the
+// caller then hands its end back through solve_resume).
+ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed);
 // With a saved value and the four-level stack: X goes and a copy of saved
 // becomes T.
 void solve_restore_t(const Value *saved);

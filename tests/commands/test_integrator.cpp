@@ -115,10 +115,7 @@ TEST_F(Integrator, FromTheKeyboard) {
         store("ULIM", val_new_real(real_from_int(3)));
         store("ACC", val_new_real(real_from_string("1E-10")));
         ASSERT_EQ(stack_push(val_new_real(real_from_int(5))), E_NONE);
-        CommandArg arg;
-        arg.kind = AK_NAME;
-        arg.length = 1;
-        arg.payload.text[0] = 'X';
+        CommandArg arg = name_arg("X");
         ErrorCode r = exec_invoke(CMD_INTEG, &arg);
         EXPECT_EQ(r, E_RUN);
         EXPECT_EQ(message(), "Integrating");

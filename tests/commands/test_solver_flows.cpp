@@ -26,13 +26,6 @@ namespace {
 
 class SolveFlow : public ProgramRun {
 protected:
-    static CommandArg name_arg(const char *name) {
-        CommandArg arg;
-        arg.kind = AK_NAME;
-        arg.length = static_cast<uint16_t>(std::strlen(name));
-        std::memcpy(arg.payload.text, name, arg.length);
-        return arg;
-    }
     // Runs a command as the keyboard would and lets the run loop finish.
     static ErrorCode key_command(int command, const char *name) {
         CommandArg arg = name_arg(name);
@@ -204,7 +197,9 @@ TEST_F(SolveFlow, ProgressRows) {
         EXPECT_GE(shown, 1);
         EXPECT_LE(shown, 3) << "a point between the guesses, in ALL mode: " << row0;
         if (solver_state.last_progress_ms != last_update) {
-            if (last_update >= 0) EXPECT_GE(solver_state.last_progress_ms - last_update, 250);
+            if (last_update >= 0) {
+                EXPECT_GE(solver_state.last_progress_ms - last_update, 250);
+            }
             last_update = solver_state.last_progress_ms;
             updates++;
         } else {
