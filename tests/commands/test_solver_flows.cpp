@@ -327,9 +327,17 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     drv_keys("S:K20");
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_INTEG);
 
-    // From ALPHA mode too, which it ends.
+    // In program mode the selection shows the solver's menu, MVAR programs
+    // or not.
     drv_keys("EXIT");
     paste(solver_menu_program);
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    drv_keys("S:K19");
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_SOLVE);
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+
+    // From ALPHA mode too, which it ends.
+    drv_keys("EXIT");
     drv_keys("S:ENTER");
     ASSERT_NE(menu_levels[MENU_LEVEL_ALPHA], -1);
     drv_keys("S:K19");
@@ -343,6 +351,39 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     CommandArg none = name_arg("NONE");
     EXPECT_EQ(exec_invoke(CMD_PGMSLV_MENU, &none), E_LABEL_NOT_FOUND);
     EXPECT_EQ(solver_state.chosen_program_len, 0) << "a refused choice changes nothing";
+}
+
+}  // namespace
+
+namespace {
+
+bool printed_line(const std::string &start) {
+    for (const std::string &line : host_double_printed)
+        if (line.compare(0, start.size(), start) == 0) return true;
+    return false;
+}
+
+// With the printer on in NORM mode a running program's solve prints its
+// result as a label line and its diagnosis; an integration from the keyboard
+// prints the integral as its sign and "=" with the value.
+TEST_F(SolveFlow, ResultsArePrinted) {
+    flag_bytes[FLAG_PRINTER] = 1;
+    flag_bytes[FLAG_PRINT_STACK] = 1;
+    paste("LBL \"F\"\nMVAR \"X\"\n5\nEND\n");
+    host_double_printed.clear();
+    paste_and_run("LBL \"T\"\nPGMSLV \"F\"\n1\nSTO \"X\"\n2\nSOLVE \"X\"\nEND\n");
+    EXPECT_EQ(x(3), 4) << "Constant?";
+    EXPECT_TRUE(printed_line("X=")) << "the label line";
+    EXPECT_TRUE(printed_line("Constant?"));
+
+    paste("LBL \"G\"\nMVAR \"X\"\nRCL \"X\"\nEND\n");
+    integ_set_program("G", 1);
+    store("LLIM", val_new_real(real_from_int(0)));
+    store("ULIM", val_new_real(real_from_int(2)));
+    host_double_printed.clear();
+    key_command(CMD_INTEG, "X");
+    EXPECT_EQ(x(0), 2);
+    EXPECT_TRUE(printed_line("\003=")) << "the integral's label line";
 }
 
 }  // namespace
