@@ -47,8 +47,9 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
     if (version >= 9) W(state_read_int32(&r->dir));
     int32_t line;
     W(state_read_int32(&r->program) && state_read_int32(&line));
-    if (r->dir == 0 && r->program < 0) {
+    if (r->program < 0) {
         // a return into the integrator or the plot keeps its marker
+        r->dir = 0;
         r->offset = line;
     } else if (marker_on && prog_entry(r->dir, r->program) != nullptr && line >= 0) {
         r->offset = prog_line_to_offset_in(r->dir, r->program, line);

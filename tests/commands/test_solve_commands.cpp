@@ -24,6 +24,9 @@ TEST_F(SolveChoice, ProgramLabelIsRecordedOrRefused) {
         // A missing label leaves the choice as it was.
         {"LBL \"T\"\nPGMSLV \"NONE\"\nEND\n", "Label Not Found", "OLD", "OLD"},
         {"LBL \"T\"\nPGMINT \"NONE\"\nEND\n", "Label Not Found", "OLD", "OLD"},
+        // Indirect through a variable holding the name.
+        {"LBL \"T\"\nXSTR \"FN\"\nSTO \"V\"\nPGMINT IND \"V\"\nEND\nLBL \"FN\"\nMVAR \"X\"\nEND\n", "", "OLD",
+         "FN"},
         // Indirect through a variable holding no name.
         {"LBL \"T\"\n5\nSTO \"V\"\nPGMSLV IND \"V\"\nEND\n", "Invalid Type", "OLD", "OLD"},
     };

@@ -183,3 +183,25 @@ TEST_F(StateTest, IdleReturnPointsAreWrittenAsZeros) {
 }
 
 }  // namespace
+
+namespace {
+
+// A solve started by the integrator (or the plot) returns into it: its
+// return point names that engine's marker and keeps it through a save.
+TEST_F(StateTest, ReturnIntoTheIntegratorSurvivesALoad) {
+    ASSERT_EQ(rtn_push(0, RTN_MARKER_SOLVER, 0), E_NONE);
+    solver_state.ret = SolveReturnPoint{1, 0, RTN_MARKER_INTEG, 0};
+    solver_state.state = 4;
+    std::vector<uint8_t> bytes = save();
+    ASSERT_FALSE(bytes.empty());
+    solver_state.ret = SolveReturnPoint{};
+    LoadResult r = load(bytes);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(rtn_solver_active());
+    EXPECT_EQ(solver_state.ret.flag, 1);
+    EXPECT_EQ(solver_state.ret.dir, 0);
+    EXPECT_EQ(solver_state.ret.program, RTN_MARKER_INTEG);
+    EXPECT_EQ(solver_state.state, 4);
+}
+
+}  // namespace
