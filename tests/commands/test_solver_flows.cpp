@@ -387,3 +387,47 @@ TEST_F(SolveFlow, ResultsArePrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The function's value in units is read in base units, a temperature as it
+// stands; anything else is a failed evaluation.  A constant function shows
+// the reading in Z, the value at the end.
+TEST_F(SolveFlow, FunctionValuesWithUnits) {
+    const char degree_c[] = {19, 'C'}, degree_f[] = {19, 'F'};
+    struct Case {
+        const char *what;
+        const char *unit;
+        int unit_length;
+        double z;
+        int code;
+    } cases[] = {
+        {"1 km", "km", 2, 1000, 4},
+        {"1 degC", degree_c, 2, 1, 4},
+        {"1 degF", degree_f, 2, 1, 4},
+        {"1 (no unit)", "", 0, 1, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        paste("LBL \"F\"\nMVAR \"X\"\nRCL \"K\"\nEND\n");
+        store("K", val_new_unit(real_from_int(1), c.unit, c.unit_length));
+        solve_set_program("F", 1);
+        store("X", val_new_real(real_from_int(1)));
+        ASSERT_EQ(stack_push(val_new_real(real_from_int(2))), E_NONE);
+        key_command(CMD_SOLVE, "X");
+        EXPECT_EQ(x(3), c.code);
+        EXPECT_EQ(x(2), c.z);
+        TearDown();
+    }
+    SetUp();
+    // A string from the function fails at every point.
+    paste("LBL \"F\"\nMVAR \"X\"\nXSTR \"A\"\nEND\n");
+    solve_set_program("F", 1);
+    store("X", val_new_real(real_from_int(1)));
+    ASSERT_EQ(stack_push(val_new_real(real_from_int(2))), E_NONE);
+    key_command(CMD_SOLVE, "X");
+    EXPECT_EQ(x(3), 3) << "Bad Guess(es)";
+}
+
+}  // namespace
