@@ -225,25 +225,13 @@ ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
         G.acc = static_cast<const RealValue *>(acc)->x;
         if (real_lt(G.acc, num(0))) G.acc = num(0);
     }
-    std::memcpy(G.variable, name, static_cast<size_t>(length));
-    G.variable_len = length;
-    std::memcpy(G.active_program, G.chosen_program, 7);
-    G.active_program_len = G.chosen_program_len;
-    val_free(G.saved_t);
-    G.saved_t = nullptr;
-    if (!flag_is_set(FLAG_DYNAMIC_STACK) && G.chosen_equation != nullptr && stack_items[0] != nullptr)
-        G.saved_t = val_duplicate(stack_items[0]);
+    solve_begin_record(integ_record_head(), name, length, marker, &G.ret, &G.start_depth);
     val_free(G.active_integrand);
     G.active_integrand = list;
     if (list == nullptr && G.chosen_equation != nullptr) {
         G.active_integrand = val_duplicate(G.chosen_equation);
         if (G.active_integrand == nullptr) return E_INSUFFICIENT_MEMORY;
     }
-    if (marker == 0)
-        G.ret = SolveReturnPoint{0, prog_pos.dir, prog_pos.program, prog_pos.offset};
-    else
-        G.ret = SolveReturnPoint{0, 0, marker, 0};
-    G.start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
     G.lower = G.llim;
     G.width = G.ulim - G.llim;
     G.step = num(2);

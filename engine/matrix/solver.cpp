@@ -535,20 +535,28 @@ bool solve_is_solve_variable(const char *name, int length) {
     return length == S.variable_len && std::memcmp(name, S.variable, static_cast<size_t>(length)) == 0;
 }
 
+void solve_begin_record(const SolveRecordHead &h, const char *name, int length, int marker, SolveReturnPoint *ret,
+                        int32_t *start_depth) {
+    std::memcpy(h.variable, name, static_cast<size_t>(length));
+    *h.variable_len = length;
+    std::memcpy(h.active_program, h.chosen_program, 7);
+    *h.active_len = *h.chosen_len;
+    val_free(*h.saved_t);
+    *h.saved_t = nullptr;
+    // An equation's program drops into the four levels: T comes back after it.
+    if (*h.chosen != nullptr && !flag_is_set(FLAG_DYNAMIC_STACK) && stack_items[0] != nullptr)
+        *h.saved_t = val_duplicate(stack_items[0]);
+    if (marker == 0)
+        *ret = SolveReturnPoint{0, prog_pos.dir, prog_pos.program, prog_pos.offset};
+    else
+        *ret = SolveReturnPoint{0, 0, marker, 0};
+    *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+}
+
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2) {
     if (rtn_solver_active()) return E_SOLVE_SOLVE;
     if (length < 1 || length > 7) return E_INVALID_TYPE;
-    std::memcpy(S.variable, name, static_cast<size_t>(length));
-    S.variable_len = length;
-    std::memcpy(S.active_program, S.chosen_program, 7);
-    S.active_program_len = S.chosen_program_len;
-    val_free(S.saved_t);
-    S.saved_t = nullptr;
-    if (marker == 0)
-        S.ret = SolveReturnPoint{0, prog_pos.dir, prog_pos.program, prog_pos.offset};
-    else
-        S.ret = SolveReturnPoint{0, 0, marker, 0};
-    S.start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);
     return init_guesses(guess1, guess2);
 }
 

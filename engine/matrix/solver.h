@@ -8,10 +8,13 @@
 // solve_resume: -3 calls integ_step, -5 the plot renderer.
 #pragma once
 
+#include <cstdint>
+
 #include "core/errors.h"
 
 struct Value;
 struct SolveReturnPoint;
+struct SolveRecordHead;
 
 // Starts a solve for the variable (1-7 bytes) with the function PGMSLV
 // chose.  marker 0: started by a command, control goes back to the current
@@ -39,6 +42,12 @@ void solve_restore_stack_depth(int depth);
 // otherwise the GTO's error, or the push's with *marker_failed set (the
 // caller then hands its end back through solve_resume).
 ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed);
+// The common start of a solve or an integration: the variable, the active
+// program from the chosen one, T saved for an equation on the four-level
+// stack, the return point (marker 0: the current program position) and the
+// starting stack depth.
+void solve_begin_record(const SolveRecordHead &h, const char *name, int length, int marker, SolveReturnPoint *ret,
+                        int32_t *start_depth);
 // With a saved value and the four-level stack: X goes and a copy of saved
 // becomes T.
 void solve_restore_t(const Value *saved);
