@@ -12,6 +12,7 @@ CASES = [
     ("x^2-2", lambda x: x**2 - 2, 1.5),
     ("cos(x)-x", lambda x: mpmath.cos(x) - x, 0.7),
     ("e^x-3", lambda x: mpmath.exp(x) - 3, 1.0),
+    ("3-e^x", lambda x: 3 - mpmath.exp(x), 1.0),
     ("x^3-x-1", lambda x: x**3 - x - 1, 1.3),
     ("ln(x)+x", lambda x: mpmath.log(x) + x, 0.5),
 ]

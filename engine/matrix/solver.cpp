@@ -208,35 +208,22 @@ ErrorCode expand_outward() {
 }
 
 ErrorCode update_interval(const CalcReal &f) {
-    if (positive(S.f1) && positive(S.f2)) {
-        if (positive(f)) {
-            if (real_gt(f, S.best_f)) S.stall_count++;
+    bool above = positive(S.f1) && positive(S.f2);
+    if (above || (negative(S.f1) && negative(S.f2))) {
+        // Both ends on one side of zero: below it the values are mirrored,
+        // so that the end farther from zero is the larger one either way.
+        CalcReal m = above ? f : real_neg(f);
+        CalcReal m1 = above ? S.f1 : real_neg(S.f1), m2 = above ? S.f2 : real_neg(S.f2);
+        if (positive(m)) {
+            if (real_gt(m, S.best_f)) S.stall_count++;
             else S.stall_count = 0;
             if (S.stall_count > 30) {
                 S.which = -1;
                 return finish(2);
             }
         }
-        bool first = real_gt(S.f1, S.f2);   // the end with the larger value goes
-        const CalcReal &worst = first ? S.f1 : S.f2;
-        if (!real_lt(f, worst) && S.state == 4) {
-            S.x3 = half_sum(S.x1, S.x2);
-            return evaluate_at(3, 5);
-        }
-        if (first) { S.x1 = S.x3; S.f1 = f; }
-        else { S.x2 = S.x3; S.f2 = f; }
-    } else if (negative(S.f1) && negative(S.f2)) {
-        if (negative(f)) {
-            if (real_gt(real_neg(f), S.best_f)) S.stall_count++;
-            else S.stall_count = 0;
-            if (S.stall_count > 30) {
-                S.which = -1;
-                return finish(2);
-            }
-        }
-        bool first = real_lt(S.f1, S.f2);   // the end with the smaller value goes
-        const CalcReal &worst = first ? S.f1 : S.f2;
-        if (!real_gt(f, worst) && S.state == 4) {
+        bool first = real_gt(m1, m2);
+        if (!real_lt(m, first ? m1 : m2) && S.state == 4) {
             S.x3 = half_sum(S.x1, S.x2);
             return evaluate_at(3, 5);
         }

@@ -34,6 +34,8 @@ const RootCase root_cases[] = {
     {"x^2-2", "RCL \"X\"\nX^2\n2\n-\n", "1", "2", "1.414213562373095048801688724209698"},
     {"cos(x)-x", "RAD\nRCL \"X\"\nCOS\nRCL \"X\"\n-\n", "0", "1", "0.7390851332151606416553120876738734"},
     {"e^x-3", "RCL \"X\"\nE^X\n3\n-\n", "5", "5", "1.098612288668109691395245236922526"},
+    // Both first values below zero.
+    {"3-e^x", "3\nRCL \"X\"\nE^X\n-\n", "5", "5", "1.098612288668109691395245236922526"},
     {"x^3-x-1", "RCL \"X\"\n3\nY^X\nRCL \"X\"\n-\n1\n-\n", "1", "2", "1.324717957244746025960908854478097"},
     {"ln(x)+x", "RCL \"X\"\nLN\nRCL \"X\"\n+\n", "0.1", "3", "0.5671432904097838729999686622103555"},
 };
@@ -83,6 +85,7 @@ const DiagnosisCase diagnosis_cases[] = {
     {"constant", "5\n", "1", "2", 4, "Constant?"},
     {"1/x across its pole", "RCL \"X\"\n1/X\n", "-1", "2", 1, "Sign Reversal"},
     {"x^2+1 has a minimum", "RCL \"X\"\nX^2\n1\n+\n", "1", "3", 2, "Extremum"},
+    {"-(x^2+1) has a maximum", "RCL \"X\"\nX^2\n1\n+\n+/-\n", "1", "3", 2, "Extremum"},
     {"fails everywhere", "RCL \"X\"\n0\n/\n", "1", "2", 3, "Bad Guess(es)"},
 };
 
