@@ -532,7 +532,12 @@ TEST_F(AppUi, ResizingKeepsTheSkinsProportions) {
 int main(int argc, char **argv) {
     // No display is needed or wanted: CI has none.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The skin browser's engine: no GPU here, and as root (CI) it runs
+    // only without its sandbox.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // A hung event loop fails the test instead of blocking the run.
