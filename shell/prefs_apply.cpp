@@ -56,8 +56,17 @@ int prefs_parse_max_height(const std::string &text) {
     return static_cast<int>(value);
 }
 
-static void set_name(char *field, const std::string &name) {
+// One print file's name: fixed up (or, too long, the old one kept: false),
+// and its open file closed when printing stops or the name changes other
+// than in case.
+static bool apply_print_file(bool on, const std::string &typed, const char *extension, char *field, bool (*is_open)(),
+                             void (*close)()) {
+    std::string name;
+    const bool fits = prefs_fix_file_name(typed, extension, &name);
+    if (!fits) name = field;
+    if (is_open() && (!on || strcasecmp(name.c_str(), field) != 0)) close();
     std::snprintf(field, SHELL_STATE_NAME_SIZE, "%s", name.c_str());
+    return fits;
 }
 
 PrefsApplyResult prefs_apply_values(const PrefsDialogValues &v) {
@@ -73,25 +82,11 @@ PrefsApplyResult prefs_apply_values(const PrefsDialogValues &v) {
     shell_state.localized_copy_paste = v.localized_copy_paste;
 
     shell_state.print_to_text = v.print_to_text;
-    std::string text_name;
-    if (!prefs_fix_file_name(v.text_file_name, ".txt", &text_name)) {
-        text_name = shell_state.text_file_name;
-        result.text_name_refused = true;
-    }
-    if (print_text_file_is_open() && (!v.print_to_text || strcasecmp(text_name.c_str(), shell_state.text_file_name) != 0))
-        print_text_file_close();
-    set_name(shell_state.text_file_name, text_name);
-
+    result.text_name_refused = !apply_print_file(v.print_to_text, v.text_file_name, ".txt", shell_state.text_file_name,
+                                                 print_text_file_is_open, print_text_file_close);
     shell_state.print_to_gif = v.print_to_gif;
-    std::string gif_name;
-    if (!prefs_fix_file_name(v.gif_file_name, ".gif", &gif_name)) {
-        gif_name = shell_state.gif_file_name;
-        result.gif_name_refused = true;
-    }
-    if (print_gif_file_is_open() && (!v.print_to_gif || strcasecmp(gif_name.c_str(), shell_state.gif_file_name) != 0))
-        print_gif_restart();
-    set_name(shell_state.gif_file_name, gif_name);
-
+    result.gif_name_refused = !apply_print_file(v.print_to_gif, v.gif_file_name, ".gif", shell_state.gif_file_name,
+                                                print_gif_file_is_open, print_gif_restart);
     shell_state.gif_max_height = prefs_parse_max_height(v.gif_max_height);
     return result;
 }

@@ -12,14 +12,7 @@
 
 static const char PROGRAM_TYPES[] = "Program Files;raw;All Files;*";
 
-CheckListWindow::CheckListWindow(const QString &title, const QString &prompt, QWidget *parent) : QDialog(parent) {
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(prompt));
-    list = new QListWidget;
-    list->setObjectName("checkList");
-    list->setMinimumSize(280, 220);
-    layout->addWidget(list);
+void add_ok_cancel_row(QDialog *window, QBoxLayout *layout, std::function<void()> on_ok) {
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton("Cancel");
     auto *ok = new QPushButton("OK");
@@ -30,8 +23,19 @@ CheckListWindow::CheckListWindow(const QString &title, const QString &prompt, QW
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(ok, &QPushButton::clicked, window, std::move(on_ok));
+    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+}
+
+CheckListWindow::CheckListWindow(const QString &title, const QString &prompt, QWidget *parent) : QDialog(parent) {
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(prompt));
+    list = new QListWidget;
+    list->setObjectName("checkList");
+    list->setMinimumSize(280, 220);
+    layout->addWidget(list);
+    add_ok_cancel_row(this, layout, [this] { accept(); });
 }
 
 void CheckListWindow::set_names(const std::vector<std::string> &names) {

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QListWidget;
+
+// The Cancel and OK buttons at the foot of a small modal window (named
+// "cancel" and "ok"); Cancel rejects, OK calls on_ok.
+void add_ok_cancel_row(QDialog *window, QBoxLayout *layout, std::function<void()> on_ok);
 
 // A modal list of names with a check box each, and OK and Cancel: the
 // Select Programs window, and the Delete Skins window.

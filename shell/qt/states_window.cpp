@@ -14,6 +14,7 @@
 #include "alert.h"
 #include "app.h"
 #include "file_panel.h"
+#include "program_window.h"
 #include "state_files.h"
 #include "state_record.h"
 #include "vornak_engine.h"
@@ -31,18 +32,7 @@ StateNameWindow::StateNameWindow(QWidget *parent, const std::string &folder_) : 
     state_name->setMinimumWidth(240);
     layout->addWidget(label);
     layout->addWidget(state_name);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton("Cancel");
-    auto *ok_button = new QPushButton("OK");
-    cancel->setObjectName("cancel");
-    ok_button->setObjectName("ok");
-    ok_button->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_button);
-    layout->addLayout(buttons);
-    connect(ok_button, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    add_ok_cancel_row(this, layout, [this] { ok(); });
 }
 
 void StateNameWindow::setup(const QString &text, const QString &initial_name, const std::vector<std::string> &names) {

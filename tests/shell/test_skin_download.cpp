@@ -1,7 +1,5 @@
 // Which addresses name a skin, what a downloaded skin's files are called,
 // and installing or discarding the two downloaded files.
-#include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,17 +12,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names all_files(const std::string &folder) {
-    Names names;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (struct dirent *e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SkinDownload, AddressesOfEitherFileGiveBoth) {
     struct Case {
@@ -100,9 +87,9 @@ struct SkinInstall : ::testing::Test {
 TEST_F(SkinInstall, BothFilesBecomeTheSkinUnderItsDecodedName) {
     folder.write("My Skin.gif", "older");
     write_both(gif);
-    EXPECT_EQ(all_files(folder.path), (Names{"My Skin.gif", SKIN_TEMP_GIF, SKIN_TEMP_LAYOUT}));
+    EXPECT_EQ(folder_files(folder.path), (Names{"My Skin.gif", SKIN_TEMP_GIF, SKIN_TEMP_LAYOUT}));
     EXPECT_EQ(skin_download_finish(folder.path, "My%20Skin", true, true), SKIN_INSTALLED);
-    EXPECT_EQ(all_files(folder.path), (Names{"My Skin.gif", "My Skin.layout"}));
+    EXPECT_EQ(folder_files(folder.path), (Names{"My Skin.gif", "My Skin.layout"}));
     EXPECT_EQ(read_file(folder.file("My Skin.gif")), gif);
     EXPECT_EQ(read_file(folder.file("My Skin.layout")), layout);
 }
@@ -128,7 +115,7 @@ TEST_F(SkinInstall, FailuresLeaveNoFiles) {
         ASSERT_TRUE(skin_download_write_temp(f.path, 0, c.picture.data(), c.picture.size()));
         ASSERT_TRUE(skin_download_write_temp(f.path, 1, layout.data(), layout.size()));
         EXPECT_EQ(skin_download_finish(f.path, c.name, c.picture_ok, c.layout_ok), SKIN_INSTALL_FAILED) << c.why;
-        EXPECT_EQ(all_files(f.path), Names{}) << c.why;
+        EXPECT_EQ(folder_files(f.path), Names{}) << c.why;
     }
 }
 
@@ -155,8 +142,8 @@ TEST_F(SkinInstall, DeletingRemovesOnlyTheUsersFiles) {
     EXPECT_EQ(skin_user_names(), (Names{"One", "Three", "Two"}));
     skin_delete_user_skins({"One", "Two", "Standard", "../res/standard"});
     EXPECT_EQ(skin_user_names(), Names{"Three"});
-    EXPECT_EQ(all_files(folder.path), (Names{"Three.gif", "Three.layout", "res"}));
-    EXPECT_EQ(all_files(resources), (Names{"builtin_skins.txt", "standard.gif", "standard.layout"}));
+    EXPECT_EQ(folder_files(folder.path), (Names{"Three.gif", "Three.layout", "res"}));
+    EXPECT_EQ(folder_files(resources), (Names{"builtin_skins.txt", "standard.gif", "standard.layout"}));
     skin_set_folders("", "");
 }
 

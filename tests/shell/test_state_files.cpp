@@ -1,8 +1,6 @@
 // The named states' files: listing, names, duplicates, copies, and names
 // compared without regard to case on a disk that does not.
-#include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -15,22 +13,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names all_files(const std::string &folder) {
-    Names names;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (struct dirent *e = readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 TEST(StateFiles, ListKeepsStateFilesInAnyCaseSortedIgnoringCase) {
     ScratchFolder f;
@@ -54,7 +36,7 @@ TEST(StateFiles, StateWithCapitalSuffixIsFoundSwitchedToAndRemoved) {
     ASSERT_TRUE(states_copy_file(app_state_file_path(f.path, "Old"), app_state_file_path(f.path, "Old copy")));
     EXPECT_EQ(read_file(f.file("Old copy.vnx")), "knVr old");
     EXPECT_TRUE(states_remove(f.path, "Old"));
-    EXPECT_FALSE(exists(f.file("Old.VNX")));
+    EXPECT_FALSE(path_exists(f.file("Old.VNX")));
     EXPECT_EQ(states_list(f.path), Names{"Old copy"});
 }
 
@@ -156,7 +138,7 @@ TEST(StateFiles, CopyIsWholeOrNothing) {
     EXPECT_FALSE(states_copy_file(f.file("none.vnx"), f.file("to.vnx")));
     EXPECT_EQ(read_file(f.file("to.vnx")), body);
     EXPECT_FALSE(states_copy_file(f.file("from.vnx"), f.file("no/folder.vnx")));
-    EXPECT_EQ(all_files(f.path), (Names{"from.vnx", "to.vnx"})) << "no temporary file is left";
+    EXPECT_EQ(folder_files(f.path), (Names{"from.vnx", "to.vnx"})) << "no temporary file is left";
 }
 
 TEST(StateFiles, RenameRefusesAnExistingName) {

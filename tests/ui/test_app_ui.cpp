@@ -529,6 +529,15 @@ TEST_F(AppUi, ResizingKeepsTheSkinsProportions) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// What the test's environment may not pass on: Qt's own libraries are not
+// instrumented (their leaks at exit are not ours), and the web engine
+// frees some objects through a base of another size.
+extern "C" const char *__asan_default_options() {
+    return "detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char **argv) {
     // No display is needed or wanted: CI has none.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -35,6 +35,7 @@
 #include "app.h"
 #include "file_panel.h"
 #include "numbers/flags.h"
+#include "shell/shell_test_support.h"
 #include "prefs_window.h"
 #include "program_window.h"
 #include "skin_window.h"
@@ -47,33 +48,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names all_files(const std::string &folder) {
-    Names names;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (struct dirent *e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string read_all(const std::string &path) {
-    std::string bytes;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        char block[4096];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 // Acts on the modal window of type T once it is up, from the event loop
 // that runs it.  Gives up after a few seconds (the test then fails on what
@@ -143,15 +117,6 @@ protected:
         UiHomeTest::TearDown();
     }
     std::string support() const { return home + "/Vornak"; }
-    static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
-        for (QAction *top : app.window()->menuBar()->actions()) {
-            if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
-            emit top->menu()->aboutToShow();
-            for (QAction *a : top->menu()->actions())
-                if (a->text().remove('&') == item) return a;
-        }
-        return nullptr;
-    }
     static Names list_of(QListWidget *list) {
         Names names;
         for (int row = 0; row < list->count(); row++) names.push_back(list->item(row)->text().toStdString());
@@ -212,7 +177,7 @@ TEST_F(WindowsUi, PreferencesApplyWhenTheWindowClosesAndSurviveARestart) {
         EXPECT_EQ(std::string(shell_state.text_file_name), home + "/log.txt");
         EXPECT_EQ(std::string(shell_state.gif_file_name), home + "/shots.gif");
         EXPECT_EQ(shell_state.gif_max_height, 16);
-        EXPECT_FALSE(exists(out + ".txt")) << "Browse only names the file";
+        EXPECT_FALSE(path_exists(out + ".txt")) << "Browse only names the file";
         app.terminate();
     }
     std::memset(&shell_state, 0, sizeof shell_state);
@@ -242,7 +207,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
         w.show();
         QApplication::processEvents();
         // The current state is listed although it was never saved.
-        EXPECT_EQ(read_all(support() + "/Untitled.vnx"), "knVr");
+        EXPECT_EQ(read_file(support() + "/Untitled.vnx"), "knVr");
         EXPECT_EQ(list_of(w.state_list), Names{"Untitled"});
         EXPECT_EQ(w.current->text(), "Untitled");
         EXPECT_FALSE(w.switch_to_button->isEnabled());
@@ -255,7 +220,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
 
         answer_name("Work");
         w.new_item->trigger();
-        EXPECT_EQ(read_all(support() + "/Work.vnx"), "knVr");
+        EXPECT_EQ(read_file(support() + "/Work.vnx"), "knVr");
         // Refused names keep the prompt open.
         for (const char *bad : {"a/b", "", "WORK"}) {
             alerts.clear();
@@ -282,16 +247,16 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
         // The current state is written by the engine, not copied.
         w.select("Untitled");
         w.duplicate_item->trigger();
-        EXPECT_GT(read_all(support() + "/Untitled copy.vnx").size(), 4u);
+        EXPECT_GT(read_file(support() + "/Untitled copy.vnx").size(), 4u);
 
         // Delete asks; the answer counts.
         w.select("Work copy 2");
         answer = false;
         w.delete_item->trigger();
-        EXPECT_TRUE(exists(support() + "/Work copy 2.vnx"));
+        EXPECT_TRUE(path_exists(support() + "/Work copy 2.vnx"));
         answer = true;
         w.delete_item->trigger();
-        EXPECT_FALSE(exists(support() + "/Work copy 2.vnx"));
+        EXPECT_FALSE(path_exists(support() + "/Work copy 2.vnx"));
         ASSERT_EQ(questions.size(), 2u);
         EXPECT_EQ(questions[1].first, "Delete state?");
         EXPECT_EQ(questions[1].second, "Are you sure you want to delete the state \"Work copy 2\"?");
@@ -299,7 +264,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
         w.select("Untitled");
         w.do_delete();
         EXPECT_TRUE(questions.empty());
-        EXPECT_TRUE(exists(support() + "/Untitled.vnx"));
+        EXPECT_TRUE(path_exists(support() + "/Untitled.vnx"));
 
         // Renaming the current state renames what is saved at the end.
         w.select("Untitled");
@@ -307,7 +272,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
         w.rename_item->trigger();
         EXPECT_STREQ(shell_state.state_name, "Main");
         EXPECT_EQ(w.current->text(), "Main");
-        EXPECT_FALSE(exists(support() + "/Untitled.vnx"));
+        EXPECT_FALSE(path_exists(support() + "/Untitled.vnx"));
         EXPECT_EQ(w.selected_state_name(), "");
     }
     app.terminate();
@@ -326,7 +291,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
     again.show_states();
     EXPECT_TRUE(closed);
     EXPECT_STREQ(shell_state.state_name, "Work");
-    EXPECT_GT(read_all(support() + "/Main.vnx").size(), 4u);
+    EXPECT_GT(read_file(support() + "/Main.vnx").size(), 4u);
     // Revert asks first.
     when_modal<StatesWindow>([&](StatesWindow *w) {
         w->select("Work");
@@ -346,7 +311,7 @@ TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
     const std::string outside = home + "/outside";
     mkdir(outside.c_str(), 0755);
     eng_save_state((outside + "/Old.VNX").c_str());
-    const std::string old_bytes = read_all(outside + "/Old.VNX");
+    const std::string old_bytes = read_file(outside + "/Old.VNX");
     ASSERT_GT(old_bytes.size(), 4u);
     StatesWindow w(&app);
     w.reset();
@@ -355,7 +320,7 @@ TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
 
     choose_file(outside + "/Old.VNX");
     w.import_item->trigger();
-    EXPECT_EQ(read_all(support() + "/Old.vnx"), old_bytes);
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
     EXPECT_TRUE(alerts.empty());
     choose_file(outside + "/Old.VNX");
     w.import_item->trigger();
@@ -366,7 +331,7 @@ TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
     choose_file(support() + "/Old.vnx");
     w.import_item->trigger();
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(read_all(support() + "/Old.vnx"), old_bytes);
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
 
     // A state file with its suffix in capitals, put there by hand.
     ASSERT_TRUE(states_copy_file(outside + "/Old.VNX", support() + "/Case.VNX"));
@@ -374,25 +339,25 @@ TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
     EXPECT_EQ(list_of(w.state_list), (Names{"Case", "Old", "Untitled"}));
     w.select("Case");
     w.duplicate_item->trigger();
-    EXPECT_EQ(read_all(support() + "/Case copy.vnx"), old_bytes);
+    EXPECT_EQ(read_file(support() + "/Case copy.vnx"), old_bytes);
 
     // Export: a copy elsewhere, with the suffix; onto its own file refused.
     w.select("Old");
     alerts.clear();
     choose_file(outside + "/exported");
     w.export_item->trigger();
-    EXPECT_EQ(read_all(outside + "/exported.vnx"), old_bytes);
+    EXPECT_EQ(read_file(outside + "/exported.vnx"), old_bytes);
     choose_file(support() + "/Old.vnx", 0, true);
     w.select("Old");
     w.export_item->trigger();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Error: State export failed.");
-    EXPECT_EQ(read_all(support() + "/Old.vnx"), old_bytes);
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
     // "All Files" adds no suffix.
     w.select("Old");
     choose_file(outside + "/plain", 1);
     w.export_item->trigger();
-    EXPECT_EQ(read_all(outside + "/plain"), old_bytes);
+    EXPECT_EQ(read_file(outside + "/plain"), old_bytes);
 
     // Switching to the state whose file is Case.VNX loads that file.
     alerts.clear();
@@ -407,7 +372,7 @@ TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
     w.delete_item->trigger();
     EXPECT_EQ(list_of(w.state_list), (Names{"Case", "Old", "Untitled"}));
     app.terminate();
-    EXPECT_FALSE(exists(support() + "/Case.vnx")) << "saved into the file it came from";
+    EXPECT_FALSE(path_exists(support() + "/Case.vnx")) << "saved into the file it came from";
 }
 
 // ---- Programs --------------------------------------------------------------------------
@@ -439,7 +404,7 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
     });
     programs_export();
     EXPECT_EQ(proposed, "A_B_C");
-    const std::string bytes = read_all(first + ".raw");
+    const std::string bytes = read_file(first + ".raw");
     ASSERT_FALSE(bytes.empty());
 
     // Into a cleared state, then out again: the same programs, byte for byte.
@@ -460,12 +425,12 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
         w->findChild<QPushButton *>("ok")->click();
     });
     programs_export();
-    EXPECT_EQ(read_all(second), bytes);
+    EXPECT_EQ(read_file(second), bytes);
 
     // Nothing checked: no panel, no file.
     when_modal<CheckListWindow>([](CheckListWindow *w) { w->findChild<QPushButton *>("ok")->click(); });
     programs_export();
-    EXPECT_EQ(all_files(home), (Names{"Vornak", "again.raw", "progs.raw"}));
+    EXPECT_EQ(folder_files(home), (Names{"Vornak", "again.raw", "progs.raw"}));
     EXPECT_TRUE(alerts.empty());
     app.terminate();
 }
@@ -523,7 +488,7 @@ private:
 
 TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     const std::string resources = app_resource_folder();
-    const std::string gif = read_all(resources + "/compact.gif"), layout = read_all(resources + "/compact.layout");
+    const std::string gif = read_file(resources + "/compact.gif"), layout = read_file(resources + "/compact.layout");
     ASSERT_EQ(gif.compare(0, 4, "GIF8"), 0);
     SkinServer web;
     web.pages["/"] = {200, "<html><body><h1>Skins for Vornak</h1><a href='/skins/Test.gif'>Test skin</a>"
@@ -568,7 +533,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
         w->load();
         return QTest::qWaitFor([&] { return !w->downloading(); }, 10000);
     };
-    const Names before = all_files(support());
+    const Names before = folder_files(support());
 
     ASSERT_TRUE(navigate(web.base() + "/"));
     EXPECT_FALSE(w->load_button->isEnabled()) << "the index page is not a skin";
@@ -585,10 +550,10 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     EXPECT_TRUE(w->back->isEnabled());
     ASSERT_TRUE(download(w->address->text().toStdString()));
     ASSERT_EQ(alerts, Names{"Message: Skin Loaded"});
-    EXPECT_EQ(read_all(support() + "/Test.gif"), gif);
-    EXPECT_EQ(read_all(support() + "/Test.layout"), layout);
+    EXPECT_EQ(read_file(support() + "/Test.gif"), gif);
+    EXPECT_EQ(read_file(support() + "/Test.layout"), layout);
     EXPECT_NE(menu_action(app, "Skin", "Test"), nullptr);
-    const Names installed = all_files(support());
+    const Names installed = folder_files(support());
 
     // What must not install: each leaves the folder as it was.
     struct Case {
@@ -607,10 +572,10 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
         alerts.clear();
         ASSERT_TRUE(download(web.base() + c.path)) << c.path;
         EXPECT_EQ(alerts, Names{c.alert}) << c.path;
-        EXPECT_EQ(all_files(support()), installed) << c.path;
+        EXPECT_EQ(folder_files(support()), installed) << c.path;
     }
-    EXPECT_FALSE(exists(home + "/escape.gif"));
-    EXPECT_FALSE(exists(home + "/escape.layout"));
+    EXPECT_FALSE(path_exists(home + "/escape.gif"));
+    EXPECT_FALSE(path_exists(home + "/escape.layout"));
     alerts.clear();
     ASSERT_TRUE(download("file://" + support() + "/Test.gif"));
     EXPECT_EQ(alerts, Names{"Error: Invalid Skin URL"});
@@ -625,7 +590,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->downloading(); }, 5000));
     QTest::qWait(20);
     EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(all_files(support()), installed);
+    EXPECT_EQ(folder_files(support()), installed);
     EXPECT_LE(web.requests.size(), SkinServer::MAX_REQUESTS);
 
     // Delete Skins lists the user's skins and removes the checked ones.
@@ -637,7 +602,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     });
     menu_action(app, "Skin", "Delete Skins...")->trigger();
     EXPECT_EQ(listed, Names{"Test"});
-    EXPECT_EQ(all_files(support()), before);
+    EXPECT_EQ(folder_files(support()), before);
     app.terminate();
 }
 
