@@ -127,8 +127,9 @@ protected:
     static void answer_name(const std::string &name, bool then_cancel = false) {
         when_modal<StateNameWindow>([name, then_cancel](StateNameWindow *prompt) {
             prompt->state_name->setText(QString::fromStdString(name));
-            prompt->findChild<QPushButton *>("ok")->click();
-            if (then_cancel && prompt->isVisible()) prompt->findChild<QPushButton *>("cancel")->click();
+            QTest::mouseClick(prompt->findChild<QPushButton *>("ok"), Qt::LeftButton);
+            if (then_cancel && prompt->isVisible())
+                QTest::mouseClick(prompt->findChild<QPushButton *>("cancel"), Qt::LeftButton);
         });
     }
 };
@@ -285,7 +286,7 @@ TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
     bool closed = false;
     when_modal<StatesWindow>([&](StatesWindow *w) {
         w->select("Work");
-        w->switch_to_button->click();
+        QTest::mouseClick(w->switch_to_button, Qt::LeftButton);
         closed = !w->isVisible();
     });
     again.show_states();
@@ -500,7 +501,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     web.pages["/skins/Broken.layout"] = {200, layout};
     web.pages["/skins/Page.gif"] = {200, "<html>a page, not a picture</html>"};
     web.pages["/skins/Page.layout"] = {200, layout};
-    for (const char *name : {"..%2F..%2Fescape", "x%00y", "%2E", ".."}) {
+    for (const char *name : {"..%2F..%2Fescape", "x%00y", "%2E", "..", ""}) {
         web.pages["/skins/" + std::string(name) + ".gif"] = {200, gif};
         web.pages["/skins/" + std::string(name) + ".layout"] = {200, layout};
     }
@@ -566,6 +567,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
         {"/skins/x%00y.gif", "Error: Loading Skin Failed"},
         {"/skins/%2E.gif", "Error: Loading Skin Failed"},
         {"/skins/...gif", "Error: Loading Skin Failed"},
+        {"/skins/.gif", "Error: Loading Skin Failed"},          // an empty name
         {"/skins/Test.png", "Error: Invalid Skin URL"},
     };
     for (const Case &c : cases) {
