@@ -201,7 +201,7 @@ TEST_F(ExecTest, ResultDecisions) {
         {"run custom error shown", RUN, -1, false, 0, 0, NEXT, 0, STEP, false, false, false, "MINE", 0, nullptr},
         {"run solver recovers", RUN, 3, false, -2, 0, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
         {"run solver goes on (29)", RUN, 24, false, -2, 29, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
-        {"run plot done (14)", RUN, 25, false, -5, 14, NEXT, 0, -2, false, false, false, nullptr, 0, nullptr},
+        {"run evaluation done (14)", RUN, 25, false, -2, 14, NEXT, 0, -2, false, false, false, nullptr, 0, nullptr},
         {"run solver gives up", RUN, 5, false, -2, 51, NEXT, 0, -2, false, false, false, "No Solution Found", 0, nullptr},
         {"run solver cannot absorb 4", RUN, 4, false, -2, 0, NEXT, 0, STEP, false, false, false, "Invalid Type", 0, nullptr},
         {"run solver cannot absorb 39", RUN, 39, false, -2, 0, NEXT, 0, STEP, false, false, false, "Number Too Large", 0, nullptr},
