@@ -269,6 +269,77 @@ TEST_F(Plot, AxisNamesTheFunctionDoesNotUseAreCleared) {
     }
 }
 
+TEST_F(Plot, EquationFunctionIsShownAndItsPlotWaits) {
+    int pos = -1;
+    ASSERT_EQ(var_store("EQ", 2, val_new_equation("A*B", 3, false, &pos), false, false), E_NONE);
+    ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
+    ASSERT_EQ(named(CMD_XAXIS, "B"), E_NONE);
+    drv_command(CMD_PLOT_M);
+    EXPECT_EQ(screen_row_text(0), "'A*B'");
+    EXPECT_EQ(screen_row_text(1), "X:B Y:<STK>") << "B is a variable of the equation";
+    drv_keys("S:F1");   // shows the function and pushes a copy
+    EXPECT_EQ(stack_items[stack_top]->kind, VK_EQUATION);
+    EXPECT_EQ(named(CMD_EQNPLOT, "NONE"), E_NONEXISTENT);
+    ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(1)), false, false), E_NONE);
+    EXPECT_EQ(named(CMD_EQNPLOT, "R"), E_INVALID_TYPE);
+    plot();
+    EXPECT_EQ(screen_row_text(0), "Not Yet Implemented");
+    EXPECT_FALSE(exec_program_running());
+}
+
+TEST_F(Plot, ShiftedPlotMenuKeys) {
+    function("F", "MVAR \"T\"\nRCL \"T\"\n");
+    ASSERT_EQ(named(CMD_XAXIS, "T"), E_NONE);
+    drv_command(CMD_PLOT_M);
+    drv_keys("S:F2");
+    EXPECT_EQ(screen_row_text(0), "\"F\"");
+    EXPECT_EQ(text_of(stack_items[stack_top]), "F") << "a copy of the function";
+    drv_keys("S:F3");
+    EXPECT_EQ(screen_row_text(0), "X:T Y:<STK>");
+    flag_bytes[FLAG_PRINTER] = 0;
+    drv_keys("S:F4");
+    EXPECT_EQ(screen_row_text(0), "Printing Is Disabled");
+    flag_bytes[FLAG_PRINTER] = 1;
+    drv_keys("S:F4");
+    EXPECT_EQ(screen_row_text(0), "Variables Printed");
+    drv_keys("S:F5");
+    EXPECT_EQ(screen_row_text(0), "XMIN=-1.0000");
+    EXPECT_EQ(text_of(stack_items[stack_top]), "F") << "the limit view pushes nothing";
+}
+
+TEST_F(Plot, PlotMenuInProgramModeShowsNothing) {
+    disp_clear_messages();
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    EXPECT_EQ(exec_invoke(CMD_PLOT_M, nullptr), E_NONE);
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT);
+    EXPECT_EQ(disp_message_rows, 0);
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+}
+
+TEST_F(Plot, FunctionNamesThatCannotBePlotted) {
+    struct Case {
+        const char *what;
+        Value *function;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"a name of 9 characters", val_new_string("ABCDEFGHI", 9), E_NAME_TOO_LONG},
+        {"an empty name", val_new_string("", 0), E_LABEL_NOT_FOUND},
+        {"a missing label", val_new_string("NOPE", 4), E_LABEL_NOT_FOUND},
+        {"no function", val_new_real(real_from_int(0)), E_NONEXISTENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotParams p;
+        plot_read_ppar(&p);
+        ASSERT_TRUE(plot_set_ppar_object(&p, PPAR_FUNCTION, c.function));
+        EXPECT_EQ(exec_invoke(CMD_PLOT, nullptr), c.expected);
+        EXPECT_EQ(text_of(item(PPAR_FUNCTION)) == "<not a string>", c.expected == E_NONEXISTENT) << "kept";
+        EXPECT_FALSE(exec_program_running());
+        EXPECT_EQ(rtn_depth(), 0);
+    }
+}
+
 TEST_F(Plot, AxisFromAnIndirectNumberIsRefused) {
     ASSERT_EQ(var_store("N", 1, val_new_real(real_from_int(3)), false, false), E_NONE);
     CommandArg a;
