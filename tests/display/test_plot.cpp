@@ -681,6 +681,10 @@ TEST_F(Plot, LeavingAndOtherKeys) {
     plot();
     key(KEY_EXIT);
     EXPECT_FALSE(plot_screen_active);
+    plot();
+    EXPECT_FALSE(host_double_quit_requested);
+    shifted(KEY_EXIT);
+    EXPECT_TRUE(host_double_quit_requested) << "shifted EXIT turns the calculator off";
 }
 
 TEST_F(Plot, PrintingThePlot) {
