@@ -357,6 +357,10 @@ TEST_F(Plot, VariableMenusOfTheFunctionAndTheirExits) {
     EXPECT_EQ(screen_row_text(0), "Restricted Operation");
     drv_keys("F1");   // choose x: the variable menu
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    drv_keys("F2");   // its first variable key, after the stack key
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "XAXIS brings PARAM back";
+    EXPECT_EQ(screen_row_text(0), "X:T Y:<STK>");
+    drv_keys("F1");
     drv_keys("EXIT");
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "back to PARAM";
     drv_command(CMD_CONST);
