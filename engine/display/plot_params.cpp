@@ -69,49 +69,31 @@ void decode_field(PlotParams *p, int index) {
     }
 }
 
-bool write_default(PlotParams *p, int index) {
+// A new value holding the default of an element; none when memory runs out.
+Value *default_value(int index) {
     switch (index) {
-    case PPAR_FUNCTION: return plot_set_ppar_object(p, index, nullptr);
     case PPAR_X_NAME:
-    case PPAR_Y_NAME: return plot_set_ppar_name(p, index, "", 0);
-    case PPAR_X_ITEM:
-    case PPAR_Y_ITEM: return plot_set_ppar_unit(p, index, nullptr);
+    case PPAR_Y_NAME: return val_new_string("", 0);
     case PPAR_X_MIN:
-    case PPAR_Y_MIN: return plot_set_ppar_real(p, index, real_from_int(-1));
+    case PPAR_Y_MIN: return val_new_real(real_from_int(-1));
     case PPAR_X_MAX:
-    case PPAR_Y_MAX: return plot_set_ppar_real(p, index, real_from_int(1));
-    case PPAR_MODE:
-    case PPAR_COLUMN:
-    case PPAR_RESULT_KIND: return plot_set_ppar_int(p, index, 0);
-    default: return plot_set_ppar_real(p, index, real_from_int(0));
+    case PPAR_Y_MAX: return val_new_real(real_from_int(1));
+    default: return val_new_real(real_from_int(0));
     }
 }
 
-// A list of n real zeros; none when memory runs out.
-ListValue *new_zero_list(int n) {
-    ListValue *l = val_new_list(n);
-    if (l == nullptr) return nullptr;
-    for (int i = 0; i < n; i++) {
-        l->body->items[i] = val_new_real(real_from_int(0));
-        if (l->body->items[i] == nullptr) {
-            for (int j = i + 1; j < n; j++) l->body->items[j] = nullptr;
-            val_free(l);
-            return nullptr;
-        }
-    }
-    return l;
-}
-
-// Pads an unshared list to PPAR_COUNT elements of real 0.
+// Pads an unshared list to PPAR_COUNT elements, each appended with its
+// default, so that a list cut short by a memory failure is completed
+// with defaults, not zeros, by the next read.
 bool pad_list(ListValue *l) {
     if (l->count >= PPAR_COUNT) return true;
     void *grown = mem_realloc(l->body->items, sizeof(Value *) * PPAR_COUNT);
     if (grown == nullptr) return false;
     l->body->items = static_cast<Value **>(grown);
     while (l->count < PPAR_COUNT) {
-        Value *z = val_new_real(real_from_int(0));
-        if (z == nullptr) return false;
-        l->body->items[l->count++] = z;
+        Value *v = default_value(l->count);
+        if (v == nullptr) return false;
+        l->body->items[l->count++] = v;
     }
     return true;
 }
@@ -123,27 +105,28 @@ void plot_read_ppar(PlotParams *p) {
     *p = PlotParams{};
     p->err = E_INSUFFICIENT_MEMORY;
     Value *found = var_find(PPAR_NAME, PPAR_NAME_LENGTH, nullptr);
-    int first_default = 0;
+    ListValue *l;
     if (found == nullptr || found->kind != VK_LIST) {
-        ListValue *l = new_zero_list(PPAR_COUNT);
+        l = val_new_list(PPAR_COUNT);
         if (l == nullptr) return;
+        l->count = 0;   // filled below, one default at a time
+        if (!pad_list(l)) {
+            val_free(l);
+            return;
+        }
         ErrorCode err = var_store(PPAR_NAME, PPAR_NAME_LENGTH, l, false, false);
         if (err != E_NONE) {
             val_free(l);
             p->err = err;
             return;
         }
-        p->list = l;
     } else {
-        ListValue *l = static_cast<ListValue *>(found);
-        if (!val_unshare(l)) return;
-        first_default = l->count < PPAR_COUNT ? l->count : PPAR_COUNT;
-        if (!pad_list(l)) return;
-        p->list = l;
+        // Elements 0 to count - 1 keep whatever they hold.
+        l = static_cast<ListValue *>(found);
+        if (!val_unshare(l) || !pad_list(l)) return;
     }
+    p->list = l;
     refresh_borrowed(p);
-    for (int i = first_default; i < PPAR_COUNT; i++)
-        if (!write_default(p, i)) return;
     p->err = E_NONE;
     for (int i = 0; i < PPAR_COUNT; i++) decode_field(p, i);
 }
@@ -266,47 +249,48 @@ bool plot_function_uses(const PlotParams *p, const char *name, int length) {
 }
 
 // ---- set-up commands ---------------------------------------------------------------------------------
-ErrorCode cmd_pgmplot(CommandArg *arg) {
+namespace {
+
+// The direct name an argument gives, indirection resolved; an indirect
+// number has no name to take.
+ErrorCode name_argument(CommandArg *arg) {
     if (arg_is_indirect(arg->kind)) {
         ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
     }
-    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    return arg->kind == AK_NAME ? E_NONE : E_INVALID_TYPE;
+}
+
+// Element 0 := the new function (none: out of memory).
+ErrorCode set_function(Value *function) {
+    if (function == nullptr) return E_INSUFFICIENT_MEMORY;
     PlotParams p;
     plot_read_ppar(&p);
-    if (p.err != E_NONE) return p.err;
-    StringValue *s = val_new_string(arg->payload.text, arg->length);
-    if (s == nullptr) return E_INSUFFICIENT_MEMORY;
-    if (!plot_set_ppar_object(&p, PPAR_FUNCTION, s)) {
-        val_free(s);
-        return E_INSUFFICIENT_MEMORY;
+    if (p.err != E_NONE || !plot_set_ppar_object(&p, PPAR_FUNCTION, function)) {
+        val_free(function);
+        return p.err != E_NONE ? p.err : E_INSUFFICIENT_MEMORY;
     }
     return E_NONE;
+}
+
+}  // namespace
+
+ErrorCode cmd_pgmplot(CommandArg *arg) {
+    ErrorCode err = name_argument(arg);
+    if (err != E_NONE) return err;
+    return set_function(val_new_string(arg->payload.text, arg->length));
 }
 
 ErrorCode cmd_eqnplot(CommandArg *arg) {
     EquationValue *eqn;
     ErrorCode err = val_arg_to_equation(arg, &eqn);
     if (err != E_NONE) return err;
-    PlotParams p;
-    plot_read_ppar(&p);
-    if (p.err != E_NONE) return p.err;
-    Value *copy = val_duplicate(eqn);
-    if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
-    if (!plot_set_ppar_object(&p, PPAR_FUNCTION, copy)) {
-        val_free(copy);
-        return E_INSUFFICIENT_MEMORY;
-    }
-    return E_NONE;
+    return set_function(val_duplicate(eqn));
 }
 
 static ErrorCode plot_set_axis(CommandArg *arg, char letter) {
-    if (arg_is_indirect(arg->kind)) {
-        ErrorCode err = val_resolve_indirect_arg(arg);
-        if (err != E_NONE) return err;
-    }
-    // An indirect number has no name to take.
-    if (arg->kind != AK_NAME) return E_INVALID_TYPE;
+    ErrorCode err = name_argument(arg);
+    if (err != E_NONE) return err;
     PlotParams p;
     plot_read_ppar(&p);
     if (p.err != E_NONE) return p.err;

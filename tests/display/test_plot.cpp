@@ -17,6 +17,7 @@
 #include "core/key_codes.h"
 #include "display/menus.h"
 #include "display/plot.h"
+#include "numbers/mem.h"
 #include "vornak_engine.h"
 
 namespace {
@@ -150,6 +151,32 @@ TEST_F(Plot, RepairKeepsWhatTheListHolds) {
             EXPECT_EQ(num(4), 1);
             EXPECT_EQ(item(1)->kind, VK_STRING);
         }
+    }
+}
+
+// Every allocation of the repair failing in turn: the read reports memory,
+// the list is never left with a hole, and a later read completes it.
+TEST_F(Plot, RepairUnderFailingAllocations) {
+    for (long n = 1; n < 200; n++) {
+        SCOPED_TRACE(n);
+        ListValue *l = val_new_list(3);
+        for (int i = 0; i < 3; i++) l->body->items[i] = val_new_real(real_from_int(i == 0 ? 9 : 4));
+        store("PPAR", l);
+        PlotParams p;
+        mem_fail_at(n);
+        plot_read_ppar(&p);
+        mem_fail_at(0);
+        ListValue *now = ppar();
+        ASSERT_NE(now, nullptr);
+        for (int i = 0; i < now->count; i++) ASSERT_NE(now->body->items[i], nullptr) << i;
+        EXPECT_EQ(num(0), 9) << "what was there stays";
+        if (p.err == E_NONE) break;
+        EXPECT_EQ(p.err, E_INSUFFICIENT_MEMORY);
+        plot_read_ppar(&p);
+        ASSERT_EQ(p.err, E_NONE);
+        EXPECT_EQ(ppar()->count, PPAR_COUNT);
+        EXPECT_EQ(num(PPAR_X_MAX), 1);
+        EXPECT_EQ(item(PPAR_Y_NAME)->kind, VK_STRING);
     }
 }
 
