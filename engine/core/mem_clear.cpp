@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 
+#include "commands/finance.h"
 #include "core/clipboard.h"
 #include "core/eng.h"
 #include "core/entry.h"
@@ -108,6 +109,7 @@ static void clear_keyboard_state() {
     RanSeed = RandomState{0, 0};
     state_held_reset();
     plot_reset();
+    fin_amort_reset();
 }
 
 static void set_default_flags() {

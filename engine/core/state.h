@@ -130,10 +130,8 @@ void state_memory_clear(int reason);
 // when that joins, behind the same name.  Every other field of the file is
 // read and written through its owner's global.
 struct StateHeldFields {
-    // core section: a flag the file keeps and nothing reads and the
-    // finance commands' amortization display
+    // core section: a flag the file keeps and nothing reads
     bool reserved_flag;
-    int32_t amort_label_order;
 };
 extern StateHeldFields state_held;
 // Frees what the held fields own and gives each its memory-clear default.
