@@ -16,6 +16,8 @@
 #include "display/disp_bitmap.h"
 #include "display/plot.h"
 #include "display/value_text.h"
+#include "matrix/solve_commands.h"
+#include "matrix/solver.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -65,17 +67,6 @@ CalcReal scaled_row(const PlotParams *p, const CalcReal &y) {
 int point_row(const PlotParams *p, const CalcReal &y) { return clamp_to_int(real_floor(scaled_row(p, y))); }
 
 Value *stack_level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
-
-// Drops the stack levels above the depth the function frame started with,
-// so that a function leaving extra levels does not grow the stack.
-void restore_stack_depth(int depth) {
-    if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == -2) return;
-    while (stack_top > depth) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = nullptr;
-        stack_top--;
-    }
-}
 
 void draw_small(int left, int top, const char *text, int length) {
     if (text == nullptr || length <= 0 || left >= disp_width) return;
@@ -349,9 +340,8 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         if (!plot_function_uses(p, p->x.name, p->x.length)) return E_INVALID_DATA;
         if (p->y.length != 0 && !plot_function_uses(p, p->y.name, p->y.length)) return E_INVALID_DATA;
     }
-    // An equation's program and the solving of a y variable wait for the
-    // equation compiler and the solver.
-    if (p->function->kind == VK_EQUATION || p->y.length != 0) return E_NOT_YET_IMPLEMENTED;
+    // An equation's program waits for the equation compiler.
+    if (p->function->kind == VK_EQUATION) return E_NOT_YET_IMPLEMENTED;
     if (exec_program_running()) {
         ErrorCode err = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
         if (err != E_NONE) return err;
@@ -365,6 +355,10 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
     plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
     val_free(plot_isolated_eqn);
     plot_isolated_eqn = nullptr;
+    if (p->y.length != 0) {
+        const StringValue *s = static_cast<const StringValue *>(p->function);
+        solve_set_program(val_get_string_chars(s), s->length);
+    }
     return E_NONE;
 }
 
@@ -380,6 +374,19 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
         return err;
     }
     if (p->function == nullptr || p->function->kind != VK_STRING) return E_NOT_YET_IMPLEMENTED;
+    if (p->y.length != 0) {
+        // The solver finds y at this x, from guesses of the y axis's kind.
+        CalcReal g1 = p->mode == PLOT_MODE_SCAN ? p->mark1_y : p->y.min;
+        CalcReal g2 = p->mode == PLOT_MODE_SCAN ? p->mark2_y : p->y.max;
+        if (real_isnan(g1) || real_isnan(g2)) g1 = g2 = real_from_int(0);
+        Value *v1 = plot_axis_value(p->y, g1), *v2 = plot_axis_value(p->y, g2);
+        ErrorCode r = v1 != nullptr && v2 != nullptr
+                          ? solve_start(RTN_MARKER_PLOT, p->y.name, p->y.length, v1, v2)
+                          : E_INSUFFICIENT_MEMORY;
+        val_free(v1);
+        val_free(v2);
+        return r;
+    }
     const StringValue *s = static_cast<const StringValue *>(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
     if (s->length == 0) return E_LABEL_NOT_FOUND;
@@ -578,7 +585,7 @@ ErrorCode plot_render(bool failed, bool stop) {
     }
     if (!point && m == PLOT_MODE_DRAW && !plot_set_ppar_real(&p, PPAR_LAST_Y, REAL_NAN)) return E_INSUFFICIENT_MEMORY;
 
-    restore_stack_depth(plot_saved_depth);
+    solve_restore_stack_depth(plot_saved_depth);
     const int next = m == PLOT_MODE_SCAN ? c + 10 : c + 1;
     if (!plot_set_ppar_int(&p, PPAR_COLUMN, next)) {
         val_free(to_push);

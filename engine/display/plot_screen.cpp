@@ -18,8 +18,15 @@
 #include "display/print_commands.h"
 #include "display/print_lines.h"
 #include "display/redisplay.h"
+#include "core/rtn.h"
+#include "matrix/integrator.h"
+#include "matrix/solve_commands.h"
+#include "matrix/solver.h"
+#include "numbers/directory.h"
+#include "numbers/variables.h"
 #include "numbers/flags.h"
 #include "numbers/number_text.h"
+#include "numbers/stack.h"
 #include "numbers/value.h"
 
 namespace {
@@ -312,8 +319,114 @@ bool plot_replot(bool clear_marks) {
     return false;
 }
 
-// ---- cursor operations that need the solver --------------------------------------------------------------------------
-// The root and the integral between the marks run the solver and the
-// integrator on the plot function; until those exist the keys refuse.
-bool plot_solve_between_marks() { return refuse(); }
-bool plot_integrate_between_marks() { return refuse(); }
+// ---- cursor operations between the marks ------------------------------------------------------------------------
+namespace {
+
+// The function of the plot as a label for the solver and the integrator;
+// false (beep) for an equation, whose program waits for the equations.
+bool function_label(const PlotParams &p, const char **label, int *length) {
+    if (p.function == nullptr || p.function->kind != VK_STRING) return false;
+    const StringValue *s = static_cast<const StringValue *>(p.function);
+    *label = val_get_string_chars(s);
+    *length = s->length;
+    return true;
+}
+
+// The run of a cursor operation from the plot screen: no program runs.
+bool open_function_frame() {
+    dir_clear_return_stack();
+    rtn_save_resume_pc();
+    eng_set_running(true);
+    if (rtn_func(0) != E_NONE) {
+        eng_set_running(false);
+        return false;
+    }
+    plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    return true;
+}
+
+}  // namespace
+
+bool plot_solve_between_marks() {
+    PlotParams p;
+    plot_read_ppar(&p);
+    const char *label;
+    int length;
+    if (p.err != E_NONE || real_isnan(p.mark1_x) || real_isnan(p.mark2_x) || !function_label(p, &label, &length))
+        return refuse();
+    solve_set_program(label, length);
+    if (p.y.length != 0) {
+        // The root is the x where the curve meets y = 0.
+        Value *zero = plot_axis_value(p.y, real_from_int(0));
+        if (zero == nullptr || var_store(p.y.name, p.y.length, zero, false, false) != E_NONE) {
+            val_free(zero);
+            return refuse();
+        }
+    }
+    Value *g1 = plot_axis_value(p.x, p.mark1_x), *g2 = plot_axis_value(p.x, p.mark2_x);
+    if (g1 == nullptr || g2 == nullptr || !plot_set_ppar_int(&p, PPAR_MODE, PLOT_MODE_ROOT) || !open_function_frame()) {
+        val_free(g1);
+        val_free(g2);
+        return refuse();
+    }
+    ErrorCode err = solve_start(RTN_MARKER_PLOT, p.x.name, p.x.length, g1, g2);
+    val_free(g1);
+    val_free(g2);
+    if (err == E_RUN || err == E_NONE) {
+        plot_screen_active = false;
+        return true;
+    }
+    eng_set_running(false);
+    return refuse();
+}
+
+bool plot_integrate_between_marks() {
+    PlotParams p;
+    plot_read_ppar(&p);
+    const char *label;
+    int length;
+    if (p.err != E_NONE || real_isnan(p.mark1_x) || real_isnan(p.mark2_x) || p.mark1_x == p.mark2_x ||
+        !function_label(p, &label, &length))
+        return refuse();
+    const bool ordered = p.mark1_x < p.mark2_x;
+    Value *a = plot_axis_value(p.x, ordered ? p.mark1_x : p.mark2_x);
+    Value *b = plot_axis_value(p.x, ordered ? p.mark2_x : p.mark1_x);
+    ListValue *list = nullptr;
+    if (a != nullptr && b != nullptr && p.y.length != 0) {
+        // At each sample the integrator solves for y between the y limits.
+        list = val_new_list(4);
+        if (list != nullptr) {
+            list->body->items[0] = val_new_string(p.y.name, p.y.length);
+            list->body->items[1] = plot_axis_value(p.y, p.y.min);
+            list->body->items[2] = plot_axis_value(p.y, p.y.max);
+            list->body->items[3] = val_new_real(real_from_int(0));
+        }
+    }
+    bool ok = a != nullptr && b != nullptr && (p.y.length == 0 || list != nullptr);
+    for (int i = 0; ok && list != nullptr && i < 4; i++) ok = list->body->items[i] != nullptr;
+    if (!ok || !plot_set_ppar_int(&p, PPAR_MODE, PLOT_MODE_INTEGRAL)) {
+        val_free(a);
+        val_free(b);
+        val_free(list);
+        return refuse();
+    }
+    if (p.y.length != 0) solve_set_program(label, length);
+    integ_set_program(label, length);
+    if (!open_function_frame()) {
+        val_free(a);
+        val_free(b);
+        val_free(list);
+        return refuse();
+    }
+    // The limits are locals of the function frame: they go with it and leave
+    // the user's own LLIM and ULIM alone.
+    if (var_store("LLIM", 4, a, true, false) != E_NONE) val_free(a);
+    if (var_store("ULIM", 4, b, true, false) != E_NONE) val_free(b);
+    ErrorCode err = integ_start(RTN_MARKER_PLOT, p.x.name, p.x.length, list);
+    if (err == E_RUN || err == E_NONE) {
+        plot_screen_active = false;
+        return true;
+    }
+    eng_set_running(false);
+    return refuse();
+}
