@@ -757,4 +757,71 @@ TEST_F(Plot, PlotScreenSurvivesARestart) {
     fs::remove(path);
 }
 
+// ---- the solver and the integrator between the marks -------------------------------------------------------------
+// Marks at two columns of the default -1 ... 1 plot.
+static void mark_columns(int c1, int c2) {
+    for (int c : {c1, c2}) {
+        disp_move_pixel_cursor(c, 32, true);
+        drv_tap(KEY_ENTER);
+        drv_run();
+    }
+}
+
+TEST_F(Plot, RootBetweenTheMarks) {
+    // A^2 - 0.25 has its root at 0.5 between columns 65 (x = 0) and 130
+    // (x = 1).  The solver needs the x axis as a variable.
+    function("F", "MVAR \"A\"\nRCL \"A\"\nX^2\n0.25\n-\n");
+    ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+    plot();
+    int before = tones();
+    shifted(KEY_7);
+    EXPECT_EQ(tones(), before + 1) << "no marks yet";
+    mark_columns(65, 130);
+    shifted(KEY_7);
+    drv_run();
+    EXPECT_TRUE(plot_screen_active);
+    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
+    EXPECT_NEAR(num(PPAR_RESULT), 0.5, 1e-12);
+    EXPECT_NEAR(x(), 0.5, 1e-12) << "the root is pushed";
+    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "A=0.500");
+    // The X-shaped mark around the root on the x axis (column 98).
+    EXPECT_TRUE(px(98 - 2, 30) && px(98 + 4, 36) && !px(98 - 1, 31));
+}
+
+TEST_F(Plot, IntegralBetweenTheMarks) {
+    // f(x) = x from 0 to 1 is 0.5; the columns between are shaded.
+    function("I", "MVAR \"A\"\nRCL \"A\"\n");
+    ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+    plot();
+    shifted(KEY_8);
+    mark_columns(65, 130);
+    shifted(KEY_8);
+    drv_run();
+    EXPECT_TRUE(plot_screen_active);
+    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
+    EXPECT_NEAR(num(PPAR_RESULT), 0.5, 1e-9);
+    EXPECT_NEAR(x(), 0.5, 1e-9);
+    EXPECT_EQ(var_find("LLIM", 4, nullptr), nullptr) << "the limits were locals of the run";
+    // Solid lines at the marks, a pattern in between (c + y even).
+    EXPECT_TRUE(px(130, 10) && px(130, 11));
+    EXPECT_TRUE(px(100, 22) && !px(100, 23));
+    // The integral sign, then "=" and the value.
+    EXPECT_EQ(screen_art(0, 0, 3, 6), "..#\n..#\n..#\n..#\n..#\n##.\n");
+    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=0.500");
+}
+
+TEST_F(Plot, YAxisVariableIsSolvedForAtEachColumn) {
+    // A^2 - B as a function of two variables: the y variable B is solved
+    // for at every x, from the y range as the guesses.
+    function("C", "MVAR \"A\"\nMVAR \"B\"\nRCL \"A\"\nX^2\nRCL \"B\"\n-\n");
+    ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+    ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
+    limits(-1, 1, 0, 1);
+    plot();
+    EXPECT_TRUE(plot_screen_active);
+    EXPECT_FALSE(exec_program_running());
+    // B = A^2: at x = 0.5 (column 98) the point is at y = 0.25, row 47.
+    EXPECT_TRUE(px(98, 47) || px(98, 48) || px(98, 46)) << art();
+}
+
 }  // namespace
