@@ -46,10 +46,7 @@ protected:
         ASSERT_TRUE(plot_set_ppar_real(&p, PPAR_Y_MAX, real_from_double(y2)));
     }
     static ErrorCode named(int command, const char *name) {
-        CommandArg a;
-        a.kind = AK_NAME;
-        a.length = static_cast<uint16_t>(std::strlen(name));
-        std::memcpy(a.payload.text, name, a.length);
+        CommandArg a = name_arg(name);
         return exec_invoke(command, &a);
     }
     // Pastes the function and makes it the plot function.
