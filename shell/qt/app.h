@@ -71,6 +71,7 @@ public:
     void copy_print_out_as_text();
     void copy_print_out_as_image();
     void show_about();
+    void show_documentation();
     PrintWindow *print_window() const { return printout_window.get(); }
 
 private:
@@ -102,5 +103,7 @@ private:
 };
 
 // The folder of the shipped resources: $VORNAK_RESOURCES, else "resources"
-// beside the executable, else the source tree's.
+// beside the executable, else the installed one, else the source tree's.
 std::string app_resource_folder();
+// The README the Help menu opens; empty when it cannot be found.
+std::string app_documentation_file();

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "alert.h"
+#include "app.h"
 
 class UiHomeTest : public ::testing::Test {
 protected:
@@ -29,5 +35,22 @@ protected:
     void TearDown() override {
         alert_set_hook(nullptr);
         (void)std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // An item of the menu bar's menu, after the menu was told it opens.
+    static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
+        for (QAction *top : app.window()->menuBar()->actions()) {
+            if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
+            emit top->menu()->aboutToShow();
+            for (QAction *a : top->menu()->actions())
+                if (a->text().remove('&') == item) return a;
+        }
+        return nullptr;
+    }
+    static void trigger(VornakApp &app, const QString &menu, const QString &item) {
+        QAction *a = menu_action(app, menu, item);
+        ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();
+        a->trigger();
+        QApplication::processEvents();
     }
 };
