@@ -35,6 +35,7 @@
 #include "matrix/mat_commands.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
+#include "matrix/solve_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -60,6 +61,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(finance_command_bindings, finance_command_binding_count);
     command_bind_handlers(tvm_menu_bindings, tvm_menu_binding_count);
+    command_bind_handlers(amort_command_bindings, amort_command_binding_count);
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);
@@ -73,4 +75,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(mat_command_bindings, mat_command_binding_count);
     command_bind_handlers(mat_index_bindings, mat_index_binding_count);
     command_bind_handlers(mat_editor_bindings, mat_editor_binding_count);
+    command_bind_handlers(solve_command_bindings, solve_command_binding_count);
 }
