@@ -72,7 +72,9 @@ void collect(const KeyBinding *entries, int count, std::set<std::string> *used, 
         else
             continue;
         const KeyArea *key = nullptr;
-        bool shifted = length == 2;
+        // A list that starts with the shift key is a shifted binding (so is
+        // the shift key alone).
+        bool shifted = macro[0] == SHIFT_KEY;
         for (const KeyArea &candidate : keys) {
             if (candidate.code == k) {
                 key = &candidate;

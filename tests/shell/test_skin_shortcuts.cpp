@@ -120,11 +120,11 @@ TEST_F(SkinShortcuts, WhatCountsAsShiftedAndWhatIsLeftOut) {
                  "cshift e : 18\n"    // needs the calculator's shift: left out
                  "f : 37\n"           // no skin key has code 37: left out
                  "g : 13\n"
-                 "h : 28\n");
+                 "h : 28\n");         // starts with shift: the shifted line
     std::vector<ShortcutLabel> items = skin_collect_shortcuts();
     EXPECT_EQ(label_at(items, 60, 100), "a b\nn/a");
     EXPECT_EQ(label_at(items, 10, 100), "n/a\ng");
-    EXPECT_EQ(label_at(items, 10, 60), "n/a\nh");
+    EXPECT_EQ(label_at(items, 10, 60), "h\nn/a");
     EXPECT_EQ(items.size(), 3u);
 }
 
