@@ -1,17 +1,17 @@
 // The fixture every test of the running application starts from: its own
 // XDG_DATA_HOME, removed afterwards, and the alerts it raised, recorded
-// instead of shown.
+// instead of shown; and a way to the application's menu items.
 #pragma once
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <QAction>
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "alert.h"
@@ -32,12 +32,7 @@ protected:
             alerts.push_back(title + ": " + text);
         });
     }
-    void TearDown() override {
-        alert_set_hook(nullptr);
-        (void)std::system(("rm -rf '" + home + "'").c_str());
-    }
-
-    // An item of the menu bar's menu, after the menu was told it opens.
+    // The item of a menu, as the menu shows it when opened (null if none).
     static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
         for (QAction *top : app.window()->menuBar()->actions()) {
             if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
@@ -47,6 +42,12 @@ protected:
         }
         return nullptr;
     }
+    void TearDown() override {
+        alert_set_hook(nullptr);
+        (void)std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // Chooses a menu item, and lets what it started show.
     static void trigger(VornakApp &app, const QString &menu, const QString &item) {
         QAction *a = menu_action(app, menu, item);
         ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();
