@@ -377,8 +377,6 @@ EXACT = [
     ("N!", "4000", "-", overflow()),
     ("N!", "20", "-", const("2432902008176640000")),
     ("Y^X", "0", "0", const("E5")),
-    ("Y^X", "-2", "0", const("E5")),
-    ("Y^X", "-3", "0", const("E5")),
     ("Y^X", "-0.5", "0", overflow()),
     ("Y^X", "3", "-2", const("-8")),
     ("Y^X", "2", "1:1", const("0:2")),
@@ -396,9 +394,12 @@ EXACT = [
 for func, x, y, e in EXACT:
     flag_rows(func, x, y, e)
 
-# Where the two builds' ranges differ.
+# Where the two builds' ranges differ.  0 to a negative power: no value in
+# the decimal build, the library's infinity (an overflow) in the binary one.
 ONLY = "d"
 for func, x, y, e in [
+    ("Y^X", "-2", "0", const("E5")),
+    ("Y^X", "-3", "0", const("E5")),
     ("N!", "2123", "-", lambda m, f24, f74: None),
     ("N!", "2124", "-", overflow()),
     ("GAMMA", "2124", "-", lambda m, f24, f74: None),
@@ -425,6 +426,41 @@ for func, x, y, e in [
     ("E^X-1", "1000", "-", overflow()),
     ("C.E^X-1", "1000:0", "-", lambda m, f24, f74: "HUGE:0" if f24 else "E2"),
     ("Y^X", "0.5", "1E-300", const("1E-150")),
+]:
+    flag_rows(func, x, y, e)
+
+# The binary kernels' own edges: the tangent near its pole (the cotangent
+# form from above 80 degrees and above 89 grads), counting past a double's
+# range, the complex answers of the real functions, powers.
+for x in ["80", "80.1", "81", "89.5", "89.999999", "-81"]:
+    row("TAN", x, mode="D", tol="1")
+for x in ["89", "89.5", "99.99999", "-89.5"]:
+    row("TAN", x, mode="G", tol="1")
+for func, x, y, e in [
+    ("TAN", "90", "-", lambda m, f24, f74: (("HUGE" if f24 else "E2") if m == "D" else None)),
+    ("TAN", "-90", "-", lambda m, f24, f74: (("HUGE" if f24 else "E2") if m == "D" else None)),
+    ("TAN", "270", "-", lambda m, f24, f74: (("HUGE" if f24 else "E2") if m == "D" else None)),
+    ("TAN", "100", "-", lambda m, f24, f74: (("HUGE" if f24 else "E2") if m == "G" else None)),
+    ("COMB", "515", "1030", overflow()),
+    ("COMB", "500", "1000", lambda m, f24, f74: None),
+    ("COMB", "18014398509481984", "1E300", const("E5")),
+    ("COMB", "18014398509481984", "18014398509481984", const("E5")),
+    ("GAMMA", "171.7", "-", overflow()),
+    ("GAMMA", "-2", "-", const("E5")),
+    ("ACOSH", "0.5", "-", needs_complex()),
+    ("LN1+X", "1E-20", "-", const("1E-20")),
+    ("C.LN1+X", "-2", "-", lambda m, f24, f74: "E5" if f74 else "0:3.141592653589793"),
+    ("Y^X", "0.3333333333333333", "-8", needs_complex()),
+    ("Y^X", "1024", "2", overflow()),
+    ("Y^X", "2", "0:1", const("-1:0")),
+    ("Y^X", "0", "0", const("E5")),
+    ("Y^X", "-2", "0", overflow()),
+    ("Y^X", "-3", "0", overflow()),
+    ("Y^X", "-3", "-0", overflow("-HUGE")),
+    ("LOG", "1:1E-10", "-", lambda m, f24, f74: None),   # ln|z| near |z| = 1
+    ("LOG", "0.6:0.8", "-", lambda m, f24, f74: None),
+    ("TAN", "1000:0", "-", lambda m, f24, f74: None),
+    ("TAN", "0:1", "-", lambda m, f24, f74: None),
 ]:
     flag_rows(func, x, y, e)
 ONLY = None

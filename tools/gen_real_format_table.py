@@ -2,14 +2,15 @@
 """Writes tests/data/real_format_cases.tsv: FIX, SCI and ENG texts of random
 numbers, rounded by Python's decimal module (ROUND_HALF_UP: the next digit
 decides, half away from zero), for the decimal build (34 digits) and the
-binary build (the double rounded to 17 digits first).
+binary build (the double's 16 significant digits when they read back as the
+same double, else its 17).
 
 Columns: build (d or b), format (FIX, SCI, ENG), digits N, significant
 digits L, value, expected text with E for the exponent mark.
 Run once; the table is committed.
 """
 import random
-from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN, getcontext
+from decimal import Decimal, ROUND_HALF_UP, getcontext
 
 getcontext().prec = 200
 random.seed(20240611)
@@ -87,7 +88,10 @@ for build, precision in (('d', 34), ('b', 17)):
         if build == 'b':
             f = float(v)
             v_text = repr(f)
-            v = round_sig(Decimal(f), 17, ROUND_HALF_EVEN) if f != 0 else Decimal(0)
+            t = '%.15e' % f
+            if float(t) != f:
+                t = '%.16e' % f
+            v = Decimal(t) if f != 0 else Decimal(0)
         else:
             v_text = str(v)
         for fmt in ('FIX', 'SCI', 'ENG'):

@@ -21,7 +21,7 @@ int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
         const double complement_from = grads ? 89 : 80;  // 80.1 and 80 degrees
         double a = std::fabs(angle);
         bool negate = angle < 0;
-        a = std::fmod(a, 2 * quarter);
+        a = bin_fmod_int(2 * static_cast<int>(quarter), a);
         if (a == quarter) goto range;
         if (a > quarter) {
             a = 2 * quarter - a;

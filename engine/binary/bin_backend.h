@@ -9,6 +9,11 @@
 void bin_init_constants();
 bool bin_is_nan(double x);
 bool bin_is_inf(double x);
+// fmod(a, b); fmod(x, n); base to the power exponent as a double (where the
+// decimal build scales by a power of ten).
+double bin_fmod(double a, double b);
+double bin_fmod_int(int n, double x);
+double bin_pow_int(int base, int exponent);
 // The nearest double of a decimal-build number given as its 16 bytes.
 double bin_decimal128_to_double(const uint8_t bytes[16]);
 

@@ -15,10 +15,16 @@ namespace {
 constexpr int BIN_DIGITS = 17;
 
 void split_binary(const CalcReal &value, RealDigits *out) {
-    // "-d.dddddddddddddddde+ddd": exactly 17 significant digits
+    // "-d.ddddddddddddddde+ddd": 16 significant digits when they read back as
+    // the value (0.1 stays 0.1), else 17 (0.30000000000000004)
     char text[40];
     auto r = std::to_chars(text, text + sizeof text - 1, value.v, std::chars_format::scientific,
-                           BIN_DIGITS - 1);
+                           BIN_DIGITS - 2);
+    double back = 0;
+    auto b = std::from_chars(text, r.ptr, back);
+    if (b.ec != std::errc() || back != value.v)
+        r = std::to_chars(text, text + sizeof text - 1, value.v, std::chars_format::scientific,
+                          BIN_DIGITS - 1);
     *r.ptr = 0;
     const char *s = text;
     out->negative = *s == '-';
@@ -55,6 +61,7 @@ int bin_parse_real(const char *text, int length, double *result) {
     if (bin_is_inf(v)) return std::signbit(v) ? REAL_PARSE_OVERFLOW_NEG : REAL_PARSE_OVERFLOW_POS;
     if (copy.some_digit_nonzero && v == 0)
         return std::signbit(v) ? REAL_PARSE_UNDERFLOW_NEG : REAL_PARSE_UNDERFLOW_POS;
+    if (v == 0) v = 0;   // "-0" is plain zero
     *result = v;
     return REAL_PARSE_OK;
 }

@@ -18,6 +18,8 @@ inline CalcReal R(double d) { return CalcReal{d}; }
 
 CalcReal REAL_POS_HUGE;
 CalcReal REAL_NEG_HUGE;
+CalcReal REAL_POS_TINY;
+CalcReal REAL_NEG_TINY;
 CalcReal REAL_NAN;
 CalcReal REAL_NAN_TOO_LARGE;
 CalcReal REAL_NAN_TOO_SMALL;
@@ -26,12 +28,17 @@ CalcReal REAL_PI = {3.141592653589793};  // the double nearest pi, constant-init
 void bin_init_constants() {
     REAL_POS_HUGE = R(1.7976931348623157e308);
     REAL_NEG_HUGE = R(-1.7976931348623157e308);
+    REAL_POS_TINY = R(4.9406564584124654e-324);   // the smallest subnormal
+    REAL_NEG_TINY = R(-4.9406564584124654e-324);
     REAL_NAN = R(std::nan(""));
     REAL_NAN_TOO_LARGE = R(std::nan("1"));
     REAL_NAN_TOO_SMALL = R(std::nan("2"));
 }
 bool bin_is_nan(double x) { return std::isnan(x); }
 bool bin_is_inf(double x) { return std::isinf(x); }
+double bin_fmod(double a, double b) { return std::fmod(a, b); }
+double bin_fmod_int(int n, double x) { return std::fmod(x, n); }
+double bin_pow_int(int base, int exponent) { return std::pow(base, exponent); }
 double bin_decimal128_to_double(const uint8_t bytes[16]) {
     // The file holds the low word first, each word little-endian.
     BID_UINT128 b;
@@ -140,7 +147,7 @@ double real_to_double(const CalcReal &a) { return a.v; }
 CalcReal real_floor(const CalcReal &a) { return R(std::floor(a.v)); }
 CalcReal real_ceil(const CalcReal &a) { return R(std::ceil(a.v)); }
 CalcReal real_trunc(const CalcReal &a) { return R(std::trunc(a.v)); }
-CalcReal real_fmod(const CalcReal &a, const CalcReal &b) { return R(std::fmod(a.v, b.v)); }
+CalcReal real_fmod(const CalcReal &a, const CalcReal &b) { return R(bin_fmod(a.v, b.v)); }
 int real_ilogb(const CalcReal &a) { return std::ilogb(a.v); }
 CalcReal real_scalbn(const CalcReal &a, int n) { return R(std::scalbn(a.v, n)); }
 CalcReal real_nextafter(const CalcReal &a, const CalcReal &b) { return R(std::nextafter(a.v, b.v)); }

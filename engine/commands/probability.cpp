@@ -177,14 +177,19 @@ void num_seed_from(const CalcReal &x) {
         } else if (real_ge(a, real_from_string("1E-12"))) {
             s = real_to_int64(real_floor(a * real_from_string("1E12"))) * 1000 + 1;
         } else {
+#if VORNAK_BINARY
+            // a double's logarithm offset by 1000; from 10^-15 up the digits are 0
+            int e = real_to_int(real_floor(real_log10(a) + real_from_int(1000)));
+            s = (e < 985 ? (e + 16) % 100 : 0) * 10 + 1;
+#else
             int e = real_to_int(real_floor(real_log10(a) + real_from_int(10000)));
             s = ((e + 16) % 100) * 10 + 1;
+#endif
         }
     }
-    const CalcReal scale = real_from_string("1E15");
-    CalcReal q = real_div(real_from_int64(s), scale);
-    RanSeed.high = real_to_int64(real_trunc(q * real_from_string("1E7")));
-    RanSeed.low = real_to_int64(real_fmod(real_trunc(q * scale), real_from_string("1E8")));
+    // on the integer: a division of doubles could round the split
+    RanSeed.high = s / 100000000;
+    RanSeed.low = s % 100000000;
 }
 
 ErrorCode cmd_seed(CommandArg *) {

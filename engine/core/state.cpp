@@ -83,6 +83,9 @@ bool state_read_real(CalcReal *x) {
     uint8_t bytes[16];
     if (!state_read_bytes(bytes, 16)) return false;
     x->v = bin_decimal128_to_double(bytes);
+    // A decimal number beyond the doubles would come in as an infinity, which
+    // no binary computation leaves behind: it becomes the largest double.
+    if (bin_is_inf(x->v)) *x = x->v < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
     return true;
 #else
     if (state_file_decimal) return state_read_bytes(x, 16);

@@ -6,6 +6,9 @@
 #endif
 
 #if VORNAK_BINARY
+#include "core/errors.h"
+#include "numbers/complex_fn.h"
+
 void real_complex_formula(ComplexFormula f, const CalcReal &a, const CalcReal &b, CalcReal *re,
                           CalcReal *im) {
     CalcReal s, c, x, y;
@@ -61,9 +64,11 @@ void real_complex_formula(ComplexFormula f, const CalcReal &a, const CalcReal &b
         break;
     }
     case CF_LOG10: {
+        // through the logarithm kernel, which keeps ln|z| near |z| = 1
         CalcReal l = real_ln(real_from_int(10));
-        x = real_ln(real_hypot(a, b)) / l;
-        y = real_atan2(b, a) / l;
+        if (real_complex_ln(a, b, &x, &y) != E_NONE) x = y = REAL_NAN;
+        x = x / l;
+        y = y / l;
         break;
     }
     }

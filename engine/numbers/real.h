@@ -42,6 +42,8 @@ constexpr int REAL_DIGITS = 34;
 // ---- constants (written once by real_init_constants, then only read) -------
 extern CalcReal REAL_POS_HUGE;      // largest finite value
 extern CalcReal REAL_NEG_HUGE;      // its negative
+extern CalcReal REAL_POS_TINY;      // smallest positive value, the next above 0
+extern CalcReal REAL_NEG_TINY;      // its negative
 extern CalcReal REAL_NAN;           // the NaN of 0/0, no payload
 extern CalcReal REAL_NAN_TOO_LARGE; // NaN payload 1: error 39
 extern CalcReal REAL_NAN_TOO_SMALL; // NaN payload 2: error 40

@@ -41,6 +41,8 @@ inline CalcReal quiet_nan() {
 // ---- constants ----------------------------------------------------------------
 CalcReal REAL_POS_HUGE;
 CalcReal REAL_NEG_HUGE;
+CalcReal REAL_POS_TINY;
+CalcReal REAL_NEG_TINY;
 CalcReal REAL_NAN;
 CalcReal REAL_NAN_TOO_LARGE;
 CalcReal REAL_NAN_TOO_SMALL;
@@ -54,6 +56,8 @@ void real_init_constants() {
     BID_UINT128 zero = bid128_from_int32(0);
     REAL_POS_HUGE = R(bid128_nextafter(bid_from_text("+Inf"), zero));
     REAL_NEG_HUGE = R(bid128_nextafter(bid_from_text("-Inf"), zero));
+    REAL_POS_TINY = R(bid128_nextafter(zero, bid128_from_int32(1)));
+    REAL_NEG_TINY = R(bid128_nextafter(zero, bid128_from_int32(-1)));
     REAL_NAN = quiet_nan();
     REAL_NAN_TOO_LARGE.w[0] = 1;
     REAL_NAN_TOO_LARGE.w[1] = 0x7C00000000000000ull;

@@ -13,6 +13,9 @@
 #include "numbers/angles.h"
 #include "numbers/flags.h"
 #include "numbers/unit_table.h"
+#if VORNAK_BINARY
+#include "binary/bin_backend.h"
+#endif
 
 // ---- temperature constants ----------------------------------------------------------
 
@@ -44,7 +47,7 @@ CalcReal times_ten_to(const CalcReal &p, int64_t e10) {
     if (e10 > E10_APPLY_LIMIT) e10 = E10_APPLY_LIMIT;
     if (e10 < -E10_APPLY_LIMIT) e10 = -E10_APPLY_LIMIT;
 #if VORNAK_BINARY
-    return real_mul(p, real_from_double(std::pow(10.0, static_cast<double>(e10))));
+    return real_mul(p, real_from_double(bin_pow_int(10, static_cast<int>(e10))));
 #else
     return real_scalbn(p, static_cast<int>(e10));
 #endif

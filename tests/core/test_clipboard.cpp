@@ -67,8 +67,10 @@ struct CopyCase {
 TEST_F(ClipTest, CopyTextForms) {
     static const CopyCase cases[] = {
 #if VORNAK_BINARY
-        // 17 significant digits of the nearest double
-        {"tiny", true, [] { return (Value *)val_new_real(D("1E-40")); }, "9.9999999999999993e-41"},
+        // the nearest double's 16 significant digits, which read back as it
+        {"tiny", true, [] { return (Value *)val_new_real(D("1E-40")); }, "9.999999999999999e-41"},
+        // 17 where 16 do not
+        {"sum", true, [] { return (Value *)val_new_real(real_add(D("0.1"), D("0.2"))); }, "3.0000000000000004e-1"},
         {"fixed", true, [] { return (Value *)val_new_real(D("0.0009765625")); }, "0.0009765625"},
 #else
         {"tiny", true, [] { return (Value *)val_new_real(D("1E-40")); }, "1.e-40"},

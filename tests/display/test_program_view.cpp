@@ -213,7 +213,7 @@ TEST_F(ProgramViewTest, ShowOfNumbersAndAlpha) {
     push({val_new_real(real_div(real_from_double(1), real_from_double(3)))});
     disp_show_value();
 #if VORNAK_BINARY
-    EXPECT_EQ(row(0).substr(0, 17), "3.333333333333333");
+    EXPECT_EQ(row(0).substr(0, 18), "0.3333333333333333");   // 16 digits read back as the double
 #else
     EXPECT_EQ(row(0), "3." + std::string(20, '3'));
     EXPECT_EQ(row(1), std::string(13, '3') + "{24}-1");

@@ -62,11 +62,7 @@ TEST_F(NumberText, CanonicalTexts) {
     struct Case { const char *value; const char *text; };
     const Case cases[] = {
         {"1234.5", "1234.5"}, {"1E20", "1E20"},     {"1.5E20", "15E19"},
-#if VORNAK_BINARY
-        {"0.00001", "1.0000000000000001E-5"},  // the double's 17 digits
-#else
-        {"0.00001", "1E-5"},
-#endif
+        {"0.00001", "1E-5"},   // the double's 16 digits read back as it
         {"1.5E-9", "1.5E-9"}, {"0.5", "0.5"},
         {"123", "123"},       {"0", "0"},           {"-0", "0"},
         {"NaN", "<Not a Number>"}, {"-1.5E20", "-15E19"},

@@ -67,6 +67,14 @@ TEST_F(RealTest, ConstantsHaveTheirExactBits) {
     EXPECT_TRUE(real_same_bits(REAL_POS_HUGE, real_nextafter(S("+Inf"), real_from_int(0))));
     EXPECT_TRUE(real_same_bits(REAL_NEG_HUGE, real_nextafter(S("-Inf"), real_from_int(0))));
     EXPECT_EQ(real_isinf(real_nextafter(REAL_POS_HUGE, S("+Inf"))), 1);
+    // The smallest values are the steps beside zero.
+#if VORNAK_BINARY
+    EXPECT_EQ(real_to_double(REAL_POS_TINY), 5e-324);
+#else
+    EXPECT_TRUE(real_eq(REAL_POS_TINY, S("1E-6176")));
+#endif
+    EXPECT_TRUE(real_same_bits(REAL_POS_TINY, real_nextafter(real_from_int(0), real_from_int(1))));
+    EXPECT_TRUE(real_same_bits(REAL_NEG_TINY, real_neg(REAL_POS_TINY)));
 }
 
 TEST_F(RealTest, NanPayloadTellsTheError) {

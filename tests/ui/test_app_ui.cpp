@@ -31,6 +31,7 @@
 #include "display/disp_bitmap.h"
 #include "display/menu_keys.h"
 #include "display/screen_reader.h"
+#include "printout.h"
 #include "skin_layout.h"
 #include "skin_view.h"
 #include "state_record.h"
@@ -301,13 +302,13 @@ bool catches_term(pid_t pid) {
 // The program itself, offscreen, with the test's support folder; as the
 // unprivileged user 65534 when asked and run as root.  Returns once it has
 // its SIGTERM handler.
-pid_t start_program(bool unprivileged) {
+pid_t start_program(bool unprivileged, const char *program = VORNAK_APP_PROGRAM) {
     pid_t child = fork();
     if (child == 0) {
         if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(VORNAK_APP_PROGRAM, VORNAK_APP_PROGRAM, static_cast<char *>(nullptr));
+        execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
     }
     for (int i = 0; child > 0 && i < 3000 && !catches_term(child); i++) usleep(10000);
@@ -340,6 +341,53 @@ TEST_F(AppUi, TheProgramEndedWithTermSavesItsState) {
     EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
     EXPECT_GT(file_size(home + "/Vornak/Untitled.vnx"), 0);
     EXPECT_LT(file_size(home + "/Vornak/lock"), 0) << "the lock is given back at the end";
+}
+
+// The two programs, one after the other on one support folder: each takes
+// over the other's settings record, print-out, keymap and skin, and reads
+// the other's state file.
+TEST_F(AppUi, DecimalAndBinaryProgramsShareTheSupportFolder) {
+    ShellState record = plain_record();
+    std::snprintf(record.skin_name, sizeof record.skin_name, "%s", "compact");
+    std::snprintf(record.gif_file_name, sizeof record.gif_file_name, "%s", "/tmp/shared-print");
+    record.gif_max_height = 512;
+    record.singular_matrix_error = true;
+    record.auto_repeat = false;
+    write_record(home, record);
+    const std::string folder = home + "/Vornak";
+    std::ofstream(folder + "/keymap.txt") << "# the user's own\nCtrl+Q: 36\n";
+    const std::string keymap = read_bytes(folder + "/keymap.txt");
+    {
+        // two dot rows of print-out and no text history
+        std::ofstream out(folder + "/print", std::ios::binary);
+        const int32_t head[1] = {2}, tail[2] = {0, 0};
+        out.write(reinterpret_cast<const char *>(head), sizeof head);
+        out << std::string(2 * PRINTOUT_ROW_BYTES, '\x55');
+        out.write(reinterpret_cast<const char *>(tail), sizeof tail);
+    }
+    const std::string print = read_bytes(folder + "/print");
+    for (const char *program : {VORNAK_APP_PROGRAM, VORNAK_BINARY_PROGRAM, VORNAK_APP_PROGRAM}) {
+        SCOPED_TRACE(program);
+        pid_t child = start_program(false, program);
+        ASSERT_GT(child, 0);
+        int status = end_with_term(child);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::FILE *f = std::fopen((folder + "/state").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        shell_state = ShellState{};
+        prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
+        EXPECT_TRUE(prefs_read_state_file(f));
+        std::fclose(f);
+        EXPECT_STREQ(shell_state.skin_name, "compact");
+        EXPECT_STREQ(shell_state.gif_file_name, "/tmp/shared-print");
+        EXPECT_EQ(shell_state.gif_max_height, 512);
+        EXPECT_TRUE(shell_state.singular_matrix_error);
+        EXPECT_FALSE(shell_state.auto_repeat);
+        EXPECT_EQ(read_bytes(folder + "/keymap.txt"), keymap);
+        EXPECT_EQ(read_bytes(folder + "/print"), print);
+        EXPECT_GT(file_size(folder + "/Untitled.vnx"), 0);
+        EXPECT_LT(file_size(folder + "/Untitled.vnx.corrupt"), 0) << "the other program's state was refused";
+    }
 }
 
 // A support folder where no lock can be made is no second instance: the
