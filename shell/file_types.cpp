@@ -26,7 +26,8 @@ static std::string lower(const std::string &text) {
 
 std::string file_types_append_suffix(const std::string &name, const std::string &extension) {
     if (extension == "*") return name;
-    const std::string end = "." + lower(extension);
+    std::string end(1, '.');
+    end += lower(extension);
     const std::string low = lower(name);
     if (low.size() >= end.size() && low.compare(low.size() - end.size(), end.size(), end) == 0) return name;
     return name + "." + extension;
