@@ -144,7 +144,7 @@ ErrorCode cmd_getli(CommandArg *arg) {
 
 // Grows the list to n items, zeros before the last, which gets `last`.
 // On failure the list keeps its old items and `last` stays the caller's.
-static ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
+ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
     // one allocation for all the new slots, so a failure is clean
     void *p = mem_realloc(l->body->items, sizeof(Value *) * static_cast<size_t>(n));
     if (p == nullptr) return E_INSUFFICIENT_MEMORY;

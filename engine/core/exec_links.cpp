@@ -1,14 +1,12 @@
 #include "core/exec_links.h"
 
 #include "core/rtn.h"
+#include "equations/eqn_data.h"
 
 ErrorCode exec_links_stub_reentry_result = E_NONE;
 bool exec_links_stub_reentry_stop = false;
 int exec_links_stub_reentry_marker = 0;
 bool exec_links_stub_reentry_failed = false;
-const char *exec_links_stub_eqn_text = nullptr;
-int exec_links_stub_eqn_length = 0;
-int exec_links_stub_eqn_pos = -1;
 int exec_links_stub_error_program = -1;
 int exec_links_stub_error_pos = -1;
 
@@ -17,9 +15,6 @@ void exec_links_stub_reset() {
     exec_links_stub_reentry_stop = false;
     exec_links_stub_reentry_marker = 0;
     exec_links_stub_reentry_failed = false;
-    exec_links_stub_eqn_text = nullptr;
-    exec_links_stub_eqn_length = 0;
-    exec_links_stub_eqn_pos = -1;
     exec_links_stub_error_program = -1;
     exec_links_stub_error_pos = -1;
 }
@@ -34,7 +29,7 @@ bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(
 
 void exec_link_resume_after_error() { rtn_resume_after_error(); }
 
-// ---- stand-ins: the solver, the plot renderer, the equations ----------------------------
+// ---- stand-ins: the solver, the plot renderer, the equation editor ----------------------------
 ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) {
     exec_links_stub_reentry_marker = EXEC_MARKER_SOLVER;
     exec_links_stub_reentry_failed = evaluation_failed;
@@ -49,11 +44,8 @@ ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     return exec_links_stub_reentry_result;
 }
 
-int exec_link_equation_error_pos(int, int, const char **text, int *length) {
-    if (!exec_links_stub_eqn_text) return -1;
-    *text = exec_links_stub_eqn_text;
-    *length = exec_links_stub_eqn_length;
-    return exec_links_stub_eqn_pos;
+int exec_link_equation_error_pos(int program, int offset, const char **text, int *length) {
+    return eqn_error_text_pos(program, offset, text, length);
 }
 
 void exec_link_eqn_set_error_position(int program, int text_pos) {

@@ -4,10 +4,10 @@
 // re-entry after a failed evaluation) and the equations (the line map that
 // gives the text position of a failing line).
 //
-// The return-stack links call the return stack.  The others are stand-ins
-// until their modules join: each body becomes one call (solve_step,
-// plot_render, the line-map lookup, eqn_set_error_position).  The stand-ins
-// say "no line map"; their controls below let tests act as those modules.
+// The return-stack links call the return stack, and the line-map link the
+// equations.  The others are stand-ins until their modules join: each body
+// becomes one call (solve_step, plot_render, eqn_set_error_position); their
+// controls below let tests act as those modules.
 #pragma once
 
 #include "core/errors.h"
@@ -44,8 +44,5 @@ extern ErrorCode exec_links_stub_reentry_result;  // what solve_step / plot_rend
 extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
 extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
 extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument
-extern const char *exec_links_stub_eqn_text; // equation text; none = no line map
-extern int exec_links_stub_eqn_length;
-extern int exec_links_stub_eqn_pos;          // text position of any failing line
 extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
 extern int exec_links_stub_error_pos;
