@@ -38,6 +38,11 @@ ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t 
 // count as 0.  IDENT pushes it negated.
 int64_t ident_from_version(const char *text);
 
+// Stores X in a cell of a matrix whose body is the caller's own: a real or
+// a string into a real matrix, a real or a complex number into a complex
+// one.  false when a text could not be stored (memory).
+bool mat_store_cell(Value *matrix, int cell, const Value *x);
+
 // Grows the list to n items, real zeros before the last, which gets `last`.
 // 34 with the list as it was (and `last` still the caller's) when memory
 // runs out.

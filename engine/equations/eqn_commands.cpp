@@ -342,23 +342,8 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
         return E_INSUFFICIENT_MEMORY;
     };
     const int cell = static_cast<int>(element);
-    if (var->kind == VK_REAL_MATRIX) {
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(var);
-        if (x->kind == VK_REAL) {
-            val_matrix_set_number(m, cell, static_cast<RealValue *>(x)->x);
-        } else {
-            const StringValue *sx = static_cast<const StringValue *>(x);
-            if (!val_matrix_set_text(m, cell, val_get_string_chars(sx), sx->length)) return fail();
-        }
-    } else if (var->kind == VK_COMPLEX_MATRIX) {
-        CalcReal *pair = static_cast<ComplexMatrixValue *>(var)->body->cells + 2 * static_cast<int64_t>(cell);
-        if (x->kind == VK_REAL) {
-            pair[0] = static_cast<RealValue *>(x)->x;
-            pair[1] = real_from_int(0);
-        } else {
-            pair[0] = static_cast<ComplexValue *>(x)->re;
-            pair[1] = static_cast<ComplexValue *>(x)->im;
-        }
+    if (var->kind != VK_LIST) {
+        if (!mat_store_cell(var, cell, x)) return fail();
     } else {
         ListValue *l = static_cast<ListValue *>(var);
         Value *copy = val_duplicate(x);
