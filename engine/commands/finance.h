@@ -50,3 +50,31 @@ ErrorCode fin_uniform_series_factor(bool present);
 
 extern const CommandBinding finance_command_bindings[];
 extern const int finance_command_binding_count;
+
+// ---- amortization ----------------------------------------------------------------------------
+// The schedule of the TVM loan, kept in the 15-cell real matrix "AMORT"
+// while the AMORT and TABLE menus are open.
+
+// FIRST, LAST and INCR of the printed table are whole numbers up to this.
+constexpr int32_t FIN_AMORT_TABLE_MAX = 1000000;
+
+// Which results the status rows show, most recently pushed first: the digits
+// 1 Interest, 2 Principal, 3 Balance, each once; 0 stands for 321.  Kept in
+// the state file.
+extern int32_t amort_label_order;
+bool fin_amort_label_order_valid(int32_t order);
+
+// The status rows after AMORT, NEXT and #P (k = 0) or after INT, PRIN, BAL
+// (k = 1 to 3); the FIRST (0), LAST (1) or INCR (2) row.  They show nothing
+// when the state is missing or bad, and return its error.
+ErrorCode fin_amort_show_status(int k);
+ErrorCode fin_amort_show_param(int k);
+// The AMORT menu's exit callback: the state goes with the two menus.
+ErrorCode fin_amort_menu_exit(int next_id, bool exit_all);
+// GO's print job: one group of the table per call.
+ErrorCode fin_amort_print_step(bool interrupted);
+// Drops a print job under way and the label order (memory clear, quit).
+void fin_amort_reset();
+
+extern const CommandBinding amort_command_bindings[];
+extern const int amort_command_binding_count;

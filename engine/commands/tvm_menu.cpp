@@ -95,7 +95,7 @@ ErrorCode cmd_tvm(CommandArg *) {
         if (var_find(TvmVarNames[k].name, TvmVarNames[k].length, nullptr)) continue;
         if (store_real(k, real_from_int(k == TV_PYR ? 12 : 0)) != E_NONE) {
             for (int j = 0; j < k; j++)
-                if (created[j]) var_purge(TvmVarNames[j].name, TvmVarNames[j].length, false, true, false);
+                if (created[j]) var_purge(TvmVarNames[j].name, TvmVarNames[j].length, false, true, true);
             return E_INSUFFICIENT_MEMORY;
         }
         created[k] = true;

@@ -61,6 +61,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(clear_command_bindings, clear_command_binding_count);
     command_bind_handlers(finance_command_bindings, finance_command_binding_count);
     command_bind_handlers(tvm_menu_bindings, tvm_menu_binding_count);
+    command_bind_handlers(amort_command_bindings, amort_command_binding_count);
     command_bind_handlers(alpha_command_bindings, alpha_command_binding_count);
     command_bind_handlers(string_command_bindings, string_command_binding_count);
     command_bind_handlers(item_command_bindings, item_command_binding_count);

@@ -295,6 +295,17 @@ constexpr int CMD_BEGIN = 541;
 constexpr int CMD_END_TVM = 542;
 constexpr int CMD_CLEAR_TVM = 543;
 constexpr int CMD_RESET_TVM = 544;
+// Amortization: AMORT and the keys of its AMORT and TABLE menus.
+constexpr int CMD_AMORT = 545;
+constexpr int CMD_NUM_P = 546;
+constexpr int CMD_INT_AMORT = 547;
+constexpr int CMD_PRIN = 548;
+constexpr int CMD_BAL = 549;
+constexpr int CMD_NEXT = 550;
+constexpr int CMD_FIRST = 551;
+constexpr int CMD_LAST_AMORT = 552;
+constexpr int CMD_INCR = 553;
+constexpr int CMD_GO = 554;
 constexpr int CMD_XAXIS = 558;
 constexpr int CMD_YAXIS = 559;
 constexpr int CMD_LINE = 568;

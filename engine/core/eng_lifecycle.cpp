@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/finance.h"
 #include "core/command_table.h"
 #include "core/eng.h"
 #include "core/entry.h"
@@ -188,6 +189,7 @@ void eng_quit() {
     solve_clear_state();
     menu_clear_varmenu();
     state_held_reset();
+    fin_amort_reset();
     val_free(index_held_value);
     index_held_value = nullptr;
     stack_free_all();

@@ -12,7 +12,7 @@
 #include "core/command_numbers.h"
 #include <cstring>
 
-#include "commands/tvm_amort_links.h"
+#include "commands/finance.h"
 #include "core/command_table.h"
 #include "core/key_menus.h"
 #include "core/keys.h"

@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 
+#include "commands/finance.h"
 #include "core/clipboard.h"
 #include "core/eng.h"
 #include "core/entry.h"
@@ -106,6 +107,7 @@ static void clear_keyboard_state() {
     key_queue_clear();
     RanSeed = RandomState{0, 0};
     state_held_reset();
+    fin_amort_reset();
 }
 
 static void set_default_flags() {

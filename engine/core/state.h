@@ -130,10 +130,9 @@ void state_memory_clear(int reason);
 // when that joins, behind the same name.  Every other field of the file is
 // read and written through its owner's global.
 struct StateHeldFields {
-    // core section: a flag the file keeps and nothing reads, the finance
-    // commands' amortization display and the plot renderer
+    // core section: a flag the file keeps and nothing reads, and the plot
+    // renderer
     bool reserved_flag;
-    int32_t amort_label_order;
     bool plot_screen_active;
     int32_t plot_repeat_key;
     int32_t plot_saved_depth;

@@ -4,6 +4,7 @@
 // toggles, the variable menu and the return stack.
 #include <cstring>
 
+#include "commands/finance.h"
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/program.h"
@@ -433,7 +434,7 @@ bool state_write_core() {
     W(state_write_int(alpha_length) && state_write_bytes(alpha_buffer, ALPHA_SIZE));
     W(state_write_int(SigmaRegStart) && state_write_int(disp_run_col));
     W(state_write_bool(h.reserved_flag) && state_write_bool(clock_24h));
-    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(h.amort_label_order));
+    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(amort_label_order));
     W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_message_rows));
     W(write_equation_programs());
     W(state_write_int(stack_top));
@@ -488,8 +489,11 @@ bool state_read_core() {
     base_word_size = word_size;
     header_on = true;
     if (v >= 13) W(state_read_bool(&header_on));
-    h.amort_label_order = 0;
-    if (v >= 18) W(state_read_int(&h.amort_label_order));
+    amort_label_order = 0;
+    if (v >= 18) W(state_read_int(&amort_label_order));
+    // Its digits pick the status rows' labels: anything but an order of
+    // 1, 2 and 3 from a damaged or foreign file falls back to the default.
+    if (!fin_amort_label_order_valid(amort_label_order)) amort_label_order = 0;
     bool ignored;
     if (v < 12) W(state_read_bool(&ignored));
     W(state_read_bytes(flag_bytes, 100));

@@ -4,6 +4,7 @@
 //   DOT and CROSS
 //   norms, sums, transpose
 //   DET and INVRT
+//   SIMQ and the equation matrices
 //   bindings
 #include "matrix/mat_commands.h"
 
@@ -14,7 +15,9 @@
 #include "commands/num_functions.h"
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
+#include "display/menus.h"
 #include "matrix/linalg.h"
+#include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
 #include "numbers/flags.h"
 #include "numbers/redim.h"
@@ -372,11 +375,138 @@ ErrorCode mat_invert_done(ErrorCode code, Value *result) { return mat_det_done(c
 ErrorCode cmd_det(CommandArg *) { return mat_determinant(x_value(), mat_det_done); }
 ErrorCode cmd_invrt(CommandArg *) { return mat_invert(x_value(), mat_invert_done); }
 
+// ---- SIMQ and the equation matrices ----------------------------------------------------------
+// The X value the editor opens with once MATX's solution is stored; made
+// before the solution starts, so the completion needs no memory of its own.
+Value *simq_prepared = nullptr;
+
+namespace {
+
+const char *const kSimqNames[3] = {"MATA", "MATB", "MATX"};
+
+// A variable's scope as the editor records it: minus the level of a local,
+// else the directory.
+int scope_of(const DirSlot &h, bool *is_local) {
+    int level = var_handle_level(h);
+    *is_local = level >= 0;
+    return level >= 0 ? -level : h.dir;
+}
+
+// The equations' matrix of that name, resized when one is in scope, else
+// zeros.
+ErrorCode simq_matrix(const char *name, int rows, int columns, Value **out) {
+    DirSlot h = var_resolve(name, 4, false, true);
+    Value *v = h.index >= 0 ? var_value_of_handle(h) : nullptr;
+    if (v != nullptr && is_matrix(v)) {
+        Value *copy = val_duplicate(v);
+        if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
+        if (ErrorCode e = val_redimension(copy, rows, columns)) {
+            val_free(copy);
+            return e;
+        }
+        *out = copy;
+        return E_NONE;
+    }
+    *out = val_new_real_matrix(rows, columns);
+    return *out == nullptr ? E_INSUFFICIENT_MEMORY : E_NONE;
+}
+
+// MATA, MATB and MATX look their matrices up through the whole search.
+ErrorCode simq_lookup(const char *name, DirSlot *h, Value **out) {
+    *h = var_resolve(name, 4, false, false);
+    Value *v = var_value_of_handle(*h);
+    if (v == nullptr) return E_NONEXISTENT;
+    if (v->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
+    if (!is_matrix(v)) return E_INVALID_TYPE;
+    *out = v;
+    return E_NONE;
+}
+
+ErrorCode open_equation_matrix(const char *name) {
+    DirSlot h;
+    Value *v;
+    if (ErrorCode e = simq_lookup(name, &h, &v)) return e;
+    if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
+    bool is_local;
+    int scope = scope_of(h, &is_local);
+    return mat_open_named(name, 4, scope, is_local, true);
+}
+
+ErrorCode solve_equations() {
+    DirSlot h;
+    Value *b, *a;
+    if (ErrorCode e = simq_lookup("MATB", &h, &b)) return e;
+    if (ErrorCode e = simq_lookup("MATA", &h, &a)) return e;
+    if (!var_reserve(1)) return E_INSUFFICIENT_MEMORY;
+    const bool complex = a->kind == VK_COMPLEX_MATRIX || b->kind == VK_COMPLEX_MATRIX;
+    val_free(simq_prepared);
+    simq_prepared = result_number(complex, zero(), zero());
+    if (simq_prepared == nullptr) return E_INSUFFICIENT_MEMORY;
+    return mat_divide(b, a, mat_simq_done);
+}
+
+}  // namespace
+
+ErrorCode cmd_simq(CommandArg *arg) {
+    if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;
+    const int n = arg->payload.num;
+    if (n <= 0) return E_DIMENSION_ERROR;
+    if (!var_reserve(3)) return E_INSUFFICIENT_MEMORY;
+    const int columns[3] = {n, 1, 1};
+    Value *made[3] = {};
+    ErrorCode e = E_NONE;
+    for (int i = 0; i < 3 && e == E_NONE; i++) e = simq_matrix(kSimqNames[i], n, columns[i], &made[i]);
+    if (e == E_NONE) e = menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false);
+    // Stored last to first; a failed store keeps the ones before it.
+    for (int i = 2; i >= 0; i--) {
+        if (e == E_NONE) e = var_store(kSimqNames[i], 4, made[i], false, false);
+        if (e != E_NONE) val_free(made[i]);
+    }
+    return e;
+}
+
+ErrorCode mat_simq_key(int which) {
+    if (which == 2) return solve_equations();
+    return open_equation_matrix(kSimqNames[which]);
+}
+
+ErrorCode cmd_mata(CommandArg *) { return mat_simq_key(0); }
+ErrorCode cmd_matb(CommandArg *) { return mat_simq_key(1); }
+ErrorCode cmd_matx(CommandArg *) { return mat_simq_key(2); }
+
+ErrorCode mat_simq_done(ErrorCode code, Value *result) {
+    Value *first = simq_prepared;
+    simq_prepared = nullptr;
+    if (code != E_NONE) {
+        val_free(first);
+        val_free(result);
+        return code;
+    }
+    if (ErrorCode e = var_store("MATX", 4, result, false, false)) {
+        val_free(first);
+        val_free(result);
+        return e;
+    }
+    CalcReal re, im;
+    element(result, 0, &re, &im);
+    if (RealValue *r = val_as_real(first)) {
+        r->x = re;
+    } else {
+        ComplexValue *z = val_as_complex(first);
+        z->re = re;
+        z->im = im;
+    }
+    bool is_local;
+    int scope = scope_of(var_resolve("MATX", 4, false, true), &is_local);
+    return mat_open_named_with("MATX", 4, scope, is_local, true, first);
+}
+
 // ---- bindings ------------------------------------------------------------------------------
 const CommandBinding mat_command_bindings[] = {
     {CMD_NEWMAT, cmd_newmat}, {CMD_DIM, cmd_dim},   {CMD_DOT, cmd_dot},     {CMD_CROSS, cmd_cross},
     {CMD_UVEC, cmd_uvec},     {CMD_FNRM, cmd_fnrm}, {CMD_RNRM, cmd_rnrm},   {CMD_RSUM, cmd_rsum},
-    {CMD_TRANS, cmd_trans},   {CMD_DET, cmd_det},   {CMD_INVRT, cmd_invrt},
+    {CMD_TRANS, cmd_trans},   {CMD_DET, cmd_det},   {CMD_INVRT, cmd_invrt}, {CMD_SIMQ, cmd_simq},
+    {CMD_MATA, cmd_mata},     {CMD_MATB, cmd_matb}, {CMD_MATX, cmd_matx},
 };
 const int mat_command_binding_count =
     static_cast<int>(sizeof mat_command_bindings / sizeof mat_command_bindings[0]);

@@ -1,6 +1,8 @@
 // Commands that make matrices or compute with whole matrices: NEWMAT, DIM,
-// DOT, CROSS, UVEC, FNRM, RNRM, RSUM, TRANS, DET and INVRT.  DET and INVRT
-// run as interruptible jobs (matrix/linalg.h) and return 32 while they run.
+// DOT, CROSS, UVEC, FNRM, RNRM, RSUM, TRANS, DET and INVRT, and the
+// simultaneous equations: SIMQ with MATA, MATB and MATX.  DET, INVRT and
+// MATX run as interruptible jobs (matrix/linalg.h) and return 32 while they
+// run.
 //
 // Overflow rule of these commands (not the matrix out-of-range option): an
 // infinite result part becomes the largest finite value of its sign with
@@ -23,6 +25,10 @@ ErrorCode cmd_rsum(CommandArg *arg);
 ErrorCode cmd_trans(CommandArg *arg);
 ErrorCode cmd_det(CommandArg *arg);
 ErrorCode cmd_invrt(CommandArg *arg);
+ErrorCode cmd_simq(CommandArg *arg);   // makes "MATA", "MATB", "MATX" for n unknowns
+ErrorCode cmd_mata(CommandArg *arg);   // the editor on "MATA"
+ErrorCode cmd_matb(CommandArg *arg);   // the editor on "MATB"
+ErrorCode cmd_matx(CommandArg *arg);   // solves MATA x MATX = MATB, the editor on "MATX"
 
 // The Frobenius norm of a real or complex matrix, scaled so that squares of
 // large cells do not overflow: 1 for a text cell, 2 (without flag 24) when
@@ -32,6 +38,14 @@ ErrorCode mat_frobenius_norm(const Value *m, CalcReal *out);
 // Completions of DET and INVRT: on success the result replaces X.
 ErrorCode mat_det_done(ErrorCode code, Value *result);
 ErrorCode mat_invert_done(ErrorCode code, Value *result);
+
+// The keys of the equations' menu: 0 MATA, 1 MATB (the editor on them),
+// 2 MATX (the solution, then the editor on it).
+ErrorCode mat_simq_key(int which);
+// MATX's completion: stores the solution as "MATX" and opens the editor on it.
+ErrorCode mat_simq_done(ErrorCode code, Value *result);
+// The editor's first X after MATX, owned here while the solution runs.
+extern Value *simq_prepared;
 
 extern const CommandBinding mat_command_bindings[];
 extern const int mat_command_binding_count;

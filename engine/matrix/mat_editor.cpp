@@ -9,6 +9,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menus.h"
+#include "display/print_trace.h"
 #include "matrix/mat_index.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -75,18 +76,6 @@ void start_state(int mode, bool is_list, bool keep_flags = false) {
     if (keep_flags) return;
     flag_bytes[FLAG_GROW] = 0;
     set_move_flags(false, false);
-}
-
-// MATA and MATB: the editor on that variable of the equation matrices.
-ErrorCode open_simq_matrix(const char *name) {
-    DirSlot h = var_resolve(name, 4, false, false);
-    Value *v = var_value_of_handle(h);
-    if (v == nullptr) return E_NONEXISTENT;
-    if (!var_handle_in_scope(h)) return E_VARIABLE_NOT_WRITABLE;
-    if (v->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
-    if (v->kind != VK_REAL_MATRIX && v->kind != VK_COMPLEX_MATRIX) return E_INVALID_TYPE;
-    int level = var_handle_level(h);
-    return mat_open_named(name, 4, level >= 0 ? -level : h.dir, level >= 0, true);
 }
 
 // Whether X differs from the cell at the current position of a matrix; 4 or
@@ -306,6 +295,20 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local,
     if (v == nullptr) return E_NONEXISTENT;
     Value *first;
     if (ErrorCode e = mat_element_value(v, 0, 0, true, &first)) return e;
+    return mat_open_named_with(name, length, scope, is_local, simq_entry, first);
+}
+
+ErrorCode mat_open_named_with(const char *name, int length, int scope, bool is_local, bool simq_entry,
+                              Value *first) {
+    if (ErrorCode e = mat_close_open_editor()) {
+        val_free(first);
+        return e;
+    }
+    Value *v = var_value_of_handle(var_resolve(name, length, false, false));
+    if (v == nullptr) {
+        val_free(first);
+        return E_NONEXISTENT;
+    }
     if (is_local && index_target_mode == 1 && index_target_dir + rtn_depth() != 0) {
         if (ErrorCode e = rtn_save_matrix_edit()) {
             val_free(first);
@@ -331,9 +334,6 @@ ErrorCode cmd_editn(CommandArg *arg) {
     if (ErrorCode e = mat_resolve_target(arg, &v, &length, &scope)) return e;
     return mat_open_named(arg->payload.text, length, scope, scope <= 0, false);
 }
-
-ErrorCode cmd_mata(CommandArg *) { return open_simq_matrix("MATA"); }
-ErrorCode cmd_matb(CommandArg *) { return open_simq_matrix("MATB"); }
 
 // ---- moving -----------------------------------------------------------------------------------------
 ErrorCode mat_move_cursor(int direction) {
@@ -369,6 +369,7 @@ bool mat_goto_answer(int command, CommandArg *arg) {
         return false;
     }
     if (command == CMD_GOTO_COLUMN) {
+        if (print_tracing()) print_trace_command(command, arg);
         mat_goto_element(goto_row, n);
         return false;
     }
@@ -381,6 +382,8 @@ bool mat_goto_answer(int command, CommandArg *arg) {
         mat_goto_element(n, 1);
         return false;
     }
+    // A list is reached at once; a matrix's row is printed before the column is asked.
+    if (print_tracing()) print_trace_command(command, arg);
     goto_row = n;
     return true;
 }
@@ -442,7 +445,6 @@ static const bool exit_installed = (menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR]
 const CommandBinding mat_editor_bindings[] = {
     {CMD_EDIT, cmd_edit}, {CMD_EDITN, cmd_editn}, {CMD_LEFT, cmd_left},
     {CMD_RIGHT, cmd_right}, {CMD_UP, cmd_up},    {CMD_DOWN, cmd_down},
-    {CMD_MATA, cmd_mata},   {CMD_MATB, cmd_matb},
 };
 const int mat_editor_binding_count =
     static_cast<int>(sizeof mat_editor_bindings / sizeof mat_editor_bindings[0]);

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 
 struct CommandArg;
+struct Value;
 
 ErrorCode cmd_edit(CommandArg *arg);
 ErrorCode cmd_editn(CommandArg *arg);
@@ -14,8 +15,6 @@ ErrorCode cmd_left(CommandArg *arg);
 ErrorCode cmd_right(CommandArg *arg);
 ErrorCode cmd_up(CommandArg *arg);
 ErrorCode cmd_down(CommandArg *arg);
-ErrorCode cmd_mata(CommandArg *arg);   // the editor on "MATA"
-ErrorCode cmd_matb(CommandArg *arg);   // the editor on "MATB"
 
 // Directions 0 left, 1 right, 2 up, 3 down.
 ErrorCode mat_move_cursor(int direction);
@@ -42,6 +41,11 @@ bool mat_exit_nested_level();
 // entry of EDITN and of the equation matrices' keys (simq_entry: back to
 // their menu on leaving, GROW/WRAP and the move flags kept, no trace).
 ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local, bool simq_entry);
+// As mat_open_named with the first element's value already made (it is
+// taken in every case): the solution of the equations opens this way, so
+// that nothing can fail for memory once it is stored.
+ErrorCode mat_open_named_with(const char *name, int length, int scope, bool is_local, bool simq_entry,
+                              Value *first);
 
 extern const CommandBinding mat_editor_bindings[];
 extern const int mat_editor_binding_count;

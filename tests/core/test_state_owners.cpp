@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "commands/finance.h"
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
@@ -94,8 +95,8 @@ const OwnedField fields[] = {
     {"listing row", [] { disp_prgm_row = 1; }, [] { return disp_prgm_row == 1; }, [] { return disp_prgm_row == 0; }},
     {"reserved flag", [] { state_held.reserved_flag = true; }, [] { return state_held.reserved_flag; },
      [] { return !state_held.reserved_flag; }},
-    {"amort_label_order", [] { state_held.amort_label_order = 2; },
-     [] { return state_held.amort_label_order == 2; }, [] { return state_held.amort_label_order == 0; }},
+    {"amort_label_order", [] { amort_label_order = 213; }, [] { return amort_label_order == 213; },
+     [] { return amort_label_order == 0; }},
     {"plot fields",
      [] {
          state_held.plot_screen_active = true;
@@ -176,6 +177,24 @@ TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     EXPECT_EQ(solver_state.state, 0);
     EXPECT_EQ(varmenu_rows, 0);
     EXPECT_EQ(varmenu_row, 0);
+}
+
+// The label order's digits pick the amortization rows' labels: a file can
+// only bring back an order of 1, 2 and 3 (or 0, the default).
+TEST_F(StateTest, AmortLabelOrderFromTheFileIsChecked) {
+    struct Case {
+        int32_t saved, loaded;
+    };
+    const Case cases[] = {{132, 132}, {321, 321}, {0, 0},    {4, 0},    {322, 0},
+                          {124, 0},   {1234, 0},  {-321, 0}, {2147483647, 0}};
+    for (const Case &c : cases) {
+        amort_label_order = c.saved;
+        const std::vector<uint8_t> bytes = save();
+        ASSERT_FALSE(bytes.empty());
+        release_all();
+        ASSERT_TRUE(load(bytes).ok) << c.saved << ": the rest of the file still loads";
+        EXPECT_EQ(amort_label_order, c.loaded) << c.saved;
+    }
 }
 
 // Old files re-parse their equations: program mode on an equation's program

@@ -228,9 +228,12 @@ TEST_F(MenuTest, FailingExitCallbackChangesNothingAndIsShown) {
 
 TEST_F(MenuTest, ExitKindsWithoutOrOutsideCallbacks) {
     // An armed kind whose owner installed nothing stores the new menu.
+    const MenuExitCallback installed = menu_exit_callbacks[MENU_EXIT_AMORT];
+    menu_exit_callbacks[MENU_EXIT_AMORT] = nullptr;
     menu_set(MENU_LEVEL_APP, MENUID_TVM_AMORT);
     menu_set_exit_kind(MENU_EXIT_AMORT);
     menu_set(MENU_LEVEL_APP, MENUID_TVM_TABLE);
+    menu_exit_callbacks[MENU_EXIT_AMORT] = installed;
     EXPECT_EQ(menu_levels[5], MENUID_TVM_TABLE);
     EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
     // A kind outside 1..8 is an internal error; it is disarmed, so it cannot stick.

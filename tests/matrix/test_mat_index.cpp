@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
@@ -18,6 +19,8 @@
 #include "display/redisplay.h"
 #include "display/menus.h"
 #include "display/screen_reader.h"
+#include "matrix/editor_fixture.h"
+#include "host/host_double.h"
 #include "host/key_driver.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
@@ -65,21 +68,8 @@ CommandArg name_arg(const char *name) {
     return a;
 }
 
-class MatIndex : public ::testing::Test {
+class MatIndex : public EditorTest {
 protected:
-    void SetUp() override {
-        drv_start();
-        // The dynamic stack, empty.
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
-        while (stack_top >= 0) val_free(stack_items[stack_top--]);
-        menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
-    }
-    void TearDown() override { drv_stop(); }
-
-    static void put(const char *name, Value *v) {
-        ASSERT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, false), E_NONE);
-    }
-    static Value *get(const char *name) { return var_find(name, static_cast<int>(std::strlen(name)), nullptr); }
     static ErrorCode run(int command) {
         CommandArg none;
         lift_disable_pending = false;
@@ -95,16 +85,6 @@ protected:
     static void push2(double y, double x) {
         push(real(y));
         push(real(x));
-    }
-    static Value *x() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
-    static std::string x_row() {
-        disp_redisplay();
-        // The X row: the lowest row in the large font (the menu is below it).
-        for (int row = disp_rows - 1; row >= 0; row--) {
-            std::string text = screen_row_text(row);
-            if (text.find('?') == std::string::npos) return text;
-        }
-        return "";
     }
 };
 
@@ -576,6 +556,34 @@ TEST_F(MatIndex, GotoRowAndColumn) {
     drv_keys("1 ENTER");
     EXPECT_EQ(index_row, 1) << "row 3 of 2: Dimension Error";
     EXPECT_EQ(index_column, 2);
+}
+
+TEST_F(MatIndex, GotoIsTracePrinted) {
+    flag_bytes[FLAG_PRINTER] = 1;
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    struct Case {
+        const char *what;
+        Value *object;
+        const char *keys;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // The row and the column as program lines print them, then OLD's trace of X.
+        {"matrix", matrix(2, 3, {1, 2, 3, 4, 5, 6}), "2 ENTER 3 ENTER",
+         {"             GOTO Row 02", "          GOTO Column 03", "           6.0000    ***"}},
+        // A list has no column to ask for: the element is reached at once.
+        {"list", list({real(1), real(2)}), "2 ENTER", {"           2.0000    ***"}},
+    };
+    for (const Case &c : cases) {
+        push(c.object);
+        drv_command(CMD_EDIT);
+        host_double_printed.clear();
+        drv_command(CMD_GOTO_ROW);
+        drv_keys(c.keys);
+        EXPECT_EQ(host_double_printed, c.lines) << c.what;
+        ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
+        while (stack_top >= 0) val_free(stack_items[stack_top--]);
+    }
 }
 
 TEST_F(MatIndex, InsrDelrInTheEditor) {
