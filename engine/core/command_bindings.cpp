@@ -36,6 +36,7 @@
 #include "matrix/mat_commands.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
+#include "matrix/solve_commands.h"
 #include "numbers/dir_commands.h"
 #include "numbers/unit_commands.h"
 
@@ -76,4 +77,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(mat_index_bindings, mat_index_binding_count);
     command_bind_handlers(mat_editor_bindings, mat_editor_binding_count);
     command_bind_handlers(eqn_command_bindings, eqn_command_binding_count);
+    command_bind_handlers(solve_command_bindings, solve_command_binding_count);
 }

@@ -138,6 +138,7 @@ constexpr int CMD_POSA = 268;
 constexpr int CMD_PWRF = 270;
 constexpr int CMD_SDEV = 277;
 constexpr int CMD_SLOPE = 279;
+constexpr int CMD_SOLVE = 280;
 constexpr int CMD_STOEL = 281;
 constexpr int CMD_SUM = 283;
 constexpr int CMD_WMEAN = 287;

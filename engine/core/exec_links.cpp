@@ -2,6 +2,7 @@
 
 #include "core/rtn.h"
 #include "equations/eqn_data.h"
+#include "matrix/solver.h"
 
 ErrorCode exec_links_stub_reentry_result = E_NONE;
 bool exec_links_stub_reentry_stop = false;
@@ -29,13 +30,8 @@ bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(
 
 void exec_link_resume_after_error() { rtn_resume_after_error(); }
 
-// ---- stand-ins: the solver, the plot renderer, the equation editor ----------------------------
-ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) {
-    exec_links_stub_reentry_marker = EXEC_MARKER_SOLVER;
-    exec_links_stub_reentry_failed = evaluation_failed;
-    exec_links_stub_reentry_stop = stop;
-    return exec_links_stub_reentry_result;
-}
+// ---- the solver; stand-ins: the plot renderer, the equation editor ----------------------------
+ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) { return solve_step(evaluation_failed, stop); }
 
 ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     exec_links_stub_reentry_marker = EXEC_MARKER_PLOT;

@@ -4,10 +4,11 @@
 // re-entry after a failed evaluation) and the equations (the line map that
 // gives the text position of a failing line).
 //
-// The return-stack links call the return stack, and the line-map link the
-// equations.  The others are stand-ins until their modules join: each body
-// becomes one call (solve_step, plot_render, eqn_set_error_position); their
-// controls below let tests act as those modules.
+// The return-stack links call the return stack, the solver's its re-entry,
+// and the line-map link the equations.  The others are stand-ins until
+// their modules join: each body becomes one call (plot_render,
+// eqn_set_error_position); their controls below let tests act as those
+// modules.
 #pragma once
 
 #include "core/errors.h"
@@ -40,7 +41,7 @@ void exec_link_resume_after_error();
 
 // ---- stand-in controls (tests) ---------------------------------------------------------
 void exec_links_stub_reset();
-extern ErrorCode exec_links_stub_reentry_result;  // what solve_step / plot_render answer
+extern ErrorCode exec_links_stub_reentry_result;  // what plot_render answers
 extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
 extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
 extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument

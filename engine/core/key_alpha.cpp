@@ -18,6 +18,7 @@
 #include "core/command_table.h"
 #include "core/entry.h"
 #include "core/key_alpha_links.h"
+#include "core/key_menus.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
@@ -259,8 +260,8 @@ void table_key(const AlphaKey &k) {
         return;
     case AA_SOLVE:
     case AA_INTEG:
-        end_entry();
-        alpha_select_solve_program(k.action == AA_SOLVE);
+        leave_for_menu();
+        key_select_solve_program(k.action == AA_SOLVE);
         return;
     case AA_TOP:
         if (disp_skin_flags & 4) {

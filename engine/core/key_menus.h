@@ -31,6 +31,10 @@ bool key_is_reference(const Value *v);   // a directory, program or variable ref
 // ---- variable menus -----------------------------------------------------------------------
 // Menus 55, 74 and 79 on that level; false when the key is not theirs.
 bool key_varmenu_keydown(int id, bool shift, int key);
+// The solver's (true) or integrator's program selection: the program
+// catalogue when a program declares MVAR variables, else the solver's or
+// integrator's menu.
+void key_select_solve_program(bool solver);
 // Program mode: STO "name" (VIEW "name" when shifted) after the current line.
 void key_record_variable_line(const char *name, int length, bool shift);
 

@@ -143,10 +143,8 @@ static int shifted_key(int key) {
     case 15: show_main(MENUID_MODES1, "MODES"); break;
     case 16: show_main(MENUID_DISP1, "DISP"); break;
     case 17: show_main(MENUID_CLEAR1, "CLEAR"); break;
-    // Choosing the solver's or the integrator's program belongs to the
-    // argument entry; until it offers that, the menu commands ask for it.
-    case 19: return 307;
-    case 20: return 308;
+    case 19: key_select_solve_program(true); break;
+    case 20: key_select_solve_program(false); break;
     case 21: show_app_menu("MATRIX", MENUID_MATRIX1); disp_redisplay(); break;
     case 22: show_app_menu("STAT", MENUID_STAT1); disp_redisplay(); break;
     case 23: return CMD_SST;

@@ -15,6 +15,8 @@
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/program_edit.h"
+#include "display/catalog.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -23,7 +25,7 @@
 #include "display/value_text.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_vars.h"
-#include "matrix/solve_links.h"
+#include "matrix/integrator.h"
 #include "numbers/flags.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -148,6 +150,29 @@ static void tvm_key(bool shift, int k) {
         return;
     }
     variable_key(shift, names[k]);
+}
+
+// ---- the solver's and integrator's program selection ------------------------------------------
+void key_select_solve_program(bool solver) {
+    static const char integral_name[] = "\003f(x)";
+    static const char solve_message[] = "Select Solve Program";
+    static const char integ_message[] = "Select \003f(x) Program";
+    key_trace_name(solver ? "SOLVER" : integral_name);
+    if (!program_mode() && prog_any_mvar_program()) {
+        ErrorCode err = menu_set_level(MENU_LEVEL_APP, MENUID_CATALOG, false);
+        if (err != E_NONE) {
+            disp_show_error(err);
+        } else {
+            catalog_section[MENU_LEVEL_APP] = solver ? CATSECT_PGM_SOLVE : CATSECT_PGM_INTEG;
+            menu_row[MENU_LEVEL_APP] = 0;
+            const char *m = solver ? solve_message : integ_message;
+            disp_show_message(0, m, static_cast<int>(std::strlen(m)), false);
+        }
+    } else {
+        menu_set(MENU_LEVEL_APP, solver ? MENUID_SOLVE : MENUID_INTEG);
+        if (!program_mode()) disp_show_error(E_NO_MENU_VARIABLES);
+    }
+    disp_redisplay();
 }
 
 // ---- key_varmenu_keydown ----------------------------------------------------------------------------

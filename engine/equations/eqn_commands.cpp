@@ -11,7 +11,7 @@
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
-#include "matrix/solve_state.h"
+#include "matrix/solver.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/reg_access.h"
@@ -241,8 +241,7 @@ ErrorCode cmd_grcl(CommandArg *arg) {
 
 ErrorCode cmd_svar(CommandArg *) {
     const StringValue *s = val_as_string(level(0));
-    const bool solving = rtn_solver_active() && s->length == solver_state.variable_len &&
-                         std::memcmp(val_get_string_chars(s), solver_state.variable, static_cast<size_t>(s->length)) == 0;
+    const bool solving = rtn_solver_active() && solve_is_solve_variable(val_get_string_chars(s), s->length);
     return truth_unary(solving);
 }
 

@@ -47,7 +47,11 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
     if (version >= 9) W(state_read_int32(&r->dir));
     int32_t line;
     W(state_read_int32(&r->program) && state_read_int32(&line));
-    if (marker_on && prog_entry(r->dir, r->program) != nullptr && line >= 0) {
+    if (r->program < 0) {
+        // a return into the integrator or the plot keeps its marker
+        r->dir = 0;
+        r->offset = line;
+    } else if (marker_on && prog_entry(r->dir, r->program) != nullptr && line >= 0) {
         r->offset = prog_line_to_offset_in(r->dir, r->program, line);
     } else if (marker_on) {
         // names no program: nothing to return into
@@ -58,43 +62,32 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
     return true;
 }
 
-// The head both records share: reserved, the chosen and the active
-// equation with their programs, the saved value and the variable.
-struct Head {
-    int32_t *reserved;
-    Value **chosen;
-    char *chosen_program;
-    int32_t *chosen_len;
-    Value **active;
-    char *active_program;
-    int32_t *active_len;
-    Value **saved_t;
-    char *variable;
-    int32_t *variable_len;
-};
-Head solver_head() {
-    SolverState &s = solver_state;
-    return Head{&s.reserved, &s.chosen_equation, s.chosen_program, &s.chosen_program_len, &s.active_equation,
-                s.active_program, &s.active_program_len, &s.saved_t, s.variable, &s.variable_len};
-}
-Head integ_head() {
-    IntegratorState &g = integ_state;
-    return Head{&g.reserved, &g.chosen_equation, g.chosen_program, &g.chosen_program_len, &g.active_integrand,
-                g.active_program, &g.active_program_len, &g.saved_t, g.variable, &g.variable_len};
-}
-bool write_head(const Head &h) {
+bool write_head(const SolveRecordHead &h) {
     return state_write_int32(*h.reserved) && state_write_value(*h.chosen) &&
            write_name(h.chosen_program, *h.chosen_len) && state_write_value(*h.active) &&
            write_name(h.active_program, *h.active_len) && state_write_value(*h.saved_t) &&
            write_name(h.variable, *h.variable_len);
 }
-bool read_head(const Head &h) {
+bool read_head(const SolveRecordHead &h) {
     return state_read_int32(h.reserved) && read_value(h.chosen) && read_name(h.chosen_program, h.chosen_len) &&
            read_value(h.active) && read_name(h.active_program, h.active_len) && read_value(h.saved_t) &&
            read_name(h.variable, h.variable_len);
 }
 
 }  // namespace
+
+SolveRecordHead solver_record_head() {
+    SolverState &s = solver_state;
+    return SolveRecordHead{&s.reserved, &s.chosen_equation, s.chosen_program, &s.chosen_program_len, &s.active_equation,
+                           s.active_program, &s.active_program_len, &s.saved_t, s.variable, &s.variable_len};
+}
+
+SolveRecordHead integ_record_head() {
+    IntegratorState &g = integ_state;
+    return SolveRecordHead{&g.reserved, &g.chosen_equation, g.chosen_program, &g.chosen_program_len,
+                           &g.active_integrand, g.active_program, &g.active_program_len, &g.saved_t, g.variable,
+                           &g.variable_len};
+}
 
 void solve_clear_state() {
     SolverState &s = solver_state;
@@ -115,7 +108,7 @@ void solve_clear_state() {
 
 bool solve_write_state() {
     SolverState &s = solver_state;
-    W(write_head(solver_head()));
+    W(write_head(solver_record_head()));
     W(write_return(s.ret, rtn_solver_active()));
     W(state_write_int32(s.state) && state_write_int32(s.which) && state_write_int32(s.toggle) &&
       state_write_int32(s.restart_window) && state_write_int32(s.stall_count));
@@ -127,7 +120,7 @@ bool solve_write_state() {
     W(state_write_int32(s.last_progress_ms) && state_write_int32(s.start_depth) && state_write_value(s.guess_unit));
 
     IntegratorState &g = integ_state;
-    W(write_head(integ_head()));
+    W(write_head(integ_record_head()));
     W(write_return(g.ret, rtn_integrator_active()));
     W(state_write_int32(g.phase));
     const CalcReal *g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
@@ -147,7 +140,7 @@ bool solve_write_state() {
 
 bool solve_read_state(int version) {
     SolverState &s = solver_state;
-    W(read_head(solver_head()));
+    W(read_head(solver_record_head()));
     W(read_return(&s.ret, version, rtn_solver_active()));
     W(state_read_int32(&s.state) && state_read_int32(&s.which) && state_read_int32(&s.toggle) &&
       state_read_int32(&s.restart_window));
@@ -174,9 +167,12 @@ bool solve_read_state(int version) {
     if (version >= 8) W(state_read_value(&s.guess_unit));
     s.prev_diff = REAL_NAN;
     s.reversal_count = 0;
+    // A file from outside must not steer an index or a state out of range.
+    W(s.state >= 0 && s.state <= 8 && s.which >= -1 && s.which <= 3 && s.restart_window >= -10 &&
+      s.restart_window <= 10 && s.stall_count >= 0 && s.start_depth >= -2);
 
     IntegratorState &g = integ_state;
-    W(read_head(integ_head()));
+    W(read_head(integ_record_head()));
     W(read_return(&g.ret, version, rtn_integrator_active()));
     W(state_read_int32(&g.phase));
     CalcReal *const g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
@@ -195,7 +191,10 @@ bool solve_read_state(int version) {
     val_free(g.integrand_unit);
     g.limit_unit = g.integrand_unit = nullptr;
     if (version >= 8) W(state_read_value(&g.limit_unit) && state_read_value(&g.integrand_unit));
-    return true;
+    // estimates indexes estimate[]; points and done_points bound the level's loop.
+    return g.phase >= 0 && g.phase <= 2 && g.estimates >= 0 && g.estimates <= 5 && g.level >= 0 &&
+           g.level <= 20 && g.points >= 0 && g.points <= (1 << 19) && g.done_points >= 0 &&
+           g.done_points <= g.points && g.start_depth >= -2;
 }
 
 // ---- remembered values ------------------------------------------------------------------

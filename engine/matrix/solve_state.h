@@ -65,6 +65,23 @@ struct IntegratorState {
     Value *limit_unit, *integrand_unit;
 };
 
+// The head both records share: reserved, the chosen and the active function
+// with their programs, the saved T and the variable.
+struct SolveRecordHead {
+    int32_t *reserved;
+    Value **chosen;
+    char *chosen_program;
+    int32_t *chosen_len;
+    Value **active;
+    char *active_program;
+    int32_t *active_len;
+    Value **saved_t;
+    char *variable;
+    int32_t *variable_len;
+};
+SolveRecordHead solver_record_head();
+SolveRecordHead integ_record_head();
+
 extern SolverState solver_state;
 extern IntegratorState integ_state;
 

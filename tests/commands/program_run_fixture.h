@@ -47,6 +47,13 @@ protected:
     }
     static void paste_and_run(const std::string &listing) { run(paste(listing)); }
 
+    static CommandArg name_arg(const char *name) {
+        CommandArg arg;
+        arg.kind = AK_NAME;
+        arg.length = static_cast<uint16_t>(std::strlen(name));
+        std::memcpy(arg.payload.text, name, arg.length);
+        return arg;
+    }
     static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
     static double x(int n = 0) {
         RealValue *r = val_as_real(level(n));

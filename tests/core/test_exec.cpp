@@ -201,13 +201,13 @@ TEST_F(ExecTest, ResultDecisions) {
         {"run flag 25 leaves 39", RUN, 39, true, 0, 0, NEXT, 0, STEP, false, false, true, "Number Too Large", 0, nullptr},
         {"run flag 25 leaves 40", RUN, 40, true, 0, 0, NEXT, 0, STEP, false, false, true, "Number Too Small", 0, nullptr},
         {"run custom error shown", RUN, -1, false, 0, 0, NEXT, 0, STEP, false, false, false, "MINE", 0, nullptr},
-        {"run solver recovers", RUN, 3, false, -2, 0, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
-        {"run solver goes on (29)", RUN, 24, false, -2, 29, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
+        {"run evaluation recovers", RUN, 3, false, -5, 0, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
+        {"run evaluation goes on (29)", RUN, 24, false, -5, 29, NEXT, 0, -2, true, false, false, nullptr, 0, nullptr},
         {"run plot done (14)", RUN, 25, false, -5, 14, NEXT, 0, -2, false, false, false, nullptr, 0, nullptr},
-        {"run solver gives up", RUN, 5, false, -2, 51, NEXT, 0, -2, false, false, false, "No Solution Found", 0, nullptr},
-        {"run solver cannot absorb 4", RUN, 4, false, -2, 0, NEXT, 0, STEP, false, false, false, "Invalid Type", 0, nullptr},
-        {"run solver cannot absorb 39", RUN, 39, false, -2, 0, NEXT, 0, STEP, false, false, false, "Number Too Large", 0, nullptr},
-        {"run flag 25 before the solver", RUN, 2, true, -2, 0, NEXT, 1, -2, true, false, false, nullptr, 2, nullptr},
+        {"run evaluation gives up", RUN, 5, false, -5, 51, NEXT, 0, -2, false, false, false, "No Solution Found", 0, nullptr},
+        {"run evaluation cannot absorb 4", RUN, 4, false, -5, 0, NEXT, 0, STEP, false, false, false, "Invalid Type", 0, nullptr},
+        {"run evaluation cannot absorb 39", RUN, 39, false, -5, 0, NEXT, 0, STEP, false, false, false, "Number Too Large", 0, nullptr},
+        {"run flag 25 before the evaluation", RUN, 2, true, -5, 0, NEXT, 1, -2, true, false, false, nullptr, 2, nullptr},
         // single step by hand
         {"sst 0", SST, 0, false, 0, 0, NEXT, 0, -2, false, true, false, nullptr, 0, nullptr},
         {"sst 12 shows nothing", SST, 12, false, 0, 0, NEXT, 0, -2, false, true, false, nullptr, 0, nullptr},
@@ -218,8 +218,8 @@ TEST_F(ExecTest, ResultDecisions) {
         {"sst error", SST, 2, false, 0, 0, NEXT, 0, STEP, false, false, false, "Out of Range", 0, nullptr},
         {"sst flag 25 swallows 37", SST, 37, true, 0, 0, NEXT, 0, -2, false, false, false, nullptr, -1, "Suspicious OFF"},
         {"sst flag 25 leaves 40", SST, 40, true, 0, 0, NEXT, 0, STEP, false, false, true, "Number Too Small", 0, nullptr},
-        {"sst solver recovers", SST, 5, false, -2, 29, NEXT, 0, -2, false, false, false, nullptr, 0, nullptr},
-        {"sst solver gives up", SST, 5, false, -2, 51, NEXT, 0, -2, false, false, false, "No Solution Found", 0, nullptr},
+        {"sst evaluation recovers", SST, 5, false, -5, 29, NEXT, 0, -2, false, false, false, nullptr, 0, nullptr},
+        {"sst evaluation gives up", SST, 5, false, -5, 51, NEXT, 0, -2, false, false, false, "No Solution Found", 0, nullptr},
         // keyboard
         {"key 0", KEY, 0, false, 0, 0, NEXT, 0, -2, false, true, false, nullptr, 0, nullptr},
         {"key 29 starts running", KEY, 29, false, 0, 0, NEXT, 0, -2, true, true, false, nullptr, 0, nullptr},
@@ -231,7 +231,7 @@ TEST_F(ExecTest, ResultDecisions) {
         {"key flag 25 swallows 39", KEY, 39, true, 0, 0, NEXT, 0, -2, false, false, false, nullptr, -1, "Number Too Large"},
         {"key flag 25 swallows 37", KEY, 37, true, 0, 0, NEXT, 0, -2, false, false, false, nullptr, -1, "Suspicious OFF"},
         {"key flag 25 and a Yes", KEY, 12, true, 0, 0, NEXT, 0, -2, false, true, true, "Yes", 0, nullptr},
-        {"key errors never reach the solver", KEY, 3, false, -2, 0, NEXT, 0, -2, false, false, false, "Divide by 0", 0, nullptr},
+        {"key errors never reach the evaluation", KEY, 3, false, -5, 0, NEXT, 0, -2, false, false, false, "Divide by 0", 0, nullptr},
     };
     append(cmd("CLX"), arg_none());
     append(1, arg_none());         // ENTER

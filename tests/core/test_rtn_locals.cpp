@@ -316,12 +316,12 @@ TEST_F(RtnLocalsTest, UnwindPutsBackTheModeTheLastPoppedStkNoted) {
     }
 }
 
-TEST_F(RtnLocalsTest, ErrorReturnInsideASolverEvaluationReentersIt) {
-    ASSERT_EQ(rtn_push(0, RTN_MARKER_SOLVER, -1), E_NONE);
+TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
+    ASSERT_EQ(rtn_push(0, RTN_MARKER_PLOT, -1), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_links_stub_reentry_result = E_NONE;
     EXPECT_EQ(rtn_error_return(E_DIVIDE_BY_0), E_NONE);
-    EXPECT_EQ(exec_links_stub_reentry_marker, EXEC_MARKER_SOLVER);
+    EXPECT_EQ(exec_links_stub_reentry_marker, EXEC_MARKER_PLOT);
     EXPECT_TRUE(exec_links_stub_reentry_failed);
     EXPECT_EQ(rtn_depth(), 1);
 

@@ -1,0 +1,53 @@
+// The numeric root solver over programs.  It never loops by itself: each
+// trial value is stored into the variable, a -2 marker frame is pushed and the
+// function runs as an ordinary program; its return to the marker calls
+// solve_step, which decides the next trial point or ends the search.
+//
+// Callers outside the commands (the integrator, the plot screen) start a
+// solve with their own marker; its end comes back to them through
+// solve_resume: -3 calls integ_step, -5 the plot renderer.
+#pragma once
+
+#include <cstdint>
+
+#include "core/errors.h"
+
+struct Value;
+struct SolveReturnPoint;
+struct SolveRecordHead;
+
+// Starts a solve for the variable (1-7 bytes) with the function PGMSLV
+// chose.  marker 0: started by a command, control goes back to the current
+// program position; -3 the integrator, -5 the plot.  guess1, guess2: real or
+// unit values, or none (not taken over).  29 when the first evaluation was
+// started, 27 while another solve is active, else an error.  At the end X
+// holds the root (in the first guess's unit), Y the other best point, Z the
+// function there and T the code: 0 root, 1 Sign Reversal, 2 Extremum,
+// 3 Bad Guess(es), 4 Constant?.
+ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2);
+// The function returned to the marker (failed false) or failed with one of
+// the errors an evaluation absorbs (failed true).  stop: the return reached
+// the step-over stop level.
+ErrorCode solve_step(bool failed, bool stop);
+// The common end of a solve or an integration: back to the program position
+// of ret (14 when started from the keyboard, 0 to go on, or the error), or
+// into the integrator or the plot renderer when ret names their marker.
+ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error);
+// The name is the variable being solved for.
+bool solve_is_solve_variable(const char *name, int length);
+// With the dynamic stack and depth != -2 the levels above index depth go.
+void solve_restore_stack_depth(int depth);
+// The common start of one evaluation: the dynamic stack back to depth, the
+// program at the global label, a marker frame pushed.  E_RUN when it runs;
+// otherwise the GTO's error, or the push's with *marker_failed set (the
+// caller then hands its end back through solve_resume).
+ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed);
+// The common start of a solve or an integration: the variable, the active
+// program from the chosen one, T saved for an equation on the four-level
+// stack, the return point (marker 0: the current program position) and the
+// starting stack depth.
+void solve_begin_record(const SolveRecordHead &h, const char *name, int length, int marker, SolveReturnPoint *ret,
+                        int32_t *start_depth);
+// With a saved value and the four-level stack: X goes and a copy of saved
+// becomes T.
+void solve_restore_t(const Value *saved);
