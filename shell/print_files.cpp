@@ -168,6 +168,19 @@ void print_gif_close() {
     gif_file = nullptr;
 }
 
+bool print_text_file_is_open() { return text_file != nullptr; }
+bool print_gif_file_is_open() { return gif_file != nullptr; }
+
+void print_text_file_close() {
+    if (text_file != nullptr) std::fclose(text_file);
+    text_file = nullptr;
+}
+
+void print_gif_restart() {
+    print_gif_close();
+    gif_print_counter = -1;
+}
+
 void print_files_close() {
     print_gif_close();
     if (text_file != nullptr) std::fclose(text_file);

@@ -28,5 +28,13 @@ std::string print_gif_next_name(const char *gif_file_name, int *counter);
 
 // Finishes and closes the open GIF print file, if any.
 void print_gif_close();
+// Whether a print file is open now.
+bool print_text_file_is_open();
+bool print_gif_file_is_open();
+// Closes the text print file; the next printed line opens it again.
+void print_text_file_close();
+// Finishes and closes the open GIF print file, and numbers the next one from
+// 0000 again (its settings changed).
+void print_gif_restart();
 // Closes both print files (at termination).
 void print_files_close();

@@ -163,6 +163,11 @@ static std::string user_file(const char *name, const char *suffix) {
     return found;
 }
 
+std::string skin_user_file(const char *name, const char *suffix) {
+    if (!skin_name_is_safe(name) || support_folder.empty()) return std::string();
+    return user_file(name, suffix);
+}
+
 std::string skin_find_file(const char *name, const char *suffix, bool builtin_only) {
     if (!skin_name_is_safe(name)) return std::string();
     if (!builtin_only && !support_folder.empty()) {

@@ -56,6 +56,10 @@ std::vector<std::string> skin_user_names();
 // the built-in one.  Empty when neither exists or the name is not safe.
 std::string skin_find_file(const char *name, const char *suffix, bool builtin_only);
 
+// The user's own file of skin `name` with `suffix`, whose suffix may be
+// written in any case; empty when there is none or the name is not safe.
+std::string skin_user_file(const char *name, const char *suffix);
+
 // The Skin menu's items after its three fixed ones.
 struct SkinMenuItem {
     std::string title;      // empty for the separator

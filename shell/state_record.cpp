@@ -3,6 +3,9 @@
 #include "state_record.h"
 
 #include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@ ShellState shell_state;
 static ShellEngineSettings engine_settings = {nullptr, nullptr, nullptr, nullptr};
 
 void prefs_set_engine_settings(const ShellEngineSettings &settings) { engine_settings = settings; }
+const ShellEngineSettings &prefs_engine_settings() { return engine_settings; }
 
 namespace {
 
@@ -262,7 +266,23 @@ bool app_state_name_is_safe(const char *name) {
     return app_file_name_is_safe(name, ".vnx.0000000000000000.crash");
 }
 
+// Names are compared without regard to case, as on the disks the states
+// were first kept on: "Old.VNX" is the file of the state Old (and of old).
 std::string app_state_file_path(const std::string &folder, const char *name) {
     if (folder.empty() || !app_state_name_is_safe(name)) return std::string();
-    return folder + "/" + name + ".vnx";
+    const std::string file = std::string(name) + ".vnx";
+    const std::string exact = folder + "/" + file;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0) return exact;
+    std::string found;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, file.c_str()) == 0) {
+                found = folder + "/" + entry->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return found.empty() ? exact : found;
 }

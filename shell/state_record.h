@@ -45,6 +45,7 @@ struct ShellEngineSettings {
     bool *localized_copy_paste;
 };
 void prefs_set_engine_settings(const ShellEngineSettings &settings);
+const ShellEngineSettings &prefs_engine_settings();
 
 // The record as the 16-byte header and the 1072 little-endian bytes at
 // their fixed offsets, and back.
@@ -83,6 +84,7 @@ AppSupportPaths app_support_paths();
 // Whether a state name (from the record) can name its ".vnx" file, and the
 // engine's crash name of it, in the support folder (app_file_name_is_safe).
 bool app_state_name_is_safe(const char *name);
-// The engine state file of `name`: folder/name.vnx (empty when folder is, or
+// The engine state file of `name`: folder/name.vnx, or the existing file
+// whose name equals that without regard to case (empty when folder is, or
 // when the name is not safe).
 std::string app_state_file_path(const std::string &folder, const char *name);

@@ -70,6 +70,20 @@ extern bool mat_singular_is_error;      // a zero pivot is an error
 extern bool mat_out_of_range_is_error;  // an overflowing matrix element is an error
 extern bool auto_repeat_enabled;    // keys auto-repeat
 void disp_beep_error();             // the error squeak (an empty key list)
+void disp_redisplay(int mode);      // redraws the display (mode 0: all of it)
+
+// ---- raw program files ---------------------------------------------------------------
+// Reads a file's programs into program memory (count 0: all of them);
+// failures are shown through host_show_message.
+void rawprog_import(int count, const char *path);
+// Writes the programs with these indexes (in rawprog_list_names' order);
+// failures are shown; false when anything was not written.
+bool rawprog_export(int count, const int *indexes, const char *path);
+// The programs for a chooser: a 4-byte count (high byte first), then one
+// NUL-terminated UTF-8 entry each (its labels in double quotes, or "END");
+// free with rawprog_free_names.
+char *rawprog_list_names();
+void rawprog_free_names(char *names);
 
 // ---- clipboard -----------------------------------------------------------------------
 // X (or the program, the ALPHA register, the editor's element) as a new

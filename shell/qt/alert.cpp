@@ -1,11 +1,13 @@
 #include "alert.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include "shell_diag.h"
 
 static AlertHook alert_hook;
+static ConfirmHook confirm_hook;
 static bool log_only = false;
 static int depth = 0;
 static std::function<void()> end_callback;
@@ -38,4 +40,21 @@ void alert_show(const std::string &title, const std::string &text) {
                     QMessageBox::Ok);
     box.setInformativeText(QString::fromUtf8(text.c_str()));
     box.exec();
+}
+
+void alert_set_confirm_hook(ConfirmHook hook) { confirm_hook = std::move(hook); }
+
+bool alert_confirm(const std::string &message, const std::string &informative, const std::string &confirm,
+                   const std::string &cancel) {
+    ModalScope modal;
+    if (confirm_hook) return confirm_hook(message, informative);
+    // Nobody to answer (the application is being ended): do nothing.
+    if (log_only) return false;
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(message.c_str()), QString::fromUtf8(message.c_str()));
+    box.setInformativeText(QString::fromUtf8(informative.c_str()));
+    QPushButton *yes = box.addButton(QString::fromUtf8(confirm.c_str()), QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(QString::fromUtf8(cancel.c_str()), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }

@@ -15,6 +15,13 @@ void alert_show(const std::string &title, const std::string &text);
 // ended from outside (a logout, a kill) nobody may be there to press OK.
 void alert_log_only(bool on);
 
+// A question with two buttons (the first confirms): true when the first
+// was chosen.  Tests answer through the hook.
+using ConfirmHook = std::function<bool(const std::string &message, const std::string &informative)>;
+void alert_set_confirm_hook(ConfirmHook hook);
+bool alert_confirm(const std::string &message, const std::string &informative, const std::string &confirm,
+                   const std::string &cancel);
+
 // Nested modal loops run Qt's timers; engine-touching timers must wait
 // while one is open.  alert_show counts itself; dialogs use ModalScope.
 int modal_depth();

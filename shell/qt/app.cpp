@@ -25,6 +25,7 @@
 #include "skin_layout.h"
 #include "skin_paths.h"
 #include "skin_view.h"
+#include "skin_window.h"
 #include "vornak_engine.h"
 #include "window_size.h"
 
@@ -221,6 +222,7 @@ void VornakApp::quit() {
 void VornakApp::terminate() {
     if (terminated || main_window == nullptr) return;
     terminated = true;
+    skins_window.reset();   // its downloads end, leaving no files
     for (QTimer *t : {&runner, &key_timeout, &repeater, &timeout3, &print_off, &battery}) t->stop();
     print_files_close();
     if (!support.print.empty()) printout_file_write(support.print);

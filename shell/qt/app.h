@@ -15,6 +15,7 @@ class CalcView;
 class QLockFile;
 class QMainWindow;
 class QMenu;
+class LoadSkinsWindow;
 class PrintWindow;
 class QuitSignals;
 class QSoundEffect;
@@ -71,7 +72,11 @@ public:
     void copy_print_out_as_text();
     void copy_print_out_as_image();
     void show_about();
+    void show_preferences();
+    void show_states();
+    void load_skins();
     PrintWindow *print_window() const { return printout_window.get(); }
+    LoadSkinsWindow *load_skins_window() const { return skins_window.get(); }
 
 private:
     void build_menus();
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<QMainWindow> main_window;
     CalcView *calc_view = nullptr;
     std::unique_ptr<PrintWindow> printout_window;
+    std::unique_ptr<LoadSkinsWindow> skins_window;
     QMenu *skin_menu = nullptr;
     QTimer runner, key_timeout, repeater, timeout3, print_off, battery;
     int key_timeout_kind = 0;

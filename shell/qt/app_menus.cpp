@@ -1,5 +1,6 @@
 // The application's menus and the actions behind them: the clipboard, the
-// Skin menu, the print-out window's commands and About.
+// Skin menu, the print-out window's commands, About, and the secondary
+// windows (Preferences, States, program import and export, skins).
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -12,7 +13,11 @@
 
 #include "alert.h"
 #include "app.h"
+#include "prefs_window.h"
 #include "print_files.h"
+#include "program_window.h"
+#include "skin_window.h"
+#include "states_window.h"
 #include "print_window.h"
 #include "shell_version.h"
 #include "skin_paths.h"
@@ -22,6 +27,13 @@
 void VornakApp::build_menus() {
     QMenuBar *bar = main_window->menuBar();
     QMenu *file = bar->addMenu("&File");
+    file->addAction("&States...", this, [this] { show_states(); });
+    file->addSeparator();
+    file->addAction("&Import Programs...", this, [] { programs_import(); });
+    file->addAction("&Export Programs...", this, [] { programs_export(); });
+    file->addSeparator();
+    file->addAction("P&references...", QKeySequence::Preferences, this, [this] { show_preferences(); });
+    file->addSeparator();
     file->addAction("&Quit", QKeySequence::Quit, this, [this] { quit(); });
 
     QMenu *edit = bar->addMenu("&Edit");
@@ -48,6 +60,9 @@ void VornakApp::build_menus() {
 // folder since.
 void VornakApp::build_skin_menu() {
     skin_menu->clear();
+    skin_menu->addAction("&Load Skins...", this, [this] { load_skins(); });
+    skin_menu->addAction("&Delete Skins...", this, [] { skins_delete(); });
+    skin_menu->addSeparator();
     auto *group = new QActionGroup(skin_menu);
     for (const SkinMenuItem &item : skin_menu_items(shell_state.skin_name)) {
         if (item.separator) {
@@ -111,4 +126,19 @@ void VornakApp::copy_print_out_as_image() { QApplication::clipboard()->setImage(
 void VornakApp::show_about() {
     alert_show(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
                std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
+}
+
+void VornakApp::show_preferences() {
+    PreferencesWindow window(main_window.get());
+    window.run();
+}
+
+void VornakApp::show_states() {
+    StatesWindow window(this, main_window.get());
+    window.run();
+}
+
+void VornakApp::load_skins() {
+    if (!skins_window) skins_window = std::make_unique<LoadSkinsWindow>(support.folder);
+    skins_window->open();
 }

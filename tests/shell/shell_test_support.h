@@ -1,7 +1,10 @@
 // Helpers for the front-end tests: a captured log and a scratch folder.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +39,23 @@ struct ScratchFolder {
         std::ofstream(file(name), std::ios::binary) << bytes;
     }
 };
+
+// The names in a folder (not "." and ".."), sorted.
+inline std::vector<std::string> folder_files(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (struct dirent *e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline bool path_exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
 
 inline std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

@@ -36,15 +36,6 @@ namespace {
 
 class PrintoutUi : public UiHomeTest {
 protected:
-    static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
-        for (QAction *top : app.window()->menuBar()->actions()) {
-            if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
-            emit top->menu()->aboutToShow();
-            for (QAction *a : top->menu()->actions())
-                if (a->text().remove('&') == item) return a;
-        }
-        return nullptr;
-    }
     static void trigger(VornakApp &app, const QString &menu, const QString &item) {
         QAction *a = menu_action(app, menu, item);
         ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();

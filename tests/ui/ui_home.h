@@ -1,8 +1,12 @@
 // The fixture every test of the running application starts from: its own
 // XDG_DATA_HOME, removed afterwards, and the alerts it raised, recorded
-// instead of shown.
+// instead of shown; and a way to the application's menu items.
 #pragma once
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "alert.h"
+#include "app.h"
 
 class UiHomeTest : public ::testing::Test {
 protected:
@@ -25,6 +30,16 @@ protected:
         alert_set_hook([this](const std::string &title, const std::string &text) {
             alerts.push_back(title + ": " + text);
         });
+    }
+    // The item of a menu, as the menu shows it when opened (null if none).
+    static QAction *menu_action(VornakApp &app, const QString &menu, const QString &item) {
+        for (QAction *top : app.window()->menuBar()->actions()) {
+            if (top->text().remove('&') != menu || top->menu() == nullptr) continue;
+            emit top->menu()->aboutToShow();
+            for (QAction *a : top->menu()->actions())
+                if (a->text().remove('&') == item) return a;
+        }
+        return nullptr;
     }
     void TearDown() override {
         alert_set_hook(nullptr);

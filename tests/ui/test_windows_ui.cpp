@@ -1,0 +1,611 @@
+// The secondary windows of the running application, driven offscreen:
+// Preferences, States, program import and export, Load Skins against a
+// loopback web server started here, and Delete Skins.  Modal windows are
+// answered from timers, the file panels through the toolkit's own dialog.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <dirent.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "alert.h"
+#include "app.h"
+#include "file_panel.h"
+#include "numbers/flags.h"
+#include "shell/shell_test_support.h"
+#include "prefs_window.h"
+#include "program_window.h"
+#include "skin_window.h"
+#include "state_files.h"
+#include "states_window.h"
+#include "state_record.h"
+#include "ui/ui_home.h"
+#include "vornak_engine.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Acts on the modal window of type T once it is up, from the event loop
+// that runs it.  Gives up after a few seconds (the test then fails on what
+// did not happen, instead of hanging).
+template <typename T> void when_modal(std::function<void(T *)> act) {
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        } else if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Chooses a file in the open or save panel up next (a format too, by its
+// position in the "Format:" list); replace: the file exists, and the save
+// panel's question whether to replace it is answered Yes.
+void choose_file(const std::string &path, int format = 0, bool replace = false) {
+    when_modal<QFileDialog>([path, format, replace](QFileDialog *panel) {
+        QStringList filters = panel->nameFilters();
+        if (format < filters.size()) panel->selectNameFilter(filters[format]);
+        panel->selectFile(QString::fromStdString(path));
+        if (replace)
+            when_modal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        static_cast<QDialog *>(panel)->accept();
+    });
+}
+
+// Each control is on the window's picture: shown, inside it, and drawn (its
+// area is not one flat colour).
+void expect_controls_drawn(QWidget *window, std::initializer_list<QWidget *> controls) {
+    QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    for (QWidget *control : controls) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+        QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(shot.rect().contains(area)) << control->objectName().toStdString();
+        std::set<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom() && colours.size() < 2; y++)
+            for (int x = area.left(); x <= area.right() && colours.size() < 2; x++)
+                if (shot.rect().contains(x, y)) colours.insert(shot.pixel(x, y));
+        EXPECT_GE(colours.size(), 2u) << control->objectName().toStdString() << " is blank";
+    }
+}
+
+class WindowsUi : public UiHomeTest {
+protected:
+    std::vector<std::pair<std::string, std::string>> questions;
+    bool answer = true;
+    void SetUp() override {
+        UiHomeTest::SetUp();
+        alert_set_confirm_hook([this](const std::string &message, const std::string &informative) {
+            questions.emplace_back(message, informative);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        alert_set_confirm_hook(nullptr);
+        UiHomeTest::TearDown();
+    }
+    std::string support() const { return home + "/Vornak"; }
+    static Names list_of(QListWidget *list) {
+        Names names;
+        for (int row = 0; row < list->count(); row++) names.push_back(list->item(row)->text().toStdString());
+        return names;
+    }
+    // Types a name into the state-name prompt up next and presses OK (and
+    // Cancel after it, for a name the prompt refuses).
+    static void answer_name(const std::string &name, bool then_cancel = false) {
+        when_modal<StateNameWindow>([name, then_cancel](StateNameWindow *prompt) {
+            prompt->state_name->setText(QString::fromStdString(name));
+            QTest::mouseClick(prompt->findChild<QPushButton *>("ok"), Qt::LeftButton);
+            if (then_cancel && prompt->isVisible())
+                QTest::mouseClick(prompt->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+        });
+    }
+};
+
+// ---- Preferences ---------------------------------------------------------------------
+
+TEST_F(WindowsUi, PreferencesApplyWhenTheWindowClosesAndSurviveARestart) {
+    const std::string out = home + "/out";
+    {
+        VornakApp app;
+        ASSERT_TRUE(app.launch());
+        ASSERT_NE(menu_action(app, "File", "Preferences..."), nullptr);
+        EXPECT_FALSE(mat_singular_is_error);
+        EXPECT_TRUE(auto_repeat_enabled);
+        bool shown = false;
+        when_modal<PreferencesWindow>([&](PreferencesWindow *w) {
+            shown = true;
+            EXPECT_FALSE(w->singular->isChecked());
+            EXPECT_TRUE(w->auto_repeat->isChecked());
+            EXPECT_EQ(w->max_height->text(), "256");
+            expect_controls_drawn(w, {w->singular, w->out_of_range, w->auto_repeat, w->localized, w->print_to_text,
+                                      w->text_file, w->print_to_gif, w->gif_file, w->max_height,
+                                      w->findChild<QPushButton *>("browseTextFile")});
+            w->singular->setChecked(true);
+            w->out_of_range->setChecked(true);
+            w->auto_repeat->setChecked(false);
+            w->localized->setChecked(false);
+            w->print_to_text->setChecked(true);
+            w->print_to_gif->setChecked(true);
+            w->gif_file->setText(QString::fromStdString(home + "/shots"));
+            w->max_height->setText("5");
+            // Browse: the panel's choice, with the format's suffix, fills the field.
+            choose_file(out);
+            w->findChild<QPushButton *>("browseTextFile")->click();
+            EXPECT_EQ(w->text_file->text().toStdString(), out + ".txt");
+            w->text_file->setText(QString::fromStdString(home + "/log"));
+            w->close();
+        });
+        app.show_preferences();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(mat_singular_is_error);
+        EXPECT_TRUE(mat_out_of_range_is_error);
+        EXPECT_FALSE(auto_repeat_enabled);
+        EXPECT_FALSE(localized_copy_paste);
+        EXPECT_EQ(shell_state.print_to_text, 1);
+        EXPECT_EQ(std::string(shell_state.text_file_name), home + "/log.txt");
+        EXPECT_EQ(std::string(shell_state.gif_file_name), home + "/shots.gif");
+        EXPECT_EQ(shell_state.gif_max_height, 16);
+        EXPECT_FALSE(path_exists(out + ".txt")) << "Browse only names the file";
+        app.terminate();
+    }
+    std::memset(&shell_state, 0, sizeof shell_state);
+    mat_singular_is_error = false;
+    auto_repeat_enabled = true;
+    VornakApp again;
+    ASSERT_TRUE(again.launch());
+    EXPECT_TRUE(mat_singular_is_error);
+    EXPECT_TRUE(mat_out_of_range_is_error);
+    EXPECT_FALSE(auto_repeat_enabled);
+    EXPECT_FALSE(localized_copy_paste);
+    EXPECT_EQ(std::string(shell_state.text_file_name), home + "/log.txt");
+    EXPECT_EQ(shell_state.gif_max_height, 16);
+    again.terminate();
+    mat_singular_is_error = mat_out_of_range_is_error = false;
+    auto_repeat_enabled = localized_copy_paste = true;
+}
+
+// ---- States ----------------------------------------------------------------------------
+
+TEST_F(WindowsUi, StatesNewDuplicateRenameDeleteAndSwitch) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    {
+        StatesWindow w(&app);
+        w.reset();
+        w.show();
+        QApplication::processEvents();
+        // The current state is listed although it was never saved.
+        EXPECT_EQ(read_file(support() + "/Untitled.vnx"), "knVr");
+        EXPECT_EQ(list_of(w.state_list), Names{"Untitled"});
+        EXPECT_EQ(w.current->text(), "Untitled");
+        EXPECT_FALSE(w.switch_to_button->isEnabled());
+        EXPECT_FALSE(w.duplicate_item->isEnabled());
+        w.select("Untitled");
+        EXPECT_EQ(w.switch_to_button->text(), "Revert");
+        EXPECT_FALSE(w.delete_item->isEnabled()) << "the current state";
+        EXPECT_TRUE(w.rename_item->isEnabled());
+        expect_controls_drawn(&w, {w.current, w.state_list, w.switch_to_button, w.action_button});
+
+        answer_name("Work");
+        w.new_item->trigger();
+        EXPECT_EQ(read_file(support() + "/Work.vnx"), "knVr");
+        // Refused names keep the prompt open.
+        for (const char *bad : {"a/b", "", "WORK"}) {
+            alerts.clear();
+            answer_name(bad, true);
+            w.new_item->trigger();
+            ASSERT_EQ(alerts.size(), 1u) << bad;
+            EXPECT_EQ(alerts[0], std::string(bad) == "WORK" ? "Error: That name is already in use."
+                                                             : "Error: That name is not valid.");
+        }
+        w.select("Work");
+        EXPECT_EQ(w.switch_to_button->text(), "Switch To");
+        EXPECT_TRUE(w.delete_item->isEnabled());
+        w.duplicate_item->trigger();
+        w.select("Work");
+        w.duplicate_item->trigger();
+        answer_name("Work copy 7");
+        w.new_item->trigger();
+        w.select("Work copy 7");
+        w.duplicate_item->trigger();
+        EXPECT_EQ(list_of(w.state_list),
+                  (Names{"Untitled", "Work", "Work copy", "Work copy 2", "Work copy 7", "Work copy 8"}));
+        EXPECT_EQ(w.selected_state_name(), "Work copy 7") << "the selection survives the reload";
+
+        // The current state is written by the engine, not copied.
+        w.select("Untitled");
+        w.duplicate_item->trigger();
+        EXPECT_GT(read_file(support() + "/Untitled copy.vnx").size(), 4u);
+
+        // Delete asks; the answer counts.
+        w.select("Work copy 2");
+        answer = false;
+        w.delete_item->trigger();
+        EXPECT_TRUE(path_exists(support() + "/Work copy 2.vnx"));
+        answer = true;
+        w.delete_item->trigger();
+        EXPECT_FALSE(path_exists(support() + "/Work copy 2.vnx"));
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[1].first, "Delete state?");
+        EXPECT_EQ(questions[1].second, "Are you sure you want to delete the state \"Work copy 2\"?");
+        questions.clear();
+        w.select("Untitled");
+        w.do_delete();
+        EXPECT_TRUE(questions.empty());
+        EXPECT_TRUE(path_exists(support() + "/Untitled.vnx"));
+
+        // Renaming the current state renames what is saved at the end.
+        w.select("Untitled");
+        answer_name("Main");
+        w.rename_item->trigger();
+        EXPECT_STREQ(shell_state.state_name, "Main");
+        EXPECT_EQ(w.current->text(), "Main");
+        EXPECT_FALSE(path_exists(support() + "/Untitled.vnx"));
+        EXPECT_EQ(w.selected_state_name(), "");
+    }
+    app.terminate();
+    std::memset(&shell_state, 0, sizeof shell_state);
+
+    VornakApp again;
+    ASSERT_TRUE(again.launch());
+    EXPECT_STREQ(shell_state.state_name, "Main");
+    // Switch To saves the current state, loads the other and closes.
+    bool closed = false;
+    when_modal<StatesWindow>([&](StatesWindow *w) {
+        w->select("Work");
+        QTest::mouseClick(w->switch_to_button, Qt::LeftButton);
+        closed = !w->isVisible();
+    });
+    again.show_states();
+    EXPECT_TRUE(closed);
+    EXPECT_STREQ(shell_state.state_name, "Work");
+    EXPECT_GT(read_file(support() + "/Main.vnx").size(), 4u);
+    // Revert asks first.
+    when_modal<StatesWindow>([&](StatesWindow *w) {
+        w->select("Work");
+        EXPECT_EQ(w->switch_to_button->text(), "Revert");
+        w->switch_to_button->click();
+    });
+    again.show_states();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].first, "Revert state?");
+    EXPECT_EQ(questions[0].second, "Are you sure you want to revert the state \"Work\" to the last version saved?");
+    again.terminate();
+}
+
+TEST_F(WindowsUi, StatesImportExportAndNamesInAnyCase) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    const std::string outside = home + "/outside";
+    mkdir(outside.c_str(), 0755);
+    eng_save_state((outside + "/Old.VNX").c_str());
+    const std::string old_bytes = read_file(outside + "/Old.VNX");
+    ASSERT_GT(old_bytes.size(), 4u);
+    StatesWindow w(&app);
+    w.reset();
+    w.show();
+    QApplication::processEvents();
+
+    choose_file(outside + "/Old.VNX");
+    w.import_item->trigger();
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
+    EXPECT_TRUE(alerts.empty());
+    choose_file(outside + "/Old.VNX");
+    w.import_item->trigger();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Error: A state named \"Old\" already exists.");
+    // Importing a state's own file is the same name: refused, the file kept.
+    alerts.clear();
+    choose_file(support() + "/Old.vnx");
+    w.import_item->trigger();
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
+
+    // A state file with its suffix in capitals, put there by hand.
+    ASSERT_TRUE(states_copy_file(outside + "/Old.VNX", support() + "/Case.VNX"));
+    w.update_ui(true);
+    EXPECT_EQ(list_of(w.state_list), (Names{"Case", "Old", "Untitled"}));
+    w.select("Case");
+    w.duplicate_item->trigger();
+    EXPECT_EQ(read_file(support() + "/Case copy.vnx"), old_bytes);
+
+    // Export: a copy elsewhere, with the suffix; onto its own file refused.
+    w.select("Old");
+    alerts.clear();
+    choose_file(outside + "/exported");
+    w.export_item->trigger();
+    EXPECT_EQ(read_file(outside + "/exported.vnx"), old_bytes);
+    choose_file(support() + "/Old.vnx", 0, true);
+    w.select("Old");
+    w.export_item->trigger();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Error: State export failed.");
+    EXPECT_EQ(read_file(support() + "/Old.vnx"), old_bytes);
+    // "All Files" adds no suffix.
+    w.select("Old");
+    choose_file(outside + "/plain", 1);
+    w.export_item->trigger();
+    EXPECT_EQ(read_file(outside + "/plain"), old_bytes);
+
+    // Switching to the state whose file is Case.VNX loads that file.
+    alerts.clear();
+    w.select("Case");
+    w.switch_to();
+    EXPECT_STREQ(shell_state.state_name, "Case");
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(app.state_path(), support() + "/Case.VNX");
+    w.show();
+    w.update_ui(true);
+    w.select("Case copy");
+    w.delete_item->trigger();
+    EXPECT_EQ(list_of(w.state_list), (Names{"Case", "Old", "Untitled"}));
+    app.terminate();
+    EXPECT_FALSE(path_exists(support() + "/Case.vnx")) << "saved into the file it came from";
+}
+
+// ---- Programs --------------------------------------------------------------------------
+
+TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    QApplication::processEvents();
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    clip_paste("01 LBL \"A/B:C\"\n02 1234\n03 SIN\n04 END\n");
+    clip_paste("01 LBL \"SECOND\"\n02 2\n03 +\n04 RTN\n");
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    char *list = rawprog_list_names();
+    const Names before = program_names_parse(list);
+    rawprog_free_names(list);
+    ASSERT_GE(before.size(), 2u);
+
+    const std::string first = home + "/progs", second = home + "/again.raw";
+    std::string proposed;
+    when_modal<CheckListWindow>([&](CheckListWindow *w) {
+        for (int row = 0; row < w->list->count() && row < 2; row++) w->list->item(row)->setCheckState(Qt::Checked);
+        expect_controls_drawn(w, {w->list, w->findChild<QPushButton *>("ok")});
+        when_modal<QFileDialog>([&](QFileDialog *panel) {
+            proposed = QFileInfo(panel->selectedFiles().value(0)).fileName().toStdString();
+            panel->selectFile(QString::fromStdString(first));
+            static_cast<QDialog *>(panel)->accept();
+        });
+        w->findChild<QPushButton *>("ok")->click();
+    });
+    programs_export();
+    EXPECT_EQ(proposed, "A_B_C");
+    const std::string bytes = read_file(first + ".raw");
+    ASSERT_FALSE(bytes.empty());
+
+    // Into a cleared state, then out again: the same programs, byte for byte.
+    states_create_empty(support() + "/Empty.vnx");
+    app.load_state("Empty");
+    list = rawprog_list_names();
+    EXPECT_EQ(program_names_parse(list).size(), 1u) << "only the last END";
+    rawprog_free_names(list);
+    choose_file(first + ".raw");
+    programs_import();
+    list = rawprog_list_names();
+    const Names after = program_names_parse(list);
+    rawprog_free_names(list);
+    EXPECT_EQ(Names(after.begin(), after.begin() + 2), Names(before.begin(), before.begin() + 2));
+    when_modal<CheckListWindow>([&](CheckListWindow *w) {
+        for (int row = 0; row < 2; row++) w->list->item(row)->setCheckState(Qt::Checked);
+        choose_file(second);
+        w->findChild<QPushButton *>("ok")->click();
+    });
+    programs_export();
+    EXPECT_EQ(read_file(second), bytes);
+
+    // Nothing checked: no panel, no file.
+    when_modal<CheckListWindow>([](CheckListWindow *w) { w->findChild<QPushButton *>("ok")->click(); });
+    programs_export();
+    EXPECT_EQ(folder_files(home), (Names{"Vornak", "again.raw", "progs.raw"}));
+    EXPECT_TRUE(alerts.empty());
+    app.terminate();
+}
+
+// ---- Skins -----------------------------------------------------------------------------
+
+// A web server on the loopback interface, for a bounded number of requests:
+// paths map to a status and a body; a path in `held` is never answered.
+class SkinServer : public QObject {
+public:
+    std::map<std::string, std::pair<int, std::string>> pages;
+    std::set<std::string> held;
+    std::vector<std::string> requests;
+    static constexpr size_t MAX_REQUESTS = 60;
+
+    bool start() {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()); }
+
+private:
+    void serve(QTcpSocket *socket) {
+        QByteArray &buffer = buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        buffer.clear();
+        if (requests.size() >= MAX_REQUESTS || words.size() < 2) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const std::string path = words[1].toStdString();
+        requests.push_back(path);
+        if (held.count(path)) return;
+        auto page = pages.find(path);
+        int status = page == pages.end() ? 404 : page->second.first;
+        std::string body = page == pages.end() ? "<html>Not Found</html>" : page->second.second;
+        const char *type = path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0 ? "image/gif"
+                           : path.find(".layout") != std::string::npos                       ? "text/plain"
+                                                                                              : "text/html";
+        std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        socket->write((head + body).data(), static_cast<qint64>(head.size() + body.size()));
+        socket->disconnectFromHost();
+    }
+    QTcpServer server;
+    std::map<QTcpSocket *, QByteArray> buffers;
+};
+
+TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
+    const std::string resources = app_resource_folder();
+    const std::string gif = read_file(resources + "/compact.gif"), layout = read_file(resources + "/compact.layout");
+    ASSERT_EQ(gif.compare(0, 4, "GIF8"), 0);
+    SkinServer web;
+    web.pages["/"] = {200, "<html><body><h1>Skins for Vornak</h1><a href='/skins/Test.gif'>Test skin</a>"
+                           "</body></html>"};
+    web.pages["/skins/Test.gif"] = {200, gif};
+    web.pages["/skins/Test.layout"] = {200, layout};
+    web.pages["/skins/Missing.layout"] = {200, layout};
+    web.pages["/skins/Broken.gif"] = {500, gif};
+    web.pages["/skins/Broken.layout"] = {200, layout};
+    web.pages["/skins/Page.gif"] = {200, "<html>a page, not a picture</html>"};
+    web.pages["/skins/Page.layout"] = {200, layout};
+    for (const char *name : {"..%2F..%2Fescape", "x%00y", "%2E", "..", ""}) {
+        web.pages["/skins/" + std::string(name) + ".gif"] = {200, gif};
+        web.pages["/skins/" + std::string(name) + ".layout"] = {200, layout};
+    }
+    web.pages["/skins/Slow.layout"] = {200, layout};
+    web.held.insert("/skins/Slow.gif");
+    ASSERT_TRUE(web.start());
+
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    ASSERT_NE(menu_action(app, "Skin", "Load Skins..."), nullptr);
+    menu_action(app, "Skin", "Load Skins...")->trigger();
+    LoadSkinsWindow *w = app.load_skins_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    // Waits for the page itself: the start page may still be finishing.
+    auto navigate = [&](const std::string &url) {
+        bool arrived = false;
+        QMetaObject::Connection seen = QObject::connect(w->web, &QWebEngineView::loadFinished, [&](bool) {
+            if (w->web->url().toString(QUrl::FullyEncoded).toStdString() == url) arrived = true;
+        });
+        w->address->setText(QString::fromStdString(url));
+        w->go_button->click();
+        bool ok = QTest::qWaitFor([&] { return arrived; }, 20000);
+        QObject::disconnect(seen);
+        QApplication::processEvents();
+        return ok;
+    };
+    auto download = [&](const std::string &url) {
+        w->address->setText(QString::fromStdString(url));
+        w->load();
+        return QTest::qWaitFor([&] { return !w->downloading(); }, 10000);
+    };
+    const Names before = folder_files(support());
+
+    ASSERT_TRUE(navigate(web.base() + "/"));
+    EXPECT_FALSE(w->load_button->isEnabled()) << "the index page is not a skin";
+    EXPECT_EQ(w->load_button->text(), "Load");
+    QString page_text;
+    w->web->page()->toPlainText([&](const QString &text) { page_text = text; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page_text.isEmpty(); }, 5000));
+    EXPECT_TRUE(page_text.contains("Test skin")) << page_text.toStdString();
+    expect_controls_drawn(w, {w->address, w->back, w->forward, w->go_button, w->load_button});
+
+    ASSERT_TRUE(navigate(web.base() + "/skins/Test.gif"));
+    EXPECT_EQ(w->address->text().toStdString(), web.base() + "/skins/Test.gif");
+    EXPECT_TRUE(w->load_button->isEnabled());
+    EXPECT_TRUE(w->back->isEnabled());
+    ASSERT_TRUE(download(w->address->text().toStdString()));
+    ASSERT_EQ(alerts, Names{"Message: Skin Loaded"});
+    EXPECT_EQ(read_file(support() + "/Test.gif"), gif);
+    EXPECT_EQ(read_file(support() + "/Test.layout"), layout);
+    EXPECT_NE(menu_action(app, "Skin", "Test"), nullptr);
+    const Names installed = folder_files(support());
+
+    // What must not install: each leaves the folder as it was.
+    struct Case {
+        const char *path, *alert;
+    } cases[] = {
+        {"/skins/Missing.gif", "Error: Loading Skin Failed"},   // 404
+        {"/skins/Broken.layout", "Error: Loading Skin Failed"}, // 500 for the picture
+        {"/skins/Page.gif", "Error: Loading Skin Failed"},      // not a GIF
+        {"/skins/..%2F..%2Fescape.gif", "Error: Loading Skin Failed"},
+        {"/skins/x%00y.gif", "Error: Loading Skin Failed"},
+        {"/skins/%2E.gif", "Error: Loading Skin Failed"},
+        {"/skins/...gif", "Error: Loading Skin Failed"},
+        {"/skins/.gif", "Error: Loading Skin Failed"},          // an empty name
+        {"/skins/Test.png", "Error: Invalid Skin URL"},
+    };
+    for (const Case &c : cases) {
+        alerts.clear();
+        ASSERT_TRUE(download(web.base() + c.path)) << c.path;
+        EXPECT_EQ(alerts, Names{c.alert}) << c.path;
+        EXPECT_EQ(folder_files(support()), installed) << c.path;
+    }
+    EXPECT_FALSE(path_exists(home + "/escape.gif"));
+    EXPECT_FALSE(path_exists(home + "/escape.layout"));
+    alerts.clear();
+    ASSERT_TRUE(download("file://" + support() + "/Test.gif"));
+    EXPECT_EQ(alerts, Names{"Error: Invalid Skin URL"});
+
+    // Closed during a download: no files and no message.
+    alerts.clear();
+    w->address->setText(QString::fromStdString(web.base() + "/skins/Slow.gif"));
+    w->load();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::count(web.requests.begin(), web.requests.end(), "/skins/Slow.gif") > 0; }, 10000));
+    w->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->downloading(); }, 5000));
+    QTest::qWait(20);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(folder_files(support()), installed);
+    EXPECT_LE(web.requests.size(), SkinServer::MAX_REQUESTS);
+
+    // Delete Skins lists the user's skins and removes the checked ones.
+    Names listed;
+    when_modal<CheckListWindow>([&](CheckListWindow *d) {
+        listed = list_of(d->list);
+        d->list->item(0)->setCheckState(Qt::Checked);
+        d->findChild<QPushButton *>("ok")->click();
+    });
+    menu_action(app, "Skin", "Delete Skins...")->trigger();
+    EXPECT_EQ(listed, Names{"Test"});
+    EXPECT_EQ(folder_files(support()), before);
+    app.terminate();
+}
+
+}  // namespace
