@@ -19,12 +19,10 @@ cmake --build build/test -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
 # Each test binary whole in one process as well: a test that leans on state
 # another test left behind fails here, not only in a developer's run.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# (The sanitizers' settings are built into the test binaries.)
 for build in decimal binary; do
   build/test/vornak_tests_$build --gtest_brief=1
 done
-unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
