@@ -31,6 +31,7 @@
 #include "display/graphics_commands.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
+#include "display/plot.h"
 #include "display/print_commands.h"
 #include "equations/eqn_commands.h"
 #include "matrix/mat_commands.h"
@@ -78,4 +79,5 @@ void command_bind_all_handlers() {
     command_bind_handlers(mat_editor_bindings, mat_editor_binding_count);
     command_bind_handlers(eqn_command_bindings, eqn_command_binding_count);
     command_bind_handlers(solve_command_bindings, solve_command_binding_count);
+    command_bind_handlers(plot_command_bindings, plot_command_binding_count);
 }

@@ -25,6 +25,7 @@
 #include "core/exec.h"
 #include "core/keys.h"
 #include "display/menu_user.h"
+#include "display/plot.h"
 #include "matrix/solve_state.h"
 #include "core/program.h"
 #include "core/run_loop.h"
@@ -189,6 +190,7 @@ void eng_quit() {
     solve_clear_state();
     menu_clear_varmenu();
     state_held_reset();
+    plot_reset();
     fin_amort_reset();
     val_free(index_held_value);
     index_held_value = nullptr;

@@ -4,11 +4,10 @@
 // re-entry after a failed evaluation) and the equations (the line map that
 // gives the text position of a failing line).
 //
-// The return-stack links call the return stack, the solver's its re-entry,
-// and the line-map link the equations.  The others are stand-ins until
-// their modules join: each body becomes one call (plot_render,
-// eqn_set_error_position); their controls below let tests act as those
-// modules.
+// The return-stack links call the return stack, the solver's and the plot's
+// their re-entry, and the line-map link the equations.  The editor's error
+// position is a stand-in until the editor joins; the controls below let
+// tests act as the engines behind these links.
 #pragma once
 
 #include "core/errors.h"
@@ -41,7 +40,10 @@ void exec_link_resume_after_error();
 
 // ---- stand-in controls (tests) ---------------------------------------------------------
 void exec_links_stub_reset();
-extern ErrorCode exec_links_stub_reentry_result;  // what plot_render answers
+// True: the solver's and the plot's re-entries only record their arguments
+// and answer exec_links_stub_reentry_result.
+extern bool exec_links_stub_reentry_on;
+extern ErrorCode exec_links_stub_reentry_result;  // what a recorded re-entry answers
 extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
 extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
 extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument

@@ -22,6 +22,7 @@
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
+#include "display/plot.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -353,6 +354,7 @@ bool eng_timeout3(int fired) {
 
 // The front end calls this only while the last kind it got was not 0.
 int eng_repeat() {
+    if (plot_screen_active) return plot_repeat_cursor_key();
     int ignored;
     key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
     int kind = repeat_kind;

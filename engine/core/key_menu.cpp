@@ -22,7 +22,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "display/menu_levels.h"
-#include "display/plot_links.h"
+#include "display/plot.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
@@ -190,7 +190,7 @@ static bool app_menu_key(int menu, bool shift, int k) {
         show_if_error(fin_amort_show_param(k));
     } else if (menu == MENUID_PLOT && shift && k <= 4) {
         show_if_error(plot_show_function(k));
-    } else if (menu == MENUID_PLOT_AXES && !program_mode() && k <= 1) {
+    } else if (menu == MENUID_PLOT_PARAM && !program_mode() && k <= 1) {
         show_if_error(plot_open_varmenu(k + 4, MENU_EXIT_PLOT_PARAM));
         disp_redisplay();
         return true;

@@ -20,6 +20,7 @@
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
 #include "display/menu_user.h"
+#include "display/plot.h"
 #include "display/redisplay_links.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
@@ -107,6 +108,7 @@ static void clear_keyboard_state() {
     key_queue_clear();
     RanSeed = RandomState{0, 0};
     state_held_reset();
+    plot_reset();
     fin_amort_reset();
 }
 

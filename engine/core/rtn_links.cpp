@@ -1,15 +1,17 @@
 // The engines that take control back when their marker frame is popped.
-// The equation editor and the plot renderer push no marker frame yet, so
-// reaching one of theirs is an internal error.
+// The equation editor pushes no marker frame yet, so reaching one of its
+// markers is an internal error.
 #include "core/rtn_links.h"
 
 #include "core/rtn.h"
+#include "display/plot.h"
 #include "matrix/integrator.h"
 #include "matrix/solver.h"
 
 ErrorCode rtn_marker_return(int marker, ErrorCode, bool stop) {
     if (marker == RTN_MARKER_SOLVER) return solve_step(false, stop);
     if (marker == RTN_MARKER_INTEG) return integ_step(stop);
+    if (marker == RTN_MARKER_PLOT) return plot_render(false, stop);
     return E_INTERNAL_ERROR;
 }
 void rtn_solver_forget_program(int) {}

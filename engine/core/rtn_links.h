@@ -2,7 +2,7 @@
 // as a program: the solver, the integrator, the equation editor and the plot
 // renderer take control back when a marker frame is popped.
 //
-// rtn_links.cpp holds stand-ins until those engines exist.
+// rtn_links.cpp routes each marker to its engine.
 #pragma once
 
 #include "core/errors.h"

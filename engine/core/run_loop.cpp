@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/run_loop_links.h"
+#include "display/plot.h"
 #include "display/print_lines.h"
 #include "display/print_listing.h"
 #include "numbers/flags.h"
@@ -198,7 +199,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
         *enqueued = taken != 2;
         return taken == 3;
     }
-    if (plot_screen_shown()) {
+    if (plot_screen_active) {
         *enqueued = true;
         return plot_handle_key(key, repeat);
     }

@@ -41,10 +41,7 @@ int state_version = STATE_VERSION_CURRENT;
 bool state_file_decimal = false;
 StateHeldFields state_held = {};
 
-void state_held_reset() {
-    val_free(state_held.plot_isolated_eqn);
-    state_held = StateHeldFields{};
-}
+void state_held_reset() { state_held = StateHeldFields{}; }
 
 // ---- primitives ----------------------------------------------------------------------
 bool state_write_bytes(const void *bytes, int n) {

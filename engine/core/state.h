@@ -130,14 +130,8 @@ void state_memory_clear(int reason);
 // when that joins, behind the same name.  Every other field of the file is
 // read and written through its owner's global.
 struct StateHeldFields {
-    // core section: a flag the file keeps and nothing reads, and the plot
-    // renderer
+    // core section: a flag the file keeps and nothing reads
     bool reserved_flag;
-    bool plot_screen_active;
-    int32_t plot_repeat_key;
-    int32_t plot_saved_depth;
-    Value *plot_isolated_eqn;   // owned
-    int32_t plot_label_width;
 };
 extern StateHeldFields state_held;
 // Frees what the held fields own and gives each its memory-clear default.

@@ -15,6 +15,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/menu_user.h"
+#include "display/plot.h"
 #include "equations/eqn_data.h"
 #include "numbers/alpha.h"
 #include "numbers/base.h"
@@ -450,9 +451,9 @@ bool state_write_core() {
         W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
         W(state_write_value(e.value));
     }
-    W(state_write_bool(h.plot_screen_active) && state_write_int(h.plot_repeat_key) &&
-      state_write_int(h.plot_saved_depth));
-    W(state_write_value(h.plot_isolated_eqn) && state_write_int(h.plot_label_width));
+    W(state_write_bool(plot_screen_active) && state_write_int(plot_repeat_key) &&
+      state_write_int(plot_saved_depth));
+    W(state_write_value(plot_isolated_eqn) && state_write_int(plot_label_width));
     W(state_write_bool(stack_multiline) && state_write_bool(ltop_on) && state_write_bool(atop_on));
     W(state_write_bool(header_flags_on) && state_write_bool(header_polar_on) && state_write_bool(stk_in_editor));
     W(state_write_value(varmenu_equation));
@@ -504,7 +505,8 @@ bool state_read_core() {
         rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
         flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
     }
-    if (rows < 0 || rows > 8) return false;
+    // A state saved over a plot or other graphics holds the graphics mark.
+    if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
     disp_message_rows = rows;
 
     // Everything below replaces memory outright; values go before the
@@ -512,8 +514,7 @@ bool state_read_core() {
     stack_free_all();
     val_free(varmenu_equation);
     varmenu_equation = nullptr;
-    val_free(h.plot_isolated_eqn);
-    h.plot_isolated_eqn = nullptr;
+    plot_reset();
     dir_free_all();
     Directory *old_home = nullptr;
     if (v < 9) {
@@ -579,16 +580,19 @@ bool state_read_core() {
     W(valid_program(pos_dir, pos_program) && pos_line >= 0);
 
     disp_prgm_row = listing_row;
-    h.plot_screen_active = false;
-    h.plot_repeat_key = h.plot_saved_depth = h.plot_label_width = 0;
-    val_free(h.plot_isolated_eqn);
-    h.plot_isolated_eqn = nullptr;
+    plot_reset();
     if (v >= 20) {
-        W(state_read_bool(&h.plot_screen_active) && state_read_int(&h.plot_repeat_key) &&
-          state_read_int(&h.plot_saved_depth));
-        W(state_read_value(&h.plot_isolated_eqn));
+        int32_t repeat_key, saved_depth;
+        W(state_read_bool(&plot_screen_active) && state_read_int(&repeat_key) && state_read_int(&saved_depth));
+        plot_repeat_key = repeat_key;
+        plot_saved_depth = saved_depth;
+        W(state_read_value(&plot_isolated_eqn));
     }
-    if (v >= 21) W(state_read_int(&h.plot_label_width));
+    if (v >= 21) {
+        int32_t width;
+        W(state_read_int(&width));
+        plot_label_width = width;
+    }
     stack_multiline = true;
     ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
     if (v >= 27) W(state_read_bool(&stack_multiline));

@@ -111,7 +111,7 @@ constexpr int MENUID_TVM_PARAMS = 83;   // the TVM variables for an argument
 constexpr int MENUID_TVM_PRGM1 = 84;    // pages 84 and 85, in program mode
 constexpr int MENUID_EQN_FCN = 86;
 constexpr int MENUID_PLOT = 87;
-constexpr int MENUID_PLOT_AXES = 88;
+constexpr int MENUID_PLOT_PARAM = 88;
 constexpr int MENUID_PLOT_VIEW = 89;
 
 // ---- levels, rows, exit kinds -----------------------------------------------------

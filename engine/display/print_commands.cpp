@@ -392,7 +392,7 @@ static ErrorCode cmd_adv(CommandArg *) {
     return E_NONE;
 }
 
-static ErrorCode cmd_prlcd(CommandArg *) {
+ErrorCode cmd_prlcd(CommandArg *) {
     if (blocked_while_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     print_annunciator(true);

@@ -15,6 +15,7 @@ struct CommandArg;
 // With an argument record they are the commands; without one (the trace
 // print, the stack results) the running-program gate is skipped.
 ErrorCode cmd_prx(CommandArg *arg);     // prints X
+ErrorCode cmd_prlcd(CommandArg *arg);   // prints the display
 ErrorCode cmd_prstk(CommandArg *arg);   // prints the whole stack
 ErrorCode cmd_prusr(CommandArg *arg);   // every variable (and, as the command, label)
 

@@ -243,6 +243,7 @@ TEST_F(ExecTest, ResultDecisions) {
         if (c.marker) {
             ASSERT_EQ(rtn_push(0, c.marker, -1), E_NONE);
         }
+        exec_links_stub_reentry_on = true;   // the decision alone, no function run
         exec_links_stub_reentry_result = c.reentry;
         std::memcpy(custom_error_text, "MINE", 4);
         custom_error_length = 4;

@@ -319,6 +319,7 @@ TEST_F(RtnLocalsTest, UnwindPutsBackTheModeTheLastPoppedStkNoted) {
 TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
     ASSERT_EQ(rtn_push(0, RTN_MARKER_PLOT, -1), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
+    exec_links_stub_reentry_on = true;
     exec_links_stub_reentry_result = E_NONE;
     EXPECT_EQ(rtn_error_return(E_DIVIDE_BY_0), E_NONE);
     EXPECT_EQ(exec_links_stub_reentry_marker, EXEC_MARKER_PLOT);
@@ -328,6 +329,7 @@ TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
     ASSERT_EQ(rtn_push(0, RTN_MARKER_PLOT, -1), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_links_stub_reset();
+    exec_links_stub_reentry_on = true;
     EXPECT_EQ(rtn_error_return(E_INVALID_TYPE), E_INVALID_TYPE) << "not an error it recovers from";
     EXPECT_EQ(exec_links_stub_reentry_marker, 0);
     EXPECT_EQ(rtn_depth(), 2);

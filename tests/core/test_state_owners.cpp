@@ -16,6 +16,7 @@
 #include "core/program_fixture.h"
 #include "core/run_loop.h"
 #include "core/state_fixture.h"
+#include "display/plot.h"
 #include "display/disp_prompt.h"
 #include "display/redisplay_links.h"
 #include "equations/eqn_list.h"
@@ -99,21 +100,19 @@ const OwnedField fields[] = {
      [] { return amort_label_order == 0; }},
     {"plot fields",
      [] {
-         state_held.plot_screen_active = true;
-         state_held.plot_repeat_key = 5;
-         state_held.plot_saved_depth = 3;
-         state_held.plot_isolated_eqn = val_new_real(real_from_int(8));
-         state_held.plot_label_width = 4;
+         plot_screen_active = true;
+         plot_repeat_key = 5;
+         plot_saved_depth = 3;
+         plot_isolated_eqn = val_new_real(real_from_int(8));
+         plot_label_width = 4;
      },
      [] {
-         const StateHeldFields &h = state_held;
-         return h.plot_screen_active && h.plot_repeat_key == 5 && h.plot_saved_depth == 3 &&
-                h.plot_isolated_eqn != nullptr && h.plot_label_width == 4;
+         return plot_screen_active && plot_repeat_key == 5 && plot_saved_depth == 3 &&
+                plot_isolated_eqn != nullptr && plot_label_width == 4;
      },
      [] {
-         const StateHeldFields &h = state_held;
-         return !h.plot_screen_active && h.plot_repeat_key == 0 && h.plot_saved_depth == 0 &&
-                h.plot_isolated_eqn == nullptr && h.plot_label_width == 0;
+         return !plot_screen_active && plot_repeat_key == 0 && plot_saved_depth == 0 &&
+                plot_isolated_eqn == nullptr && plot_label_width == 0;
      }},
 };
 
