@@ -106,7 +106,7 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
             int c = key;
             if (c >= 'a' && c <= 'z') c -= 32;
             else if (c >= 'A' && c <= 'Z') c += 32;
-            return press_simple(1024 + c, key_code);
+            return press_simple(KEY_CHAR_BASE + c, key_code);
         }
         if (eng_hex_menu_active()) {
             if (key >= 'a' && key <= 'f') return press_simple(key - 'a' + 1, key_code);

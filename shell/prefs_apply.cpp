@@ -51,9 +51,7 @@ int prefs_parse_max_height(const std::string &text) {
     for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
         if (value < 1000000) value = value * 10 + (*p - '0');
     if (negative) value = -value;
-    if (value < 16) return 16;
-    if (value > 32767) return 32767;
-    return static_cast<int>(value);
+    return prefs_clamp_gif_max_height(static_cast<int32_t>(value));
 }
 
 // One print file's name: fixed up (or, too long, the old one kept: false),

@@ -31,6 +31,30 @@ static bool is_folder(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+static bool is_file(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string app_resource_folder_from(const char *env, const std::string &program_folder, const std::string &fallback) {
+    if (env != nullptr && env[0] != 0 && is_folder(env)) return env;
+    if (!program_folder.empty()) {
+        const std::string beside = program_folder + "/resources";
+        if (is_folder(beside)) return beside;
+        const std::string installed = program_folder + "/" + APP_INSTALLED_RESOURCES;
+        if (is_folder(installed)) return installed;
+    }
+    return fallback;
+}
+
+std::string app_documentation_file_from(const std::string &program_folder, const std::string &fallback) {
+    if (!program_folder.empty()) {
+        const std::string installed = program_folder + "/" + APP_INSTALLED_DOCUMENTATION;
+        if (is_file(installed)) return installed;
+    }
+    return is_file(fallback) ? fallback : std::string();
+}
+
 bool app_support_folder_ensure(const std::string &path) {
     if (path.empty()) return false;
     if (is_folder(path)) return true;

@@ -19,6 +19,21 @@ bool app_support_folder_ensure(const std::string &path);
 // folder + "/" + name.
 std::string app_support_file(const std::string &folder, const char *name);
 
+// Where an installed program's files lie, relative to the folder holding
+// the program (the install puts programs in bin/ and the rest under share/).
+constexpr const char *APP_INSTALLED_RESOURCES = "../share/vornak/resources";
+constexpr const char *APP_INSTALLED_DOCUMENTATION = "../share/doc/vornak/README.md";
+
+// The shipped resource folder: env (VORNAK_RESOURCES) when it names a
+// folder; else "resources" beside the program (a build tree); else the
+// installed folder next to the program's bin/; else fallback (the source
+// tree's, for a program run from a build that was never copied).
+std::string app_resource_folder_from(const char *env, const std::string &program_folder, const std::string &fallback);
+// The documentation the Help menu opens: the installed README next to the
+// program's bin/, else fallback (the source tree's); empty when neither is
+// a file.
+std::string app_documentation_file_from(const std::string &program_folder, const std::string &fallback);
+
 // The folders the skin loader searches; an empty one is not searched.
 void skin_set_folders(const std::string &support_folder, const std::string &resource_folder);
 const std::string &skin_support_folder();

@@ -150,11 +150,17 @@ bool prefs_read_state_file(FILE *file) {
     }
     if (version >= 4) set_setting(engine_settings.localized_copy_paste, shell_state.localized_copy_paste);
     prefs_apply_defaults(version);
+    // A GIF shorter than one text line would make a file per printed line.
+    shell_state.gif_max_height = prefs_clamp_gif_max_height(shell_state.gif_max_height);
     // The name becomes a file name in the support folder: one that could
     // lead elsewhere, or not fit with its suffix, is not used.
     if (!app_state_name_is_safe(shell_state.state_name))
         std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", "Untitled");
     return true;
+}
+
+int32_t prefs_clamp_gif_max_height(int32_t rows) {
+    return rows < GIF_MAX_HEIGHT_MIN ? GIF_MAX_HEIGHT_MIN : rows > GIF_MAX_HEIGHT_MAX ? GIF_MAX_HEIGHT_MAX : rows;
 }
 
 void prefs_apply_defaults(int version) {

@@ -13,6 +13,11 @@ constexpr int SHELL_STATE_LENGTH = 1072;
 constexpr int SHELL_STATE_VERSION = 5;
 constexpr int SHELL_STATE_NAME_SIZE = 256;
 
+// The height of one GIF print file, in printer rows, as the Preferences
+// window bounds it.
+constexpr int32_t GIF_MAX_HEIGHT_MIN = 16, GIF_MAX_HEIGHT_MAX = 32767;
+int32_t prefs_clamp_gif_max_height(int32_t rows);
+
 struct ShellState {
     int32_t print_to_text;
     int32_t print_to_gif;

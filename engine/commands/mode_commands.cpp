@@ -18,7 +18,7 @@ namespace {
 // The digit count n in flags 36-39, 36 the most significant bit, and the
 // format in flags 40 and 41.
 void set_format(int digits, bool f40, bool f41) {
-    for (int bit = 0; bit < 4; bit++) flag_bytes[FLAG_DIGITS_8 + bit] = (digits >> (3 - bit)) & 1;
+    flag_set_display_digits(digits);
     flag_bytes[FLAG_FIX_OR_ALL] = f40 ? 1 : 0;
     flag_bytes[FLAG_ENG_OR_ALL] = f41 ? 1 : 0;
     stack_trace_print();

@@ -211,7 +211,6 @@ namespace {
 
 bool format_is_fix() { return flag_is_set(FLAG_FIX_OR_ALL) && !flag_is_set(FLAG_ENG_OR_ALL); }
 bool format_is_all() { return flag_is_set(FLAG_FIX_OR_ALL) && flag_is_set(FLAG_ENG_OR_ALL); }
-int display_digits() { return 8 * flag_bytes[FLAG_DIGITS_8] + 4 * flag_bytes[FLAG_DIGITS_8 + 1] + 2 * flag_bytes[FLAG_DIGITS_8 + 2] + flag_bytes[FLAG_DIGITS_1]; }
 
 // 10^d through a binary double and 16 significant digits (exact up to 10^15).
 CalcReal scale_for(int digits) { return real_from_double(num_pow_int(digits, 10.0)); }
@@ -283,7 +282,7 @@ ErrorCode num_rnd_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
 }
 
 ErrorCode num_round_x(CommandArg *, bool truncate) {
-    int d = format_is_all() ? 11 : display_digits();
+    int d = format_is_all() ? 11 : flag_display_digits();
     rnd_scale = scale_for(d);
     rnd_offset = truncate ? zero() : real_from_string("0.5");
     return num_map_x(num_rnd_real, num_rnd_cpx, true);
@@ -294,7 +293,7 @@ ErrorCode num_round_to_display(const CalcReal &number, CalcReal *output) {
         *output = number;
         return E_NONE;
     }
-    rnd_scale = scale_for(display_digits());
+    rnd_scale = scale_for(flag_display_digits());
     rnd_offset = real_from_string("0.5");
     return num_rnd_real(number, output);
 }

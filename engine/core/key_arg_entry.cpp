@@ -68,7 +68,7 @@ int front() { return menu_levels[MENU_LEVEL_ARG]; }
 bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
 bool alpha_submenu(int id) { return id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST; }
 bool menu_key(int key) { return key >= 1 && key <= 6; }
-bool is_key_label_command(int c) { return c >= CMD_KEY_GTO_FIRST && c < CMD_KEY_XEQ_FIRST + 9; }
+bool is_key_label_command(int c) { return c >= CMD_KEY1_GTO && c < CMD_KEY1_XEQ + 9; }
 
 void redraw() { disp_redisplay(); }
 
@@ -188,7 +188,7 @@ void restart() {
 }
 
 void restart_key_prompt() {
-    key_start_arg_entry(arg_entry_command < CMD_KEY_XEQ_FIRST ? CMD_KEYG : CMD_KEYX);
+    key_start_arg_entry(arg_entry_command < CMD_KEY1_XEQ ? CMD_KEYG : CMD_KEYX);
 }
 
 void to_gto_dot() {
@@ -243,7 +243,7 @@ void key_pick(bool shift, int key) {
     else if (key == KEY_DOWN) n = 8;
     else if (key == KEY_EXIT) n = 9;
     if (n > 0) {
-        int first = arg_entry_command == CMD_KEYG ? CMD_KEY_GTO_FIRST : CMD_KEY_XEQ_FIRST;
+        int first = arg_entry_command == CMD_KEYG ? CMD_KEY1_GTO : CMD_KEY1_XEQ;
         key_start_arg_entry(first + n - 1);
     } else if (key == KEY_BACKSPACE) {
         cancel(CMD_NULL);

@@ -82,7 +82,7 @@ static void apply_unit_to_line(const char *u, int length, bool shift) {
     CommandArg arg;
     const char *literal = nullptr;
     prog_fetch_step(&offset, &command, &arg, false, &literal);
-    if (command != CMD_NUMBER && command != CMD_NUMBER_UNIT) return disp_beep_error();
+    if (command != CMD_NUMBER && command != CMD_N_PLUS_U) return disp_beep_error();
     std::string unit;
     bool ok = command == CMD_NUMBER
                   ? combined_unit(nullptr, 0, u, length, shift, &unit)
@@ -324,7 +324,7 @@ static void program_choice_key(int section, int dir, int item) {
     }
     const LabelEntry *label = label_of(dir, item);
     if (label == nullptr) return pend_null();
-    int command = CMD_PGMMENU_PICK;
+    int command = CMD_EQN_PUSH;
     if (section == CATSECT_PGM_SOLVE) command = program_mode() ? CMD_PGMSLV : CMD_PGMSLV_MENU;
     else if (section == CATSECT_PGM_INTEG) command = program_mode() ? CMD_PGMINT : CMD_PGMINT_MENU;
     key_pend_name(command, label->name, label->length);

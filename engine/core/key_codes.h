@@ -3,6 +3,9 @@
 // command n from a skin macro.
 #pragma once
 
+// KEY_CHAR_BASE and KEY_COMMAND_BASE: the front end sends them too.
+#include "vornak_engine.h"
+
 constexpr int KEY_TICK = 0;
 constexpr int KEY_MENU1 = 1;          // the six menu keys are 1-6
 constexpr int KEY_ENTER = 13;
@@ -29,6 +32,4 @@ constexpr int KEY_0 = 34;
 constexpr int KEY_RADIX = 35;
 constexpr int KEY_RUN_STOP = 36;
 constexpr int KEY_ADD = 37;
-constexpr int KEY_CHAR_BASE = 1024;   // 1024 + c: character c typed
 constexpr int KEY_CHAR_LF = KEY_CHAR_BASE + 10;   // calculator character 10 itself
-constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro

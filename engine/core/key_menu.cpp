@@ -108,7 +108,7 @@ static void custom_local_label_key(int menu, bool shift, int k) {
 
 // A command named by a custom key, with the few that act at once.
 static void custom_command_key(int command) {
-    if (command == CMD_CLALL_TYPED) {
+    if (command == CMD_CLALL_ASK) {
         confirm_clear_all = true;
         menu_set(MENU_LEVEL_ALPHA, -1);
         pending_command = PENDING_NONE;

@@ -99,7 +99,7 @@ static void varmenu_key(bool shift, int k) {
     case 4: return key_pend_name(CMD_XAXIS, name, length);
     case 5: return key_pend_name(CMD_YAXIS, name, length);
     case 7: return key_pend_name(CMD_VARMENU_STO, name, length);
-    default: return key_pend_name(again ? CMD_VARMENU_RESUME : CMD_VARMENU_STO, name, length);
+    default: return key_pend_name(again ? CMD_EQN_TO_ALPHA : CMD_VARMENU_STO, name, length);
     }
 }
 
@@ -115,7 +115,7 @@ static bool varmenu_other(bool shift, int key) {
     if (key != KEY_EXIT) return false;
     int role = varmenu_role;
     menu_set(MENU_LEVEL_APP, -1);
-    if (role == 3) return key_pend_name(CMD_VARMENU_RESUME, "", 0), true;
+    if (role == 3) return key_pend_name(CMD_EQN_TO_ALPHA, "", 0), true;
     key_trace_name("EXIT");
     pending_command = PENDING_CANCELLED;
     return true;

@@ -212,7 +212,7 @@ void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *
         return;
     }
     int cmd = fetch_one(e, offset, arg, resolve, literal_text);
-    if (cmd == CMD_NUMBER_UNIT) {
+    if (cmd == CMD_N_PLUS_U) {
         const int after = *offset;
         int pos = after;
         if (fetch_one(e, &pos, arg, false, literal_text) == CMD_NUMBER) {
@@ -220,7 +220,7 @@ void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *
             if (fetch_one(e, &pos, arg, false, nullptr) == CMD_XSTR) {
                 arg->number = value;
                 *offset = pos;
-                *command = CMD_NUMBER_UNIT;
+                *command = CMD_N_PLUS_U;
                 return;
             }
         }
@@ -375,7 +375,7 @@ bool store_number_with_unit(int offset, const CommandArg *arg, const char *text,
     flag_bytes[FLAG_PRINT_STACK] = f16;
     CommandArg none;
     none.kind = AK_NONE;
-    return ok && store_step(offset, CMD_NUMBER_UNIT, &none, nullptr, 0);
+    return ok && store_step(offset, CMD_N_PLUS_U, &none, nullptr, 0);
 }
 
 bool store_step(int offset, int command, const CommandArg *arg_in, const char *text, int text_length) {

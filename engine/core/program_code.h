@@ -61,7 +61,7 @@ inline int prog_code_raw_length(const uint8_t *p) {
 // Length of the line at p: the three steps of a complete N+U line, else one.
 inline int prog_code_line_length(const uint8_t *p) {
     int n = prog_code_raw_length(p);
-    if (prog_code_command(p) != CMD_NUMBER_UNIT || prog_code_command(p + n) != CMD_NUMBER) return n;
+    if (prog_code_command(p) != CMD_N_PLUS_U || prog_code_command(p + n) != CMD_NUMBER) return n;
     int m = prog_code_raw_length(p + n);
     if (prog_code_command(p + n + m) != CMD_XSTR) return n;
     return n + m + prog_code_raw_length(p + n + m);

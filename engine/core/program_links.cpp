@@ -1,15 +1,17 @@
-// Stand-ins for the display and the equation references behind the
-// declarations of program_links.h; the real modules replace the bodies.
+// Program memory's calls into the display and the equation records.
 #include "core/program_links.h"
 
 #include "display/disp_error.h"
+#include "display/menu_user.h"
 
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/value.h"
 
 void prog_show_error(ErrorCode code) { disp_show_error(code); }
-void prog_refresh_varmenu() {}
+// A stored or deleted step may add or remove the open menu's MVAR steps, or
+// its label: the keys are drawn again (a menu left without variables closes).
+void prog_refresh_varmenu() { menu_draw_varmenu(); }
 
 void prog_equation_ref_add(int slot) {
     Directory *d = dir_equations;

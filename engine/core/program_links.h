@@ -1,8 +1,5 @@
 // What program memory needs from the display (error messages, the variable
 // menu keys) and the equation reference counts.
-//
-// program_links.cpp holds a small stand-in for the varmenu refresh until
-// that module exists; errors go to the display.
 #pragma once
 
 #include "core/errors.h"

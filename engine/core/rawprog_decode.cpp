@@ -248,7 +248,7 @@ int rawprog_decode_long_form(uint8_t prefix, const uint8_t *bytes, RawImportStat
             if (rest_length < 1) break;
             const int k = rest[rest_length - 1];
             if (k <= 17)
-                return text_step(CMD_ASSIGN_KEY0 + k, AK_NAME, rest, rest_length - 1, swap_carets, arg);
+                return text_step(CMD_ASSIGN_FIRST + k, AK_NAME, rest, rest_length - 1, swap_carets, arg);
             return string_literal(bytes, m, swap_carets, arg);
         }
         case 0xC2: case 0xC3: case 0xCA: case 0xCB: {

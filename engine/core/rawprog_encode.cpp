@@ -72,7 +72,7 @@ namespace {
 
 bool is_label_command(int command) {
     return command == CMD_LBL || command == CMD_XEQ || command == CMD_GTO ||
-           (command >= CMD_KEY_GTO_FIRST && command <= CMD_KEY_XEQ_LAST);
+           (command >= CMD_KEY1_GTO && command <= CMD_KEY_XEQ_LAST);
 }
 
 // The argument byte of a step, or -1 when the argument has none.  A number
@@ -368,7 +368,7 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
         }
         return;
     }
-    case CMD_NUMBER_UNIT:
+    case CMD_N_PLUS_U:
         s.put(0xA6);
         s.put(0xF7);
         if (a.kind == AK_LONG_TEXT) {
@@ -388,9 +388,9 @@ void encode_step(RawOut *o, int command, const CommandArg &a, const char *kept, 
                 s.put_text(a.payload.text, a.length);
                 s.put(command - CMD_ASSIGN_FIRST);
             }
-        } else if (command >= CMD_KEY_GTO_FIRST && command <= CMD_KEY_XEQ_LAST) {   // KEY n GTO, KEY n XEQ
+        } else if (command >= CMD_KEY1_GTO && command <= CMD_KEY_XEQ_LAST) {   // KEY n GTO, KEY n XEQ
             const bool gto = command <= CMD_KEY_GTO_LAST;
-            const int key = 1 + command - (gto ? CMD_KEY_GTO_FIRST : CMD_KEY_XEQ_FIRST);
+            const int key = 1 + command - (gto ? CMD_KEY1_GTO : CMD_KEY1_XEQ);
             if (a.kind == AK_NAME || a.kind == AK_IND_NAME) {
                 ok = a.length <= 13;
                 if (ok) {
@@ -436,7 +436,7 @@ bool encode_program(RawOut *o, int program, bool with_end) {
             if (with_end) encode_step(o, command, arg, nullptr, false);
             break;
         }
-        encode_step(o, command, arg, command == CMD_NUMBER || command == CMD_NUMBER_UNIT ? kept : nullptr,
+        encode_step(o, command, arg, command == CMD_NUMBER || command == CMD_N_PLUS_U ? kept : nullptr,
                     state_saving);
     }
     out_flush(o);

@@ -278,7 +278,7 @@ int disp_fit_real(const CalcReal &x, char *buffer, int width) {
 namespace {
 
 void set_format(int digits, int mode) {
-    for (int i = 0; i < 4; i++) flag_bytes[FLAG_DIGITS_8 + i] = (digits >> (3 - i)) & 1;
+    flag_set_display_digits(digits);
     flag_bytes[FLAG_FIX_OR_ALL] = mode == FMT_FIX || mode == FMT_ALL;
     flag_bytes[FLAG_ENG_OR_ALL] = mode == FMT_ENG || mode == FMT_ALL;
 }

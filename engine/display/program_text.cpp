@@ -116,7 +116,7 @@ void put_argument(char *buf, int size, int *pos, const CommandEntry &e, const Co
 }
 
 bool is_number_line(int command, const CommandArg *arg) {
-    return command == CMD_NUMBER || (command == CMD_NUMBER_UNIT && arg->kind == AK_LONG_TEXT);
+    return command == CMD_NUMBER || (command == CMD_N_PLUS_U && arg->kind == AK_LONG_TEXT);
 }
 
 // The digits of a number step that keeps no typed text: every significant
@@ -135,7 +135,7 @@ void put_number_line(char *buf, int size, int *pos, int command, const CommandAr
         char digits[60];
         disp_append_bytes(buf, size, pos, digits, number_step_text(arg->number, digits, sizeof digits));
     }
-    if (command == CMD_NUMBER_UNIT) {
+    if (command == CMD_N_PLUS_U) {
         disp_append_char(buf, size, pos, '_');
         disp_append_bytes(buf, size, pos, arg->payload.long_text, arg->length);
     }
@@ -145,9 +145,9 @@ int number_line_length(int command, const CommandArg *arg, const char *number_te
     char scratch[LINE_BUFFER * 2];
     int pos = 0;
     CommandArg shown = *arg;
-    if (command == CMD_NUMBER_UNIT) shown.length = 0;
+    if (command == CMD_N_PLUS_U) shown.length = 0;
     put_number_line(scratch, sizeof scratch, &pos, command, &shown, number_text);
-    return pos + (command == CMD_NUMBER_UNIT ? arg->length : 0);
+    return pos + (command == CMD_N_PLUS_U ? arg->length : 0);
 }
 
 // "nn" and the mark.
@@ -290,7 +290,7 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
     }
     if (is_number_line(command, arg)) {
         int whole = pos + number_line_length(command, arg, number_text);
-        if (whole > size && heap != nullptr && command == CMD_NUMBER_UNIT) {
+        if (whole > size && heap != nullptr && command == CMD_N_PLUS_U) {
             int n = line_in_block(whole, line, mark, command, arg, number_text, heap);
             if (n >= 0) return n;
         }

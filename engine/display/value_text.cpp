@@ -122,7 +122,7 @@ bool var_exists(int id, const char *name, int length) {
 
 DispFormat disp_current_format() {
     DispFormat f;
-    f.digits = 8 * flag_bytes[FLAG_DIGITS_8] + 4 * flag_bytes[FLAG_DIGITS_8 + 1] + 2 * flag_bytes[FLAG_DIGITS_8 + 2] + flag_bytes[FLAG_DIGITS_1];
+    f.digits = flag_display_digits();
     bool f40 = flag_is_set(FLAG_FIX_OR_ALL), f41 = flag_is_set(FLAG_ENG_OR_ALL);
     f.mode = f40 ? (f41 ? FMT_ALL : FMT_FIX) : (f41 ? FMT_ENG : FMT_SCI);
     f.grouping = flag_is_set(FLAG_GROUPING);

@@ -149,8 +149,8 @@ bool lex_next_token(EquationLexer *lx, std::string *token, int *start) {
         return true;
     }
     switch (c) {
-    case 0: *token = "/"; return true;
-    case 1: *token = "*"; return true;
+    case 0: token->assign(1, '/'); return true;
+    case 1: token->assign(1, '*'); return true;
     case 9: *token = "<="; return true;
     case 11: *token = ">="; return true;
     case 12: *token = "<>"; return true;

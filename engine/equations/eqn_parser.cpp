@@ -824,7 +824,12 @@ Evaluator *parse_equation_with_header(const char *text, int length, bool *header
         p->lexer.compat_mode = true;
         std::string tok;
         int pos;
-        if (lex_next_token(&p->lexer, &tok, &pos) && lex_is_identifier(&p->lexer, tok)) {
+        // Header names may hold the COMP name characters, but "{" and "["
+        // open a list or an array in standard mode: "{1:2" is an unclosed
+        // list there, not an equation named "{1" (nor is "[[1]:[[2]]]" one
+        // named "[[1]" whose body fails further on).
+        if (lex_next_token(&p->lexer, &tok, &pos) && lex_is_identifier(&p->lexer, tok) &&
+            (caller_mode || (tok[0] != '{' && tok[0] != '['))) {
             name = tok;
             std::string sep;
             if (lex_next_token(&p->lexer, &sep, &pos)) {

@@ -45,6 +45,8 @@ bool eng_power_cycle();   // true: a program runs (start the runner)
 // Keys: 0 the runner's tick, 1-37 the keypad, 1024 + c a typed Unicode
 // character, 2048 + n command n.  Each returns keep-running: the runner
 // goes on calling eng_keydown(0) while it is true.
+constexpr int KEY_CHAR_BASE = 1024;      // 1024 + c: character c typed
+constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro
 bool eng_keydown(int key, bool *enqueued, int *repeat);
 bool eng_keydown_macro(const char *text, bool is_character, bool *enqueued, int *repeat);
 bool eng_keyup();

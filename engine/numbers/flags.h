@@ -58,6 +58,16 @@ enum FlagNumber : int {
 
 inline bool flag_is_set(int n) { return flag_bytes[n] != 0; }
 
+// The display digit count 0..15: flags 36-39 read as one number, 36 the
+// highest bit.
+inline int flag_display_digits() {
+    return 8 * flag_is_set(FLAG_DIGITS_8) + 4 * flag_is_set(FLAG_DIGITS_8 + 1) + 2 * flag_is_set(FLAG_DIGITS_8 + 2) +
+           flag_is_set(FLAG_DIGITS_1);
+}
+inline void flag_set_display_digits(int digits) {
+    for (int bit = 0; bit < 4; bit++) flag_bytes[FLAG_DIGITS_8 + bit] = (digits >> (3 - bit)) & 1;
+}
+
 // The six flag operations, in the order the flag commands number them.
 enum FlagOp : int { FLAG_OP_SF, FLAG_OP_CF, FLAG_OP_FS, FLAG_OP_FC, FLAG_OP_FS_C, FLAG_OP_FC_C };
 

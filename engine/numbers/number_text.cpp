@@ -42,7 +42,7 @@ int val_format_int(int32_t i, char *buffer, int size) {
 int real_format_display(const CalcReal &x, char *buffer, int size, int base_mode) {
     bool all_f40 = flag_is_set(FLAG_FIX_OR_ALL), f41 = flag_is_set(FLAG_ENG_OR_ALL);
     int fmt = all_f40 && f41 ? FMT_ALL : all_f40 ? FMT_FIX : f41 ? FMT_ENG : FMT_SCI;
-    int digits = 8 * flag_is_set(FLAG_DIGITS_8) + 4 * flag_is_set(FLAG_DIGITS_8 + 1) + 2 * flag_is_set(FLAG_DIGITS_8 + 2) + flag_is_set(FLAG_DIGITS_1);
+    int digits = flag_display_digits();
     return real_format(x, buffer, size, base_mode, digits, fmt, flag_is_set(FLAG_GROUPING), 12, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QSoundEffect>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -31,22 +32,19 @@
 
 static VornakApp *the_app = nullptr;
 
-static bool is_folder(const std::string &path) {
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 static bool file_exists(const std::string &path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
 std::string app_resource_folder() {
-    const char *env = std::getenv("VORNAK_RESOURCES");
-    if (env != nullptr && is_folder(env)) return env;
-    std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/resources";
-    if (is_folder(beside)) return beside;
-    return VORNAK_SOURCE_RESOURCES;
+    return app_resource_folder_from(std::getenv("VORNAK_RESOURCES"),
+                                    QCoreApplication::applicationDirPath().toStdString(), VORNAK_SOURCE_RESOURCES);
+}
+
+std::string app_documentation_file() {
+    return app_documentation_file_from(QCoreApplication::applicationDirPath().toStdString(),
+                                       VORNAK_SOURCE_DIR "/README.md");
 }
 
 VornakApp::VornakApp() {
@@ -157,6 +155,13 @@ bool VornakApp::launch() {
     main_window->setCentralWidget(calc_view);
     build_menus();
     printout_window = std::make_unique<PrintWindow>();
+    // Back at its place and height, in whole text lines (18 pixel rows); a
+    // stored height is outside input and is bounded.
+    int print_height = shell_state.print_geometry_known ? shell_state.print_height : 600;
+    print_height = std::clamp(print_height, PRINT_LINE_PIXELS, PRINT_WINDOW_MAX_HEIGHT) / PRINT_LINE_PIXELS * PRINT_LINE_PIXELS;
+    printout_window->resize(printout_window->width(), print_height);
+    printout_window->setSizeIncrement(1, PRINT_LINE_PIXELS);
+    if (shell_state.print_geometry_known) printout_window->move(shell_state.print_x, shell_state.print_y);
     printout_window->initial_update();
     if (shell_state.print_window_open) printout_window->show();
 
@@ -231,6 +236,14 @@ void VornakApp::terminate() {
     shell_state.main_x = origin.x();
     shell_state.main_y = origin.y();
     shell_state.main_origin_known = true;
+    if (printout_window != nullptr) {
+        shell_state.print_x = printout_window->pos().x();
+        shell_state.print_y = printout_window->pos().y();
+        shell_state.print_height = printout_window->height();
+    } else {
+        shell_state.print_x = shell_state.print_y = shell_state.print_height = 0;
+    }
+    shell_state.print_geometry_known = true;
     prefs_save(support.state);
     std::string path = state_path();
     if (!path.empty()) eng_save_state(path.c_str());

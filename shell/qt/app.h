@@ -72,6 +72,7 @@ public:
     void copy_print_out_as_text();
     void copy_print_out_as_image();
     void show_about();
+    void show_documentation();
     void show_preferences();
     void show_states();
     void load_skins();
@@ -108,5 +109,7 @@ private:
 };
 
 // The folder of the shipped resources: $VORNAK_RESOURCES, else "resources"
-// beside the executable, else the source tree's.
+// beside the executable, else the installed one, else the source tree's.
 std::string app_resource_folder();
+// The README the Help menu opens; empty when it cannot be found.
+std::string app_documentation_file();

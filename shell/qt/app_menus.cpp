@@ -5,13 +5,16 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QUrl>
 
 #include "alert.h"
+#include "calc_view.h"
 #include "app.h"
 #include "prefs_window.h"
 #include "print_files.h"
@@ -53,6 +56,12 @@ void VornakApp::build_menus() {
     print->addAction("C&lear Print-Out", this, [this] { clear_print_out(); });
 
     QMenu *help = bar->addMenu("&Help");
+    QAction *shortcuts = help->addAction("&Keyboard Shortcuts", this, [this] { calc_view->toggle_keyboard_shortcuts(); });
+    shortcuts->setCheckable(true);
+    shortcuts->setChecked(calc_view->keyboard_shortcuts_showing());
+    calc_view->set_keyboard_shortcuts_menu_item(shortcuts);
+    help->addAction("&Documentation", this, [this] { show_documentation(); });
+    help->addSeparator();
     help->addAction("&About Vornak", this, [this] { show_about(); });
 }
 
@@ -126,6 +135,18 @@ void VornakApp::copy_print_out_as_image() { QApplication::clipboard()->setImage(
 void VornakApp::show_about() {
     alert_show(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
                std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
+}
+
+// The documentation is the README that comes with the programs, opened
+// with the desktop's own viewer for it.
+void VornakApp::show_documentation() {
+    const std::string file = app_documentation_file();
+    if (file.empty()) {
+        alert_show("Error", "The documentation (README.md) was not found.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+        alert_show("Error", "The documentation \"" + file + "\" could not be opened.");
 }
 
 void VornakApp::show_preferences() {

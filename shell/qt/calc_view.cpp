@@ -1,5 +1,7 @@
 #include "calc_view.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include "calc_input.h"
 #include "skin_image.h"
 #include "skin_layout.h"
+#include "skin_shortcuts.h"
 #include "skin_view.h"
 #include "state_record.h"
 
@@ -166,8 +169,34 @@ void CalcView::paintEvent(QPaintEvent *) {
         const AnnunciatorArea &a = l.annunciators[i];
         draw_at(a.display, a.source);
     }
+    if (shortcuts_showing) draw_shortcuts(p);
     if (palette().color(QPalette::Window).lightness() < 128)
         p.fillRect(QRectF(0, 0, skin_w(), H), QColor(0, 0, 0, 38));
+}
+
+// Over the picture: a white veil, then each key with computer keys gets a
+// lighter box with its shifted line above its unshifted one.  The painter
+// works in skin pixels (top-down) here.
+void CalcView::draw_shortcuts(QPainter &p) {
+    const double H = skin_h();
+    const QColor veil(255, 255, 255, 128);
+    p.fillRect(QRectF(0, 0, skin_w(), H), veil);
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::sqrt(skin_w() * H) / 42))));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (const ShortcutLabel &item : skin_collect_shortcuts()) {
+        const double top = H - item.y - item.height;
+        p.fillRect(QRectF(item.x + 2, top + 2, item.width - 4, item.height - 4), veil);
+        p.drawText(QRectF(item.x + 4, top + 4, item.width - 8, item.height - 8),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(skin_shortcut_label(item)));
+    }
+}
+
+void CalcView::toggle_keyboard_shortcuts() {
+    shortcuts_showing = !shortcuts_showing;
+    if (shortcuts_menu_item != nullptr) shortcuts_menu_item->setChecked(shortcuts_showing);
+    update();
 }
 
 void CalcView::resizeEvent(QResizeEvent *event) {

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <string>
 
+class QAction;
 class QKeyEvent;
+class QPainter;
 
 class CalcView : public QWidget {
     Q_OBJECT
@@ -23,6 +25,12 @@ public:
     QPoint widget_point(double x, double y) const;
     // Skin pixels (bottom-up) of a widget point.
     void to_skin(const QPointF &point, int *x, int *y) const;
+
+    // The overlay of each key's computer keys, off at the start; the menu
+    // item's check mark follows it.
+    void toggle_keyboard_shortcuts();
+    bool keyboard_shortcuts_showing() const { return shortcuts_showing; }
+    void set_keyboard_shortcuts_menu_item(QAction *item) { shortcuts_menu_item = item; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,9 +48,12 @@ private:
     double scale() const;
     double offset_x() const;
     double offset_y() const;
+    void draw_shortcuts(QPainter &p);
 
     QImage picture;         // the skin, in the widget's colour format
     QImage display_image;   // the engine's display, 1 bit a pixel
+    bool shortcuts_showing = false;
+    QAction *shortcuts_menu_item = nullptr;
 };
 
 // A key event as the keymap sees it: the characters (function keys as

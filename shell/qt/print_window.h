@@ -3,6 +3,11 @@
 // newest line as lines are printed.
 #pragma once
 
+// A text line is 9 printer rows, 18 pixel rows on the paper; the window's
+// height goes in whole lines.
+constexpr int PRINT_LINE_PIXELS = 18;
+constexpr int PRINT_WINDOW_MAX_HEIGHT = 18 * 500;
+
 #include <QImage>
 #include <QMainWindow>
 #include <QWidget>

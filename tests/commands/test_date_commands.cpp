@@ -65,7 +65,7 @@ protected:
     static std::string message() { return disp_messages.empty() ? std::string() : disp_messages[0]; }
     // FIX p: the display digits of flags 36-39.
     static void digits(int p) {
-        for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (p >> (3 - i)) & 1;
+        flag_set_display_digits(p);
         flag_bytes[40] = flag_bytes[41] = 0;
     }
 };

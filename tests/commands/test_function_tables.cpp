@@ -41,7 +41,7 @@ bool set_display_format(const std::string &mode) {
     if (mode.size() < 4) return false;
     const std::string kind = mode.substr(0, 3);
     int digits = std::atoi(mode.c_str() + 3);
-    for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (digits >> (3 - i)) & 1;
+    flag_set_display_digits(digits);
     if (kind == "FIX") { flag_bytes[40] = 1; flag_bytes[41] = 0; }
     else if (kind == "SCI") { flag_bytes[40] = 0; flag_bytes[41] = 0; }
     else if (kind == "ENG") { flag_bytes[40] = 0; flag_bytes[41] = 1; }

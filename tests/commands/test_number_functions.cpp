@@ -36,7 +36,7 @@ protected:
         EXPECT_EQ(depth(), d);
     }
     static void set_format(bool fix, bool eng_or_all, int digits) {
-        for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (digits >> (3 - i)) & 1;
+        flag_set_display_digits(digits);
         flag_bytes[40] = fix;
         flag_bytes[41] = eng_or_all;
     }

@@ -290,7 +290,7 @@ TEST_F(KeyEventTest, ProgramModeStoresTheNumberWithItsNormalisedUnit) {
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
-    ASSERT_EQ(command, CMD_NUMBER_UNIT);
+    ASSERT_EQ(command, CMD_N_PLUS_U);
     EXPECT_DOUBLE_EQ(real_to_double(arg.number), 12);
     std::string unit;
     ASSERT_TRUE(unit_normalize_text("km", 2, &unit));

@@ -164,9 +164,9 @@ TEST_F(ProgramTest, NumberWithUnitIsThreeStepsAndOneLine) {
     EXPECT_EQ(host_double_printed.size(), 1u) << "the N+U line, not its parts";
     EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
 
-    EXPECT_EQ(code(0)[0], CMD_NUMBER_UNIT & 0xFF);
+    EXPECT_EQ(code(0)[0], CMD_N_PLUS_U & 0xFF);
     Fetched f = fetch(0);
-    EXPECT_EQ(f.command, CMD_NUMBER_UNIT);
+    EXPECT_EQ(f.command, CMD_N_PLUS_U);
     EXPECT_EQ(f.arg.kind, AK_LONG_TEXT);
     EXPECT_EQ(std::string(f.arg.payload.long_text, f.arg.length), "m/s");
     EXPECT_TRUE(real_eq(f.arg.number, a.number));
@@ -186,11 +186,11 @@ TEST_F(ProgramTest, NumberWithUnitIsThreeStepsAndOneLine) {
 }
 
 TEST_F(ProgramTest, NumberWithUnitWithoutItsPartsStandsAlone) {
-    ASSERT_TRUE(append(CMD_NUMBER_UNIT, arg_none()));
+    ASSERT_TRUE(append(CMD_N_PLUS_U, arg_none()));
     ASSERT_TRUE(append(CMD_NUMBER, arg_real(real_from_int(4))));
     ASSERT_TRUE(append(1, arg_none()));
     Fetched f = fetch(0);
-    EXPECT_EQ(f.command, CMD_NUMBER_UNIT);
+    EXPECT_EQ(f.command, CMD_N_PLUS_U);
     EXPECT_EQ(f.arg.kind, AK_NONE);
     EXPECT_EQ(f.text, nullptr);
     EXPECT_EQ(f.next, 2);

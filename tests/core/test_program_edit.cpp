@@ -262,7 +262,7 @@ TEST_F(ProgramEditTest, XToLineByKind) {
     ASSERT_EQ(prog_x_to_line(), E_NONE);
     std::vector<Line> got = lines(0);
     ASSERT_EQ(got.size(), 5u) << "a number with unit is one line";
-    EXPECT_EQ(got[3].command, CMD_NUMBER_UNIT);
+    EXPECT_EQ(got[3].command, CMD_N_PLUS_U);
     EXPECT_EQ(got[3].text, "kg");
     stack_push(val_new_string("HELLO WORLD", 11));
     ASSERT_EQ(prog_x_to_line(), E_NONE);

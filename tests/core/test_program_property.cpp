@@ -65,7 +65,7 @@ Generated generate(std::mt19937 &rng) {
     d.command = g.command;
     d.arg = g.arg;
     if (g.command == CMD_NUMBER && g.literal && std::strchr(g.literal, '_')) {
-        d.command = CMD_NUMBER_UNIT;
+        d.command = CMD_N_PLUS_U;
         d.arg.kind = AK_LONG_TEXT;
         d.text = "kg";
     } else if (g.arg.kind == AK_NAME) {
@@ -99,7 +99,7 @@ protected:
                 case AK_LITERAL: ASSERT_TRUE(real_eq(got.number, want.arg.number)); break;
                 default: break;
                 }
-                if (cmd == CMD_NUMBER_UNIT) {
+                if (cmd == CMD_N_PLUS_U) {
                     ASSERT_TRUE(real_eq(got.number, want.arg.number));
                 }
             }

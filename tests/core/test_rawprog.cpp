@@ -210,7 +210,7 @@ TEST_F(RawProgTest, EveryWrittenStepReadsBackAsItself) {
     };
     int written = 0;
     for (int c = 0; c < CMD_COUNT; c++) {
-        if (c == CMD_NUMBER || c == CMD_XSTR || c == CMD_NUMBER_UNIT || c == CMD_EMBEDDED_EQN) continue;
+        if (c == CMD_NUMBER || c == CMD_XSTR || c == CMD_N_PLUS_U || c == CMD_EMBEDDED_EQN) continue;
         for (const CommandArg &a : args) {
             // Known to be lost by the byte format (see SharedSecondBytesKeepTheTypedForms).
             if (c == GSTO && a.kind == AK_IND_NAME) continue;

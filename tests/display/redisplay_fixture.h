@@ -45,7 +45,7 @@ protected:
     }
     // FIX n (n 0 to 11).
     static void fix(int n) {
-        for (int i = 0; i < 4; i++) flag_bytes[36 + i] = (n >> (3 - i)) & 1;
+        flag_set_display_digits(n);
         flag_bytes[40] = 1;
         flag_bytes[41] = 0;
     }

@@ -1,6 +1,7 @@
 // The catalogue's lists of variables, programs and directories built from a
 // real directory tree: order, duplicates, hollow keys, the refresh, and a
 // list that runs out of memory.
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/exec.h"
 #include "core/keys.h"
@@ -10,8 +11,6 @@
 #include "display/menu_program_fixture.h"
 
 namespace {
-
-constexpr int CMD_CLX = 0;
 
 class CatalogListTest : public MenuProgramTest {
 protected:

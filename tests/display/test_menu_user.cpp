@@ -30,10 +30,10 @@ TEST_F(UserMenuTest, BindingNumbersMatchNames) {
     EXPECT_EQ(key_find_command_by_name("VARMENU", 7), 111);
     EXPECT_EQ(key_find_command_by_name("GETKEY", 6), 112);
     EXPECT_EQ(key_find_command_by_name("CUSTOM", 6), 230);
-    EXPECT_EQ(name(CMD_KEY_GTO_FIRST), "KEY 1 GTO");
-    EXPECT_EQ(name(CMD_KEY_GTO_FIRST + 8), "KEY 9 GTO");
-    EXPECT_EQ(name(CMD_KEY_XEQ_FIRST), "KEY 1 XEQ");
-    EXPECT_EQ(name(CMD_KEY_XEQ_FIRST + 8), "KEY 9 XEQ");
+    EXPECT_EQ(name(CMD_KEY1_GTO), "KEY 1 GTO");
+    EXPECT_EQ(name(CMD_KEY1_GTO + 8), "KEY 9 GTO");
+    EXPECT_EQ(name(CMD_KEY1_XEQ), "KEY 1 XEQ");
+    EXPECT_EQ(name(CMD_KEY1_XEQ + 8), "KEY 9 XEQ");
     EXPECT_EQ(command_table[CMD_ASSIGN_FIRST].arg_type, ARG_SPECIAL);
     EXPECT_EQ(command_table[CMD_ASSIGN_FIRST + 17].arg_type, ARG_SPECIAL);
 }

@@ -1,5 +1,6 @@
 // The variable menu over real MVAR steps, VARMENU and EQNMENU, and the
 // programmable menu's GTO and XEQ keys, on real program memory.
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/exec.h"
 #include "core/rtn.h"
@@ -8,9 +9,6 @@
 #include "display/menu_user.h"
 
 namespace {
-
-constexpr int CMD_MVAR = 110;
-constexpr int CMD_CLX = 0;
 
 class VarmenuTest : public MenuProgramTest {
 protected:
@@ -81,15 +79,29 @@ TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
     EXPECT_EQ(varmenu_rows, 1);
 }
 
-TEST_F(VarmenuTest, DeletedProgramClosesTheMenuAtTheNextDrawing) {
+TEST_F(VarmenuTest, DeletingTheLabelClosesTheMenuAtOnce) {
     int program = add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
     prog_pos = ProgramPosition{dir_home->id, program, 0};
     prog_delete_step(0);  // the LBL
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    menu_draw_varmenu();
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
     EXPECT_EQ(varmenu_label_length, 0);
+}
+
+TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
+    int program = add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
+    ASSERT_EQ(varmenu("AB"), E_NONE);
+    EXPECT_EQ(menu_row_labels(), "X     ");
+    // a second MVAR right after the first
+    prog_pos = ProgramPosition{dir_home->id, program, 0};
+    int offset = prog_line_to_offset(2);
+    CommandArg y = name_arg("Y");
+    ASSERT_TRUE(prog_insert_step_after(&offset, CMD_MVAR, &y, nullptr));
+    EXPECT_EQ(menu_row_labels(), "X Y    ");
+    // and the first one gone
+    prog_delete_step(prog_line_to_offset(2));
+    EXPECT_EQ(menu_row_labels(), "Y     ");
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
 }
 
 TEST_F(VarmenuTest, LabelsInParentsAndPathDirectories) {

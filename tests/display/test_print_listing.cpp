@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int CMD_ONE_OVER_X = 24;   // steps that need no handler to be listed
-constexpr int CMD_X_SQUARED = 23;
-
 class PrintListing : public PrintTest {
 protected:
     // HOME's program 0: LBL "AB", 1/X, X^2, (GTOL 03,) END.
@@ -21,8 +18,8 @@ protected:
     }
     static void program(bool with_gtol) {
         append(CMD_LBL, name_arg("AB"));
-        append(CMD_ONE_OVER_X);
-        append(CMD_X_SQUARED);
+        append(CMD_1_OVER_X);  // steps that need no handler to be listed
+        append(CMD_X_POW_2);
         if (with_gtol) append(CMD_GTOL, number_arg(3));
         prog_pos.offset = -1;
         host_double_printed.clear();
@@ -73,8 +70,8 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
     prog_pos = ProgramPosition{dir_current->id, p, -1};
     flag_bytes[FLAG_PRINT_TRACE] = 0;
     append(CMD_LBL, name_arg("T"));
-    append(CMD_ONE_OVER_X);
-    append(CMD_X_SQUARED);
+    append(CMD_1_OVER_X);  // steps that need no handler to be listed
+    append(CMD_X_POW_2);
     append(CMD_GTOL, number_arg(3));
     prog_pos.offset = -1;
     flag_bytes[FLAG_PRINT_TRACE] = 1;
@@ -88,7 +85,7 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
 }
 
 TEST_F(PrintListing, PackedLinesFillTheWidth) {
-    for (int i = 0; i < 9; i++) append(CMD_ONE_OVER_X);
+    for (int i = 0; i < 9; i++) append(CMD_1_OVER_X);  // steps that need no handler to be listed
     prog_pos.offset = -1;
     host_double_printed.clear();
     flag_bytes[FLAG_PRINT_TRACE] = 1;
@@ -168,10 +165,10 @@ TEST_F(PrintListing, SingleLineIsAlignedAndTheCallerGoesOn) {
 TEST_F(PrintListing, LinesStoredInBulkAreNotPrinted) {
     flag_bytes[FLAG_PRINT_STACK] = 1;   // NORM prints each line stored
     prog_loading = true;                // a state load, a compiled equation
-    append(CMD_ONE_OVER_X);
+    append(CMD_1_OVER_X);  // steps that need no handler to be listed
     prog_loading = false;
     EXPECT_TRUE(printed().empty());
-    append(CMD_X_SQUARED);
+    append(CMD_X_POW_2);
     EXPECT_EQ(printed(), std::vector<std::string>{right("02 X^2     ")});
 }
 

@@ -83,8 +83,8 @@ TEST(EqnParser, Failures) {
         {"1234567890123456789012345678901234567", "ERR@0"},
         {"[]", "ERR@1"},
         {"[[]]", "ERR@2"},
-        {"[[1]:[[2]]]", "ERR@10"},   // the header attempt reads "[[1]" as a name and gets further
-        {"{1:2", "NameTag[{1](2)"},   // a header name is read with the COMP name characters
+        {"[[1]:[[2]]]", "ERR@6"},    // at the nested "["
+        {"{1:2", "ERR@4"},           // an unclosed list, not a header named "{1"
         {"({1:2)", "ERR@5"},
         {"{1;2}", "ERR@2"},
         {"BREAK", "ERR@5"},   // the token after a name is read before the name fails
@@ -205,6 +205,35 @@ TEST(EqnParser, PrefixesAndHeaders) {
         {"F(X) :X", "NameTag[F(X)](X)"},
     };
     check(cases, sizeof cases / sizeof cases[0], false);
+}
+
+// Where a text that may or may not start with a header fails: the larger
+// position of the two readings, and a literal's opening bracket never
+// starts a header name in standard mode.
+TEST(EqnParser, HeaderErrorPositions) {
+    const ParseCase std_cases[] = {
+        {"{1:2", "ERR@4"},
+        {"{1:2}", "List(1,2)"},
+        {"{A}:B", "ERR@3"},             // trailing ":" after the list
+        {"[1:2", "ERR@4"},
+        {"[1:2]", "Array[vector]([1,2])"},
+        {"[[1]:[[2]]]", "ERR@6"},
+        {"[A]:1", "ERR@3"},
+        {"F:{1:2", "ERR@6"},            // a header, then the unclosed list
+        {"F(X):[1:2", "ERR@9"},
+        {"F(X:Y):X+", "ERR@9"},
+        {"F(X:Y:X", "ERR@7"},           // no header: the call's arguments run to the end
+        {"F(1):X", "ERR@4"},            // a number is no parameter: F(1) is a call, ":" trails
+        {"F(X)):X", "ERR@4"},
+        {"F::X", "ERR@2"},              // header F, then ":X" is no expression
+        {"A{1:2}", "ERR@5"},            // header "A{1" (a "{" inside a name), then "}" trails
+    };
+    for (const ParseCase &c : std_cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+    const ParseCase comp_cases[] = {
+        {"{1:2", "NameTag[{1](2)"},     // in compatibility mode "{1" is a name like any other
+        {"[A]:1", "NameTag[[A]](1)"},
+    };
+    for (const ParseCase &c : comp_cases) EXPECT_EQ(parsed(c.text, true), c.tree) << c.text;
 }
 
 TEST(EqnParser, BuiltinsAndTheirArgumentCounts) {

@@ -178,3 +178,39 @@ TEST(ShippedSounds, HeadersAndLengths) {
         EXPECT_LT(std::abs(static_cast<int16_t>(u16(b, b.size() - 2))), 200);
     }
 }
+
+// A program finds the shipped files wherever it runs from: a build tree
+// (resources beside it), an install (bin/ next to share/), or, failing
+// both, the source tree it was built from.
+TEST(ResourceLookup, EnvironmentThenBesideThenInstalledThenFallback) {
+    ScratchFolder root;
+    const std::string bin = root.file("bin"), installed = root.file("share/vornak/resources");
+    ASSERT_EQ(std::system(("mkdir -p '" + bin + "' '" + installed + "' '" + root.file("env") + "'").c_str()), 0);
+    const std::string env = root.file("env");
+
+    EXPECT_EQ(app_resource_folder_from(env.c_str(), bin, "/fallback"), env);
+    // A variable that names no folder is passed over.
+    EXPECT_EQ(app_resource_folder_from(root.file("nothing").c_str(), bin, "/fallback"), bin + "/" + APP_INSTALLED_RESOURCES);
+    EXPECT_EQ(app_resource_folder_from("", bin, "/fallback"), bin + "/" + APP_INSTALLED_RESOURCES);
+    EXPECT_EQ(app_resource_folder_from(nullptr, bin, "/fallback"), bin + "/" + APP_INSTALLED_RESOURCES);
+    EXPECT_EQ(app_resource_folder_from(nullptr, root.file("elsewhere"), "/fallback"), "/fallback");
+    EXPECT_EQ(app_resource_folder_from(nullptr, "", "/fallback"), "/fallback");
+
+    ASSERT_EQ(std::system(("mkdir '" + bin + "/resources'").c_str()), 0);
+    EXPECT_EQ(app_resource_folder_from(nullptr, bin, "/fallback"), bin + "/resources");
+}
+
+TEST(ResourceLookup, DocumentationInstalledThenFallbackElseNone) {
+    ScratchFolder root;
+    const std::string bin = root.file("bin");
+    ASSERT_EQ(std::system(("mkdir -p '" + bin + "' '" + root.file("share/doc/vornak") + "'").c_str()), 0);
+    root.write("source-README.md", "x");
+    const std::string fallback = root.file("source-README.md");
+
+    EXPECT_EQ(app_documentation_file_from(bin, fallback), fallback);
+    EXPECT_EQ(app_documentation_file_from(bin, root.file("none.md")), "");
+    // A folder of that name is no document.
+    EXPECT_EQ(app_documentation_file_from(bin, root.path), "");
+    root.write("share/doc/vornak/README.md", "y");
+    EXPECT_EQ(app_documentation_file_from(bin, fallback), bin + "/" + APP_INSTALLED_DOCUMENTATION);
+}

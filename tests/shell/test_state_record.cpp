@@ -262,3 +262,15 @@ TEST_F(StateRecord, PathsNeedAFolder) {
 }
 
 }  // namespace
+
+TEST_F(StateRecord, GifHeightFromTheFileIsBounded) {
+    struct { int32_t stored, used; } cases[] = {
+        {-5, 16}, {0, 16}, {8, 16}, {15, 16}, {16, 16}, {256, 256}, {32767, 32767}, {32768, 32767}, {INT32_MAX, 32767},
+    };
+    for (const auto &c : cases) {
+        std::string record = full_record();
+        for (int i = 0; i < 4; i++) record[520 + i] = static_cast<char>((static_cast<uint32_t>(c.stored) >> (8 * i)) & 255);
+        ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, record)), PREFS_READ) << c.stored;
+        EXPECT_EQ(shell_state.gif_max_height, c.used) << c.stored;
+    }
+}

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "print_window.h"
 #include "printout.h"
 #include "printout_gif.h"
+#include "shell_version.h"
 #include "skin_layout.h"
 #include "state_record.h"
 #include "ui/ui_home.h"
@@ -36,12 +38,6 @@ namespace {
 
 class PrintoutUi : public UiHomeTest {
 protected:
-    static void trigger(VornakApp &app, const QString &menu, const QString &item) {
-        QAction *a = menu_action(app, menu, item);
-        ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();
-        a->trigger();
-        QApplication::processEvents();
-    }
     static std::string screen_text() {
         std::string screen;
         for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
@@ -191,8 +187,43 @@ TEST_F(PrintoutUi, AboutShowsTheVersion) {
     ASSERT_TRUE(app.launch());
     trigger(app, "Help", "About Vornak");
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].rfind("About Vornak Decimal: Vornak ", 0), 0u) << alerts[0];
+    EXPECT_EQ(alerts[0].rfind(std::string("About Vornak Decimal: Vornak ") + shell_version_text() + "\n", 0), 0u)
+        << alerts[0];
     app.terminate();
+}
+
+TEST_F(PrintoutUi, TheWindowsPlaceAndHeightAreKeptInWholeLines) {
+    {
+        VornakApp app;
+        ASSERT_TRUE(app.launch());
+        // A first start: 600 pixel rows, cut to whole lines.
+        EXPECT_EQ(app.print_window()->height(), 594);
+        app.print_window()->move(40, 50);
+        app.print_window()->resize(app.print_window()->width(), 200);
+        app.terminate();
+        EXPECT_TRUE(shell_state.print_geometry_known);
+        EXPECT_EQ(shell_state.print_height, 200);
+    }
+    {
+        VornakApp again;
+        ASSERT_TRUE(again.launch());
+        EXPECT_EQ(again.print_window()->height(), 198);
+        EXPECT_EQ(again.print_window()->pos(), QPoint(40, 50));
+        again.terminate();
+    }
+    // A stored height from outside is bounded.
+    for (int stored : {-5, 0, 1 << 30}) {
+        ShellState record = shell_state;
+        record.print_height = stored;
+        uint8_t bytes[16 + SHELL_STATE_LENGTH];
+        prefs_encode(record, bytes);
+        std::ofstream(home + "/Vornak/state", std::ios::binary).write(reinterpret_cast<char *>(bytes), sizeof bytes);
+        VornakApp app;
+        ASSERT_TRUE(app.launch());
+        EXPECT_GE(app.print_window()->height(), 18) << stored;
+        EXPECT_LE(app.print_window()->height(), 18 * 500) << stored;
+        app.terminate();
+    }
 }
 
 // The print file writer read back by Qt's own GIF reader.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "alert.h"
@@ -44,5 +45,13 @@ protected:
     void TearDown() override {
         alert_set_hook(nullptr);
         (void)std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // Chooses a menu item, and lets what it started show.
+    static void trigger(VornakApp &app, const QString &menu, const QString &item) {
+        QAction *a = menu_action(app, menu, item);
+        ASSERT_NE(a, nullptr) << menu.toStdString() << " / " << item.toStdString();
+        a->trigger();
+        QApplication::processEvents();
     }
 };
