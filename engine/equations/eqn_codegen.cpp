@@ -128,7 +128,7 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
         if (l.command == CMD_LBL) {
             if (l.arg.payload.num > 0 && l.arg.payload.num <= ctx->label_counter)
                 label_line[static_cast<size_t>(l.arg.payload.num)] = counter;
-        } else if (l.command == CMD_NUMBER_UNIT) {
+        } else if (l.command == CMD_N_PLUS_U) {
             counter--;
         } else {
             counter++;
@@ -169,7 +169,7 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
             line++;
             if (map) eqn_record_text_pos(map, l.text_pos, line);
         }
-        if (l.command == CMD_NUMBER_UNIT) skip = 2;
+        if (l.command == CMD_N_PLUS_U) skip = 2;
     }
     // 9.
     if (ok && map) {

@@ -136,7 +136,7 @@ void Unit::emit_code(CodeGenContext *ctx) const {
     }
     if (left->is_constant() && right->is_text()) {
         // one unit-literal program line: N+U, the number, the unit's XSTR
-        gen_emit_command(ctx, left->text_position(), CMD_NUMBER_UNIT);
+        gen_emit_command(ctx, left->text_position(), CMD_N_PLUS_U);
         left->emit_code(ctx);
         right->emit_code(ctx);
         return;

@@ -44,7 +44,7 @@ inline std::vector<std::string> eqn_listing(int slot) {
         std::string line;
         if (command == CMD_NUMBER) {
             line = real_format_canonical(arg.number);
-        } else if (command == CMD_NUMBER_UNIT) {
+        } else if (command == CMD_N_PLUS_U) {
             line = std::string(real_format_canonical(arg.number)) + "_" +
                    std::string(arg.payload.long_text, arg.length);
         } else {
