@@ -89,6 +89,27 @@ ErrorCode cmd_getmi(CommandArg *arg) {
     return stack_push(element);
 }
 
+bool mat_store_cell(Value *matrix, int cell, const Value *x) {
+    if (matrix->kind == VK_REAL_MATRIX) {
+        RealMatrixValue *m = static_cast<RealMatrixValue *>(matrix);
+        if (x->kind == VK_REAL) {
+            val_matrix_set_number(m, cell, static_cast<const RealValue *>(x)->x);
+            return true;
+        }
+        const StringValue *s = static_cast<const StringValue *>(x);
+        return val_matrix_set_text(m, cell, val_get_string_chars(s), s->length) != 0;
+    }
+    CalcReal *pair = static_cast<ComplexMatrixValue *>(matrix)->body->cells + 2 * static_cast<int64_t>(cell);
+    if (x->kind == VK_REAL) {
+        pair[0] = static_cast<const RealValue *>(x)->x;
+        pair[1] = real_from_int(0);
+    } else {
+        pair[0] = static_cast<const ComplexValue *>(x)->re;
+        pair[1] = static_cast<const ComplexValue *>(x)->im;
+    }
+    return true;
+}
+
 ErrorCode cmd_putmi(CommandArg *arg) {
     Value *x = stack_items[stack_top];
     ErrorCode e = check_real(stack_items[stack_top - 2]);
@@ -109,24 +130,7 @@ ErrorCode cmd_putmi(CommandArg *arg) {
     }
     // other holders of a shared body keep the old element
     if (!val_unshare(v)) return E_INSUFFICIENT_MEMORY;
-    if (v->kind == VK_REAL_MATRIX) {
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(v);
-        if (x->kind == VK_REAL) {
-            val_matrix_set_number(m, cell, static_cast<RealValue *>(x)->x);
-        } else {
-            StringValue *s = static_cast<StringValue *>(x);
-            if (!val_matrix_set_text(m, cell, val_get_string_chars(s), s->length)) return E_INSUFFICIENT_MEMORY;
-        }
-    } else {
-        CalcReal *pair = static_cast<ComplexMatrixValue *>(v)->body->cells + 2 * cell;
-        if (x->kind == VK_REAL) {
-            pair[0] = static_cast<RealValue *>(x)->x;
-            pair[1] = real_from_int(0);
-        } else {
-            pair[0] = static_cast<ComplexValue *>(x)->re;
-            pair[1] = static_cast<ComplexValue *>(x)->im;
-        }
-    }
+    if (!mat_store_cell(v, cell, x)) return E_INSUFFICIENT_MEMORY;
     return E_NONE;
 }
 
@@ -144,7 +148,7 @@ ErrorCode cmd_getli(CommandArg *arg) {
 
 // Grows the list to n items, zeros before the last, which gets `last`.
 // On failure the list keeps its old items and `last` stays the caller's.
-static ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
+ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
     // one allocation for all the new slots, so a failure is clean
     void *p = mem_realloc(l->body->items, sizeof(Value *) * static_cast<size_t>(n));
     if (p == nullptr) return E_INSUFFICIENT_MEMORY;

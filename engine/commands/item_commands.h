@@ -11,6 +11,7 @@
 #include "core/command_table.h"
 
 struct Value;
+struct ListValue;
 
 ErrorCode cmd_getmi(CommandArg *arg);
 ErrorCode cmd_putmi(CommandArg *arg);
@@ -36,6 +37,16 @@ ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t 
 // place in the alphabet of a lower-case letter at its end; missing parts
 // count as 0.  IDENT pushes it negated.
 int64_t ident_from_version(const char *text);
+
+// Stores X in a cell of a matrix whose body is the caller's own: a real or
+// a string into a real matrix, a real or a complex number into a complex
+// one.  false when a text could not be stored (memory).
+bool mat_store_cell(Value *matrix, int cell, const Value *x);
+
+// Grows the list to n items, real zeros before the last, which gets `last`.
+// 34 with the list as it was (and `last` still the caller's) when memory
+// runs out.
+ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last);
 
 extern const CommandBinding item_command_bindings[];
 extern const int item_command_binding_count;

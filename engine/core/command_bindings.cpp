@@ -33,6 +33,7 @@
 #include "display/menus.h"
 #include "display/plot.h"
 #include "display/print_commands.h"
+#include "equations/eqn_commands.h"
 #include "matrix/mat_commands.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
@@ -76,6 +77,7 @@ void command_bind_all_handlers() {
     command_bind_handlers(mat_command_bindings, mat_command_binding_count);
     command_bind_handlers(mat_index_bindings, mat_index_binding_count);
     command_bind_handlers(mat_editor_bindings, mat_editor_binding_count);
+    command_bind_handlers(eqn_command_bindings, eqn_command_binding_count);
     command_bind_handlers(solve_command_bindings, solve_command_binding_count);
     command_bind_handlers(plot_command_bindings, plot_command_binding_count);
 }

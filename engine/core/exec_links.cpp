@@ -2,6 +2,7 @@
 
 #include "core/rtn.h"
 #include "display/plot.h"
+#include "equations/eqn_data.h"
 #include "matrix/solver.h"
 
 bool exec_links_stub_reentry_on = false;
@@ -9,9 +10,6 @@ ErrorCode exec_links_stub_reentry_result = E_NONE;
 bool exec_links_stub_reentry_stop = false;
 int exec_links_stub_reentry_marker = 0;
 bool exec_links_stub_reentry_failed = false;
-const char *exec_links_stub_eqn_text = nullptr;
-int exec_links_stub_eqn_length = 0;
-int exec_links_stub_eqn_pos = -1;
 int exec_links_stub_error_program = -1;
 int exec_links_stub_error_pos = -1;
 
@@ -21,9 +19,6 @@ void exec_links_stub_reset() {
     exec_links_stub_reentry_stop = false;
     exec_links_stub_reentry_marker = 0;
     exec_links_stub_reentry_failed = false;
-    exec_links_stub_eqn_text = nullptr;
-    exec_links_stub_eqn_length = 0;
-    exec_links_stub_eqn_pos = -1;
     exec_links_stub_error_program = -1;
     exec_links_stub_error_pos = -1;
 }
@@ -58,13 +53,9 @@ ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     return plot_render(evaluation_failed, stop);
 }
 
-// ---- stand-ins: the equations ---------------------------------------------------------------
-
-int exec_link_equation_error_pos(int, int, const char **text, int *length) {
-    if (!exec_links_stub_eqn_text) return -1;
-    *text = exec_links_stub_eqn_text;
-    *length = exec_links_stub_eqn_length;
-    return exec_links_stub_eqn_pos;
+// ---- the equations; stand-in: the equation editor -------------------------------------------
+int exec_link_equation_error_pos(int program, int offset, const char **text, int *length) {
+    return eqn_error_text_pos(program, offset, text, length);
 }
 
 void exec_link_eqn_set_error_position(int program, int text_pos) {

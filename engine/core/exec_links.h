@@ -5,9 +5,9 @@
 // gives the text position of a failing line).
 //
 // The return-stack links call the return stack, the solver's and the plot's
-// their re-entry.  The others are stand-ins until their modules join: each
-// body becomes one call (the line-map lookup, eqn_set_error_position).  The stand-ins
-// say "no line map"; their controls below let tests act as those modules.
+// their re-entry, and the line-map link the equations.  The editor's error
+// position is a stand-in until the editor joins; the controls below let
+// tests act as the engines behind these links.
 #pragma once
 
 #include "core/errors.h"
@@ -47,8 +47,5 @@ extern ErrorCode exec_links_stub_reentry_result;  // what a recorded re-entry an
 extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
 extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
 extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument
-extern const char *exec_links_stub_eqn_text; // equation text; none = no line map
-extern int exec_links_stub_eqn_length;
-extern int exec_links_stub_eqn_pos;          // text position of any failing line
 extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
 extern int exec_links_stub_error_pos;

@@ -178,7 +178,7 @@ int fetch_one(ProgramEntry *e, int *offset, CommandArg *arg, bool resolve, const
         if (cmd == CMD_GTOL || cmd == CMD_XEQL) {
             // Only a direct line number names a line; an indirect one is
             // resolved by the handler each time.
-            if (arg->kind == AK_NUMBER) t = prog_line_to_offset(arg->payload.num);
+            if (arg->kind == AK_NUMBER) t = prog_line_to_target(arg->payload.num);
         } else {
             // From the step after the branch: the cache then depends on the
             // step's place only, whoever decodes it.
@@ -601,6 +601,13 @@ int prog_walk_lines(int count, bool to_line) {
 }
 
 int prog_line_to_offset(int line) { return line <= 0 ? -1 : prog_walk_lines(line, false); }
+
+int prog_line_to_target(int line) {
+    if (line < 0) return ARG_TARGET_NOT_FOUND;
+    if (line == 0) return -1;
+    const int offset = prog_walk_lines(line, false);
+    return prog_walk_lines(offset, true) == line ? offset : ARG_TARGET_NOT_FOUND;
+}
 int prog_offset_to_line(int offset) { return offset < 0 ? 0 : prog_walk_lines(offset, true); }
 
 namespace {

@@ -109,6 +109,9 @@ bool prog_reserve(int n);
 // offset -1.  A line past END gives END's offset; an offset past END, END's line.
 int prog_line_to_offset(int line);
 int prog_offset_to_line(int offset);
+// The offset of a line a local branch (GTOL, XEQL) goes to: -1 for line 0,
+// ARG_TARGET_NOT_FOUND for a negative line or one past END.
+int prog_line_to_target(int line);
 // The same for another program; a negative program index (a marker) gives
 // the input back.
 int prog_line_to_offset_in(int dir, int program, int line);

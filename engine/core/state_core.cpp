@@ -413,7 +413,7 @@ EqnRecord *state_read_equation_program() {
         if (r->line_map->data == nullptr) return nullptr;
         r->line_map->capacity = map_length;
         if (!state_read_bytes(r->line_map->data, map_length)) return nullptr;
-        r->line_map->length = map_length;
+        r->line_map->used = map_length;
     }
     if (!state_read_bool(&r->compat_mode)) return nullptr;
     if (length > 0) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/command_numbers.h"
+#include "core/program.h"
 #include "numbers/directory.h"
 #include "numbers/mem.h"
 
@@ -34,39 +36,7 @@ void eqn_init_equation_data(EqnRecord *record) {
     record->compat_mode = false;
     record->mode_given = false;
     record->slot = -1;
-}
-
-void eqn_init_codemap(EqnLineMap *map) {
-    map->data = nullptr;
-    map->length = 0;
-    map->capacity = 0;
-}
-
-void eqn_free_codemap(EqnLineMap *map) {
-    mem_free(map->data);
-    map->data = nullptr;
-    map->capacity = 0;
-}
-
-int eqn_get_codemap_length(const EqnLineMap *map) { return map->length; }
-
-void gen_compile_equation(Evaluator *tree, ProgramEntry *entry, EqnLineMap *map) {
-    // stand-in program: a single END byte
-    uint8_t *code = static_cast<uint8_t *>(mem_alloc(1));
-    if (code == nullptr) return;
-    code[0] = 0;
-    if (map) {
-        map->data = static_cast<uint8_t *>(mem_alloc(2));
-        if (map->data == nullptr) {
-            map->length = -1;
-        } else {
-            map->data[0] = map->data[1] = 0;
-            map->length = map->capacity = 2;
-        }
-    }
-    entry->code = code;
-    entry->code_length = 1;
-    entry->code_capacity = 1;
+    record->isolated = false;
 }
 
 void eqn_free_name_list(EqnNameList *list) {
@@ -75,16 +45,48 @@ void eqn_free_name_list(EqnNameList *list) {
     list->count = 0;
 }
 
-EqnNameList eqn_stand_in_mvars = {0, nullptr};
-
-bool eqn_get_program_mvars(const char *, int, EqnNameList *out) {
+bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out) {
     out->count = 0;
     out->names = nullptr;
-    int n = eqn_stand_in_mvars.count;
-    if (n == 0) return true;
-    out->names = static_cast<EqnName *>(mem_alloc(sizeof(EqnName) * n));
-    if (out->names == nullptr) return false;
-    std::memcpy(out->names, eqn_stand_in_mvars.names, sizeof(EqnName) * n);
-    out->count = n;
-    return true;
+    if (length >= 8 || length <= 0) return true;
+    const ProgramPosition saved = prog_pos;
+    ProgramPosition found;
+    if (!prog_find_global_label(label, length, &found)) return true;
+    prog_pos = found;
+    // The label's own line, then the MVAR lines right after it.
+    int offset = found.offset, command;
+    CommandArg arg;
+    prog_fetch_step(&offset, &command, &arg, false, nullptr);
+    int count = 0, first = offset;
+    for (;;) {
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        if (command != CMD_MVAR) break;
+        count++;
+    }
+    bool ok = true;
+    if (count > 0) {
+        out->names = static_cast<EqnName *>(mem_alloc(sizeof(EqnName) * static_cast<size_t>(count)));
+        ok = out->names != nullptr;
+    }
+    offset = first;
+    for (int i = 0; ok && i < count; i++) {
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        const int n = arg.length < 7 ? arg.length : 7;
+        out->names[i].length = static_cast<uint8_t>(n);
+        std::memcpy(out->names[i].name, arg.payload.text, static_cast<size_t>(n));
+    }
+    if (ok) out->count = count;
+    prog_pos = saved;
+    return ok;
+}
+
+int eqn_error_text_pos(int slot, int offset, const char **text, int *length) {
+    Directory *d = dir_equations;
+    if (slot < 0 || slot >= d->program_count) return -1;
+    const EqnRecord *r = d->programs[slot].equation;
+    if (r == nullptr || r->line_map == nullptr || r->text == nullptr) return -1;
+    const int line = prog_offset_to_line_in(DIR_EQUATIONS_ID, slot, offset);
+    *text = r->text;
+    *length = r->text_length;
+    return eqn_find_text_pos(r->line_map, line);
 }

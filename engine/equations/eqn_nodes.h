@@ -18,6 +18,7 @@ constexpr int EQN_MAX_DEPTH = 1000;
 
 class Evaluator;
 class For;
+struct CodeGenContext;
 using EqnNodes = std::vector<Evaluator *>;      // owned elements
 using EqnNames = std::vector<std::string>;
 
@@ -43,6 +44,11 @@ public:
     virtual int32_t count_uses(const std::string &name) const = 0;
     // A readable form of the subtree, for tests and tracing.
     virtual void dump(std::string *out) const = 0;
+    // Appends the node's program lines.  A node whose code generation is not
+    // there yet throws EqnNotCompilable: its equation cannot be made.
+    virtual void emit_code(CodeGenContext *ctx) const;
+    // The store that ends an assignment to the node (ITEM targets).
+    virtual void emit_store(CodeGenContext *ctx) const;
 
     int32_t text_position() const { return pos_; }
     int32_t depth() const { return depth_; }
@@ -92,6 +98,8 @@ public:
 
 protected:
     void dump_operands(const char *label, std::string *out) const;
+    // left; right; X<>Y when swapped; the command.
+    void emit_operator(CodeGenContext *ctx, int command) const;
 };
 
 class UnaryEvaluator : public Evaluator {
@@ -120,6 +128,7 @@ protected:
         bool yields_truth_value() const override { return TRUTH; }                         \
         Evaluator *copy_tree(For *loop) const override;                                    \
         void dump(std::string *out) const override { dump_operands(#NAME, out); }          \
+        void emit_code(CodeGenContext *ctx) const override;                                \
     };
 EQN_BINARY_CLASS(Sum, true, false)
 EQN_BINARY_CLASS(Difference, true, false)
@@ -166,6 +175,7 @@ public:
     void split_sides(const std::string &name, Evaluator **first, Evaluator **second) override;
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operands("Equation", out); }
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Unit : public BinaryEvaluator {
@@ -176,6 +186,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operands(strip ? "Unit[strip]" : "Unit", out); }
     bool strip;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class BinaryFunction : public BinaryEvaluator {
@@ -204,6 +215,7 @@ public:
         bool yields_truth_value() const override { return TRUTH; }                         \
         Evaluator *copy_tree(For *loop) const override;                                    \
         void dump(std::string *out) const override { dump_operand(#NAME, out); }           \
+        void emit_code(CodeGenContext *ctx) const override;                                \
     };
 EQN_UNARY_CLASS(Negative, true, false)
 EQN_UNARY_CLASS(Not, false, true)
@@ -219,6 +231,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     const char *command;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class InvertibleUnaryFunction : public UnaryEvaluator {
@@ -229,6 +242,7 @@ public:
     void dump(std::string *out) const override;
     const char *command;
     const char *inverse;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class TypeTest : public UnaryEvaluator {
@@ -283,6 +297,7 @@ public:
     void dump(std::string *out) const override;
     std::string name;
     EqnNames *params;   // owned; none without a parameter list
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 // ---- leaves and other classes ---------------------------------------------------------
@@ -295,6 +310,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override;
     CalcReal value;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class String : public Evaluator {
@@ -306,6 +322,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override;
     std::string text;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Variable : public Evaluator {
@@ -320,6 +337,7 @@ public:
     int32_t count_uses(const std::string &n) const override { return n == name ? 1 : 0; }
     void dump(std::string *out) const override { *out += name; }
     std::string name;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Item : public Evaluator {
@@ -342,6 +360,8 @@ public:
     Evaluator *first;
     Evaluator *second;   // none with one index
     bool store_target = false;
+    void emit_code(CodeGenContext *ctx) const override;
+    void emit_store(CodeGenContext *ctx) const override;
 };
 
 // A node holding a list of owned operands, gathered in order; any use of a
@@ -366,6 +386,7 @@ protected:
         NAME(int32_t pos, EqnNodes items) : EvaluatorList(pos, std::move(items)) {}        \
         Evaluator *copy_tree(For *loop) const override;                                    \
         void dump(std::string *out) const override { dump_items(#NAME, out); }             \
+        void emit_code(CodeGenContext *ctx) const override;                                \
     };
 EQN_LIST_CLASS(Ddays)
 EQN_LIST_CLASS(Min)
@@ -420,6 +441,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items(std::string("Tvm[") + command + "]", out); }
     const char *command;   // $N, $I%YR, $PV, $PMT or $FV
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Array : public Evaluator {
@@ -436,6 +458,7 @@ public:
     void dump(std::string *out) const override;
     std::vector<EqnNodes> rows;
     bool vector;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class If : public Evaluator {
@@ -456,6 +479,7 @@ public:
     int32_t count_uses(const std::string &name) const override;
     void dump(std::string *out) const override;
     Evaluator *cond, *then_value, *else_value;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class For : public Evaluator {
@@ -470,6 +494,9 @@ public:
     void dump(std::string *out) const override;
     Evaluator *init = nullptr, *cond = nullptr, *step = nullptr;
     EqnNodes body;
+    // Set while the loop's code is generated, for its BREAK and CONTINUE.
+    mutable int32_t break_label = -1, continue_label = -1;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Break : public Evaluator {
@@ -480,6 +507,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override { *out += "Break"; }
     For *loop;   // not owned
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Continue : public Evaluator {
@@ -490,6 +518,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override { *out += "Continue"; }
     For *loop;   // not owned
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Abort : public Evaluator {
@@ -499,6 +528,7 @@ public:
     void gather_names(EqnNames *, EqnNames *) const override {}
     int32_t count_uses(const std::string &) const override { return -1; }
     void dump(std::string *out) const override { *out += "Abort"; }
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Subexpression : public Evaluator {
@@ -514,6 +544,7 @@ public:
     void dump(std::string *out) const override;
     std::string source;
     Evaluator *child;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Register : public Evaluator {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/rtn.h"
+#include "equations/eqn_codegen.h"
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -49,7 +50,7 @@ static EqnRecord *find_interned(const char *text, int length, bool compat_mode) 
     for (int i = 0; i < d->program_count; i++) {
         EqnRecord *r = d->programs[i].equation;
         // a slot without code is still being built: never hand it out
-        if (r == nullptr || d->programs[i].code == nullptr) continue;
+        if (r == nullptr || d->programs[i].code == nullptr || r->isolated) continue;
         if (r->compat_mode == compat_mode && r->text_length == length &&
             (length == 0 || std::memcmp(r->text, text, length) == 0))
             return r;
@@ -99,7 +100,9 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
 
     EqnLineMap *map = static_cast<EqnLineMap *>(mem_alloc(sizeof(EqnLineMap)));
     if (map) eqn_init_codemap(map);
-    gen_compile_equation(r->tree, entry, map);
+    bool not_compilable = false;
+    gen_compile_equation(r->tree, slot, map, &not_compilable);
+    entry = &dir_equations->programs[slot];
     if (map && eqn_get_codemap_length(map) == -1) {
         eqn_free_codemap(map);
         mem_free(map);
@@ -107,6 +110,7 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
     }
     r->line_map = map;
     if (entry->code != nullptr) return r;
+    if (not_compilable) *error_pos = EQN_POS_NOT_COMPILABLE;
     entry->equation = nullptr;
     val_eqndata_destroy(r);
     return nullptr;

@@ -349,6 +349,20 @@ ErrorCode var_store_ref_local(const Value *value) {
     return e;
 }
 
+EqnRecord *var_find_named_equation(const char *name, int length) {
+    ListValue *list = val_as_list(var_find("EQNS", 4, nullptr));
+    if (list == nullptr) return nullptr;
+    for (int i = 0; i < list->count; i++) {
+        EquationValue *eq = val_as_equation(list->body->items[i]);
+        if (eq == nullptr || eq->eqn->tree == nullptr) continue;
+        const std::string header = eq->eqn->tree->equation_name();
+        if (!header.empty() && static_cast<int>(header.size()) == length &&
+            std::memcmp(header.data(), name, static_cast<size_t>(length)) == 0)
+            return eq->eqn;
+    }
+    return nullptr;
+}
+
 // ---- parameter binding ---------------------------------------------------------------------------
 ErrorCode var_bind_parameters() {
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) return E_INVALID_CONTEXT;

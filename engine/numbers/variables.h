@@ -79,6 +79,10 @@ ErrorCode var_store_local(const char *name, int length, Value *value);   // 0 or
 Value *var_remove_local(const char *name, int length);   // taken out: the caller owns it
 ErrorCode var_store_ref_local(const Value *value);        // a duplicate becomes "REF"
 
+// The equation of the "EQNS" list whose header names it, or none.
+struct EqnRecord;
+EqnRecord *var_find_named_equation(const char *name, int length);
+
 // ---- parameter binding, catalogue categories -----------------------------------------------------
 ErrorCode var_bind_parameters();   // ->PAR
 // ->PAR from the count on, with the callee's parameter names.

@@ -9,6 +9,8 @@
 #include "core/exec.h"
 #include "core/exec_links.h"
 #include "display/disp_error.h"
+#include "equations/eqn_data.h"
+#include "numbers/value.h"
 #include "program_fixture.h"
 
 namespace {
@@ -305,36 +307,47 @@ TEST_F(ExecTest, SecondErrorAfterFlag25StopsTheProgram) {
     EXPECT_EQ(message(0), "Divide by 0");
 }
 
+// The program line of a compiled equation whose text position is pos.
+static int line_at_text_pos(const EqnRecord *r, int pos) {
+    for (int line = 1; line < 200; line++)
+        if (eqn_find_text_pos(r->line_map, line) == pos) return line;
+    return -1;
+}
+
 TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     const std::string text = "SIN(X)+COS(Y)*TAN(Z)+LN(W)";
-    exec_links_stub_eqn_text = text.data();
-    exec_links_stub_eqn_length = static_cast<int>(text.size());
-    exec_links_stub_eqn_pos = 10;
+    int error_pos;
+    EquationValue *eq = val_new_equation(text.data(), static_cast<int>(text.size()), false, &error_pos);
+    ASSERT_NE(eq, nullptr);
+    const int slot = eq->eqn->slot;
+    const int line = line_at_text_pos(eq->eqn, 11);
+    ASSERT_GT(line, 0) << "RCL Y, COS's argument";
     // EVAL ran the equation from line 0 of HOME's program, one call deep
     prog_pos = ProgramPosition{2, 0, -1};
     rtn_save_resume_pc();
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     eng_set_running(true);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 3, 9};
-    exec_step_offset = 5;
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, 9};
+    exec_step_offset = prog_line_to_offset_in(DIR_EQUATIONS_ID, slot, line);
     EXPECT_EQ(exec_handle_result(E_INVALID_TYPE), 0);
     EXPECT_EQ(message(0), "Invalid Type");
-    EXPECT_EQ(message(1), text.substr(2, 8) + '\6' + text.substr(10, 13));
-    EXPECT_EQ(exec_links_stub_error_program, 3);
-    EXPECT_EQ(exec_links_stub_error_pos, 10);
+    EXPECT_EQ(message(1), text.substr(3, 8) + '\6' + text.substr(11, 13));
+    EXPECT_EQ(exec_links_stub_error_program, slot);
+    EXPECT_EQ(exec_links_stub_error_pos, 11);
     EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
     EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
     EXPECT_EQ(prog_pos.program, 0);
     EXPECT_EQ(resume_position.program, -1);
     EXPECT_FALSE(exec_program_running());
     prog_pos = ProgramPosition{2, 0, -1};
+    val_free(eq);
 }
 
 TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
-    const char *text = "X+1";
-    exec_links_stub_eqn_text = text;
-    exec_links_stub_eqn_length = 3;
-    exec_links_stub_eqn_pos = 1;
+    int error_pos;
+    EquationValue *eq = val_new_equation("X+1", 3, false, &error_pos);
+    ASSERT_NE(eq, nullptr);
+    EqnRecord *r = eq->eqn;
     eng_set_running(true);
     exec_step_offset = 0;
     prog_pos.offset = 2;
@@ -344,13 +357,18 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     EXPECT_EQ(rtn_depth(), 1) << "no resume after an error outside an equation";
     dir_clear_return_stack();
 
-    exec_links_stub_eqn_text = nullptr;   // no line map
+    // an equation whose map was lost when it was made
+    EqnLineMap *map = r->line_map;
+    r->line_map = nullptr;
     eng_set_running(true);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, 2};
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, r->slot, 2};
+    exec_step_offset = 2;
     disp_clear_messages();
     exec_handle_result(E_INVALID_TYPE);
     EXPECT_EQ(disp_message_rows, 1);
+    r->line_map = map;
     prog_pos = ProgramPosition{2, 0, -1};
+    val_free(eq);
 }
 
 TEST(DispErrorLine, BlanksBeforeTheStartAndPastTheEnd) {

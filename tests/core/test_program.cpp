@@ -236,7 +236,8 @@ TEST_F(ProgramTest, GtolResolvesLinesAndLineZeroNeverFillsTheCache) {
         EXPECT_EQ(prog_current()->targets_cleared, 1);
     }
     EXPECT_EQ(fetch(9, true).arg.target, 2);
-    EXPECT_EQ(fetch(16, true).arg.target, prog_current()->code_length - 2) << "past END: END";
+    // a line the program does not have is no place to go (GTOL 99 typed by hand)
+    EXPECT_EQ(fetch(16, true).arg.target, ARG_TARGET_NOT_FOUND) << "past END: not found";
     prog_clear_targets(2, 0, false);
     for (int off : {2, 9, 16}) EXPECT_EQ(code(0)[off + 2], 0xFF);
 }

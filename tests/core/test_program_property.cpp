@@ -140,7 +140,7 @@ protected:
                 int32_t cached = static_cast<int32_t>(static_cast<uint32_t>(c[0]) << 24 | c[1] << 16 | c[2] << 8 | c[3]);
                 int32_t fresh;
                 if (cmd == CMD_GTOL || cmd == CMD_XEQL) {
-                    fresh = prog_line_to_offset(a.payload.num);
+                    fresh = prog_line_to_target(a.payload.num);
                 } else {
                     prog_pos.offset = off;
                     fresh = prog_find_local_label(&a);

@@ -31,6 +31,7 @@ TEST_F(StorageTest, RootsAndIds) {
 }
 
 TEST_F(StorageTest, MakeRootsFailsCleanly) {
+    dir_free_id_table();   // the roots make the table themselves
     for (long n = 1; n <= 2; n++) {
         mem_fail_at(n);
         EXPECT_FALSE(dir_make_roots());

@@ -1,6 +1,7 @@
 // Lookup, store and purge over one fixture tree, hidden locals, ->PAR and
 // the object INDEX and the matrix editor work on.
 #include "core/command_table.h"
+#include "core/program.h"
 #include <gtest/gtest.h>
 
 #include "numbers/unit_convert.h"
@@ -304,8 +305,6 @@ TEST_F(TreeTest, ReturningDropsTheLevelsLocals) {
 // ---- ->PAR ------------------------------------------------------------------------------------
 class ParTest : public TreeTest {
 protected:
-    EqnName names_buf[3] = {{1, {'X'}}, {1, {'Y'}}, {1, {'Z'}}};
-
     // values bottom first, then the count and the callee
     void stack_of(std::initializer_list<int> values, Value *count, Value *callee) {
         flag_bytes[FLAG_DYNAMIC_STACK] = 1;
@@ -319,10 +318,38 @@ protected:
         }
     }
     static Value *label(const char *name) { return val_new_string(name, name_len(name)); }
+    // A program of the current directory: LBL "F", then MVAR lines for the
+    // first n of X, Y, Z.  The last program defining F is the one found.
+    static void define_f(int n) {
+        Directory *d = dir_current;
+        ASSERT_TRUE(dir_grow_programs(d, 1));
+        const int index = d->program_count++;
+        d->programs[index] = dir_program_fresh();
+        const ProgramPosition saved = prog_pos;
+        prog_pos = ProgramPosition{d->id, index, -1};
+        // as a bulk load: the return stack and the printer stay out of it
+        prog_loading = true;
+        const uint8_t trace = flag_bytes[FLAG_PRINT_TRACE];
+        flag_bytes[FLAG_PRINT_TRACE] = 0;
+        CommandArg a;
+        ASSERT_TRUE(prog_store_step(0, CMD_END, &a, nullptr));
+        int at = -1;
+        a.kind = AK_NAME;
+        a.length = 1;
+        a.payload.text[0] = 'F';
+        ASSERT_TRUE(prog_insert_step_after(&at, CMD_LBL, &a, nullptr));
+        for (int i = 0; i < n; i++) {
+            a.payload.text[0] = static_cast<char>('X' + i);
+            ASSERT_TRUE(prog_insert_step_after(&at, CMD_MVAR, &a, nullptr));
+        }
+        flag_bytes[FLAG_PRINT_TRACE] = trace;
+        prog_loading = false;
+        prog_pos = saved;
+    }
 };
 
 TEST_F(ParTest, FirstNameTakesTheDeepestValue) {
-    eqn_stand_in_mvars = EqnNameList{2, names_buf};
+    define_f(2);
     stack_of({99, 10, 20}, val_new_real(R(2)), label("F"));
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
     ASSERT_EQ(var_bind_parameters(), E_NONE);
@@ -350,11 +377,11 @@ TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
 
 TEST_F(ParTest, TraceLineForOneAndNone) {
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
-    eqn_stand_in_mvars = EqnNameList{1, names_buf};
+    define_f(1);
     stack_of({10}, val_new_real(R(1)), label("F"));
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     EXPECT_EQ(host_double_printed[0], "\x0fPAR: 1 VAR PARAM");
-    eqn_stand_in_mvars = EqnNameList{0, nullptr};
+    define_f(0);
     stack_of({}, val_new_real(R(0)), label("F"));
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     EXPECT_EQ(host_double_printed.end()[-2], "\x0fPAR: 0 PARAMS");
@@ -384,7 +411,7 @@ TEST_F(ParTest, ChecksInOrder) {
          E_TOO_MANY_ARGUMENTS},   // an equation has no STK form
     };
     for (Case &c : cases) {
-        eqn_stand_in_mvars = EqnNameList{c.names, names_buf};
+        define_f(c.names);
         stack_of({}, nullptr, nullptr);
         for (int i = 0; i < c.values; i++) ASSERT_EQ(stack_push_quiet(val_new_real(R(i))), E_NONE);
         ASSERT_EQ(stack_push_quiet(c.count), E_NONE);
@@ -398,7 +425,7 @@ TEST_F(ParTest, ChecksInOrder) {
 }
 
 TEST_F(ParTest, MemoryFailureLosesNoValue) {
-    eqn_stand_in_mvars = EqnNameList{3, names_buf};
+    define_f(3);
     // fill the locals array so the binding must grow it
     fill_locals();
     for (long n = 1;; n++) {
@@ -423,7 +450,7 @@ TEST_F(ParTest, MemoryFailureLosesNoValue) {
 }
 
 TEST_F(ParTest, RefusesBeforeMovingWhenAParameterIsTheEditedMatrix) {
-    eqn_stand_in_mvars = EqnNameList{2, names_buf};
+    define_f(2);
     put_local("Y", 5);
     alpha_copy_counted(index_target_name, &index_target_length, "Y", 1);
     index_target_dir = -1;

@@ -57,7 +57,6 @@ inline void storage_reset() {
     lift_disable_pending = false;
     last_error = 0;
     eqn_parse_hook = nullptr;
-    eqn_stand_in_mvars = EqnNameList{0, nullptr};
     catalog_refresh_count = 0;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;
@@ -76,6 +75,8 @@ protected:
         real_init_constants();
         storage_reset();
         live_at_start = mem_live_blocks();
+        // Directory 1 is where equations compile to; teardown frees the table.
+        ASSERT_TRUE(dir_register_id(DIR_EQUATIONS_ID, dir_equations));
     }
     void TearDown() override {
         storage_reset();
