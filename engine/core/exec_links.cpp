@@ -5,20 +5,10 @@
 #include "equations/eqn_data.h"
 #include "matrix/solver.h"
 
-bool exec_links_stub_reentry_on = false;
-ErrorCode exec_links_stub_reentry_result = E_NONE;
-bool exec_links_stub_reentry_stop = false;
-int exec_links_stub_reentry_marker = 0;
-bool exec_links_stub_reentry_failed = false;
 int exec_links_stub_error_program = -1;
 int exec_links_stub_error_pos = -1;
 
 void exec_links_stub_reset() {
-    exec_links_stub_reentry_on = false;
-    exec_links_stub_reentry_result = E_NONE;
-    exec_links_stub_reentry_stop = false;
-    exec_links_stub_reentry_marker = 0;
-    exec_links_stub_reentry_failed = false;
     exec_links_stub_error_program = -1;
     exec_links_stub_error_pos = -1;
 }
@@ -34,22 +24,15 @@ bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(
 void exec_link_resume_after_error() { rtn_resume_after_error(); }
 
 // ---- the solver and the plot renderer ----------------------------------------------------
-// Tests that decide results without running a function route the re-entry
-// to the recorder below.
-static ErrorCode record_reentry(int marker, bool evaluation_failed, bool stop) {
-    exec_links_stub_reentry_marker = marker;
-    exec_links_stub_reentry_failed = evaluation_failed;
-    exec_links_stub_reentry_stop = stop;
-    return exec_links_stub_reentry_result;
-}
+ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop) = nullptr;
 
 ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) {
-    if (exec_links_stub_reentry_on) return record_reentry(EXEC_MARKER_SOLVER, evaluation_failed, stop);
+    if (exec_reentry_hook) return exec_reentry_hook(EXEC_MARKER_SOLVER, evaluation_failed, stop);
     return solve_step(evaluation_failed, stop);
 }
 
 ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
-    if (exec_links_stub_reentry_on) return record_reentry(EXEC_MARKER_PLOT, evaluation_failed, stop);
+    if (exec_reentry_hook) return exec_reentry_hook(EXEC_MARKER_PLOT, evaluation_failed, stop);
     return plot_render(evaluation_failed, stop);
 }
 

@@ -6,8 +6,8 @@
 //
 // The return-stack links call the return stack, the solver's and the plot's
 // their re-entry, and the line-map link the equations.  The editor's error
-// position is a stand-in until the editor joins; the controls below let
-// tests act as the engines behind these links.
+// position is a stand-in until the editor joins; its record below lets
+// tests read what it was told.
 #pragma once
 
 #include "core/errors.h"
@@ -27,6 +27,9 @@ bool exec_link_unwind_to_eval_marker(int *marker);
 // Re-enters the solver or the plot renderer after its function failed.
 ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop);
 ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop);
+// When set, the two re-entries above call it (with their marker) instead of
+// the solver or the renderer: result handling decided without a function run.
+extern ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop);
 
 // The equation text and the text position of the line at offset of program
 // in directory 1, or -1 when the equation has no line map or the map does
@@ -40,12 +43,5 @@ void exec_link_resume_after_error();
 
 // ---- stand-in controls (tests) ---------------------------------------------------------
 void exec_links_stub_reset();
-// True: the solver's and the plot's re-entries only record their arguments
-// and answer exec_links_stub_reentry_result.
-extern bool exec_links_stub_reentry_on;
-extern ErrorCode exec_links_stub_reentry_result;  // what a recorded re-entry answers
-extern bool exec_links_stub_reentry_stop;    // the stop flag the last re-entry got
-extern int exec_links_stub_reentry_marker;   // marker of the last re-entry, 0 none
-extern bool exec_links_stub_reentry_failed;  // its evaluation-failed argument
 extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
 extern int exec_links_stub_error_pos;

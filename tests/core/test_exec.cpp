@@ -8,6 +8,7 @@
 #include "core/command_table.h"
 #include "core/exec.h"
 #include "core/exec_links.h"
+#include "core/reentry_recorder.h"
 #include "display/disp_error.h"
 #include "equations/eqn_data.h"
 #include "numbers/value.h"
@@ -243,8 +244,7 @@ TEST_F(ExecTest, ResultDecisions) {
         if (c.marker) {
             ASSERT_EQ(rtn_push(0, c.marker, -1), E_NONE);
         }
-        exec_links_stub_reentry_on = true;   // the decision alone, no function run
-        exec_links_stub_reentry_result = c.reentry;
+        reentry_recorder.start(c.reentry);   // the decision alone, no function run
         std::memcpy(custom_error_text, "MINE", 4);
         custom_error_length = 4;
         last_error = 0;
@@ -270,8 +270,8 @@ TEST_F(ExecTest, ResultDecisions) {
                         (c.code == 2 || c.code == 3 || c.code == 5 || c.code == 24 || c.code == 25);
         EXPECT_EQ(rtn_depth(), c.marker && !recovers ? 1 : 0) << "the unwind pops the marker";
         if (recovers) {
-            EXPECT_EQ(exec_links_stub_reentry_marker, c.marker);
-            EXPECT_TRUE(exec_links_stub_reentry_failed);
+            EXPECT_EQ(reentry_recorder.marker, c.marker);
+            EXPECT_TRUE(reentry_recorder.failed);
         }
         dir_clear_return_stack();
     }

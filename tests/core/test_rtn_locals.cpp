@@ -7,6 +7,7 @@
 
 #include "core/command_table.h"
 #include "core/exec_links.h"
+#include "core/reentry_recorder.h"
 #include "numbers/variables.h"
 #include "run_fixture.h"
 
@@ -319,19 +320,17 @@ TEST_F(RtnLocalsTest, UnwindPutsBackTheModeTheLastPoppedStkNoted) {
 TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
     ASSERT_EQ(rtn_push(0, RTN_MARKER_PLOT, -1), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
-    exec_links_stub_reentry_on = true;
-    exec_links_stub_reentry_result = E_NONE;
+    reentry_recorder.start(E_NONE);
     EXPECT_EQ(rtn_error_return(E_DIVIDE_BY_0), E_NONE);
-    EXPECT_EQ(exec_links_stub_reentry_marker, EXEC_MARKER_PLOT);
-    EXPECT_TRUE(exec_links_stub_reentry_failed);
+    EXPECT_EQ(reentry_recorder.marker, EXEC_MARKER_PLOT);
+    EXPECT_TRUE(reentry_recorder.failed);
     EXPECT_EQ(rtn_depth(), 1);
 
     ASSERT_EQ(rtn_push(0, RTN_MARKER_PLOT, -1), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
-    exec_links_stub_reset();
-    exec_links_stub_reentry_on = true;
+    reentry_recorder.start(E_NONE);
     EXPECT_EQ(rtn_error_return(E_INVALID_TYPE), E_INVALID_TYPE) << "not an error it recovers from";
-    EXPECT_EQ(exec_links_stub_reentry_marker, 0);
+    EXPECT_EQ(reentry_recorder.marker, 0);
     EXPECT_EQ(rtn_depth(), 2);
 }
 

@@ -29,7 +29,8 @@ namespace {
 #define RESET_HOOKS(X)                                                                      \
     X(disp_blit_fn) X(disp_clock_fn) X(disp_tone_fn) X(disp_resize_fn) X(menu_show_error_hook) \
     X(menu_redisplay_hook) X(eqn_parse_hook) X(key_dispatch_test_hook)                         \
-    X(key_eqn_leave_editor_hook) X(key_eqn_push_hook) X(key_eqn_toggle_eval_hook) X(state_fsync)
+    X(key_eqn_leave_editor_hook) X(key_eqn_push_hook) X(key_eqn_toggle_eval_hook) X(state_fsync)    \
+    X(exec_reentry_hook)
 
 struct Hooks {
 #define HOOK_FIELD(name) decltype(::name) name;
