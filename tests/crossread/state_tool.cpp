@@ -147,9 +147,15 @@ std::string value_text(Value *v) {
         std::string s = "equation " + bytes_text(r->text, r->text_length);
         s += r->tree != nullptr ? " parsed" : " unparsed";
         s += r->compat_mode ? " compat" : " std";
-        // a hidden program of its own (what it holds is the code generator's)
+        // its hidden program, compiled again from the text on load
         ProgramEntry *p = prog_entry(DIR_EQUATIONS_ID, r->slot);
-        s += p != nullptr && p->code_length > 0 ? " with-program" : " no-program";
+        if (p == nullptr || p->code_length <= 0) return s + " no-program";
+        static const char hex[] = "0123456789abcdef";
+        s += " code=";
+        for (int i = 0; i < p->code_length; i++) {
+            s += hex[p->code[i] >> 4];
+            s += hex[p->code[i] & 15];
+        }
         return s;
     }
     case VK_UNIT: {
