@@ -1,4 +1,5 @@
-// The stand-in behind key_alpha_links.h: ALPHA shown as a message.
+// ALPHA mode's SHOW: the display's SHOW, which shows ALPHA in full while the
+// ALPHA menu is up.
 #include "core/key_alpha_links.h"
 #include "display/disp_show.h"
 

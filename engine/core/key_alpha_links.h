@@ -1,5 +1,4 @@
-// What the ALPHA-mode keys need from the display.  key_alpha_links.cpp
-// holds a stand-in until the display provides it.
+// What the ALPHA-mode keys need from the display.
 #pragma once
 
 void alpha_show_register();                   // SHOW: ALPHA in full on the display
