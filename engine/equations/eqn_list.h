@@ -2,7 +2,8 @@
 // variable "EQNS".  While it is active it owns the display and the keyboard;
 // the equation editor (equations/eqn_editor.h) edits one of its entries and
 // shares its record (EqnCatalogState, equations/eqn_state.h).  The print and
-// mode menus the catalogue handles itself are declared at the end.
+// mode menus the catalogue handles itself are declared at the end; the
+// mode menus' rows are drawn by the editor's eqn_draw_menu_keys.
 #pragma once
 
 #include <cstdint>
@@ -73,8 +74,6 @@ bool eqn_redraw();
 void eqn_show_message(int code);
 void eqn_restart_cursor_blink();
 void eqn_select_list_entry(int index);
-// Skin mode for the list (0) or the editor (1 / 2 by the decimal point).
-void eqn_update_skin_mode();
 
 // ---- evaluation and errors ---------------------------------------------------------------------
 // The equation's program returned to the catalogue's marker frame.
@@ -111,8 +110,6 @@ int eqn_key_print_menu(int key, bool shifted);
 int eqn_key_print_menu_page2(int key, bool shifted);
 void eqn_draw_print_menu1();
 void eqn_draw_print_menu2();
-// The menu row of a menu of the menu table (with selection marks).
-void eqn_draw_menu_keys(int menu, bool marks);   // (defined by the catalogue)
 // Starts the print job for the whole list or for one entry.
 ErrorCode eqn_start_print(bool all);
 ErrorCode eqn_print_step(bool interrupted);
