@@ -66,7 +66,7 @@ void turn_off() {
 // "EQNS" elsewhere keep their contents.
 bool unshare_list() {
     if (E.list == nullptr) return true;
-    if (val_unshare(E.list) != 0) {
+    if (!val_unshare(E.list)) {
         eqn_show_message(E_INSUFFICIENT_MEMORY);
         return false;
     }
@@ -604,7 +604,7 @@ bool program_line_text(const char **text, int *length) {
         *length = arg.length;
         return true;
     }
-    if (command == CMD_EMBEDDED_EQN && arg.kind == AK_EQUATION) {
+    if (command == CMD_EMBEDDED_EQN && (arg.kind == AK_NUMBER || arg.kind == AK_IND_NUMBER)) {
         Directory *d = dir_equations;
         int slot = arg.payload.num;
         if (slot >= 0 && slot < d->program_count && d->programs[slot].equation != nullptr) {
@@ -864,18 +864,16 @@ ErrorCode eqn_open_list(int context) {
         ListValue *l = val_new_list(n);
         bool ok = l != nullptr;
         for (int i = 0; ok && i < n; i++) {
-            const MatrixCell &c = m->body->cells[i];
             Value *s;
             if (m->body->kinds[i] == CK_NUMBER) {
                 char buf[64];
-                int len = real_format_full(buf, c.number, nullptr, false);
+                int len = real_format_full(buf, m->body->cells[i].number, nullptr, false);
                 s = val_new_string(buf, len);
-            } else if (m->body->kinds[i] == CK_SHORT_TEXT) {
-                s = val_new_string(reinterpret_cast<const char *>(c.bytes + 1), c.bytes[0]);
             } else {
-                int32_t len;
-                std::memcpy(&len, c.long_text, sizeof len);
-                s = val_new_string(c.long_text + sizeof len, len);
+                const char *text;
+                int len;
+                val_matrix_get_text_c(m, i, &text, &len);
+                s = val_new_string(text, len);
             }
             if (s == nullptr) {
                 for (int k = i; k < n; k++) l->body->items[k] = nullptr;
@@ -1126,7 +1124,7 @@ bool eqn_delete_selected() {
 
 void eqn_delete_variables() {
     for (const std::string &n : variables_of(entry(E.selected)))
-        var_purge(n.data(), static_cast<int>(n.size()), false, false, false);
+        var_purge(n.data(), static_cast<int>(n.size()), false, true, false);
 }
 
 void eqn_entry_text(const Value *v, const char **text, int *length) {
