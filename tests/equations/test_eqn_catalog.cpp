@@ -6,6 +6,7 @@
 
 #include "commands/program_run_fixture.h"
 #include "core/command_numbers.h"
+#include "core/continuation.h"
 #include "core/eng.h"
 #include "core/program.h"
 #include "display/menu_key_reader.h"
@@ -14,6 +15,7 @@
 #include "equations/eqn_editor.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
+#include "numbers/base.h"
 #include "numbers/mem.h"
 #include "vornak_engine.h"
 
@@ -474,6 +476,181 @@ TEST_F(EqnCatalog, ExitReturnsToTheMenuOfTheContext) {
         EXPECT_FALSE(eqn_is_active());
         EXPECT_EQ(menu_levels[MENU_LEVEL_APP], c.menu);
     }
+}
+
+// ---- mode menus and their numeric entry -------------------------------------------------------
+int regs_cells() {
+    RealMatrixValue *m = val_as_real_matrix(var_find_regs());
+    return m ? m->rows * m->columns : 0;
+}
+
+TEST_F(EqnCatalog, SizeEntry) {
+    open();
+    drv_keys("S:K15 DOWN");   // MODES, page 2: SIZE
+    EXPECT_EQ(eqn_catalog.menu, 25);
+    drv_keys("F1");
+    const int before = regs_cells();
+    EXPECT_EQ(row(0), "SIZE ____ (Curr: " + std::to_string(before) + ")");
+    drv_keys("1 0");
+    EXPECT_EQ(row(0), "SIZE 10__ (Curr: " + std::to_string(before) + ")");
+    drv_keys("ENTER");
+    EXPECT_EQ(regs_cells(), 10);
+    EXPECT_EQ(row(0), "SIZE 10") << "shown complete, then applied";
+    EXPECT_EQ(eqn_catalog.prompt, 0);
+    drv_advance(250);
+    drv_keys("F1 2 5 ENTER");
+    EXPECT_EQ(regs_cells(), 25);
+    drv_keys("F1 9 9 9 9");
+    EXPECT_EQ(regs_cells(), 9999) << "four places filled complete the entry";
+}
+
+TEST_F(EqnCatalog, WordSizeEntryRefusesZero) {
+    open();
+    drv_keys("S:K15 DOWN DOWN F1");   // MODES, page 3: WSIZE
+    EXPECT_EQ(row(0).substr(0, 9), "WSIZE __ ");
+    size_t before = tones();
+    drv_keys("0 ENTER");
+    EXPECT_GT(tones(), before) << "below the minimum 1";
+    before = tones();
+    drv_keys("0");
+    EXPECT_GT(tones(), before) << "00 is refused";
+    EXPECT_EQ(eqn_catalog.entry_digits, 1);
+    drv_keys("8");
+    EXPECT_EQ(base_word_size, 8);
+    drv_keys("F2");   // WSIZE?
+    EXPECT_EQ(row(0), "WSIZE = 08");
+}
+
+TEST_F(EqnCatalog, FixEntryClampsToEleven) {
+    open();
+    drv_keys("S:K16");   // DISP
+    EXPECT_EQ(eqn_catalog.menu, 29);
+    drv_keys("F1 1 2");
+    EXPECT_EQ(flag_display_digits(), 11);
+    EXPECT_TRUE(flag_is_set(FLAG_FIX_OR_ALL));
+    EXPECT_FALSE(flag_is_set(FLAG_ENG_OR_ALL));
+    drv_keys("F3 0 3");   // ENG 3
+    EXPECT_EQ(flag_display_digits(), 3);
+    EXPECT_FALSE(flag_is_set(FLAG_FIX_OR_ALL));
+    EXPECT_TRUE(flag_is_set(FLAG_ENG_OR_ALL));
+    drv_keys("F2 BSP");   // SCI, then backspace in an empty entry
+    EXPECT_EQ(eqn_catalog.prompt, 0) << "closed without change";
+    EXPECT_TRUE(flag_is_set(FLAG_ENG_OR_ALL));
+}
+
+TEST_F(EqnCatalog, ReadoutsPushNothing) {
+    open();
+    const int depth = stack_top;
+    drv_keys("S:K16 UP");   // DISP, page 4
+    EXPECT_EQ(eqn_catalog.menu, 32);
+    drv_keys("F4");
+    EXPECT_EQ(row(0), "WIDTH = 131");
+    EXPECT_EQ(stack_top, depth);
+    drv_keys("F5");
+    EXPECT_EQ(row(0), "HEIGHT = 64");
+    drv_keys("DOWN DOWN F5");   // DISP, page 2: GETDS
+    EXPECT_EQ(row(0), "Rows = 8, Cols = 22");
+    drv_advance(2000);
+    EXPECT_NE(row(0), "Rows = 8, Cols = 22") << "the menu is back";
+    drv_keys("EXIT");
+    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_NONE);
+    EXPECT_EQ(menu(), "CALC EDIT DELET NEW ^ {14}");
+}
+
+TEST_F(EqnCatalog, ModeCommandsRunAtOnce) {
+    open();
+    drv_keys("S:K15 F2");   // RAD
+    EXPECT_TRUE(flag_is_set(FLAG_RAD));
+    drv_keys("F1");   // DEG
+    EXPECT_FALSE(flag_is_set(FLAG_RAD));
+    size_t before = tones();
+    drv_keys("F4");   // NULL
+    EXPECT_GT(tones(), before);
+}
+
+// ---- printing ------------------------------------------------------------------------------
+TEST_F(EqnCatalog, PrintMenuNeedsThePrinterButAdv) {
+    eqns({"A+B"});
+    flag_bytes[FLAG_PRINTER] = 0;
+    open();
+    drv_keys("S:K32");
+    EXPECT_EQ(menu(), "EQ LISTE VARS LISTV PRST ADV") << "labels cut to the key width";
+    drv_keys("F2");
+    EXPECT_EQ(row(0), "Printing Is Disabled");
+    drv_keys("EXIT");   // clears the message
+    drv_keys("F6");
+    EXPECT_EQ(eqn_catalog.message, 0) << "ADV needs no printer from the menu";
+}
+
+TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
+    eqns({"A+B", "\"TEXT"});
+    flag_bytes[FLAG_PRINTER] = 1;
+    open();
+    host_double_printed.clear();
+    drv_keys("S:K32 F2");
+    EXPECT_EQ(host_double_printed, (Rows{"", "A+B", "", "TEXT"}));
+    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(host_double_annunciator_state[2], 0) << "the print annunciator is off again";
+    host_double_printed.clear();
+    drv_keys("EXIT DOWN S:K32 F1");
+    EXPECT_EQ(host_double_printed, (Rows{"TEXT"})) << "EQ prints the selected entry alone";
+    drv_keys("DOWN");
+    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_PRINT2);
+    EXPECT_EQ(menu(), "PRON PROFF MAN{31} NORM TRACE STRAC") << "PRON's mark does not fit its key";
+    drv_keys("F4");
+    EXPECT_EQ(menu(), "PRON PROFF MAN NORM TRACE STRAC") << "the mark left MAN (NORM's does not fit)";
+    EXPECT_FALSE(flag_is_set(FLAG_PRINT_TRACE));
+    EXPECT_TRUE(flag_is_set(FLAG_PRINT_STACK));
+    drv_keys("F6 F2");
+    EXPECT_TRUE(flag_is_set(FLAG_PRINT_TRACE));
+    EXPECT_TRUE(flag_is_set(FLAG_PRINT_STACK));
+    EXPECT_FALSE(flag_is_set(FLAG_PRINTER));
+    drv_keys("EXIT");
+    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_NONE);
+}
+
+TEST_F(EqnCatalog, ExitInterruptsThePrintJob) {
+    eqns({"A", "B", "C"});
+    flag_bytes[FLAG_PRINTER] = 1;
+    open();
+    host_double_printed.clear();
+    ASSERT_EQ(eqn_start_print(true), E_NONE);
+    EXPECT_EQ(host_double_annunciator_state[2], 1);
+    int repeat;
+    EXPECT_EQ(eqn_keydown(0, &repeat), 3) << "one entry printed, more to come";
+    EXPECT_EQ(eqn_keydown(33, &repeat), 1);
+    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(host_double_printed, (Rows{"", "A"}));
+    EXPECT_EQ(host_double_annunciator_state[2], 0) << "off after an interruption too";
+    EXPECT_TRUE(eqn_is_active());
+}
+
+// ---- the two-row display: every prompt on the one text row ----------------------------------------
+TEST_F(EqnCatalog, PromptsOnTwoRows) {
+    eqns({"A+B"});
+    store("A", val_new_real(real_from_int(1)));
+    store("B", val_new_real(real_from_int(1)));
+    size(2);
+    open();
+    drv_keys("DOWN");
+    struct Case {
+        const char *keys, *row0, *menu;
+    } cases[] = {
+        {"F3", "Delete eqn and vars?", "BOTH EQN  VARS  NO"},
+        {"EXIT K7", "Store equation to:", "X PRGM ALPHA  CNCL "},
+        {"F3", "Insert or overwrite?", "INSR  OVER  CNCL "},
+        {"EXIT K8", "Recall equation from:", "X PRGM ALPHA  CNCL "},
+    };
+    alpha_append_text("Z", 1, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        drv_keys(c.keys);
+        EXPECT_EQ(row(0), c.row0);
+        EXPECT_EQ(menu(), c.menu);
+    }
+    drv_keys("EXIT");
+    EXPECT_EQ(row(0), "A+B");
+    EXPECT_EQ(menu(), "CALC EDIT DELET NEW ^ {14}");
 }
 
 }  // namespace
