@@ -22,6 +22,7 @@
 #include "core/command_table.h"
 #include "core/entry.h"
 #include "core/program.h"
+#include "core/program_edit.h"
 #include "core/run_loop.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
@@ -33,19 +34,6 @@
 #include "numbers/flags.h"
 #include "numbers/variables.h"
 #include "vornak_engine.h"
-
-// EVAL keyed in program mode on an equation line switches that line between
-// pushing the equation and evaluating it; false when the line is no equation.
-static bool toggle_equation_eval(int offset) {
-    int at = offset, command;
-    CommandArg arg{};
-    prog_fetch_step(&at, &command, &arg, false, nullptr);
-    if (command != CMD_EMBEDDED_EQN || (arg.kind != AK_NUMBER && arg.kind != AK_IND_NUMBER)) return false;
-    arg.kind = arg.kind == AK_NUMBER ? AK_IND_NUMBER : AK_NUMBER;
-    prog_delete_step(offset);
-    prog_store_step(offset, command, &arg, nullptr);
-    return true;
-}
 
 // ---- state and small helpers ------------------------------------------------------------------
 int arg_entry_command = -1;
@@ -857,7 +845,7 @@ void exec_finish_pending(bool redisplay) {
             disp_redisplay();
             return;
         }
-        if (p == CMD_EVAL && toggle_equation_eval(pending_saved_offset)) {
+        if (p == CMD_EVAL && prog_toggle_equation_eval(pending_saved_offset)) {
             // EVAL on an equation line toggles that line's EVAL form.
             pending_command = PENDING_NONE;
             prog_pos.offset = pending_saved_offset;

@@ -6,11 +6,17 @@
 
 #include "commands/program_run_fixture.h"
 #include "core/command_numbers.h"
+#include "core/command_table.h"
+#include "core/keys.h"
 #include "core/continuation.h"
 #include "core/eng.h"
 #include "core/program.h"
 #include "display/menu_key_reader.h"
+#include "display/catalog.h"
+#include "display/menu_levels.h"
 #include "display/menus.h"
+#include "display/disp_prompt.h"
+#include "display/redisplay.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_editor.h"
 #include "equations/eqn_list.h"
@@ -651,6 +657,79 @@ TEST_F(EqnCatalog, PromptsOnTwoRows) {
     drv_keys("EXIT");
     EXPECT_EQ(row(0), "A+B");
     EXPECT_EQ(menu(), "CALC EDIT DELET NEW ^ {14}");
+}
+
+// ---- catalogue section of named equations ----------------------------------------------------
+TEST_F(EqnCatalog, NamedEquationSectionOpensTheListThere) {
+    eqns({"A+1", "F:X+1", "G:Y=2"});
+    menu_set(MENU_LEVEL_MAIN, MENUID_CATALOG);
+    catalog_section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
+    menu_row[MENU_LEVEL_MAIN] = 0;
+    disp_redisplay();
+    EXPECT_EQ(menu(), "F G    ") << "the header names only";
+    drv_keys("F2");
+    ASSERT_TRUE(eqn_is_active());
+    EXPECT_EQ(eqn_catalog.context, CATSECT_EQN_NAMED);
+    EXPECT_EQ(eqn_catalog.selected, 2);
+    EXPECT_EQ(rows()[2], "{6}G:Y=2");
+    drv_keys("EXIT");
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_EQN_NAMED);
+}
+
+TEST_F(EqnCatalog, NoNamedEquationsFallsBackToTheSecondTopRow) {
+    eqns({"A+1"});
+    menu_set(MENU_LEVEL_MAIN, MENUID_CATALOG);
+    catalog_section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
+    disp_redisplay();
+    EXPECT_EQ(catalog_section[MENU_LEVEL_MAIN], CATSECT_TOP_2);
+}
+
+// ---- an equation as the argument of a pending command ------------------------------------------
+TEST_F(EqnCatalog, PendingEquationArgumentShowsItsText) {
+    struct Case {
+        bool compat;
+        const char *shown;
+    } cases[] = {{false, "'A+B'"}, {true, "`A+B`"}};
+    for (const Case &c : cases) {
+        int pos = 0;
+        EquationValue *eq = val_new_equation("A+B", 3, c.compat, &pos);
+        ASSERT_NE(eq, nullptr);
+        pending_command = CMD_EQN_EVAL;
+        pending_arg = CommandArg{};
+        pending_arg.kind = AK_EQUATION;
+        pending_arg.payload.num = eq->eqn->slot;
+        char buf[DISP_PROMPT_CAPACITY];
+        const std::string text(buf, static_cast<size_t>(disp_format_pending_command(buf)));
+        const CommandEntry &ce = command_table[CMD_EQN_EVAL];
+        EXPECT_EQ(text, std::string(ce.name, ce.name_length) + " " + c.shown);
+        pending_command = PENDING_NONE;
+        val_free(eq);
+    }
+}
+
+// ---- EVAL keyed in program mode on an equation line -----------------------------------------------
+TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
+    eqns({"A+B"});
+    int first = paste("LBL \"P\"\n+\nEND\n");
+    prog_pos = ProgramPosition{dir_home->id, first, prog_line_to_offset(1)};
+    open();
+    drv_keys("K7 F2 F1 EXIT");   // a PLAIN equation line after line 1
+    ASSERT_FALSE(eqn_is_active());
+    const int line = prog_offset_to_line(prog_pos.offset);
+    const int length = prog_current()->code_length;
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    for (int expected : {AK_IND_NUMBER, AK_NUMBER}) {
+        drv_command(CMD_EVAL);
+        int offset = prog_pos.offset, command;
+        CommandArg arg{};
+        prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        EXPECT_EQ(command, CMD_EMBEDDED_EQN);
+        EXPECT_EQ(arg.kind, expected);
+        EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line) << "no EVAL line was added";
+        EXPECT_EQ(prog_current()->code_length, length);
+    }
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
 }
 
 }  // namespace
