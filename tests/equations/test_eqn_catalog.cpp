@@ -732,4 +732,31 @@ TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
 }
 
+TEST_F(EqnCatalog, ResizeRestartsTheEditorsBlink) {
+    eqns({"A"});
+    open();
+    drv_keys("F4");   // NEW: the editor opens on an empty text
+    ASSERT_TRUE(eqn_is_editing_idle());
+    eqn_catalog.timer_action = EQN_TIMER_NONE;
+    host_double_timeout3_ms = -1;
+    eng_repaint(4, 22, 0);
+    EXPECT_EQ(eqn_catalog.timer_action, EQN_TIMER_BLINK);
+    EXPECT_EQ(host_double_timeout3_ms, 500);
+}
+
+TEST_F(EqnCatalog, PlotKeyMakesTheSelectedEquationThePlotFunction) {
+    eqns({"X^2", "\"TEXT"});
+    open();
+    drv_command(CMD_PLOT_M);
+    EXPECT_FALSE(eqn_is_active());
+    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT);
+
+    open();
+    drv_keys("DOWN");
+    size_t before = tones();
+    drv_command(CMD_PLOT_M);
+    EXPECT_GT(tones(), before) << "a string is no function";
+    EXPECT_TRUE(eqn_is_active());
+}
+
 }  // namespace
