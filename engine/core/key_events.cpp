@@ -33,6 +33,7 @@
 #include "display/redisplay.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
+#include "equations/eqn_state.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
 #include "numbers/reg_access.h"
@@ -341,7 +342,12 @@ void eng_timeout2() {
 }
 
 bool eng_timeout3(int fired) {
-    if (fired && eqn_handle_timeout()) return false;
+    if (eqn_is_active()) {
+        // A key cancelled the catalogue's timer: its action is dropped.
+        if (fired) eqn_handle_timeout();
+        else eqn_catalog.timer_action = EQN_TIMER_NONE;
+        return false;
+    }
     if (pse_active) {
         if (!fired) return true;
         pse_active = false;

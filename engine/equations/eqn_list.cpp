@@ -969,6 +969,7 @@ void eqn_select_list_entry(int index) {
 int eqn_keydown(int key, int *repeat) {
     *repeat = 0;
     if (!E.active) return 0;
+    bool shifted = shift_state;
     if (continuation != nullptr) {
         if (key == KEY_SHIFT) {
             eng_set_shift(!shift_state);
@@ -986,15 +987,16 @@ int eqn_keydown(int key, int *repeat) {
             return 3;
         }
         continuation = nullptr;
-        return 1;
+        // The job is done: a real key goes on as typed.
+        if (key == 0 || key == KEY_SHIFT) return 1;
+    } else {
+        if (key == 0) return 1;
+        if (key == KEY_SHIFT) {
+            eng_set_shift(!shift_state);
+            return 1;
+        }
+        eng_set_shift(false);
     }
-    if (key == 0) return 1;
-    if (key == KEY_SHIFT) {
-        eng_set_shift(!shift_state);
-        return 1;
-    }
-    const bool shifted = shift_state;
-    eng_set_shift(false);
     if (E.result != nullptr) {
         val_free(E.result);
         E.result = nullptr;
