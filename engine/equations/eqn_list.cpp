@@ -747,7 +747,9 @@ int key_store(int key) {
     return 1;
 }
 
-int key_insert_or_over(int key) {
+// Prompts 6-10 offer two choices on keys 1 and 3 (INSR/OVER, PLAIN/EVAL)
+// and CNCL on key 5.
+int key_two_choices(int key) {
     if (key == 5 || key == KEY_EXIT) {
         close_prompt();
         return 1;
@@ -756,28 +758,16 @@ int key_insert_or_over(int key) {
         beep();
         return 1;
     }
-    const bool over = key == 3;
+    const bool second = key == 3;
     switch (E.prompt) {
-    case EQN_PROMPT_STORE_X: store_to_x(over); break;
+    case EQN_PROMPT_STORE_X: store_to_x(second); break;
     case EQN_PROMPT_STORE_PRGM:
-        if (entry(E.selected)->kind == VK_STRING) store_to_program(over, false);
-        else set_prompt(over ? EQN_PROMPT_PLAIN_OVER : EQN_PROMPT_PLAIN_INSERT);
+        if (entry(E.selected)->kind == VK_STRING) store_to_program(second, false);
+        else set_prompt(second ? EQN_PROMPT_PLAIN_OVER : EQN_PROMPT_PLAIN_INSERT);
         break;
-    default: store_to_alpha(over); break;
+    case EQN_PROMPT_STORE_ALPHA: store_to_alpha(second); break;
+    default: store_to_program(E.prompt == EQN_PROMPT_PLAIN_OVER, second); break;
     }
-    return 1;
-}
-
-int key_plain_or_eval(int key) {
-    if (key == 5 || key == KEY_EXIT) {
-        close_prompt();
-        return 1;
-    }
-    if (key != 1 && key != 3) {
-        beep();
-        return 1;
-    }
-    store_to_program(E.prompt == EQN_PROMPT_PLAIN_OVER, key == 3);
     return 1;
 }
 
@@ -833,10 +823,7 @@ int key_prompt(int key, bool shifted) {
         return 1;
     case EQN_PROMPT_RECALL: return key <= KEY_EXIT ? key_recall(key) : 1;
     case EQN_PROMPT_STORE: return key_store(key);
-    case EQN_PROMPT_STORE_X:
-    case EQN_PROMPT_STORE_PRGM:
-    case EQN_PROMPT_STORE_ALPHA: return key_insert_or_over(key);
-    default: return key_plain_or_eval(key);
+    default: return key_two_choices(key);
     }
 }
 
