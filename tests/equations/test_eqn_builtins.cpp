@@ -351,6 +351,28 @@ TEST_F(EqnBuiltinRun, ComplexAndMatrixResults) {
     for (int i = 0; i < 3; i++) EXPECT_EQ(real_to_double(m->body->cells[i].number), cross[i]) << i;
 }
 
+// Values that compare equal: the earlier one stays, in its own unit.
+TEST_F(EqnBuiltinRun, TiesKeepTheEarlierValue) {
+    const struct {
+        const char *text, *unit;
+        double value;
+    } cases[] = {
+        {"MAX(1_\"m\":100_\"cm\")", "m", 1},
+        {"MAX(100_\"cm\":1_\"m\")", "cm", 100},
+        {"MIN(1_\"m\":100_\"cm\":2_\"m\")", "m", 1},
+        {"MAX(1_\"m\":101_\"cm\")", "cm", 101},
+    };
+    for (const auto &c : cases) {
+        eval_from_keys(c.text);
+        ASSERT_EQ(message(), "") << c.text;
+        const UnitValue *u = val_as_unit(level(0));
+        ASSERT_NE(u, nullptr) << c.text;
+        EXPECT_EQ(real_to_double(u->x), c.value) << c.text;
+        EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), c.unit) << c.text;
+        drv_command(CMD_CLST);
+    }
+}
+
 TEST_F(EqnBuiltinRun, TypeTestOfAnEquationAndWhatItLeaves) {
     int pos;
     put("E", val_new_equation("A+1", 3, false, &pos));
@@ -372,6 +394,8 @@ TEST_F(EqnBuiltinRun, Errors) {
         {"RCOMPLX(RCOMPLX(1:2):3)", "Invalid Type"},
         {"POS(\"ABC\":\"X\":\"B\")", "Invalid Data"},   // three strings: the check stops it
         {"SUBSTR(\"ABC\":\"B\":2)", "Invalid Data"},
+        {"POS(\"ABC\":\"X\":1/0)", "Invalid Data"},       // before the third argument runs
+        {"SUBSTR(1/0:\"B\":2)", "Divide by 0"},            // the arguments before it do run
         {"MROWS(5)", "Invalid Type"},
         // the commands' own errors
         {"SIZES(\"AB\")", "Alpha Data Is Invalid"},
