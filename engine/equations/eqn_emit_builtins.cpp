@@ -7,6 +7,8 @@
 // run when it holds and skips it when not (SKIP always skips), so "test;
 // GTOL A" jumps to A when the test holds; and "X<>Y; DROP" removes Y, keeping
 // X.  Labels are taken after the operands' lines are appended.
+#include <initializer_list>
+
 #include "core/command_numbers.h"
 #include "equations/eqn_codegen.h"
 #include "equations/eqn_nodes.h"
@@ -44,6 +46,41 @@ void emit_extreme(const EqnNodes &args, CodeGenContext *ctx, int32_t pos, int te
         gen_emit_command(ctx, pos, test);
         emit_keep_x(ctx, pos);
     }
+}
+
+// ANGLE, RADIUS, XCOORD and YCOORD.  Two arguments (a, b) are the point
+// with a in X and b in Y: X<>Y, then the pair lines convert it.  One
+// argument: a complex value runs the split lines (PCOMPLX or RCOMPLX and
+// what follows), anything else the plain lines, as the point (value, 0).
+constexpr int PUSH_ZERO = -1;   // in a line list: the number 0
+
+void emit_lines(CodeGenContext *ctx, int32_t pos, std::initializer_list<int> lines) {
+    for (int c : lines) {
+        if (c == PUSH_ZERO)
+            emit_number(ctx, pos, 0);
+        else
+            gen_emit_command(ctx, pos, c);
+    }
+}
+
+void emit_point(const BinaryEvaluator *n, CodeGenContext *ctx, std::initializer_list<int> pair,
+                std::initializer_list<int> plain, std::initializer_list<int> split) {
+    const int32_t pos = n->text_position();
+    n->left->emit_code(ctx);
+    if (n->right) {
+        n->right->emit_code(ctx);
+        gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
+        emit_lines(ctx, pos, pair);
+        return;
+    }
+    const int32_t a = gen_next_label(ctx), b = gen_next_label(ctx);
+    gen_emit_command(ctx, pos, CMD_CPX_Q);
+    gen_emit_number_arg(ctx, pos, CMD_GTOL, a);
+    emit_lines(ctx, pos, plain);
+    gen_emit_number_arg(ctx, pos, CMD_GTOL, b);
+    gen_emit_number_arg(ctx, pos, CMD_LBL, a);
+    emit_lines(ctx, pos, split);
+    gen_emit_number_arg(ctx, pos, CMD_LBL, b);
 }
 
 }  // namespace
@@ -195,96 +232,22 @@ void Rnd::emit_code(CodeGenContext *ctx) const {
     gen_emit_number_arg(ctx, pos, CMD_DROPN, 2);
 }
 
-// Two arguments (a, b) are the point with a in X and b in Y.  One argument:
-// a complex value is split; anything else is the point (value, 0).
 void Angle::emit_code(CodeGenContext *ctx) const {
-    const int32_t pos = text_position();
-    left->emit_code(ctx);
-    if (right) {
-        right->emit_code(ctx);
-        gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-        gen_emit_command(ctx, pos, CMD_TO_POL);
-        gen_emit_command(ctx, pos, CMD_DROP);
-        return;
-    }
-    const int32_t a = gen_next_label(ctx), b = gen_next_label(ctx);
-    gen_emit_command(ctx, pos, CMD_CPX_Q);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, a);
-    emit_number(ctx, pos, 0);
-    gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-    gen_emit_command(ctx, pos, CMD_TO_POL);
-    gen_emit_command(ctx, pos, CMD_DROP);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, b);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, a);
-    gen_emit_command(ctx, pos, CMD_PCOMPLX);
-    emit_keep_x(ctx, pos);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, b);
+    emit_point(this, ctx, {CMD_TO_POL, CMD_DROP}, {PUSH_ZERO, CMD_X_SWAP_Y, CMD_TO_POL, CMD_DROP},
+               {CMD_PCOMPLX, CMD_X_SWAP_Y, CMD_DROP});
 }
 
 void Radius::emit_code(CodeGenContext *ctx) const {
-    const int32_t pos = text_position();
-    left->emit_code(ctx);
-    if (right) {
-        right->emit_code(ctx);
-        gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-        gen_emit_command(ctx, pos, CMD_TO_POL);
-        emit_keep_x(ctx, pos);
-        return;
-    }
-    const int32_t a = gen_next_label(ctx), b = gen_next_label(ctx);
-    gen_emit_command(ctx, pos, CMD_CPX_Q);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, a);
-    emit_number(ctx, pos, 0);
-    gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-    gen_emit_command(ctx, pos, CMD_TO_POL);
-    emit_keep_x(ctx, pos);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, b);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, a);
-    gen_emit_command(ctx, pos, CMD_PCOMPLX);
-    gen_emit_command(ctx, pos, CMD_DROP);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, b);
+    emit_point(this, ctx, {CMD_TO_POL, CMD_X_SWAP_Y, CMD_DROP},
+               {PUSH_ZERO, CMD_X_SWAP_Y, CMD_TO_POL, CMD_X_SWAP_Y, CMD_DROP}, {CMD_PCOMPLX, CMD_DROP});
 }
 
 void Xcoord::emit_code(CodeGenContext *ctx) const {
-    const int32_t pos = text_position();
-    left->emit_code(ctx);
-    if (right) {
-        right->emit_code(ctx);
-        gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-        gen_emit_command(ctx, pos, CMD_TO_REC);
-        emit_keep_x(ctx, pos);
-        return;
-    }
-    const int32_t a = gen_next_label(ctx), b = gen_next_label(ctx);
-    gen_emit_command(ctx, pos, CMD_CPX_Q);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, a);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, b);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, a);
-    gen_emit_command(ctx, pos, CMD_RCOMPLX);
-    gen_emit_command(ctx, pos, CMD_DROP);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, b);
+    emit_point(this, ctx, {CMD_TO_REC, CMD_X_SWAP_Y, CMD_DROP}, {}, {CMD_RCOMPLX, CMD_DROP});
 }
 
 void Ycoord::emit_code(CodeGenContext *ctx) const {
-    const int32_t pos = text_position();
-    left->emit_code(ctx);
-    if (right) {
-        right->emit_code(ctx);
-        gen_emit_command(ctx, pos, CMD_X_SWAP_Y);
-        gen_emit_command(ctx, pos, CMD_TO_REC);
-        gen_emit_command(ctx, pos, CMD_DROP);
-        return;
-    }
-    const int32_t a = gen_next_label(ctx), b = gen_next_label(ctx);
-    gen_emit_command(ctx, pos, CMD_CPX_Q);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, a);
-    gen_emit_command(ctx, pos, CMD_DROP);
-    emit_number(ctx, pos, 0);
-    gen_emit_number_arg(ctx, pos, CMD_GTOL, b);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, a);
-    gen_emit_command(ctx, pos, CMD_RCOMPLX);
-    emit_keep_x(ctx, pos);
-    gen_emit_number_arg(ctx, pos, CMD_LBL, b);
+    emit_point(this, ctx, {CMD_TO_REC, CMD_DROP}, {CMD_DROP, PUSH_ZERO}, {CMD_RCOMPLX, CMD_X_SWAP_Y, CMD_DROP});
 }
 
 // ---- any number of arguments ------------------------------------------------------------------
