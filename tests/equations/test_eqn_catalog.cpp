@@ -759,4 +759,65 @@ TEST_F(EqnCatalog, PlotKeyMakesTheSelectedEquationThePlotFunction) {
     EXPECT_TRUE(eqn_is_active());
 }
 
+// ---- the save question (asked when the editor is left with a changed text) ----------------------
+TEST_F(EqnCatalog, SaveQuestion) {
+    struct Case {
+        const char *why;
+        bool had_list;
+        const char *keys;
+        Rows after;
+        bool editing;
+    } cases[] = {
+        {"YES into a missing list creates EQNS", false, "F1", {"C*D"}, false},
+        {"YES after the selected entry", true, "F1", {"A", "C*D", "B"}, false},
+        {"NO drops the text", true, "F3", {"A", "B"}, false},
+        {"EXIT drops the text", true, "EXIT", {"A", "B"}, false},
+        {"EDIT goes back to editing", true, "F5", {"A", "B"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        drv_stop();
+        drv_start();
+        if (c.had_list) eqns({"A", "B"});
+        open();
+        drv_keys("F4");   // NEW
+        ASSERT_TRUE(eqn_insert_text("C*D", 3, false));
+        eqn_catalog.prompt = EQN_PROMPT_SAVE;
+        eqn_redraw();
+        EXPECT_EQ(row(0), "Save this equation?");
+        EXPECT_EQ(menu(), "YES  NO  EDIT ");
+        drv_keys(c.keys);
+        EXPECT_EQ(entries(), c.after);
+        EXPECT_EQ(eqn_is_editing(), c.editing);
+        EXPECT_EQ(eqn_catalog.prompt, 0);
+    }
+}
+
+TEST_F(EqnCatalog, SaveQuestionRefusesAnEmptyText) {
+    open();
+    drv_keys("F4");
+    eqn_catalog.prompt = EQN_PROMPT_SAVE;
+    size_t before = tones();
+    drv_keys("F1");
+    EXPECT_GT(tones(), before);
+    EXPECT_EQ(eqn_catalog.prompt, EQN_PROMPT_SAVE);
+    EXPECT_EQ(var_find("EQNS", 4, nullptr), nullptr);
+}
+
+TEST_F(EqnCatalog, SavingOverAnEntryForgetsItsError) {
+    eqns({"A+B"});
+    EquationValue *a = val_as_equation(val_as_list(var_find("EQNS", 4, nullptr))->body->items[0]);
+    eqn_set_error_position(a->eqn->slot, 1);
+    open();
+    drv_keys("F2");   // EDIT
+    ASSERT_TRUE(eqn_is_editing());
+    ASSERT_TRUE(eqn_insert_text("1", 1, false));
+    ASSERT_TRUE(eqn_save_edit());
+    EXPECT_EQ(entries(), (Rows{"1A+B"}));
+    EXPECT_EQ(eqn_catalog.error_equation, -1);
+    size_t before = tones();
+    drv_keys("R/S");
+    EXPECT_GT(tones(), before) << "nothing to go to";
+}
+
 }  // namespace
