@@ -1017,7 +1017,11 @@ int eqn_repeat_key() {
     int kind = 0;
     if (E.cursor == -1) {
         const int key = E.repeat_key;
-        if ((key == KEY_UP && E.selected < 0) || (key == KEY_DOWN && E.selected >= E.count) ||
+        // With several list rows the top and bottom positions are never
+        // shown, so the first and last entries are the ends.
+        const bool one_row = disp_rows - E.header_shown - 1 == 1;
+        const int first = one_row ? 0 : 1, last = one_row ? E.count : E.count - 1;
+        if ((key == KEY_UP && E.selected < first) || (key == KEY_DOWN && E.selected >= last) ||
             (key != KEY_UP && key != KEY_DOWN)) {
             E.repeat_key = -1;
             return 0;

@@ -820,4 +820,29 @@ TEST_F(EqnCatalog, SavingOverAnEntryForgetsItsError) {
     EXPECT_GT(tones(), before) << "nothing to go to";
 }
 
+TEST_F(EqnCatalog, UpAndDownRepeatWhileTheyCanMove) {
+    eqns({"A", "B", "C"});
+    struct Case {
+        int rows, kind;
+    } cases[] = {{8, 1}, {2, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        size(c.rows);
+        open();
+        eqn_catalog.selected = 0;
+        EXPECT_EQ(drv_press(23), c.kind);
+        drv_release();
+        EXPECT_EQ(eqn_catalog.selected, 1);
+        EXPECT_EQ(eng_repeat(), c.kind);
+        EXPECT_EQ(eqn_catalog.selected, 2);
+        if (c.rows == 2) {
+            EXPECT_EQ(eng_repeat(), c.kind);
+            EXPECT_EQ(eqn_catalog.selected, 3) << "the bottom position";
+        }
+        EXPECT_EQ(eng_repeat(), 0) << "nothing further to move to";
+        EXPECT_EQ(eqn_catalog.repeat_key, -1);
+        drv_keys("EXIT");
+    }
+}
+
 }  // namespace
