@@ -845,4 +845,37 @@ TEST_F(EqnCatalog, UpAndDownRepeatWhileTheyCanMove) {
     }
 }
 
+// Every allocation that saving makes fails in turn: the editor stays open
+// with "Insufficient Memory", and "EQNS" keeps what it had.
+TEST_F(EqnCatalog, SaveWithoutMemoryKeepsTheEditorOpen) {
+    eqns({"A", "B"});
+    open();
+    drv_keys("F4");
+    ASSERT_TRUE(eqn_insert_text("C+D", 3, false));
+    mem_fail_at(0);
+    ASSERT_TRUE(eqn_save_edit());
+    const long allocations = mem_alloc_calls();
+    ASSERT_GT(allocations, 0);
+    for (long n = 1; n <= allocations; n++) {
+        SCOPED_TRACE(n);
+        drv_stop();
+        drv_start();
+        eqns({"A", "B"});
+        open();
+        drv_keys("F4");
+        ASSERT_TRUE(eqn_insert_text("C+D", 3, false));
+        mem_fail_at(n);
+        const bool saved = eqn_save_edit();
+        mem_fail_at(0);
+        if (saved) {
+            EXPECT_EQ(entries(), (Rows{"A", "C+D", "B"})) << "a failure the save could work around";
+            continue;
+        }
+        EXPECT_EQ(eqn_catalog.message, E_INSUFFICIENT_MEMORY);
+        EXPECT_TRUE(eqn_is_editing());
+        EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "C+D");
+        EXPECT_EQ(entries(), (Rows{"A", "B"}));
+    }
+}
+
 }  // namespace
