@@ -293,7 +293,7 @@ TEST_F(Plot, AxisNamesTheFunctionDoesNotUseAreCleared) {
     }
 }
 
-TEST_F(Plot, EquationFunctionIsShownAndItsPlotWaits) {
+TEST_F(Plot, EquationFunctionIsShownAndPlotted) {
     int pos = -1;
     ASSERT_EQ(var_store("EQ", 2, val_new_equation("A*B", 3, false, &pos), false, false), E_NONE);
     ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
@@ -306,9 +306,12 @@ TEST_F(Plot, EquationFunctionIsShownAndItsPlotWaits) {
     EXPECT_EQ(named(CMD_EQNPLOT, "NONE"), E_NONEXISTENT);
     ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(1)), false, false), E_NONE);
     EXPECT_EQ(named(CMD_EQNPLOT, "R"), E_INVALID_TYPE);
+    ASSERT_EQ(var_store("A", 1, val_new_real(real_from_string("0.5")), false, false), E_NONE);
     plot();
-    EXPECT_EQ(screen_row_text(0), "Not Yet Implemented");
     EXPECT_FALSE(exec_program_running());
+    EXPECT_TRUE(plot_screen_active) << screen_row_text(0);
+    EXPECT_EQ(num(PPAR_COLUMN), w() + 1) << "every column was evaluated";
+    EXPECT_NEAR(num(PPAR_LAST_Y), 0.5, 1e-12) << "A*B at the last column, B = 1";
 }
 
 TEST_F(Plot, ShiftedPlotMenuKeys) {
