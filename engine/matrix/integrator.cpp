@@ -199,8 +199,13 @@ void integ_get_function(char *name, int *length, Value **equation) {
     *equation = G.chosen_equation != nullptr ? val_duplicate(G.chosen_equation) : nullptr;
 }
 
+bool integ_is_active() {
+    const SolveReturnPoint &r = solver_state.ret;
+    return rtn_integrator_active() || (rtn_solver_active() && r.dir == 0 && r.program == RTN_MARKER_INTEG);
+}
+
 ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
-    if (rtn_integrator_active()) {
+    if (integ_is_active()) {
         val_free(list);
         return E_INTEG_INTEG;
     }

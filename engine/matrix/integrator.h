@@ -20,6 +20,10 @@ ErrorCode integ_set_equation(const Value *equation);
 // its equation (none when it has none; the caller owns it).
 void integ_get_function(char *name, int *length, Value **equation);
 
+// An integration runs: its -3 marker is on the return stack, or the solve it
+// started for a list integrand is running (that solve returns to it).
+bool integ_is_active();
+
 // Starts integrating over the variable (1-7 bytes).  marker 0 for INTEG
 // (control goes back to the current program position), -5 for the plot.
 // list: a list integrand {name, guess1, guess2, slot} whose value at each

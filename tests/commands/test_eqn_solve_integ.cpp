@@ -385,11 +385,104 @@ TEST_F(EqnSolveInteg, NestingWithEquations) {
         drv_keys("EXIT");
         dir_clear_return_stack();
     }
+    // The solve for a list integrand runs inside the integration: INTEG in
+    // its function is refused as well.
+    paste("LBL \"J\"\nMVAR \"A\"\nMVAR \"B\"\nEQNINT \"EQ\"\nINTEG \"X\"\nRCL \"B\"\nEND\n");
+    solve_set_program("J", 1);
+    ListValue *list = val_new_list(4);
+    ASSERT_NE(list, nullptr);
+    list->body->items[0] = val_new_string("B", 1);
+    list->body->items[1] = val_new_real(real_from_int(0));
+    list->body->items[2] = val_new_real(real_from_int(1));
+    list->body->items[3] = val_new_real(real_from_int(0));
+    exec_handle_result(integ_start(0, "A", 1, list));
+    drv_run();
+    EXPECT_EQ(message(), "Integ(Integ)");
+    drv_keys("EXIT");
+    dir_clear_return_stack();
+
     // sqrt(X) found by a solve of Y^2 = X at each point, integrated over X.
     paste("LBL \"Q\"\nMVAR \"X\"\nEQNSLV \"EQ\"\nRCL \"X\"\nSTO \"Y\"\n1\n+\nSOLVE \"Y\"\nEND\n");
     paste_and_run("LBL \"U\"\nPGMINT \"Q\"\nINTEG \"X\"\nEND\n");
     EXPECT_EQ(message(), "");
     EXPECT_NEAR(x(0), 2.0 / 3.0, 1e-5);
+}
+
+
+// A state saved while an equation is being solved for a running program, and
+// while a list integrand is being integrated from the keyboard, loads again
+// with the marker, the equation's program position and its REF; R/S then
+// finishes with the result of an uninterrupted run.
+TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike) {
+    struct Case {
+        const char *what;
+        bool list;
+        int slices;
+    } cases[] = {{"solve", false, 8}, {"list integration", true, 40}};
+    for (bool dynamic : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (dynamic ? " dynamic" : " four levels"));
+            CalcReal expected[2];
+            for (bool interrupted : {false, true}) {
+                SetUp();
+                flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+                store_equation("EQ", "B^3+B=A");
+                if (!c.list) {
+                    store_number("A", "3");
+                    int t = paste("LBL \"T\"\nEQNSLV \"EQ\"\n0\nSTO \"B\"\n2\nSOLVE \"B\"\n7\nEND\n");
+                    prog_pos = ProgramPosition{dir_home->id, t, -1};
+                    if (interrupted) {
+                        // R/S pressed and released with short slices: the run goes on after the key
+                        host_double_slice_steps = 5;
+                        bool enqueued;
+                        int repeat;
+                        eng_keydown(36, &enqueued, &repeat);
+                        eng_keyup();
+                    } else {
+                        drv_keys("R/S");
+                    }
+                } else {
+                    store_number("LLIM", "0");
+                    store_number("ULIM", "2");
+                    store_number("ACC", "1E-8");
+                    ASSERT_EQ(key_command(CMD_EQNSLV, "EQ"), E_NONE);
+                    ListValue *list = val_new_list(4);
+                    ASSERT_NE(list, nullptr);
+                    list->body->items[0] = val_new_string("B", 1);
+                    list->body->items[1] = val_new_real(real_from_int(0));
+                    list->body->items[2] = val_new_real(real_from_string("1.5"));
+                    list->body->items[3] = val_new_real(real_from_int(0));
+                    if (interrupted) host_double_slice_steps = 5;
+                    exec_handle_result(integ_start(0, "A", 1, list));
+                }
+                if (interrupted) {
+                    run_for(c.slices, 5);
+                    ASSERT_TRUE(exec_program_running());
+                    ASSERT_TRUE(c.list ? integ_is_active() : rtn_solver_active());
+                    ASSERT_EQ(prog_pos.dir, DIR_EQUATIONS_ID) << "stopped inside the equation's program";
+                    save_and_reload(c.what);
+                    EXPECT_TRUE(c.list ? integ_is_active() : rtn_solver_active()) << "the marker came back";
+                    EXPECT_EQ(prog_pos.dir, DIR_EQUATIONS_ID);
+                    EXPECT_NE(var_find_local("REF", 3, true), nullptr) << "the evaluation's REF came back";
+                    drv_keys("R/S");
+                }
+                drv_run();
+                EXPECT_FALSE(rtn_solver_active() || integ_is_active());
+                const int result = c.list ? 0 : 1;   // the solve's program pushed 7 after the root
+                if (!c.list) EXPECT_EQ(x(0), 7) << "the program went on after SOLVE";
+                if (!interrupted) {
+                    expected[0] = xr(result);
+                    expected[1] = xr(result + 1);
+                    EXPECT_NEAR(x(result), c.list ? 1.25 : 1.2134116627622296, 1e-7);
+                } else {
+                    EXPECT_TRUE(real_eq(xr(result), expected[0])) << real_format_canonical(xr(result));
+                    EXPECT_TRUE(real_eq(xr(result + 1), expected[1]));
+                }
+                TearDown();
+            }
+        }
+    }
+    SetUp();
 }
 
 }  // namespace
