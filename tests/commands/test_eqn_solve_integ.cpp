@@ -75,14 +75,6 @@ protected:
         while (in >> name >> value) store_number(name.c_str(), value.c_str());
     }
     static void push_number(const char *text) { ASSERT_EQ(stack_push(val_new_real(real_from_string(text))), E_NONE); }
-    // Runs a command as the keyboard does and lets the run loop finish.
-    static ErrorCode key_command(int command, const char *name) {
-        CommandArg arg = name_arg(name);
-        ErrorCode r = exec_invoke(command, &arg);
-        exec_handle_result(r);
-        drv_run();
-        return r;
-    }
     // The argument the equation list gives the hidden EQNSLV (EQNINT): the
     // chosen equation's program in directory 1.
     static CommandArg list_arg(const char *variable) {

@@ -80,6 +80,18 @@ protected:
         drv_tap(KEY_SHIFT);
         drv_tap(k);
     }
+    // The plot of y^3 + y = x, x from 0 to 2 and y from 0 to 1.5, its
+    // integrals to the accuracy acc.
+    static void plot_implicit_cubic(const char *acc) {
+        int pos = -1;
+        ASSERT_EQ(var_store("EQ", 2, val_new_equation("B^3+B=A", 7, false, &pos), false, false), E_NONE);
+        ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
+        ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+        ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
+        ASSERT_EQ(var_store("ACC", 3, val_new_real(real_from_string(acc)), false, false), E_NONE);
+        limits(0, 2, 0, 1.5);
+        plot();
+    }
 };
 
 // ---- "PPAR" and its repair ---------------------------------------------------------------------------
@@ -876,14 +888,7 @@ TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
 // y that the solver finds at each sample: y^3 + y = x from 0 to 2 is
 // 3/4 + 1/2 (x = y^3 + y, dx = (3y^2 + 1) dy, y from 0 to 1).
 TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
-    int pos = -1;
-    ASSERT_EQ(var_store("EQ", 2, val_new_equation("B^3+B=A", 7, false, &pos), false, false), E_NONE);
-    ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
-    ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
-    ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
-    ASSERT_EQ(var_store("ACC", 3, val_new_real(real_from_string("1E-9")), false, false), E_NONE);
-    limits(0, 2, 0, 1.5);
-    plot();
+    plot_implicit_cubic("1E-9");
     ASSERT_TRUE(plot_screen_active);
     mark_columns(0, 130);
     shifted(KEY_8);
@@ -909,14 +914,7 @@ TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
 TEST_F(Plot, ImplicitIntegralSurvivesARestart) {
     namespace fs = std::filesystem;
     fs::path path = fs::temp_directory_path() / ("vornak_plot_integ_" + std::to_string(::getpid()) + ".vnx");
-    int pos = -1;
-    ASSERT_EQ(var_store("EQ", 2, val_new_equation("B^3+B=A", 7, false, &pos), false, false), E_NONE);
-    ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
-    ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
-    ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
-    ASSERT_EQ(var_store("ACC", 3, val_new_real(real_from_string("1E-6")), false, false), E_NONE);
-    limits(0, 2, 0, 1.5);
-    plot();
+    plot_implicit_cubic("1E-6");
     mark_columns(0, 130);
     bool enqueued;
     int repeat;
