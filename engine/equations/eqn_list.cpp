@@ -340,16 +340,16 @@ int list_key(int key, bool shifted, int *repeat) {
         case 32: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return 1;
         case 19:
         case 20:
-            if (E.selection_command != CMD_EQNSLV && E.selection_command != CMD_EQNINT) {
+            if (E.selection_command != CMD_EQNSLV_MENU && E.selection_command != CMD_EQNINT_MENU) {
                 beep();
                 return 1;
             }
             disp_clear_row(0);
             if (key == 19) {
-                E.selection_command = CMD_EQNSLV;
+                E.selection_command = CMD_EQNSLV_MENU;
                 disp_draw_text(0, 0, "SOLVER Menu Selected", 20);
             } else {
-                E.selection_command = CMD_EQNINT;
+                E.selection_command = CMD_EQNINT_MENU;
                 disp_draw_char(0, 0, 3);
                 disp_draw_text(1, 0, "f(x) Menu Selected", 18);
             }
@@ -506,7 +506,7 @@ int calc_selected() {
     pending_arg.payload.num = eq->eqn->slot;
     if (eqn_has_variables(eq)) {
         pending_command = E.selection_command;
-        if (pending_command == CMD_EQNSLV) eqn_list_context = E.context;
+        if (pending_command == CMD_EQNSLV_MENU) eqn_list_context = E.context;
     } else {
         pending_command = CMD_EQN_EVAL;
     }
@@ -838,8 +838,8 @@ ErrorCode eqn_open_list(int context) {
     eng_set_shift(false);
     if (context != -1) {
         E.context = context;
-        if (context == 0 || context == 9 || context == 15) E.selection_command = CMD_EQNSLV;
-        else if (context == 16) E.selection_command = CMD_EQNINT;
+        if (context == 0 || context == 9 || context == 15) E.selection_command = CMD_EQNSLV_MENU;
+        else if (context == 16) E.selection_command = CMD_EQNINT_MENU;
         else E.selection_command = CMD_EQN_PUSH;
     } else if (E.context == 0) {
         menu_set(MENU_LEVEL_APP, MENUID_NONE);

@@ -40,7 +40,7 @@ bool fields_in_range(const EqnCatalogState &e) {
                           ec == CMD_WSIZE;
     bool items_ok = true;
     for (int32_t item : e.catalog_items) items_ok &= in(item, -2, 0x7FFF);
-    return context_ok && (sc == CMD_EQNSLV || sc == CMD_EQNINT || sc == CMD_EQN_PUSH) &&
+    return context_ok && (sc == CMD_EQNSLV_MENU || sc == CMD_EQNINT_MENU || sc == CMD_EQN_PUSH) &&
            in(e.display_row, 0, DISP_MAX_ROWS) && in(e.header_shown, 0, 1) && in(e.prompt, 0, 11) &&
            in(e.entry_min, 0, 9999) && in(e.entry_max, 0, 9999) && in(e.entry_value, 0, 9999) &&
            in(e.entry_digits, 0, 4) && entry_ok && (e.prompt != 11 || ec != 0) && menu_id_ok(e.menu) &&

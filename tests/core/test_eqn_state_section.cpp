@@ -27,7 +27,7 @@ protected:
     static void write_section(int version) {
         bools({true});
         ints({15});                                  // context
-        if (version >= 47) ints({CMD_EQNINT});        // selection_command
+        if (version >= 47) ints({CMD_EQNINT_MENU});        // selection_command
         bools({false});                              // no list
         ints({0, 2, 0});                             // selected, cursor, scroll
         if (version >= 13) ints({3, 1});             // display_row, header_shown
@@ -72,9 +72,9 @@ TEST_F(EqnStateSection, OlderVersionsReadWithTheirDefaults) {
         int32_t selection_command, display_row, header_shown;
         bool units_entered, has_result;
     } cases[] = {
-        {12, CMD_EQNSLV, 0, 0, false, false}, {13, CMD_EQNSLV, 3, 1, false, false},
-        {20, CMD_EQNSLV, 3, 1, false, true},  {22, CMD_EQNSLV, 3, 1, true, true},
-        {25, CMD_EQNSLV, 3, 1, true, true},   {47, CMD_EQNINT, 3, 1, true, true},
+        {12, CMD_EQNSLV_MENU, 0, 0, false, false}, {13, CMD_EQNSLV_MENU, 3, 1, false, false},
+        {20, CMD_EQNSLV_MENU, 3, 1, false, true},  {22, CMD_EQNSLV_MENU, 3, 1, true, true},
+        {25, CMD_EQNSLV_MENU, 3, 1, true, true},   {47, CMD_EQNINT_MENU, 3, 1, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -113,7 +113,7 @@ TEST_F(EqnStateSection, FileRoundTripKeepsTheListAndSelection) {
     ASSERT_TRUE(load(bytes).ok);
     EXPECT_TRUE(eqn_catalog.active);
     EXPECT_EQ(eqn_catalog.context, 16);
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT);
+    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT_MENU);
     ASSERT_NE(eqn_catalog.list, nullptr);
     EXPECT_EQ(eqn_catalog.list, val_as_list(var_find("EQNS", 4, nullptr))) << "the very value of EQNS";
     EXPECT_EQ(eqn_catalog.count, 2);

@@ -420,12 +420,12 @@ TEST_F(EqnCatalog, SolverOrIntegratorSelectedTexts) {
     open();
     drv_keys("S:K20");
     EXPECT_EQ(row(0), "{3}f(x) Menu Selected");
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT);
+    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT_MENU);
     drv_advance(2000);
     EXPECT_EQ(rows()[0], "{6}A=B");
     drv_keys("S:K19");
     EXPECT_EQ(row(0), "SOLVER Menu Selected");
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNSLV);
+    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNSLV_MENU);
     drv_keys("EXIT");
     ASSERT_EQ(eqn_open_list(17), E_NONE);
     size_t before = tones();
@@ -875,6 +875,30 @@ TEST_F(EqnCatalog, SaveWithoutMemoryKeepsTheEditorOpen) {
         EXPECT_TRUE(eqn_is_editing());
         EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "C+D");
         EXPECT_EQ(entries(), (Rows{"A", "B"}));
+    }
+}
+
+// ---- solving and integrating an equation chosen in the list ----------------------------------------
+TEST_F(EqnCatalog, CalcOpensTheSolverOrIntegratorAndExitComesBack) {
+    struct Case {
+        const char *keys;
+        int selection_command;
+    } cases[] = {{"F1", CMD_EQNSLV_MENU}, {"S:K20 F1", CMD_EQNINT_MENU}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        drv_stop();
+        drv_start();
+        eqns({"A=B*2"});
+        open();
+        drv_keys(c.keys);
+        EXPECT_EQ(eqn_catalog.selection_command, c.selection_command);
+        EXPECT_FALSE(eqn_is_active()) << "the variable menu of the equation is up";
+        EXPECT_DOUBLE_EQ(var("A"), 0) << "the variables were made";
+        EXPECT_DOUBLE_EQ(var("B"), 0);
+        EXPECT_EQ(menu().substr(0, 3), "A B");
+        drv_keys("EXIT");
+        EXPECT_TRUE(eqn_is_active()) << "leaving the variable menu reopens the list";
+        EXPECT_EQ(eqn_catalog.context, 0);
     }
 }
 
