@@ -4,6 +4,7 @@
 
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
+#include "core/command_table.h"
 #include "core/continuation.h"
 #include "core/eng.h"
 #include "core/exec.h"
@@ -172,6 +173,25 @@ void set_timer(int action, int ms) {
     host_request_timeout3(ms);
 }
 
+// Runs a handler with the argument ST L while LASTx holds the selected
+// equation, then gives LASTx back; false (after the beep) when the selection
+// is no equation.
+bool run_on_selected_equation(CommandHandler handler, ErrorCode *result) {
+    EquationValue *eq = val_as_equation(entry(E.selected));
+    if (eq == nullptr || handler == nullptr) {
+        beep();
+        return false;
+    }
+    Value *saved = stack_lastx;
+    stack_lastx = eq;
+    CommandArg arg{};
+    arg.kind = AK_STACK;
+    arg.payload.letter = 'L';
+    *result = handler(&arg);
+    stack_lastx = saved;
+    return true;
+}
+
 // ---- drawing ------------------------------------------------------------------------------
 void draw_key(int k, const char *label) {
     menu_draw_key(k - 1, false, false, label, static_cast<int>(std::strlen(label)), false);
@@ -312,18 +332,8 @@ int list_key(int key, bool shifted, int *repeat) {
         return 1;
     }
     if (key == EQN_KEY_COMMAND + CMD_PLOT_M && !shifted) {
-        EquationValue *eq = val_as_equation(entry(E.selected));
-        if (eq == nullptr) {
-            beep();
-            return 1;
-        }
-        Value *saved = stack_lastx;
-        stack_lastx = eq;
-        CommandArg arg{};
-        arg.kind = AK_STACK;
-        arg.payload.letter = 'L';
-        ErrorCode r = cmd_eqnplot(&arg);
-        stack_lastx = saved;
+        ErrorCode r;
+        if (!run_on_selected_equation(cmd_eqnplot, &r)) return 1;
         if (r != E_NONE) {
             eqn_show_message(r);
             return 1;
@@ -1470,18 +1480,8 @@ int eqn_key_print_menu(int key, bool shifted) {
         eqn_start_print(true);
         break;
     case 3: {
-        EquationValue *eq = val_as_equation(entry(E.selected));
-        if (eq == nullptr) {
-            beep();
-            return 1;
-        }
-        Value *saved = stack_lastx;
-        stack_lastx = eq;
-        CommandArg arg{};
-        arg.kind = AK_STACK;
-        arg.payload.letter = 'L';
-        exec_invoke(CMD_EQNVAR, &arg);
-        stack_lastx = saved;
+        ErrorCode ignored;
+        if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return 1;
         break;
     }
     case 4: exec_invoke(CMD_PRUSR, &none); break;

@@ -902,4 +902,22 @@ TEST_F(EqnCatalog, CalcOpensTheSolverOrIntegratorAndExitComesBack) {
     }
 }
 
+TEST_F(EqnCatalog, PrintVarsOfTheSelectedEquationKeepsLastx) {
+    eqns({"A=B", "\"TEXT"});
+    store("A", val_new_real(real_from_int(1)));
+    store("B", val_new_real(real_from_int(2)));
+    flag_bytes[FLAG_PRINTER] = 1;
+    Value *lastx = stack_lastx;
+    open();
+    host_double_printed.clear();
+    drv_keys("S:K32 F3");
+    drv_run();
+    EXPECT_FALSE(host_double_printed.empty()) << "the equation's variables were printed";
+    EXPECT_EQ(stack_lastx, lastx);
+    drv_keys("EXIT DOWN S:K32");
+    size_t before = tones();
+    drv_keys("F3");
+    EXPECT_GT(tones(), before) << "a string has no variables";
+}
+
 }  // namespace
