@@ -173,7 +173,6 @@ void Sigma::emit_code(CodeGenContext *ctx) const {
 // current mode cannot change how it reads.
 void Integ::emit_code(CodeGenContext *ctx) const {
     const int32_t pos = text_position();
-    const int eqnint = gen_command_by_name("EQNINT", pos);
     lower->emit_code(ctx);
     upper->emit_code(ctx);
     if (accuracy) accuracy->emit_code(ctx);
@@ -192,7 +191,7 @@ void Integ::emit_code(CodeGenContext *ctx) const {
     gen_emit_string_arg(ctx, pos, CMD_XSTR,
                         std::string(compat ? ":COMP:" : ":STD:") + integrand->subexpression_name());
     gen_emit_command(ctx, pos, CMD_PARSE);
-    gen_emit_stack_arg(ctx, pos, eqnint, 'X');
+    gen_emit_stack_arg(ctx, pos, CMD_EQNINT, 'X');
     gen_emit_command(ctx, pos, CMD_DROP);
     gen_emit_string_arg(ctx, pos, CMD_INTEG, variable);
     gen_emit_command(ctx, pos, CMD_X_SWAP_Y);

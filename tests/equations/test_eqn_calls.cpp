@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "commands/program_run_fixture.h"
-#include "core/command_table.h"
 #include "eqn_program_fixture.h"
 #include "equations/eqn_nodes.h"
 
@@ -14,29 +13,20 @@ namespace {
 
 // ---- listings ---------------------------------------------------------------------------------
 
-class EqnCallListing : public EqnProgramTest {
-protected:
-    static std::string listing_in(const std::string &text, bool compat) {
-        int pos;
-        EquationValue *v = make(text, compat, &pos);
-        if (v == nullptr) return "ERR " + std::to_string(pos);
-        std::string s = eqn_joined(eqn_listing(v->eqn->slot));
-        val_free(v);
-        return s;
-    }
-};
-
 struct CallListing {
     const char *text;
     bool compat;
     const char *lines;   // FSTART and END left out
 };
 
-void check_call_listings(const CallListing *cases, size_t n, std::string (*listing_in)(const std::string &, bool)) {
-    for (size_t i = 0; i < n; i++)
-        EXPECT_EQ(listing_in(cases[i].text, cases[i].compat), std::string("FSTART; ") + cases[i].lines + "; END")
-            << cases[i].text << (cases[i].compat ? " (COMP)" : "");
-}
+class EqnCallListing : public EqnProgramTest {
+protected:
+    static void check_call_listings(const CallListing *cases, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            EXPECT_EQ(listing(cases[i].text, cases[i].compat), std::string("FSTART; ") + cases[i].lines + "; END")
+                << cases[i].text << (cases[i].compat ? " (COMP)" : "");
+    }
+};
 
 TEST_F(EqnCallListing, VariablesRecalledStoredAndBound) {
     const CallListing cases[] = {
@@ -54,7 +44,7 @@ TEST_F(EqnCallListing, VariablesRecalledStoredAndBound) {
         {"LL(A:3:A*A:A+1)", false,
          "XEQL 04; RTN; 3; LSTO \"A\"; DROP; RCL \"A\"; RCL \"A\"; *; DROP; RCL \"A\"; 1; +"},
     };
-    check_call_listings(cases, sizeof cases / sizeof cases[0], listing_in);
+    check_call_listings(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(EqnCallListing, FlowsAndSequences) {
@@ -72,7 +62,7 @@ TEST_F(EqnCallListing, FlowsAndSequences) {
         {"VIEW(L(A:2))", true, "2; GSTO \"A\"; XEQL 06; RTN; LSTO \"A\"; VIEW \"A\""},
         {"VIEW(G(A))", true, "GRCL \"A\"; XEQL 05; RTN; LSTO \"A\"; VIEW \"A\""},
     };
-    check_call_listings(cases, sizeof cases / sizeof cases[0], listing_in);
+    check_call_listings(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(EqnCallListing, SummationAndIntegration) {
@@ -94,7 +84,7 @@ TEST_F(EqnCallListing, SummationAndIntegration) {
          "0; 1; 0; XEQL 07; RTN; LSTO \"A*B\"; DROP; LSTO \"ULIM\"; DROP; LSTO \"LLIM\"; DROP; "
          "XSTR \":COMP:A*B\"; PARSE; EQNINT ST X; DROP; INTEG \"A*B\"; X<>Y; DROP"},
     };
-    check_call_listings(cases, sizeof cases / sizeof cases[0], listing_in);
+    check_call_listings(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(EqnCallListing, CallsOfProgramsAndEquations) {
@@ -104,7 +94,7 @@ TEST_F(EqnCallListing, CallsOfProgramsAndEquations) {
         {"F(2)", false, "XEQL 04; RTN; 2; 1; XSTR \"F\"; GETEQN; ->PAR; EVALN ST L"},
         {"F()+1", false, "XEQL 06; 1; +; RTN; 0; XSTR \"F\"; GETEQN; ->PAR; EVALN ST L"},
     };
-    check_call_listings(cases, sizeof cases / sizeof cases[0], listing_in);
+    check_call_listings(cases, sizeof cases / sizeof cases[0]);
 }
 
 // Each compilation takes fresh labels and gives the same lines.
@@ -164,16 +154,6 @@ const Reference references[] = {
 #include "eqn_calls_references.inc"
 };
 
-// Integration of an equation waits for EQNINT; until it is bound these
-// tests have nothing to run.
-bool integrator_takes_equations() {
-    return command_table[gen_command_by_name("EQNINT", 0)].handler != cmd_not_yet_implemented;
-}
-
-// The sums in each build's arithmetic (a 0.1 step gives the build's own
-// count of terms); the integrals under an outside ACC, which they do not
-// change, nor the outside LLIM and ULIM.  The locals are gone afterwards and
-// outside variables of their names keep their values.
 void EqnCallRun::check_references(bool integrals) {
     put_real("I", "-7");
     put_real("J", "-8");
@@ -207,10 +187,7 @@ void EqnCallRun::check_references(bool integrals) {
 
 TEST_F(EqnCallRun, SumsAgainstTheReference) { check_references(false); }
 
-TEST_F(EqnCallRun, IntegralsAgainstTheReference) {
-    if (!integrator_takes_equations()) GTEST_SKIP() << "EQNINT is not built yet";
-    check_references(true);
-}
+TEST_F(EqnCallRun, IntegralsAgainstTheReference) { check_references(true); }
 
 TEST_F(EqnCallRun, ZeroStepFailsBeforeFromIsComputed) {
     put_real("I", "3");
@@ -223,7 +200,6 @@ TEST_F(EqnCallRun, ZeroStepFailsBeforeFromIsComputed) {
 // With the fifth argument the integrator works under a local ACC: an
 // integrand that reads ACC sees it, and the outside one is untouched.
 TEST_F(EqnCallRun, IntegralWithItsOwnAccuracy) {
-    if (!integrator_takes_equations()) GTEST_SKIP() << "EQNINT is not built yet";
     put_real("ACC", "0.5");
     eval_from_keys("\x03(ACC+0*X:X:0:2:0.001)");
     EXPECT_EQ(message(), "");
@@ -236,7 +212,6 @@ TEST_F(EqnCallRun, IntegralWithItsOwnAccuracy) {
 // A COMP equation's integrand keeps its mode when the calculator is in STD
 // mode: A*B is one variable there, not a product.
 TEST_F(EqnCallRun, IntegrandIsReadInItsEquationsMode) {
-    if (!integrator_takes_equations()) GTEST_SKIP() << "EQNINT is not built yet";
     put_real("A", "100");
     put_real("B", "100");
     flag_bytes[FLAG_EQN_COMPAT] = 0;

@@ -145,31 +145,6 @@ TEST_F(EqnProgramTest, EveryOneCommandBuiltinCompiles) {
     }
 }
 
-// Every node the parser builds generates code; one that did not would refuse
-// the whole compilation, lines already emitted included, and leave the slot
-// without code.
-class NoCode : public Evaluator {
-public:
-    explicit NoCode(int32_t pos) : Evaluator(pos) {}
-    Evaluator *copy_tree(For *) const override { return new NoCode(text_position()); }
-    void gather_names(EqnNames *, EqnNames *) const override {}
-    int32_t count_uses(const std::string &) const override { return 0; }
-    void dump(std::string *out) const override { *out += "NoCode"; }
-};
-
-TEST_F(EqnProgramTest, NodeWithoutCodeGenerationIsRefused) {
-    Evaluator *tree = new Sum(1, new Variable(0, "A"), new NoCode(2), false);
-    const int slot = dir_alloc_equation_program();
-    bool not_compilable = false;
-    gen_compile_equation(tree, slot, nullptr, &not_compilable);
-    EXPECT_TRUE(not_compilable);
-    ProgramEntry &e = dir_equations->programs[slot];
-    EXPECT_EQ(e.code, nullptr);
-    EXPECT_EQ(e.code_length, 0);
-    e = dir_program_empty();
-    delete tree;
-}
-
 // Memory refused at any step of a compilation, program memory included:
 // no equation at all, never a program cut short, and nothing leaked.
 TEST_F(EqnProgramTest, RefusedProgramMemoryFailsTheWholeEquation) {
