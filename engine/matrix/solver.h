@@ -24,7 +24,14 @@ struct SolveRecordHead;
 // holds the root (in the first guess's unit), Y the other best point, Z the
 // function there and T the code: 0 root, 1 Sign Reversal, 2 Extremum,
 // 3 Bad Guess(es), 4 Constant?.
-ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2);
+// With an equation chosen and flag 32 set, the variable is first isolated and
+// the expression run once ("Direct" in Y at the end); isolated_slot (may be
+// none) is a caller's cache of that isolated equation between solves.
+ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
+                      Value **isolated_slot = nullptr);
+// The equation to solve (a copy is kept; the chosen program stays, the
+// equation goes first).  34 when the copy cannot be made.
+ErrorCode solve_set_equation(const Value *equation);
 // The function returned to the marker (failed false) or failed with one of
 // the errors an evaluation absorbs (failed true).  stop: the return reached
 // the step-over stop level.
