@@ -146,7 +146,7 @@ def exact_rows():
         else:
             value = hours_to_hms(solve(hms_to_hours(a), hms_to_hours(b)))
         assigns = f"A={a}" + (f";B={b}" if b else "")
-        out.append((text, assigns, mpmath.nstr(mpmath.mpf(str(value)), 30, strip_zeros=True)))
+        out.append((text, assigns, mpmath.nstr(mpmath.mpf(str(value)), 34, strip_zeros=True)))
     return out
 
 
