@@ -190,6 +190,10 @@ TEST_F(SolveDirect, NumericWhenDirectFailsOrCannotBeMade) {
         drv_command(CMD_CLST);
         solve_set_program("F", 1);
         choose(text);
+        // the first and the last have an isolated form: the direct run comes first
+        Value *isolated = eqn_solve_directly(solver_state.chosen_equation, "X", 1);
+        EXPECT_EQ(isolated != nullptr, std::string(text) != "X*X=4");
+        val_free(isolated);
         put_real("A", "-1");
         put_real("X", "1");
         push_real("3");
