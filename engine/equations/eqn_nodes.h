@@ -211,6 +211,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     const char *command;   // command-table name
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Rnd : public BinaryEvaluator {
@@ -220,6 +221,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operands(truncate ? "Rnd[TRN]" : "Rnd[RND]", out); }
     bool truncate;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 // ---- one-operand classes ------------------------------------------------------------
@@ -270,6 +272,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     const char *command;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Size : public UnaryEvaluator {
@@ -278,6 +281,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     char selector;   // 'S', 'R' or 'C'
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class HeadOrTail : public UnaryEvaluator {
@@ -286,6 +290,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operand(head ? "HeadOrTail[HEAD]" : "HeadOrTail[TAIL]", out); }
     bool head;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class FlowItem : public UnaryEvaluator {
@@ -419,6 +424,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items(is_pos ? "PosOrSubstr[POS]" : "PosOrSubstr[SUBSTR]", out); }
     bool is_pos;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Call : public EvaluatorList {
@@ -602,6 +608,7 @@ public:
     void dump(std::string *out) const override;
     int32_t level;      // 0 LASTX, 1 to 4 X to T; unused with an index
     Evaluator *index;   // owned, or none
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class RecallFunction : public Evaluator {
@@ -612,6 +619,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override;
     const char *command;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class RecallOneOfTwoFunction : public Evaluator {
@@ -624,6 +632,7 @@ public:
     void dump(std::string *out) const override;
     const char *command;   // MEAN or SDEV
     bool x_form;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Gee : public Evaluator {
