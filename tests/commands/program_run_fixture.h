@@ -54,6 +54,20 @@ protected:
         std::memcpy(arg.payload.text, name, arg.length);
         return arg;
     }
+    // Runs a command with a name argument as the keyboard would and lets
+    // the run loop finish.
+    static ErrorCode key_command(int command, const char *name) {
+        CommandArg arg = name_arg(name);
+        ErrorCode r = exec_invoke(command, &arg);
+        exec_handle_result(r);
+        drv_run();
+        return r;
+    }
+    // The number a variable holds, NaN for none or another kind.
+    static double variable(const char *name) {
+        RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
     static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
     static double x(int n = 0) {
         RealValue *r = val_as_real(level(n));

@@ -49,17 +49,6 @@ protected:
         drv_command(CMD_EVAL);
         drv_run();
     }
-    static ErrorCode key_command(int command, const char *name) {
-        CommandArg arg = name_arg(name);
-        ErrorCode r = exec_invoke(command, &arg);
-        exec_handle_result(r);
-        drv_run();
-        return r;
-    }
-    static double variable(const char *name) {
-        RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
-        return r ? real_to_double(r->x) : __builtin_nan("");
-    }
     static void push_real(const char *text) { ASSERT_EQ(stack_push(val_new_real(real_from_string(text))), E_NONE); }
     // Chooses the equation and turns DIRECT on.
     static void choose(const char *text) {

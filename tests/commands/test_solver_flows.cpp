@@ -26,14 +26,6 @@ namespace {
 
 class SolveFlow : public ProgramRun {
 protected:
-    // Runs a command as the keyboard would and lets the run loop finish.
-    static ErrorCode key_command(int command, const char *name) {
-        CommandArg arg = name_arg(name);
-        ErrorCode r = exec_invoke(command, &arg);
-        exec_handle_result(r);
-        drv_run();
-        return r;
-    }
     // Starts program `index` of HOME with R/S and gives the runner `slices`
     // slices of `steps` program steps, leaving the program running.
     static void start_and_run_for(int index, int slices, int steps) {
@@ -52,10 +44,6 @@ protected:
     static std::filesystem::path state_path(const char *what) {
         return std::filesystem::temp_directory_path() /
                (std::string("vornak_") + what + "_" + std::to_string(::getpid()) + ".vnx");
-    }
-    static double variable(const char *name) {
-        RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
-        return r ? real_to_double(r->x) : __builtin_nan("");
     }
 };
 
