@@ -632,10 +632,15 @@ ErrorCode solve_start(int marker, const char *name, int length, const Value *gue
     if (length < 1 || length > 7) return E_INVALID_TYPE;
     solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);
     if (S.chosen_equation != nullptr && flag_is_set(FLAG_DIRECT_SOLVE)) {
+        // The slot holds the isolated equation once one was made; before
+        // that it may hold a placeholder of its owner's, which it replaces.
         Value *isolated = isolated_slot != nullptr ? *isolated_slot : nullptr;
-        if (isolated == nullptr) {
+        if (isolated == nullptr || isolated->kind != VK_EQUATION) {
             isolated = eqn_solve_directly(S.chosen_equation, name, length);
-            if (isolated_slot != nullptr) *isolated_slot = isolated;
+            if (isolated_slot != nullptr && isolated != nullptr) {
+                val_free(*isolated_slot);
+                *isolated_slot = isolated;
+            }
         }
         if (isolated != nullptr) return start_direct(isolated, isolated_slot != nullptr, guess1, guess2);
     }

@@ -145,6 +145,33 @@ TEST_F(SolveDirect, DirectInYOnBothStacks) {
     SetUp();
 }
 
+// A caller's slot keeps the isolated equation between solves: made on the
+// first (replacing the slot's placeholder), the same record used again, and
+// it stays the caller's (no "REF" takes it over).
+TEST_F(SolveDirect, TheCallersSlotKeepsTheIsolatedEquation) {
+    choose("A=B+C");
+    put_real("A", "10");
+    put_real("C", "3");
+    Value *slot = val_new_real(real_from_int(0));
+    const EqnRecord *first = nullptr;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        if (round == 1) put_real("C", "4");
+        ErrorCode r = solve_start(0, "B", 1, nullptr, nullptr, &slot);
+        EXPECT_EQ(r, E_RUN);
+        exec_handle_result(r);
+        drv_run();
+        EquationValue *kept = val_as_equation(slot);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->eqn->isolated);
+        if (round == 0) first = kept->eqn;
+        EXPECT_EQ(kept->eqn, first) << "made once";
+        EXPECT_EQ(x(0), round == 0 ? 7 : 6);
+        EXPECT_EQ(text_of(level(1)), "Direct");
+    }
+    val_free(slot);
+}
+
 // A unit result comes in the unit the variable already holds.
 TEST_F(SolveDirect, UnitResultInTheVariablesUnit) {
     choose("A=B+C");
