@@ -54,8 +54,7 @@ protected:
         std::memcpy(arg.payload.text, name, arg.length);
         return arg;
     }
-    // Runs a command with a name argument as the keyboard would and lets
-    // the run loop finish.
+    // Runs a command as the keyboard would and lets the run loop finish.
     static ErrorCode key_command(int command, const char *name) {
         CommandArg arg = name_arg(name);
         ErrorCode r = exec_invoke(command, &arg);
