@@ -14,6 +14,7 @@
 #include "commands/program_run_fixture.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"
+#include "core/keys.h"
 #include "equations/eqn_data.h"
 #include "matrix/solve_commands.h"
 #include "matrix/solve_state.h"
@@ -143,6 +144,50 @@ TEST_F(SolveDirect, DirectInYOnBothStacks) {
         TearDown();
     }
     SetUp();
+}
+
+// As the user meets it: a stored equation chosen for the solver as the
+// equation list does (DIRECT is on in a fresh calculator), two values typed
+// and stored from the variable menu, the third key solves at once.
+TEST_F(SolveDirect, KeyScriptFromTheVariableMenu) {
+    ASSERT_TRUE(flag_is_set(FLAG_DIRECT_SOLVE));
+    EquationValue *eq = equation("A=B*C+D");
+    ASSERT_NE(eq, nullptr);
+    const int slot = eq->eqn->slot;
+    store("EQ", eq);
+    pending_command = CMD_EQNSLV_MENU;
+    pending_arg = CommandArg{};
+    pending_arg.kind = AK_EQUATION;
+    pending_arg.payload.num = slot;
+    eng_keyup();
+    drv_run();
+    drv_keys("10 F1 2 F2 4 F4");   // A, B, D
+    drv_keys("F3");                // C
+    drv_run();
+    EXPECT_EQ(screen_row_text(0), "C=3.0000");
+    EXPECT_EQ(x(0), 3);
+    EXPECT_EQ(text_of(level(1)), "Direct");
+    EXPECT_EQ(variable("C"), 3);
+    // a new A, and C again
+    drv_keys("16 F1 F3");
+    drv_run();
+    EXPECT_EQ(screen_row_text(0), "C=6.0000");
+    EXPECT_EQ(text_of(level(1)), "Direct");
+}
+
+// From a running program the direct solve shows nothing and the program
+// goes on after SOLVE.
+TEST_F(SolveDirect, FromARunningProgram) {
+    store("EQ", equation("A=B*C+D"));
+    put_real("A", "10");
+    put_real("B", "2");
+    put_real("D", "4");
+    paste_and_run("LBL \"T\"\nEQNSLV \"EQ\"\n1\nSOLVE \"C\"\n7\nEND\n");
+    EXPECT_EQ(x(0), 7);
+    EXPECT_EQ(x(1), 3);
+    EXPECT_EQ(text_of(level(2)), "Direct");
+    EXPECT_EQ(variable("C"), 3);
+    EXPECT_FALSE(rtn_solver_active());
 }
 
 // A caller's slot keeps the isolated equation between solves: made on the
