@@ -62,6 +62,8 @@ TEST_F(EqnIsolate, IsolatedLines) {
         // only the then-branch: the else-branch fails at run time
         {"IF(A>0:X:0)=5", "X", "RCL \"A\"; 0; >; IF?; GTOL 09; RAISE 5; GTOL 10; 5"},
         {"IF(A>0:0:X)=5", "X", "RCL \"A\"; 0; >; IF?; GTOL 09; 5; GTOL 10; RAISE 5"},
+        // the earlier items of a sequence still run before the target
+        {"SEQ(A+1:X)=5", "X", "RCL \"A\"; 1; +; DROP; 5"},
         // a name header is passed by
         {"F:A=B+C", "C", "RCL \"A\"; RCL \"B\"; -"},
     };
