@@ -59,6 +59,9 @@ protected:
         ProgramRun::SetUp();
         flag_bytes[42] = 0;   // radians
         flag_bytes[43] = 1;
+        // the numeric search: with DIRECT on, equations that isolate would
+        // be solved directly (tests/commands/test_solve_direct.cpp)
+        flag_bytes[FLAG_DIRECT_SOLVE] = 0;
     }
     static EquationValue *equation(const char *text) {
         int pos = -1;
@@ -461,7 +464,9 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
                 drv_run();
                 EXPECT_FALSE(rtn_solver_active() || integ_is_active());
                 const int result = c.list ? 0 : 1;   // the solve's program pushed 7 after the root
-                if (!c.list) EXPECT_EQ(x(0), 7) << "the program went on after SOLVE";
+                if (!c.list) {
+                    EXPECT_EQ(x(0), 7) << "the program went on after SOLVE";
+                }
                 if (!interrupted) {
                     expected[0] = xr(result);
                     expected[1] = xr(result + 1);
