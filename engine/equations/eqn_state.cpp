@@ -15,6 +15,7 @@ EqnCatalogState fresh() {
     e.previous_menu = -1;
     e.menu = -1;
     e.error_equation = -1;
+    e.repeat_key = -1;
     return e;
 }
 }  // namespace
