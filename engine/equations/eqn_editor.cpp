@@ -58,6 +58,18 @@ int area() { return text_rows() * cols(); }
 
 void redraw() { eqn_redraw(); }
 
+// Positions also come from a stored file: held inside the text, so that no
+// insertion or drawing reaches outside the buffer.
+void clamp_positions() {
+    if (E.cursor == -1) return;  // the list is shown
+    if (E.length < 0) E.length = 0;
+    if (E.buffer == nullptr) E.length = 0;
+    if (E.cursor < 0) E.cursor = 0;
+    if (E.cursor > E.length) E.cursor = E.length;
+    if (E.scroll < 0) E.scroll = 0;
+    if (E.scroll > E.length) E.scroll = E.length;
+}
+
 void blink_and_redraw() {
     eqn_restart_cursor_blink();
     redraw();
@@ -662,8 +674,7 @@ int eqn_key_editing(int key, bool shifted, int *repeat_kind) {
 int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
     int dummy = 0;
     int *repeat = repeat_kind ? repeat_kind : &dummy;
-    if (E.cursor > E.length) E.cursor = E.length;
-    if (E.cursor < 0) E.cursor = 0;
+    clamp_positions();
     if (key >= EQN_KEY_COMMAND) {
         int command = key - EQN_KEY_COMMAND;
         if (command == CMD_UNITS)
@@ -694,8 +705,7 @@ bool eqn_insert_text(const char *text, int n, bool clear_high_bits) {
     if (n == 1 && ++E.inserted_count == 1)
         E.inserted_char = (static_cast<unsigned char>(text[0]) & (clear_high_bits ? 0x7F : 0xFF)) +
                           EQN_KEY_CHAR;
-    if (E.cursor < 0) E.cursor = 0;
-    if (E.cursor > E.length) E.cursor = E.length;
+    clamp_positions();
     if (E.length + n > E.capacity || E.buffer == nullptr) {
         int capacity = E.length + n + 32;
         char *grown = static_cast<char *>(mem_realloc(E.buffer, static_cast<size_t>(capacity)));
@@ -943,6 +953,7 @@ void eqn_enter_unit_catalog(int section) {
 
 // ---- drawing --------------------------------------------------------------------------------------
 void eqn_draw_editor() {
+    clamp_positions();
     int C = cols(), A = area();
     int v = E.length - E.scroll;
     if (v < 0) v = 0;
@@ -964,6 +975,7 @@ void eqn_draw_editor() {
 }
 
 void eqn_draw_cursor(bool shown) {
+    clamp_positions();
     int C = cols();
     int offset = E.cursor - E.scroll;
     if (offset < 0) return;

@@ -195,6 +195,28 @@ TEST_F(EqnEditorTest, TypingOnTwoRowsKeepsTheCursorOffTheEllipsis) {
     EXPECT_EQ(cursor_cell(), std::make_pair(20, 0));
 }
 
+// Positions kept in a state file or remembered for an error may lie outside
+// the text; they are held inside it before anything reads the buffer.
+TEST_F(EqnEditorTest, PositionsFromOutsideAreHeldInsideTheText) {
+    struct Case {
+        int cursor, scroll;
+    } cases[] = {{500, 0}, {-5, 0}, {3, -40}, {3, 900}, {1 << 30, 1 << 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cursor << " " << c.scroll);
+        open(8, 22, "ABCDEFGHIJ", 0);
+        E.cursor = c.cursor;
+        E.scroll = c.scroll;
+        screen();
+        eqn_draw_cursor(false);
+        key(EQN_KEY_CHAR + 'Z');
+        EXPECT_GE(E.cursor, 1);
+        EXPECT_LE(E.cursor, E.length);
+        EXPECT_EQ(E.length, 11);
+        EXPECT_NE(text().find('Z'), std::string::npos);
+        eqn_state_reset();
+    }
+}
+
 // ---- moving and deleting ------------------------------------------------------------------------
 TEST_F(EqnEditorTest, TwoRowMovesAndScroll) {
     struct Step {
