@@ -17,14 +17,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from gen_command_table import c_bytes  # noqa: E402
-from gen_menu_table import command_names, plain, GLYPHS  # noqa: E402
+from gen_menu_table import command_names, plain, resolve, GLYPHS  # noqa: E402
 
 ITEM_COMMAND = 0x1000
 ITEM_SUBMENU = 0x3000
 NULL_CMD = 43
-
-# Names that several command-table entries carry.
-CHOICES = {"STO": 29, "EVAL": 442, "END": 147, "A...F": 305, "DROP": 360}
 
 # {x} marks letters a narrow label may drop; "*" after the name: no "(".
 EXTRA = ["XCOORD", "YCOORD", "RADIUS", "ANGLE", "INT", "FOR", "BR{EA}K*",
@@ -133,12 +130,7 @@ class Names:
         self.extra = {extra_plain(e): 1000 + i for i, e in enumerate(EXTRA)}
 
     def command(self, name):
-        hits = self.by_plain.get(name, [])
-        if len(hits) == 1:
-            return hits[0]
-        if name in CHOICES and CHOICES[name] in hits:
-            return CHOICES[name]
-        fail("command name %r matches %r" % (name, hits))
+        return resolve(name, self.by_plain)
 
     def item(self, name):
         """A name -> a command number or an extra-name id."""
