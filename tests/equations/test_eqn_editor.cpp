@@ -515,6 +515,61 @@ TEST_F(EqnEditorTest, CustomKeysInsertTheirTargets) {
     menu_clear_custom();
 }
 
+TEST_F(EqnEditorTest, CustomKeysNameVariablesAndEquations) {
+    int pos = 0;
+    ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(2)), false, false), E_NONE);
+    ASSERT_EQ(var_store("Q", 1, val_new_equation("A+1", 3, false, &pos), false, false), E_NONE);
+    menu_assign_custom_key(1, "R", 1);
+    menu_assign_custom_key(2, "Q", 1);
+    open_new();
+    key(K_2, true);
+    key(1);
+    key(K_2, true);
+    key(2);
+    EXPECT_EQ(text(), "REVALN(Q:");
+    menu_clear_custom();
+}
+
+TEST_F(EqnEditorTest, CatalogueVariablesEquationsAndNamedEquations) {
+    int pos = 0;
+    ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(2)), false, false), E_NONE);
+    ASSERT_EQ(var_store("Q", 1, val_new_equation("A+1", 3, false, &pos), false, false), E_NONE);
+    open_new();
+    key(K_PLUS, true);
+    EXPECT_EQ(key(4), 0) << "no complex variable";
+    key(3);
+    EXPECT_EQ(E.catalog_section, CATSECT_REAL);
+    key(1);
+    EXPECT_EQ(text(), "R");
+    key(K_PLUS, true);
+    key(K_DOWN);
+    key(2);
+    EXPECT_EQ(E.catalog_section, CATSECT_EQN);
+    key(1);
+    EXPECT_EQ(text(), "REVALN(Q:");
+    key(K_PLUS, true);
+    key(K_DOWN);
+    EXPECT_EQ(key(3), 0) << "no named equation in EQNS";
+    key(K_EXIT);
+    key(K_EXIT);
+    EXPECT_EQ(E.menu, -1);
+
+    ListValue *list = val_new_list(1);
+    list->body->items[0] = val_new_equation("F(X):X+1", 8, false, &pos);
+    ASSERT_NE(list->body->items[0], nullptr);
+    ASSERT_EQ(var_store("EQNS", 4, list, false, false), E_NONE);
+    std::vector<std::string> names;
+    var_collect_eqn_names(&names);
+    EXPECT_EQ(names, std::vector<std::string>{"F"});
+    key(K_PLUS, true);
+    key(K_DOWN);
+    key(3);
+    EXPECT_EQ(E.catalog_section, CATSECT_EQN_NAMED);
+    EXPECT_EQ(key(2), 0) << "past the last name";
+    key(1);
+    EXPECT_EQ(text(), "REVALN(Q:F(");
+}
+
 TEST_F(EqnEditorTest, MenuRings) {
     struct Case {
         int a, b;
