@@ -16,6 +16,7 @@
 #include "display/print_trace.h"
 #include "display/program_text.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
 #include "numbers/alpha.h"
 #include "numbers/angles.h"
 #include "numbers/base.h"
@@ -296,9 +297,8 @@ void clip_list_to_text(ClipText *t, const ListValue *list, int indent) {
 }
 
 char *clip_copy() {
-    // The equation catalogue's copy and the interruptible-operation abort join
-    // here with the equation and run-loop code.
     eng_set_running(false);
+    if (eqn_is_active()) return eqn_copy_text();
     ClipText t{};
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
         disp_append_program_text(&t);
@@ -1034,8 +1034,10 @@ void paste_stack_value(const char *text) {
 
 void clip_paste(const char *utf8) {
     if (utf8 == nullptr) return;
-    // (The equation catalogue and editor, once they exist, take the text
-    // before anything below.)
+    if (eqn_is_active()) {
+        eqn_paste_text(utf8);
+        return;
+    }
     if (continuation != nullptr) eng_abort_interruptible();
     eng_set_running(false);
     if (arg_entry_active) {

@@ -37,6 +37,7 @@
 #include "display/menu_keys.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
+#include "equations/eqn_list.h"
 #include "matrix/mat_index.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -216,8 +217,12 @@ void eng_repaint(int rows, int columns, int skin_flags) {
         disp_skin_flags = skin_flags;
         redisplay_needed = true;
     }
-    if (disp_set_size(rows, columns) || redisplay_needed) disp_redisplay();
+    const bool resized = disp_set_size(rows, columns);
+    if (resized || redisplay_needed) disp_redisplay();
     else disp_repaint_all();
+    // The editor's cursor blinks again on the new display (also after a
+    // state was loaded with the editor open).
+    if ((resized || redisplay_needed) && eqn_is_editing_idle()) eqn_restart_cursor_blink();
     redisplay_needed = false;
 }
 

@@ -3,15 +3,8 @@
 #include "core/rtn.h"
 #include "display/plot.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
 #include "matrix/solver.h"
-
-int exec_links_stub_error_program = -1;
-int exec_links_stub_error_pos = -1;
-
-void exec_links_stub_reset() {
-    exec_links_stub_error_program = -1;
-    exec_links_stub_error_pos = -1;
-}
 
 // ---- the return stack ---------------------------------------------------------------------
 int exec_link_eval_marker() {
@@ -36,12 +29,9 @@ ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     return plot_render(evaluation_failed, stop);
 }
 
-// ---- the equations; stand-in: the equation editor -------------------------------------------
+// ---- the equations --------------------------------------------------------------------------
 int exec_link_equation_error_pos(int program, int offset, const char **text, int *length) {
     return eqn_error_text_pos(program, offset, text, length);
 }
 
-void exec_link_eqn_set_error_position(int program, int text_pos) {
-    exec_links_stub_error_program = program;
-    exec_links_stub_error_pos = text_pos;
-}
+void exec_link_eqn_set_error_position(int program, int text_pos) { eqn_set_error_position(program, text_pos); }

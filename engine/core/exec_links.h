@@ -5,9 +5,7 @@
 // gives the text position of a failing line).
 //
 // The return-stack links call the return stack, the solver's and the plot's
-// their re-entry, and the line-map link the equations.  The editor's error
-// position is a stand-in until the editor joins; its record below lets
-// tests read what it was told.
+// their re-entry, and the equation links the line map and the catalogue.
 #pragma once
 
 #include "core/errors.h"
@@ -35,13 +33,8 @@ extern ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool s
 // in directory 1, or -1 when the equation has no line map or the map does
 // not reach that line.
 int exec_link_equation_error_pos(int program, int offset, const char **text, int *length);
-// Tells the equation editor where the error lies (for opening it there).
+// Tells the equation catalogue where the error lies (R/S opens the editor there).
 void exec_link_eqn_set_error_position(int program, int text_pos);
 // Clears the return stack back to the position remembered when the
 // equation's evaluation began.
 void exec_link_resume_after_error();
-
-// ---- stand-in controls (tests) ---------------------------------------------------------
-void exec_links_stub_reset();
-extern int exec_links_stub_error_program;    // last eqn_set_error_position, -1 none
-extern int exec_links_stub_error_pos;

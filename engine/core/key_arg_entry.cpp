@@ -22,6 +22,7 @@
 #include "core/command_table.h"
 #include "core/entry.h"
 #include "core/program.h"
+#include "core/program_edit.h"
 #include "core/run_loop.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
@@ -844,8 +845,7 @@ void exec_finish_pending(bool redisplay) {
             disp_redisplay();
             return;
         }
-        if (p == CMD_EVAL && key_eqn_toggle_eval_hook != nullptr &&
-            key_eqn_toggle_eval_hook(pending_saved_offset)) {
+        if (p == CMD_EVAL && prog_toggle_equation_eval(pending_saved_offset)) {
             // EVAL on an equation line toggles that line's EVAL form.
             pending_command = PENDING_NONE;
             prog_pos.offset = pending_saved_offset;

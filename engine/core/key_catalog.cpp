@@ -245,10 +245,8 @@ static void top_row_key(int section, int k) {
     switch (k) {
     case 0: return open_variable_section("LIST", CATSECT_LIST, E_NO_LIST_VARIABLES);
     case 1: return open_variable_section("EQN", CATSECT_EQN, E_NO_EQUATION_VARIABLES);
-    // Named equations are the equation variables until the equation
-    // list distinguishes them.
     case 2:
-        if (!var_any_in_category(CATSECT_EQN)) return show_and_flush(E_NO_NAMED_EQUATIONS);
+        if (!var_any_named_eqn()) return show_and_flush(E_NO_NAMED_EQUATIONS);
         return open_section("EQN:", CATSECT_EQN_NAMED);
     case 3: return open_variable_section("OTHER", CATSECT_OTHER, E_NO_OTHER_VARIABLES);
     case 4: return swap_dirs ? open_section("DIRS", CATSECT_DIRS) : open_section("FCN", CATSECT_FCN);
@@ -314,6 +312,21 @@ static void program_key(int level, int dir, int item) {
         catalog_close_on_keyup = true;
     }
     key_record_chosen_command();
+}
+
+// Opens the equation list at the k-th named equation of the row shown.
+static void named_equation_key(int level, int k) {
+    std::vector<int> indices;
+    try {
+        var_collect_named_eqn_indices(&indices);
+    } catch (...) {
+        return pend_null();
+    }
+    const size_t i = static_cast<size_t>(menu_row[level] * 6 + k);
+    if (i >= indices.size()) return pend_null();
+    eqn_select_list_entry(indices[i]);
+    ErrorCode err = eqn_open_list(CATSECT_EQN_NAMED);
+    if (err != E_NONE) show_and_flush(err);
 }
 
 static void program_choice_key(int section, int dir, int item) {
@@ -463,7 +476,7 @@ bool key_catalog_keydown(int level, bool shift, int key) {
     else if (section >= CATSECT_PGM_SOLVE && section <= CATSECT_PGM_MENU)
         has_item ? program_choice_key(section, dir, item) : pend_null();
     else if (section == CATSECT_EQN_NAMED)
-        pend_null();   // opening the equation list at one equation needs the equation list's picker
+        named_equation_key(level, k);
     else if (section >= CATSECT_UNITS_1 && section <= CATSECT_UNITS_3) unit_category_key(section, k);
     else if (section >= CATSECT_UNIT_FIRST && section <= CATSECT_UNIT_LAST) unit_list_key(section, shift, k);
     else if (section == CATSECT_DIRS) dirs_key(shift, k);

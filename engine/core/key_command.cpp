@@ -17,6 +17,7 @@
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/program.h"
+#include "core/program_edit.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -144,8 +145,10 @@ void key_invoke_command(int command) {
         key_start_arg_entry(command);
         return;
     }
-    // EVAL on an equation line toggles that line's form: left to program
-    // editing; until then EVAL is recorded like any other step.
+    if (command == CMD_EVAL && prog_toggle_equation_eval(prog_pos.offset)) {
+        disp_redisplay();
+        return;
+    }
     record_without_argument(command);
     disp_redisplay();
 }

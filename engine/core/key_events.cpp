@@ -31,6 +31,9 @@
 #include "display/print_listing.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
+#include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
+#include "equations/eqn_state.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
 #include "numbers/reg_access.h"
@@ -47,9 +50,6 @@ int repeat_kind = 0;
 bool repeat_shift = false;
 int repeat_key = 0;
 bool catalog_close_on_keyup = false;
-void (*key_eqn_leave_editor_hook)() = nullptr;
-ErrorCode (*key_eqn_push_hook)(CommandArg *arg) = nullptr;
-bool (*key_eqn_toggle_eval_hook)(int offset) = nullptr;
 
 constexpr int CATALOG_MENU = 52;
 
@@ -192,13 +192,19 @@ static void alpha_from_arg(const CommandArg &arg) {
     else if (arg.kind == AK_LONG_TEXT) alpha_append_text(arg.payload.long_text, arg.length, false);
 }
 
-// Command 371 takes its argument to ALPHA and to X.  An equation argument
-// needs the equation subsystem: until then it only goes to ALPHA when the
-// hook is not set.
+// Command 371 takes its argument to ALPHA and to X: an equation chosen in
+// the equation list gives its text (at most 44 characters) and itself.
 static ErrorCode push_editor_argument() {
     if (pending_arg.kind == AK_EQUATION) {
-        if (key_eqn_push_hook != nullptr) return key_eqn_push_hook(&pending_arg);
-        return E_NONE;
+        const int slot = pending_arg.payload.num;
+        Directory *d = dir_equations;
+        EqnRecord *rec = slot >= 0 && slot < d->program_count ? d->programs[slot].equation : nullptr;
+        if (rec == nullptr) return E_NONEXISTENT;
+        EquationValue *eq = val_new_equation_shared(rec);
+        if (eq == nullptr) return E_INSUFFICIENT_MEMORY;
+        alpha_length = 0;
+        alpha_append_text(rec->text, rec->text_length < ALPHA_SIZE ? rec->text_length : ALPHA_SIZE, false);
+        return stack_push(eq);
     }
     alpha_from_arg(pending_arg);
     StringValue *s = val_new_string(alpha_buffer, alpha_length);
@@ -243,7 +249,7 @@ bool eng_keyup() {
         }
     }
     if (command == CMD_EQN_TO_ALPHA || command == CMD_EQN_PUSH) {
-        if (key_eqn_leave_editor_hook != nullptr) key_eqn_leave_editor_hook();
+        eqn_stop();
         ErrorCode e = E_NONE;
         if (command == CMD_EQN_TO_ALPHA) alpha_from_arg(pending_arg);
         else e = push_editor_argument();
@@ -336,6 +342,12 @@ void eng_timeout2() {
 }
 
 bool eng_timeout3(int fired) {
+    if (eqn_is_active()) {
+        // A key cancelled the catalogue's timer: its action is dropped.
+        if (fired) eqn_handle_timeout();
+        else eqn_catalog.timer_action = EQN_TIMER_NONE;
+        return false;
+    }
     if (pse_active) {
         if (!fired) return true;
         pse_active = false;
@@ -355,6 +367,8 @@ bool eng_timeout3(int fired) {
 // The front end calls this only while the last kind it got was not 0.
 int eng_repeat() {
     if (plot_screen_active) return plot_repeat_cursor_key();
+    const int eqn_kind = eqn_repeat_key();
+    if (eqn_kind >= 0) return eqn_kind;
     int ignored;
     key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
     int kind = repeat_kind;

@@ -116,12 +116,5 @@ void exec_finish_pending(bool redisplay);
 // Stores the number being typed as a number-literal line (program mode).
 void key_store_typed_number();
 
-// The equation editor's part of the key-up path, set by the equation
-// subsystem; none until it exists (then nothing is done for it).
-extern void (*key_eqn_leave_editor_hook)();                 // leave the editor
-extern ErrorCode (*key_eqn_push_hook)(CommandArg *arg);    // an equation to ALPHA and X
-// EVAL completed in program mode: when the line at offset is an equation the
-// hook toggles its EVAL form and returns true (no EVAL line is inserted).
-extern bool (*key_eqn_toggle_eval_hook)(int offset);
 // Redraws with the pending command's name (or NULL) on the bottom row.
 void key_redraw_pending_name();

@@ -148,7 +148,7 @@ void state_memory_clear(int reason) {
     set_default_flags();
     clear_modes();
     solve_clear_state();
-    eqn_state_reset();
+    eqn_reset();
     if (disp_is_ready()) disp_clear();
     menu_clear_custom();
     menu_clear_prog_menu();

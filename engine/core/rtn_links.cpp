@@ -1,10 +1,9 @@
 // The engines that take control back when their marker frame is popped.
-// The equation editor pushes no marker frame yet, so reaching one of its
-// markers is an internal error.
 #include "core/rtn_links.h"
 
 #include "core/rtn.h"
 #include "display/plot.h"
+#include "equations/eqn_list.h"
 #include "matrix/integrator.h"
 #include "matrix/solver.h"
 
@@ -12,6 +11,7 @@ ErrorCode rtn_marker_return(int marker, ErrorCode, bool stop) {
     if (marker == RTN_MARKER_SOLVER) return solve_step(false, stop);
     if (marker == RTN_MARKER_INTEG) return integ_step(stop);
     if (marker == RTN_MARKER_PLOT) return plot_render(false, stop);
+    if (marker == RTN_MARKER_EQN_EDITOR) return eqn_return_from_evaluation();
     return E_INTERNAL_ERROR;
 }
 void rtn_solver_forget_program(int) {}

@@ -1,9 +1,7 @@
 // What the run loop needs from the modules around it: key dispatch and key
-// up (core/keys.h), the equation editor's key handler, redisplay and the
-// beep.  The plot screen's keys go to display/plot.h.
-//
-// run_loop_links.cpp holds a stand-in for the equation editor until it
-// exists; it keeps the signature the real one has.
+// up (core/keys.h), the equation catalogue's key handler
+// (equations/eqn_list.h), redisplay and the beep.  The plot screen's keys go
+// to display/plot.h.
 #pragma once
 
 #include "core/command_arg.h"
@@ -11,10 +9,9 @@
 #include "core/exec.h"   // exec_invoke, exec_handle_result
 #include "core/keys.h"   // key_dispatch_keydown, key_command_to_key, pending_command
 
+#include "equations/eqn_list.h"   // eqn_keydown
+
 bool eng_keyup();
-// The equation editor's key handler: 0 not taken, 1 taken, 2 taken without
-// marking the key enqueued, 3 taken and keep running.
-int eqn_keydown(int key, int *repeat);
 
 // ---- display ------------------------------------------------------------------------------
 // The run loop's redraw and beep.

@@ -12,6 +12,7 @@
 #include "numbers/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
+#include "display/disp_error.h"
 #include "numbers/variables.h"
 
 #include "display/catalog_lists.inc"
@@ -435,10 +436,33 @@ void catalog_draw() {
             break;
         }
         if (s == CATSECT_EQN_NAMED) {
-            // The equation list's names join with the equation code; until
-            // then there are none and the second top row stands in.
-            s = catalog_section[level] = CATSECT_TOP_2;
-            continue;
+            std::vector<std::string> names;
+            bool failed = false;
+            try {
+                var_collect_eqn_names(&names);
+            } catch (...) {
+                failed = true;
+            }
+            if (failed || names.empty()) {
+                // Nothing to choose: the second top row, which leads here.
+                if (failed) disp_show_error(E_INSUFFICIENT_MEMORY);
+                s = catalog_section[level] = CATSECT_TOP_2;
+                continue;
+            }
+            const int n = static_cast<int>(names.size());
+            const int rows = (n + 5) / 6;
+            int &row = menu_row[level];
+            if (row >= rows) row = rows - 1;
+            if (row < 0) row = 0;
+            for (int k = 0; k < 6; k++) {
+                const int i = row * 6 + k;
+                const std::string *name = i < n ? &names[static_cast<size_t>(i)] : nullptr;
+                menu_draw_key(k, false, false, name ? name->data() : "", name ? static_cast<int>(name->size()) : 0,
+                              false);
+            }
+            menu_row_count[level] = rows;
+            menu_more_rows = rows > 1;
+            break;
         }
         if (s == CATSECT_DIRS || s == CATSECT_SUBDIRS) {
             collect_directory(s);

@@ -11,6 +11,7 @@
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/menu_levels.h"
+#include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 
@@ -113,10 +114,16 @@ void put_argument(Text &t, const CommandArg &arg) {
         if (arg.payload.long_text != nullptr) t.put(arg.payload.long_text, arg.length);
         t.put('"');
         break;
-    case AK_EQUATION:
-        // The equation's text comes with the equations' own display.
-        t.put("''");
+    case AK_EQUATION: {
+        const int slot = arg.payload.num;
+        const Directory *d = dir_equations;
+        const EqnRecord *r = slot >= 0 && slot < d->program_count ? d->programs[slot].equation : nullptr;
+        const char quote = r != nullptr && r->compat_mode ? '`' : '\'';
+        t.put(quote);
+        if (r != nullptr && r->text != nullptr) t.put(r->text, r->text_length);
+        t.put(quote);
         break;
+    }
     default: t.put(arg.payload.letter); break;
     }
 }

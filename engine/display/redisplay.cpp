@@ -1,6 +1,7 @@
 // Map: the screens that replace everything (equation editor, CLALL); message
 // rows; the menu row; prompts; the header; the four views.
 #include "display/redisplay.h"
+#include "equations/eqn_list.h"
 
 #include "core/command_table.h"
 #include "core/eng.h"

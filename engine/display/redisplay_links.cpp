@@ -1,10 +1,8 @@
-// Stand-ins until the key handling, the run loop and the equation editor
-// own these; see redisplay_links.h.
+// Held here until the key handling and the run loop own these; see
+// redisplay_links.h.
 #include "display/redisplay_links.h"
 
 char prgm_alpha_text[15];
 int prgm_alpha_length = 0;
 char input_prompt_text[22];
 int input_prompt_len = 0;
-
-bool eqn_redraw() { return false; }

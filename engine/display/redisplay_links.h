@@ -1,4 +1,4 @@
-// State of the engine core and the equation editor that the redisplay reads,
+// State of the engine core that the redisplay reads,
 // held here until its owners define it (each then replaces its line here).
 #pragma once
 
@@ -8,5 +8,3 @@ extern char prgm_alpha_text[15];
 extern int prgm_alpha_length;
 extern char input_prompt_text[22];  // INPUT's prompt while it waits (run loop)
 extern int input_prompt_len;
-// The equation catalogue or editor drew the whole screen itself.
-bool eqn_redraw();

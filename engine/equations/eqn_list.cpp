@@ -1,9 +1,1571 @@
 #include "equations/eqn_list.h"
 
+#include <cstring>
+
+#include "core/command_arg.h"
+#include "core/command_numbers.h"
+#include "core/command_table.h"
+#include "core/continuation.h"
+#include "core/eng.h"
+#include "core/exec.h"
+#include "core/key_charset.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "core/program_edit.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/disp_header.h"
+#include "display/menu_keys.h"
+#include "display/menus.h"
+#include "display/plot.h"
+#include "display/print_lines.h"
+#include "display/redisplay.h"
+#include "display/value_text.h"
+#include "equations/eqn_data.h"
+#include "equations/eqn_editor.h"
 #include "equations/eqn_state.h"
+#include "equations/eqn_vars.h"
+#include "include/vornak_engine.h"
+#include "numbers/alpha.h"
+#include "numbers/base.h"
+#include "numbers/number_text.h"
+#include "numbers/directory.h"
+#include "numbers/flags.h"
+#include "numbers/mem.h"
+#include "numbers/stack.h"
+#include "numbers/value.h"
+#include "numbers/variables.h"
 
 int32_t eqn_list_context = 0;
 
-ErrorCode eqn_open_list(int) { return E_NOT_YET_IMPLEMENTED; }
+ErrorCode cmd_eqnplot(CommandArg *arg);
+ErrorCode cmd_rtn(CommandArg *arg);
+ErrorCode cmd_off(CommandArg *arg);
 
-void eqn_stop() { eqn_catalog.active = false; }
+namespace {
+
+EqnCatalogState &E = eqn_catalog;
+constexpr char EQNS[] = "EQNS";
+constexpr int EQNS_LEN = 4;
+constexpr int KEY_ENTER = 13, KEY_BSP = 17, KEY_UP = 18, KEY_DOWN = 23, KEY_SHIFT = 28, KEY_EXIT = 33,
+              KEY_RS = 36;
+constexpr int MAX_LONG_TEXT = 65535;
+
+bool two_rows() { return disp_rows == 2; }
+void beep() { disp_beep_error(); }
+
+Value *entry(int i) { return E.list != nullptr && i >= 0 && i < E.count ? E.list->body->items[i] : nullptr; }
+bool at_end_position() { return E.selected < 0 || E.selected >= E.count; }
+
+void turn_off() {
+    CommandArg none{};
+    cmd_off(&none);
+}
+
+// The list gets its own body before the catalogue changes it, so copies of
+// "EQNS" elsewhere keep their contents.
+bool unshare_list() {
+    if (E.list == nullptr) return true;
+    if (!val_unshare(E.list)) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// Items [0, count) of the list, grown by one at index (the item stored there).
+bool list_insert(int index, Value *v) {
+    ListValue *n = val_new_list(E.count + 1);
+    if (n == nullptr) return false;
+    for (int i = 0, j = 0; i <= E.count; i++) {
+        if (i == index) n->body->items[i] = v;
+        else n->body->items[i] = val_duplicate(E.list->body->items[j++]);
+        if (n->body->items[i] == nullptr) {
+            if (i == index) n->body->items[i] = nullptr;
+            for (int k = 0; k < i; k++)
+                if (k != index) val_free(n->body->items[k]);
+            n->body->items[0] = nullptr;
+            n->count = 0;
+            val_free(n);
+            return false;
+        }
+    }
+    // Swap the grown body into the list in place: the variable keeps its value.
+    ListBody *old = E.list->body;
+    E.list->body = n->body;
+    n->body = old;
+    n->count = E.count;
+    E.list->count = E.count + 1;
+    val_free(n);
+    E.count++;
+    return true;
+}
+
+// Inserts a new value at index; into a missing or empty list it becomes a
+// new one-entry list stored as "EQNS".  Takes v either way.
+bool insert_entry(int index, Value *v) {
+    if (E.list == nullptr || E.count == 0) {
+        ListValue *l = val_new_list(1);
+        if (l == nullptr) {
+            val_free(v);
+            eqn_show_message(E_INSUFFICIENT_MEMORY);
+            return false;
+        }
+        l->body->items[0] = v;
+        ErrorCode r = var_store_visible_or_home(EQNS, EQNS_LEN, l);
+        if (r != E_NONE) {
+            val_free(l);
+            eqn_show_message(r);
+            return false;
+        }
+        E.list = val_as_list(var_find(EQNS, EQNS_LEN, nullptr));
+        E.count = E.list != nullptr ? E.list->count : 0;
+        E.selected = 0;
+        return E.list != nullptr;
+    }
+    if (!unshare_list()) {
+        val_free(v);
+        return false;
+    }
+    if (!list_insert(index, v)) {
+        val_free(v);
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+int insert_index() {
+    if (E.selected < 0) return 0;
+    if (E.selected >= E.count) return E.count;
+    return E.selected + 1;
+}
+
+// A text as an equation under flag 54, or as a string when it does not
+// parse; none when memory ran out.
+Value *value_of_text(const char *text, int length) {
+    int pos = 0;
+    EquationValue *eq = val_new_equation(text, length, flag_is_set(FLAG_EQN_COMPAT), &pos);
+    if (eq != nullptr) return eq;
+    if (pos == -1) return nullptr;
+    return val_new_string(text, length);
+}
+
+EqnNames variables_of(Value *v) {
+    EquationValue *eq = val_as_equation(v);
+    return eq != nullptr ? eqn_get_variables(eq) : EqnNames();
+}
+
+void reopen_list_view() {
+    eqn_end_edit();
+    eng_update_annunciators(0, -1, -1, -1, -1, -1);
+    eqn_redraw();
+}
+
+void set_prompt(int p) {
+    E.prompt = p;
+    eqn_redraw();
+}
+
+void set_timer(int action, int ms) {
+    E.timer_action = action;
+    host_request_timeout3(ms);
+}
+
+// Runs a handler with the argument ST L while LASTx holds the selected
+// equation, then gives LASTx back; false (after the beep) when the selection
+// is no equation.
+bool run_on_selected_equation(CommandHandler handler, ErrorCode *result) {
+    EquationValue *eq = val_as_equation(entry(E.selected));
+    if (eq == nullptr || handler == nullptr) {
+        beep();
+        return false;
+    }
+    Value *saved = stack_lastx;
+    stack_lastx = eq;
+    CommandArg arg{};
+    arg.kind = AK_STACK;
+    arg.payload.letter = 'L';
+    *result = handler(&arg);
+    stack_lastx = saved;
+    return true;
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+void draw_key(int k, const char *label) {
+    menu_draw_key(k - 1, false, false, label, static_cast<int>(std::strlen(label)), false);
+}
+
+void draw_list_keys() {
+    static const char down[] = {14, 0};
+    draw_key(1, "CALC");
+    draw_key(2, "EDIT");
+    draw_key(3, "DELET");
+    draw_key(4, "NEW");
+    draw_key(5, "^");
+    draw_key(6, down);
+}
+
+struct PromptDef {
+    const char *text;
+    const char *labels[6];
+};
+const PromptDef prompts[11] = {
+    {"Save this equation?", {"YES", "", "NO", "", "EDIT", ""}},
+    {"Delete the equation?", {"", "YES", "", "", "", "NO"}},
+    {"Delete eqn and vars?", {"BOTH", "EQN", "", "VARS", "", "NO"}},
+    {"Recall equation from:", {"X", "PRGM", "ALPHA", "", "CNCL", ""}},
+    {"Store equation to:", {"X", "PRGM", "ALPHA", "", "CNCL", ""}},
+    {"Insert or overwrite?", {"INSR", "", "OVER", "", "CNCL", ""}},
+    {"Insert or overwrite?", {"INSR", "", "OVER", "", "CNCL", ""}},
+    {"Insert or overwrite?", {"INSR", "", "OVER", "", "CNCL", ""}},
+    {"Plain eqn or EVAL?", {"PLAIN", "", "EVAL", "", "CNCL", ""}},
+    {"Plain eqn or EVAL?", {"PLAIN", "", "EVAL", "", "CNCL", ""}},
+};
+
+void draw_text_row(int row, int column, const char *text, int length) {
+    int room = disp_cols - column;
+    if (length > room) {
+        disp_draw_text(column, row, text, room - 1);
+        disp_draw_char(disp_cols - 1, row, 26);
+    } else {
+        disp_draw_text(column, row, text, length);
+    }
+}
+
+void draw_numeric_entry();
+
+void draw_list() {
+    E.header_shown = disp_draw_header() ? 1 : 0;
+    const int n = disp_rows - E.header_shown - 1;
+    if (n == 1 && E.selected < 0) {
+        disp_draw_text(0, 0, "<Top of List>", 13);
+    } else if (n == 1 && E.selected >= E.count) {
+        disp_draw_text(0, 0, "<Bottom of List>", 16);
+    } else if (E.count == 0) {
+        disp_draw_text(1, disp_rows - 2, "<Empty List>", 12);
+    } else {
+        if (E.selected < 0) E.selected = 0;
+        if (E.selected > E.count - 1) E.selected = E.count - 1;
+        if (E.display_row > n - 1) E.display_row = n - 1;
+        if (E.display_row < 0) E.display_row = 0;
+        if (E.display_row + E.count - E.selected < n) E.display_row = n + E.selected - E.count;
+        if (E.display_row > E.selected) E.display_row = E.selected;
+        for (int j = 0; j < n; j++) {
+            int i = E.selected - E.display_row + j;
+            if (i < 0 || i >= E.count) continue;
+            const char *text;
+            int length;
+            eqn_entry_text(entry(i), &text, &length);
+            if (n > 1) {
+                if (i == E.selected) disp_draw_char(0, j + E.header_shown, 6);
+                draw_text_row(j + E.header_shown, 1, text, length);
+            } else {
+                draw_text_row(j + E.header_shown, 0, text, length);
+            }
+        }
+    }
+    if (E.menu == EQN_MENU_PRINT1) eqn_draw_print_menu1();
+    else if (E.menu == EQN_MENU_PRINT2) eqn_draw_print_menu2();
+    else if (E.menu >= EQN_MENU_MODES && E.menu <= 32) eqn_draw_menu_keys(true);
+    else draw_list_keys();
+}
+
+void draw_result() {
+    const int size = (disp_rows - 1) * disp_cols;
+    char *buf = static_cast<char *>(mem_alloc(size));
+    if (buf == nullptr) {
+        disp_clear_row(0);
+        disp_draw_text(0, 0, "RES=<Low Mem>", 13);
+        return;
+    }
+    std::memcpy(buf, "RES=", 4);
+    int length = 4 + disp_format_value(E.result, buf + 4, size - 4, 12);
+    for (int row = 0, at = 0; at < length; row++, at += disp_cols) {
+        disp_clear_row(row);
+        int k = length - at < disp_cols ? length - at : disp_cols;
+        disp_draw_text(0, row, buf + at, k);
+    }
+    mem_free(buf);
+}
+
+// ---- the list keys ----------------------------------------------------------------------------
+int calc_selected();
+void go_to_last_error();
+void leave_catalogue();
+void move_entry(int direction);
+
+int list_key(int key, bool shifted, int *repeat) {
+    if (key == KEY_UP) {
+        if (shifted) {
+            E.selected = -1;
+            E.display_row = 0;
+        } else if (E.selected >= 0) {
+            E.selected--;
+            if (E.display_row > 0) E.display_row--;
+            E.repeat_key = KEY_UP;
+            *repeat = two_rows() ? 3 : 1;
+        }
+        eqn_redraw();
+        return 1;
+    }
+    if (key == KEY_DOWN) {
+        if (shifted) {
+            E.selected = E.count;
+        } else if (E.selected < E.count) {
+            E.selected++;
+            E.display_row++;
+            E.repeat_key = KEY_DOWN;
+            *repeat = two_rows() ? 3 : 1;
+        }
+        eqn_redraw();
+        return 1;
+    }
+    if (key == KEY_EXIT) {
+        if (shifted) turn_off();
+        else leave_catalogue();
+        return 1;
+    }
+    if (key == KEY_RS) {
+        go_to_last_error();
+        return 1;
+    }
+    if (key == EQN_KEY_COMMAND + CMD_PLOT_M && !shifted) {
+        ErrorCode r;
+        if (!run_on_selected_equation(cmd_eqnplot, &r)) return 1;
+        if (r != E_NONE) {
+            eqn_show_message(r);
+            return 1;
+        }
+        menu_set(MENU_LEVEL_APP, MENUID_PLOT);
+        eqn_stop();
+        plot_show_function(-1);
+        return 1;
+    }
+    if (shifted) {
+        switch (key) {
+        case 15: eqn_choose_menu(EQN_MENU_MODES); eqn_redraw(); return 1;
+        case 16: eqn_choose_menu(EQN_MENU_DISP); eqn_redraw(); return 1;
+        case 32: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return 1;
+        case 19:
+        case 20:
+            if (E.selection_command != CMD_EQNSLV_MENU && E.selection_command != CMD_EQNINT_MENU) {
+                beep();
+                return 1;
+            }
+            disp_clear_row(0);
+            if (key == 19) {
+                E.selection_command = CMD_EQNSLV_MENU;
+                disp_draw_text(0, 0, "SOLVER Menu Selected", 20);
+            } else {
+                E.selection_command = CMD_EQNINT_MENU;
+                disp_draw_char(0, 0, 3);
+                disp_draw_text(1, 0, "f(x) Menu Selected", 18);
+            }
+            disp_flush();
+            set_timer(EQN_TIMER_REDRAW, 2000);
+            return 1;
+        default: beep(); return 1;
+        }
+    }
+    const bool end = at_end_position();
+    switch (key) {
+    case 1:
+    case KEY_ENTER:
+        if (end) {
+            beep();
+            return 1;
+        }
+        return calc_selected();
+    case 2:
+        if (end) beep();
+        else eqn_edit_at_position(0);
+        return 1;
+    case 3: {
+        if (end) {
+            beep();
+            return 1;
+        }
+        EqnNames names = variables_of(entry(E.selected));
+        bool all = !names.empty();
+        for (const std::string &n : names)
+            if (var_find(n.data(), static_cast<int>(n.size()), nullptr) == nullptr) all = false;
+        set_prompt(all ? EQN_PROMPT_DELETE_VARS : EQN_PROMPT_DELETE);
+        return 1;
+    }
+    case 4:
+        mem_free(E.buffer);
+        E.buffer = nullptr;
+        E.length = E.capacity = 0;
+        E.is_new = true;
+        E.cursor = 0;
+        E.scroll = 0;
+        eqn_update_skin_mode();
+        E.menu = 0;
+        eqn_restart_cursor_blink();
+        eqn_redraw();
+        return 1;
+    case 5:
+    case 6:
+        if (end) beep();
+        else move_entry(key == 5 ? -1 : 1);
+        return 1;
+    case 7:
+        if (end) beep();
+        else set_prompt(EQN_PROMPT_STORE);
+        return 1;
+    case 8: set_prompt(EQN_PROMPT_RECALL); return 1;
+    default: beep(); return 1;
+    }
+}
+
+void swap_entries(int a, int b) {
+    Value **items = E.list->body->items;
+    Value *t = items[a];
+    items[a] = items[b];
+    items[b] = t;
+}
+
+void move_entry(int direction) {
+    const int other = E.selected + direction;
+    if (!two_rows()) {
+        if (other < 0 || other >= E.count) {
+            beep();
+            return;
+        }
+        if (!unshare_list()) return;
+        swap_entries(E.selected, other);
+        E.selected = other;
+        E.display_row += direction;
+        if (E.display_row < 0) E.display_row = 0;
+        eqn_redraw();
+        return;
+    }
+    // On one list row the row shows, for half a second, the entry passed.
+    const int from = E.selected;
+    E.selected = other;
+    eqn_redraw();
+    if (other < 0 || other >= E.count) {
+        E.selected = from;
+    } else {
+        if (!unshare_list()) {
+            E.selected = from;
+            return;
+        }
+        swap_entries(from, other);
+    }
+    set_timer(EQN_TIMER_REDRAW, 500);
+}
+
+// Creates each variable the equation reads and nothing names yet, as a real 0.
+void create_missing_variables(EquationValue *eq) {
+    EqnNames names, locals;
+    if (eq->eqn->tree == nullptr) return;
+    try {
+        eq->eqn->tree->gather_names(&names, &locals);
+    } catch (...) {
+        return;
+    }
+    for (const std::string &n : names) {
+        const int len = static_cast<int>(n.size());
+        if (var_find(n.data(), len, nullptr) != nullptr) continue;
+        Value *zero = val_new_real(real_from_int(0));
+        if (zero == nullptr) continue;
+        if (var_store(n.data(), len, zero, false, false) != E_NONE) val_free(zero);
+    }
+}
+
+int calc_selected() {
+    Value *v = entry(E.selected);
+    if (v == nullptr || (v->kind != VK_STRING && v->kind != VK_EQUATION)) {
+        eqn_show_message(E_INVALID_TYPE);
+        return 1;
+    }
+    EquationValue *eq = val_as_equation(v);
+    const bool compat = flag_is_set(FLAG_EQN_COMPAT);
+    if (eq == nullptr || (!eq->eqn->mode_given && eq->eqn->compat_mode != compat)) {
+        const char *text;
+        int length;
+        eqn_entry_text(v, &text, &length);
+        int pos = 0;
+        EquationValue *fresh = val_new_equation(text, length, compat, &pos);
+        if (fresh == nullptr) {
+            if (pos == -1) {
+                eqn_show_message(E_INSUFFICIENT_MEMORY);
+                return 1;
+            }
+            beep();
+            eqn_show_message(E_INVALID_EQUATION);
+            E.message = 0;
+            E.timer_argument = pos;
+            set_timer(EQN_TIMER_EDIT_AT, 1000);
+            return 1;
+        }
+        if (!unshare_list()) {
+            val_free(fresh);
+            return 1;
+        }
+        val_free(E.list->body->items[E.selected]);
+        E.list->body->items[E.selected] = fresh;
+        eq = fresh;
+    }
+    create_missing_variables(eq);
+    pending_arg = CommandArg{};
+    pending_arg.kind = AK_EQUATION;
+    pending_arg.payload.num = eq->eqn->slot;
+    if (eqn_has_variables(eq)) {
+        pending_command = E.selection_command;
+        if (pending_command == CMD_EQNSLV_MENU) eqn_list_context = E.context;
+    } else {
+        pending_command = CMD_EQN_EVAL;
+    }
+    disp_redisplay(0);
+    return 2;
+}
+
+void leave_catalogue() {
+    E.active = false;
+    if (E.context == 0) {
+        menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
+    } else if ((!flag_is_set(FLAG_PROGRAM_MODE) && prog_any_mvar_program()) || E.context == 9) {
+        menu_set(MENU_LEVEL_APP, MENUID_CATALOG);
+        catalog_set_section(E.context);
+    } else if (E.context == 15) {
+        menu_set(MENU_LEVEL_APP, MENUID_SOLVE);
+    } else if (E.context == 16) {
+        menu_set(MENU_LEVEL_APP, MENUID_INTEG);
+    } else {
+        menu_set(MENU_LEVEL_APP, MENUID_NONE);
+    }
+    disp_redisplay(0);
+}
+
+void go_to_last_error() {
+    if (E.error_equation < 0) {
+        beep();
+        return;
+    }
+    const int slot = E.error_equation;
+    for (int i = 0; i < E.count; i++) {
+        EquationValue *eq = val_as_equation(entry(i));
+        if (eq != nullptr && eq->eqn->slot == slot) {
+            eqn_select_list_entry(i);
+            eqn_edit_at_position(E.error_position);
+            return;
+        }
+    }
+    Directory *d = dir_equations;
+    EqnRecord *rec = slot < d->program_count ? d->programs[slot].equation : nullptr;
+    EquationValue *eq = rec != nullptr && rec->text != nullptr ? val_new_equation_shared(rec) : nullptr;
+    if (eq == nullptr) {
+        E.error_equation = -1;
+        beep();
+        return;
+    }
+    const int at = E.count;
+    if (!insert_entry(at, eq)) {
+        E.error_equation = -1;
+        E.message = 0;
+        beep();
+        return;
+    }
+    eqn_select_list_entry(at);
+    eqn_edit_at_position(E.error_position);
+}
+
+// ---- prompts ------------------------------------------------------------------------------
+void close_prompt() { set_prompt(EQN_PROMPT_NONE); }
+
+// Recalls a text as a new entry, saved at once.
+void recall_text(const char *text, int length) {
+    if (length <= 0) {
+        beep();
+        return;
+    }
+    char *b = static_cast<char *>(mem_alloc(length));
+    if (b == nullptr) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return;
+    }
+    std::memcpy(b, text, length);
+    mem_free(E.buffer);
+    E.buffer = b;
+    E.length = E.capacity = length;
+    E.is_new = true;
+    E.cursor = length;
+    if (eqn_save_edit()) {
+        close_prompt();
+    } else {
+        mem_free(E.buffer);
+        E.buffer = nullptr;
+        E.length = E.capacity = 0;
+        E.cursor = -1;
+    }
+}
+
+// The text of the current program line when it is an XSTR or equation step.
+bool program_line_text(const char **text, int *length) {
+    int offset = prog_pos.offset, command;
+    CommandArg arg{};
+    prog_fetch_step(&offset, &command, &arg, false, nullptr);
+    if (command == CMD_XSTR && arg.kind == AK_LONG_TEXT) {
+        *text = arg.payload.long_text;
+        *length = arg.length;
+        return true;
+    }
+    if (command == CMD_EMBEDDED_EQN && (arg.kind == AK_NUMBER || arg.kind == AK_IND_NUMBER)) {
+        Directory *d = dir_equations;
+        int slot = arg.payload.num;
+        if (slot >= 0 && slot < d->program_count && d->programs[slot].equation != nullptr) {
+            *text = d->programs[slot].equation->text;
+            *length = d->programs[slot].equation->text_length;
+            return true;
+        }
+    }
+    return false;
+}
+
+int key_recall(int key) {
+    if (key == 5 || key == KEY_EXIT) {
+        close_prompt();
+        return 1;
+    }
+    const char *text = nullptr;
+    int length = 0;
+    if (key == 1) {
+        Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+        if (x == nullptr || (x->kind != VK_STRING && x->kind != VK_EQUATION)) {
+            beep();
+            return 1;
+        }
+        eqn_entry_text(x, &text, &length);
+    } else if (key == 2) {
+        if (!program_line_text(&text, &length)) {
+            beep();
+            return 1;
+        }
+    } else if (key == 3) {
+        text = alpha_buffer;
+        length = alpha_length;
+    } else {
+        return 1;
+    }
+    recall_text(text, length);
+    return 1;
+}
+
+void store_to_x(bool over) {
+    Value *d = val_duplicate(entry(E.selected));
+    if (d == nullptr) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return;
+    }
+    if (over && stack_top >= 0) {
+        val_free(stack_items[stack_top]);
+        stack_items[stack_top] = d;
+    } else {
+        const uint8_t lift = flag_bytes[FLAG_LIFT_DISABLED];
+        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        if (stack_push(d) != E_NONE) {
+            flag_bytes[FLAG_LIFT_DISABLED] = lift;
+            eqn_show_message(E_INSUFFICIENT_MEMORY);
+            return;
+        }
+    }
+    close_prompt();
+}
+
+void store_to_alpha(bool over) {
+    const char *text;
+    int length;
+    eqn_entry_text(entry(E.selected), &text, &length);
+    if (length > ALPHA_SIZE) {
+        text += length - ALPHA_SIZE;
+        length = ALPHA_SIZE;
+    }
+    if (over) alpha_length = 0;
+    alpha_append_text(text, length, false);
+    close_prompt();
+}
+
+void store_to_program(bool over, bool eval) {
+    Value *v = entry(E.selected);
+    CommandArg arg{};
+    int command;
+    if (StringValue *s = val_as_string(v)) {
+        command = CMD_XSTR;
+        arg.kind = AK_LONG_TEXT;
+        arg.length = static_cast<uint16_t>(s->length > MAX_LONG_TEXT ? MAX_LONG_TEXT : s->length);
+        arg.payload.long_text = val_get_string_chars(s);
+    } else {
+        command = CMD_EMBEDDED_EQN;
+        arg.kind = eval ? AK_IND_NUMBER : AK_NUMBER;
+        arg.payload.num = val_as_equation(v)->eqn->slot;
+    }
+    bool ok;
+    if (over) {
+        int offset = prog_pos.offset;
+        prog_delete_step(offset);
+        ok = prog_store_step(offset, command, &arg, nullptr);
+    } else {
+        ok = prog_insert_step_after(&prog_pos.offset, command, &arg, nullptr);
+    }
+    if (!ok) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return;
+    }
+    close_prompt();
+}
+
+bool line_is_text_step() {
+    const char *t;
+    int n;
+    return program_line_text(&t, &n);
+}
+
+int key_store(int key) {
+    if (key == 5 || key == KEY_EXIT) {
+        close_prompt();
+        return 1;
+    }
+    if (key == 1) {
+        Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+        if (x != nullptr && x->kind == VK_STRING) set_prompt(EQN_PROMPT_STORE_X);
+        else store_to_x(false);
+    } else if (key == 2) {
+        DirSlot p{prog_pos.dir, prog_pos.program};
+        if (!dir_slot_in_current(p)) {
+            E.prompt = 0;
+            eqn_show_message(E_RESTRICTED_OPERATION);
+        } else if (dir_program_is_locked(p)) {
+            E.prompt = 0;
+            eqn_show_message(E_PROGRAM_LOCKED);
+        } else if (line_is_text_step()) {
+            set_prompt(EQN_PROMPT_STORE_PRGM);
+        } else if (entry(E.selected)->kind == VK_STRING) {
+            store_to_program(false, false);
+        } else {
+            set_prompt(EQN_PROMPT_PLAIN_INSERT);
+        }
+    } else if (key == 3) {
+        if (alpha_length > 0) set_prompt(EQN_PROMPT_STORE_ALPHA);
+        else store_to_alpha(false);
+    } else {
+        beep();
+    }
+    return 1;
+}
+
+// Prompts 6-10 offer two choices on keys 1 and 3 (INSR/OVER, PLAIN/EVAL)
+// and CNCL on key 5.
+int key_two_choices(int key) {
+    if (key == 5 || key == KEY_EXIT) {
+        close_prompt();
+        return 1;
+    }
+    if (key != 1 && key != 3) {
+        beep();
+        return 1;
+    }
+    const bool second = key == 3;
+    switch (E.prompt) {
+    case EQN_PROMPT_STORE_X: store_to_x(second); break;
+    case EQN_PROMPT_STORE_PRGM:
+        if (entry(E.selected)->kind == VK_STRING) store_to_program(second, false);
+        else set_prompt(second ? EQN_PROMPT_PLAIN_OVER : EQN_PROMPT_PLAIN_INSERT);
+        break;
+    case EQN_PROMPT_STORE_ALPHA: store_to_alpha(second); break;
+    default: store_to_program(E.prompt == EQN_PROMPT_PLAIN_OVER, second); break;
+    }
+    return 1;
+}
+
+int key_prompt(int key, bool shifted) {
+    if (shifted && key == KEY_EXIT && E.prompt != EQN_PROMPT_RECALL && E.prompt != EQN_PROMPT_STORE) {
+        turn_off();
+        return 1;
+    }
+    if (shifted) {
+        if (E.prompt != EQN_PROMPT_RECALL) beep();
+        return 1;
+    }
+    switch (E.prompt) {
+    case EQN_PROMPT_SAVE:
+        if (key == 1) {
+            if (E.length == 0) beep();
+            else if (eqn_save_edit()) E.prompt = 0, eqn_redraw();
+        } else if (key == 5) {
+            E.prompt = 0;
+            eqn_restart_cursor_blink();
+            eqn_redraw();
+        } else if (key == 3 || key == KEY_EXIT) {
+            E.prompt = 0;
+            eqn_end_edit();
+            eqn_redraw();
+        } else {
+            beep();
+        }
+        return 1;
+    case EQN_PROMPT_DELETE:
+        if (key == 2) {
+            if (eqn_delete_selected()) close_prompt();
+        } else if (key == 6 || key == KEY_EXIT) {
+            close_prompt();
+        } else {
+            beep();
+        }
+        return 1;
+    case EQN_PROMPT_DELETE_VARS:
+        if (key == 1) {
+            eqn_delete_variables();
+            if (eqn_delete_selected()) close_prompt();
+        } else if (key == 2) {
+            if (eqn_delete_selected()) close_prompt();
+        } else if (key == 4) {
+            eqn_delete_variables();
+            close_prompt();
+        } else if (key == 6 || key == KEY_EXIT) {
+            close_prompt();
+        } else {
+            beep();
+        }
+        return 1;
+    case EQN_PROMPT_RECALL: return key <= KEY_EXIT ? key_recall(key) : 1;
+    case EQN_PROMPT_STORE: return key_store(key);
+    default: return key_two_choices(key);
+    }
+}
+
+// ---- the print job --------------------------------------------------------------------------
+ErrorCode print_continuation(bool interrupted) { return eqn_print_step(interrupted); }
+
+}  // namespace
+
+// ---- opening, closing, queries --------------------------------------------------------------------
+ErrorCode eqn_open_list(int context) {
+    E.active = true;
+    eng_set_shift(false);
+    if (context != -1) {
+        E.context = context;
+        if (context == 0 || context == 9 || context == 15) E.selection_command = CMD_EQNSLV_MENU;
+        else if (context == 16) E.selection_command = CMD_EQNINT_MENU;
+        else E.selection_command = CMD_EQN_PUSH;
+    } else if (E.context == 0) {
+        menu_set(MENU_LEVEL_APP, MENUID_NONE);
+    }
+    Value *v = var_find(EQNS, EQNS_LEN, nullptr);
+    if (v != nullptr && v->kind == VK_REAL_MATRIX) {
+        RealMatrixValue *m = static_cast<RealMatrixValue *>(v);
+        const int n = m->rows * m->columns;
+        ListValue *l = val_new_list(n);
+        bool ok = l != nullptr;
+        for (int i = 0; ok && i < n; i++) {
+            Value *s;
+            if (m->body->kinds[i] == CK_NUMBER) {
+                char buf[64];
+                int len = real_format_full(buf, m->body->cells[i].number, nullptr, false);
+                s = val_new_string(buf, len);
+            } else {
+                const char *text;
+                int len;
+                val_matrix_get_text_c(m, i, &text, &len);
+                s = val_new_string(text, len);
+            }
+            if (s == nullptr) {
+                for (int k = i; k < n; k++) l->body->items[k] = nullptr;
+                l->count = i;
+                ok = false;
+                break;
+            }
+            l->body->items[i] = s;
+        }
+        if (ok && var_store_visible_or_home(EQNS, EQNS_LEN, l) != E_NONE) ok = false;
+        if (!ok) {
+            if (l != nullptr) val_free(l);
+            E.active = false;
+            return E_INSUFFICIENT_MEMORY;
+        }
+        v = var_find(EQNS, EQNS_LEN, nullptr);
+    }
+    if (v != nullptr && v->kind != VK_LIST) {
+        E.active = false;
+        return E_INVALID_TYPE;
+    }
+    E.list = val_as_list(v);
+    E.count = E.list != nullptr ? E.list->count : 0;
+    if (E.selected > E.count) E.selected = E.count;
+    E.cursor = -1;
+    host_set_skin_mode(0);
+    E.menu = EQN_MENU_NONE;
+    eng_update_annunciators(0, -1, -1, -1, -1, -1);
+    eqn_redraw();
+    return E_NONE;
+}
+
+void eqn_stop() {
+    E.active = false;
+    host_set_skin_mode(0);
+}
+
+void eqn_reset() {
+    eqn_stop();
+    eqn_state_reset();
+}
+
+bool eqn_is_active() { return E.active; }
+bool eqn_is_editing() { return E.active && E.cursor != -1; }
+bool eqn_is_editing_idle() { return eqn_is_editing() && E.prompt == 0; }
+
+// ---- drawing ------------------------------------------------------------------------------------
+bool eqn_redraw() {
+    if (!E.active) return false;
+    disp_clear();
+    if (E.message != 0) {
+        const char *text;
+        int length;
+        disp_error_text(static_cast<ErrorCode>(E.message), &text, &length);
+        disp_draw_text(0, 0, text, length > disp_cols ? disp_cols : length);
+        if (E.message == E_INVALID_EQUATION) draw_list_keys();
+        else draw_key(2, "OK");
+    } else if (E.prompt == EQN_PROMPT_NUMBER) {
+        draw_numeric_entry();
+        eqn_draw_menu_keys(true);
+    } else if (E.prompt != 0) {
+        const PromptDef &p = prompts[E.prompt - 1];
+        disp_draw_text(0, 0, p.text, static_cast<int>(std::strlen(p.text)));
+        for (int k = 0; k < 6; k++) draw_key(k + 1, p.labels[k]);
+    } else if (E.cursor == -1) {
+        draw_list();
+    } else {
+        eqn_draw_editor();
+    }
+    if (E.result != nullptr) draw_result();
+    disp_flush();
+    return true;
+}
+
+void eqn_show_message(int code) {
+    E.message = code;
+    eqn_redraw();
+}
+
+void eqn_restart_cursor_blink() {
+    E.timer_action = EQN_TIMER_BLINK;
+    E.cursor_shown = true;
+    host_request_timeout3(500);
+}
+
+void eqn_select_list_entry(int index) {
+    E.display_row += index - E.selected;
+    if (E.display_row < 0) E.display_row = 0;
+    E.selected = index;
+}
+
+// ---- keys and timers -----------------------------------------------------------------------------
+int eqn_keydown(int key, int *repeat) {
+    *repeat = 0;
+    if (!E.active) return 0;
+    bool shifted = shift_state;
+    if (continuation != nullptr) {
+        if (key == KEY_SHIFT) {
+            eng_set_shift(!shift_state);
+        } else if (key != 0) {
+            eng_set_shift(false);
+            if (key == KEY_EXIT) {
+                continuation(true);
+                continuation = nullptr;
+                return 1;
+            }
+        }
+        ErrorCode r = continuation(false);
+        if (r == E_INTERRUPTIBLE) {
+            if (key != 0 && key != KEY_SHIFT) beep();
+            return 3;
+        }
+        continuation = nullptr;
+        // The job is done: a real key goes on as typed.
+        if (key == 0 || key == KEY_SHIFT) return 1;
+    } else {
+        if (key == 0) return 1;
+        if (key == KEY_SHIFT) {
+            eng_set_shift(!shift_state);
+            return 1;
+        }
+        eng_set_shift(false);
+    }
+    if (E.result != nullptr) {
+        val_free(E.result);
+        E.result = nullptr;
+        if (key == KEY_BSP && !shifted) {
+            eqn_redraw();
+            return 1;
+        }
+    }
+    if (E.message != 0) {
+        if (shifted && key == KEY_EXIT) {
+            turn_off();
+            return 1;
+        }
+        E.message = 0;
+        if (E.cursor != -1) eqn_restart_cursor_blink();
+        eqn_redraw();
+        return 1;
+    }
+    if (E.prompt == EQN_PROMPT_NUMBER) return eqn_key_numeric_entry(key, shifted);
+    if (E.prompt != 0) return key_prompt(key, shifted);
+    if (E.menu == EQN_MENU_PRINT1) return eqn_key_print_menu(key, shifted);
+    if (E.menu == EQN_MENU_PRINT2) return eqn_key_print_menu_page2(key, shifted);
+    if (E.menu >= EQN_MENU_MODES && E.menu <= 32) return eqn_key_mode_menus(key, shifted, repeat);
+    if (E.cursor == -1) return list_key(key, shifted, repeat);
+    return eqn_key_editing(key, shifted, repeat);
+}
+
+int eqn_repeat_key() {
+    if (!E.active) return -1;
+    if (E.repeat_key < 0) return 0;
+    int kind = 0;
+    if (E.cursor == -1) {
+        const int key = E.repeat_key;
+        // With several list rows the top and bottom positions are never
+        // shown, so the first and last entries are the ends.
+        const bool one_row = disp_rows - E.header_shown - 1 == 1;
+        const int first = one_row ? 0 : 1, last = one_row ? E.count : E.count - 1;
+        if ((key == KEY_UP && E.selected < first) || (key == KEY_DOWN && E.selected >= last) ||
+            (key != KEY_UP && key != KEY_DOWN)) {
+            E.repeat_key = -1;
+            return 0;
+        }
+        list_key(key, false, &kind);
+        return kind;
+    }
+    eqn_key_editing(E.repeat_key, false, &kind);
+    return kind;
+}
+
+bool eqn_handle_timeout() {
+    if (!E.active) return false;
+    const int action = E.timer_action;
+    E.timer_action = EQN_TIMER_NONE;
+    switch (action) {
+    case EQN_TIMER_REDRAW: eqn_redraw(); break;
+    case EQN_TIMER_BLINK:
+        if (E.cursor != -1 && E.message == 0 && E.prompt == 0 && E.menu != EQN_MENU_PRINT1 &&
+            E.menu != EQN_MENU_PRINT2) {
+            E.cursor_shown = !E.cursor_shown;
+            eqn_draw_cursor(E.cursor_shown);
+            disp_flush();
+            E.timer_action = EQN_TIMER_BLINK;
+            host_request_timeout3(500);
+        }
+        break;
+    case EQN_TIMER_EDIT_AT: eqn_edit_at_position(E.timer_argument); break;
+    default: break;
+    }
+    return true;
+}
+
+// ---- evaluation and errors -------------------------------------------------------------------
+ErrorCode eqn_return_from_evaluation() {
+    CommandArg none{};
+    cmd_rtn(&none);
+    eng_set_running(false);
+    val_free(E.result);
+    if (stack_top >= 0) E.result = val_duplicate(stack_items[stack_top]);
+    else E.result = val_new_string("<Stack Empty>", 13);
+    return eqn_open_list(E.context);
+}
+
+void eqn_set_error_position(int program, int text_pos) {
+    E.error_equation = program;
+    E.error_position = text_pos;
+}
+
+void eqn_forget_error_of(int program) {
+    if (E.error_equation == program) E.error_equation = -1;
+}
+
+// ---- list editing ----------------------------------------------------------------------------
+bool eqn_save_edit() {
+    Value *v = value_of_text(E.buffer, E.length);
+    if (v == nullptr) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return false;
+    }
+    if (E.is_new) {
+        const int at = insert_index();
+        if (!insert_entry(at, v)) return false;
+        E.selected = at;
+    } else {
+        if (!unshare_list()) {
+            val_free(v);
+            return false;
+        }
+        Value **slot = &E.list->body->items[E.selected];
+        if (EquationValue *old = val_as_equation(*slot)) eqn_forget_error_of(old->eqn->slot);
+        val_free(*slot);
+        *slot = v;
+    }
+    reopen_list_view();
+    return true;
+}
+
+bool eqn_delete_selected() {
+    if (at_end_position() || !unshare_list()) return false;
+    Value **items = E.list->body->items;
+    if (EquationValue *eq = val_as_equation(items[E.selected])) eqn_forget_error_of(eq->eqn->slot);
+    val_free(items[E.selected]);
+    for (int i = E.selected; i < E.count - 1; i++) items[i] = items[i + 1];
+    E.count--;
+    E.list->count = E.count;
+    if (!two_rows() && E.selected == E.count && E.selected > 0) {
+        E.selected--;
+        if (E.display_row > 0) E.display_row--;
+    }
+    return true;
+}
+
+void eqn_delete_variables() {
+    for (const std::string &n : variables_of(entry(E.selected)))
+        var_purge(n.data(), static_cast<int>(n.size()), false, true, false);
+}
+
+void eqn_entry_text(const Value *v, const char **text, int *length) {
+    if (v != nullptr && v->kind == VK_STRING) {
+        const StringValue *s = static_cast<const StringValue *>(v);
+        *text = val_get_string_chars(s);
+        *length = s->length;
+    } else if (v != nullptr && v->kind == VK_EQUATION) {
+        const EqnRecord *r = static_cast<const EquationValue *>(v)->eqn;
+        *text = r->text;
+        *length = r->text_length;
+    } else {
+        *text = "<Invalid>";
+        *length = 9;
+    }
+}
+
+// ---- clipboard -----------------------------------------------------------------------------------
+char *eqn_copy_text() {
+    // Room: five UTF-8 bytes a character, plus CR LF per entry and the NUL.
+    size_t need = 1;
+    auto count_text = [&](const char *, int n) { need += static_cast<size_t>(n) * 5 + 2; };
+    const char *t;
+    int n;
+    if (E.cursor != -1) {
+        count_text(E.buffer, E.length);
+    } else {
+        for (int i = 0; i < E.count; i++) {
+            eqn_entry_text(entry(i), &t, &n);
+            count_text(t, n);
+        }
+    }
+    char *out = static_cast<char *>(mem_alloc(need));
+    if (out == nullptr) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return nullptr;
+    }
+    size_t at = 0;
+    auto put = [&](const char *text, int length) {
+        for (int i = 0; i < length; i += 10) {
+            int k = length - i < 10 ? length - i : 10;
+            at += host_chars_to_utf8(out + at, text + i, k);
+        }
+    };
+    if (E.cursor != -1) {
+        put(E.buffer, E.length);
+    } else {
+        for (int i = 0; i < E.count; i++) {
+            eqn_entry_text(entry(i), &t, &n);
+            put(t, n);
+            out[at++] = '\r';
+            out[at++] = '\n';
+        }
+    }
+    out[at] = 0;
+    return out;
+}
+
+void eqn_paste_text(const char *utf8) {
+    if (utf8 == nullptr) return;
+    if (E.cursor != -1) {
+        int n = 0;
+        while (utf8[n] != 0 && utf8[n] != '\r' && utf8[n] != '\n') n++;
+        char *buf = static_cast<char *>(mem_alloc(n > 0 ? n : 1));
+        if (buf == nullptr) {
+            eqn_show_message(E_INSUFFICIENT_MEMORY);
+            return;
+        }
+        int len = key_utf8_to_charset(buf, n, utf8, n);
+        eqn_insert_text(buf, len, false);
+        mem_free(buf);
+        return;
+    }
+    if (E.count == 0 && !var_reserve(1)) {
+        eqn_show_message(E_INSUFFICIENT_MEMORY);
+        return;
+    }
+    const char *p = utf8;
+    while (*p != 0) {
+        const char *end = p;
+        while (*end != 0 && *end != '\r' && *end != '\n') end++;
+        const int n = static_cast<int>(end - p);
+        if (n > 0) {
+            char *buf = static_cast<char *>(mem_alloc(n));
+            Value *v = nullptr;
+            if (buf != nullptr) {
+                int len = key_utf8_to_charset(buf, n, p, n);
+                v = value_of_text(buf, len);
+                mem_free(buf);
+            }
+            if (v == nullptr) {
+                eqn_show_message(E_INSUFFICIENT_MEMORY);
+                return;
+            }
+            const int at = insert_index();
+            if (!insert_entry(at, v)) return;
+            E.selected = at;
+        }
+        p = *end != 0 ? end + 1 : end;
+    }
+    eqn_redraw();
+}
+
+// ---- print and mode menus -----------------------------------------------------------------
+namespace {
+
+int numeric_current() {
+    switch (E.entry_command) {
+    case CMD_SIZE: {
+        Value *r = var_find("REGS", 4, nullptr);
+        if (r != nullptr && r->kind == VK_REAL_MATRIX)
+            return static_cast<RealMatrixValue *>(r)->rows * static_cast<RealMatrixValue *>(r)->columns;
+        if (r != nullptr && r->kind == VK_COMPLEX_MATRIX)
+            return static_cast<ComplexMatrixValue *>(r)->rows * static_cast<ComplexMatrixValue *>(r)->columns;
+        return 0;
+    }
+    case CMD_WSIZE: return base_word_size;
+    default: return flag_display_digits();
+    }
+}
+
+void draw_numeric_entry() {
+    char line[64];
+    const char *name = command_table[E.entry_command].name;
+    int n = command_table[E.entry_command].name_length;
+    std::memcpy(line, name, n);
+    line[n++] = ' ';
+    const int places = E.entry_max >= 1000 ? 4 : 2;
+    if (E.entry_digits >= places) {
+        n += std::snprintf(line + n, sizeof line - n, E.entry_value < 100 ? "%02d" : E.entry_value < 1000 ? "%03d" : "%d",
+                           E.entry_value);
+    } else {
+        int v = E.entry_value;
+        char digits[8];
+        for (int i = E.entry_digits - 1; i >= 0; i--) {
+            digits[i] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        for (int i = 0; i < E.entry_digits; i++) line[n++] = digits[i];
+        for (int i = E.entry_digits; i < places; i++) line[n++] = '_';
+        n += std::snprintf(line + n, sizeof line - n, " (Curr: %02d)", numeric_current());
+    }
+    disp_draw_text(0, 0, line, n > disp_cols ? disp_cols : n);
+}
+
+void open_numeric_entry(int command) {
+    E.prompt = EQN_PROMPT_NUMBER;
+    E.entry_command = command;
+    E.entry_value = 0;
+    E.entry_digits = 0;
+    if (command == CMD_SIZE) E.entry_min = 0, E.entry_max = 9999;
+    else if (command == CMD_WSIZE) E.entry_min = 1, E.entry_max = 64;
+    else E.entry_min = 0, E.entry_max = 11;
+    eqn_redraw();
+}
+
+void show_readout(const char *text, int n) {
+    disp_clear_row(0);
+    disp_draw_text(0, 0, text, n > 22 ? 22 : n);
+    disp_flush();
+    set_timer(EQN_TIMER_REDRAW, 2000);
+}
+
+void apply_numeric_entry() {
+    const int v = E.entry_value;
+    eqn_redraw();
+    switch (E.entry_command) {
+    case CMD_SIZE: {
+        CommandArg arg{};
+        arg.kind = AK_NUMBER;
+        arg.payload.num = v;
+        ErrorCode r = exec_invoke(CMD_SIZE, &arg);
+        if (r != E_NONE) {
+            E.entry_value = E.entry_digits = 0;
+            eqn_show_message(r);
+            return;
+        }
+        break;
+    }
+    case CMD_WSIZE: base_word_size = v; break;
+    default:
+        flag_bytes[FLAG_FIX_OR_ALL] = E.entry_command == CMD_FIX;
+        flag_bytes[FLAG_ENG_OR_ALL] = E.entry_command == CMD_ENG;
+        flag_set_display_digits(v);
+        break;
+    }
+    E.prompt = 0;
+    set_timer(EQN_TIMER_REDRAW, 250);
+}
+
+int digit_of_key(int key) {
+    static const int keys[10] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
+    for (int d = 0; d < 10; d++)
+        if (keys[d] == key) return d;
+    return -1;
+}
+
+const MenuDef &mode_menu(int id) { return menu_table[id]; }
+
+void print_busy_or_done(int *result) { *result = continuation != nullptr ? 3 : 1; }
+
+}  // namespace
+
+int eqn_key_numeric_entry(int key, bool shifted) {
+    if (shifted) {
+        if (key == KEY_EXIT) turn_off();
+        else beep();
+        return 1;
+    }
+    const int places = E.entry_max >= 1000 ? 4 : 2;
+    const int d = digit_of_key(key);
+    if (d >= 0) {
+        int v = E.entry_value * 10 + d;
+        if (v > E.entry_max) v = E.entry_max;
+        if (E.entry_command == CMD_WSIZE && E.entry_digits + 1 >= places && v == 0) {
+            beep();
+            return 1;
+        }
+        E.entry_value = v;
+        E.entry_digits++;
+        if (E.entry_digits >= places) apply_numeric_entry();
+        else eqn_redraw();
+        return 1;
+    }
+    switch (key) {
+    case KEY_BSP:
+        if (E.entry_digits > 0) {
+            E.entry_value /= 10;
+            E.entry_digits--;
+        } else {
+            E.prompt = 0;
+        }
+        eqn_redraw();
+        return 1;
+    case KEY_ENTER:
+        if (E.entry_value < E.entry_min) {
+            beep();
+            return 1;
+        }
+        E.entry_digits = places;
+        apply_numeric_entry();
+        return 1;
+    case KEY_EXIT:
+        E.prompt = 0;
+        eqn_redraw();
+        return 1;
+    default: beep(); return 1;
+    }
+}
+
+int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
+    if (key == KEY_EXIT) {
+        if (shifted) {
+            turn_off();
+        } else {
+            E.menu = EQN_MENU_NONE;
+            eqn_redraw();
+        }
+        return 1;
+    }
+    if (key == 15 || key == 16) {
+        if (!shifted) return 1;
+        if (key == 15 && E.menu >= EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_MODES);
+        else if (key == 16 && E.menu < EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_DISP);
+        else beep();
+        eqn_redraw();
+        return 1;
+    }
+    if (shifted) {
+        beep();
+        return 1;
+    }
+    if (key == KEY_UP || key == KEY_DOWN) {
+        const MenuDef &m = mode_menu(E.menu);
+        E.menu = key == KEY_UP ? m.prev : m.next;
+        *repeat = 1;
+        eqn_redraw();
+        return 1;
+    }
+    if (key < 1 || key > 6) {
+        beep();
+        return 1;
+    }
+    const MenuItem &item = mode_menu(E.menu).items[key - 1];
+    const int command = menu_item_is_command(item) ? menu_item_command(item) : CMD_NULL;
+    char text[32];
+    int n;
+    switch (command) {
+    case CMD_FIX:
+    case CMD_SCI:
+    case CMD_ENG:
+    case CMD_SIZE:
+    case CMD_WSIZE: open_numeric_entry(command); return 1;
+    case CMD_NULL:
+    case CMD_SETDS: beep(); return 1;
+    case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_word_size); break;
+    case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_width); break;
+    case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_height); break;
+    case CMD_GETDS: n = std::snprintf(text, sizeof text, "Rows = %d, Cols = %d", disp_rows, disp_cols); break;
+    default: {
+        CommandArg arg{};
+        exec_invoke(command, &arg);
+        eqn_redraw();
+        return 1;
+    }
+    }
+    show_readout(text, n);
+    return 1;
+}
+
+int eqn_key_print_menu(int key, bool shifted) {
+    int result = 1;
+    if (key == KEY_EXIT) {
+        if (shifted) {
+            turn_off();
+            return 1;
+        }
+        eqn_restore_menu();
+        if (E.cursor != -1) eqn_restart_cursor_blink();
+        eqn_redraw();
+        return 1;
+    }
+    if (shifted) {
+        beep();
+        return 1;
+    }
+    if (key == KEY_UP || key == KEY_DOWN) {
+        E.menu = EQN_MENU_PRINT2;
+        eqn_redraw();
+        return 1;
+    }
+    if (key >= 1 && key <= 5 && !flag_is_set(FLAG_PRINTER)) {
+        eqn_show_message(E_PRINTING_IS_DISABLED);
+        return 1;
+    }
+    CommandArg none{};
+    switch (key) {
+    case 1:
+        if (at_end_position()) {
+            beep();
+            return 1;
+        }
+        eqn_start_print(false);
+        break;
+    case 2:
+        if (E.count == 0) {
+            beep();
+            return 1;
+        }
+        eqn_start_print(true);
+        break;
+    case 3: {
+        ErrorCode ignored;
+        if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return 1;
+        break;
+    }
+    case 4: exec_invoke(CMD_PRUSR, &none); break;
+    case 5: exec_invoke(CMD_PRSTK, &none); break;
+    case 6: exec_invoke(CMD_ADV, &none); break;
+    default: beep(); return 1;
+    }
+    print_busy_or_done(&result);
+    return result;
+}
+
+int eqn_key_print_menu_page2(int key, bool shifted) {
+    if (key == KEY_EXIT) return eqn_key_print_menu(key, shifted);
+    if (shifted) {
+        beep();
+        return 1;
+    }
+    switch (key) {
+    case 1: flag_bytes[FLAG_PRINTER] = 1; break;
+    case 2: flag_bytes[FLAG_PRINTER] = 0; break;
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        const int m = key - 3;
+        flag_bytes[FLAG_PRINT_TRACE] = (m >> 1) & 1;
+        flag_bytes[FLAG_PRINT_STACK] = m & 1;
+        break;
+    }
+    case KEY_UP:
+    case KEY_DOWN: E.menu = EQN_MENU_PRINT1; break;
+    default: beep(); return 1;
+    }
+    eqn_redraw();
+    return 1;
+}
+
+void eqn_draw_print_menu1() {
+    static const char *labels[6] = {"EQ", "LISTEQ", "VARS", "LISTVARS", "PRSTK", "ADV"};
+    for (int k = 0; k < 6; k++) draw_key(k + 1, labels[k]);
+}
+
+void eqn_draw_print_menu2() {
+    static const char *labels[6] = {"PRON", "PROFF", "MAN", "NORM", "TRACE", "STRACE"};
+    const bool on = flag_is_set(FLAG_PRINTER);
+    const int mode = 2 * flag_is_set(FLAG_PRINT_TRACE) + flag_is_set(FLAG_PRINT_STACK);
+    for (int k = 0; k < 6; k++) {
+        bool marked = k == 0 ? on : k == 1 ? !on : mode == k - 2;
+        char text[8];
+        int n = static_cast<int>(std::strlen(labels[k]));
+        std::memcpy(text, labels[k], n);
+        if (marked) text[n++] = static_cast<char>(CHAR_SELECT_MARK);
+        menu_draw_key(k, false, false, text, n, false);
+    }
+}
+
+ErrorCode eqn_start_print(bool all) {
+    E.print_all = all;
+    E.print_index = all ? 0 : E.selected;
+    continuation = print_continuation;
+    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    return E_NONE;
+}
+
+ErrorCode eqn_print_step(bool interrupted) {
+    // The print annunciator goes off however the job ends.
+    if (interrupted) {
+        eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+        return E_STOP;
+    }
+    if (E.print_all) print_line(nullptr, 0, true);
+    const char *text;
+    int length;
+    if (!E.print_all && E.cursor != -1) {
+        text = E.buffer;
+        length = E.length;
+    } else {
+        eqn_entry_text(entry(E.print_index), &text, &length);
+    }
+    print_text_wrapped(text, length, true);
+    if (E.print_all && E.print_index + 1 < E.count) {
+        E.print_index++;
+        return E_INTERRUPTIBLE;
+    }
+    eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+    return E_NONE;
+}

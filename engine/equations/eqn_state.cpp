@@ -1,7 +1,13 @@
 #include "equations/eqn_state.h"
 
+#include "core/command_numbers.h"
+#include "core/errors.h"
 #include "core/state.h"
 #include "core/state_try.h"
+#include "display/catalog.h"
+#include "display/disp_bitmap.h"
+#include "display/menus.h"
+#include "numbers/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -15,8 +21,36 @@ EqnCatalogState fresh() {
     e.previous_menu = -1;
     e.menu = -1;
     e.error_equation = -1;
+    e.repeat_key = -1;
     return e;
 }
+bool in(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool menu_id_ok(int32_t m) { return m == -1 || in(m, 0, MENU_COUNT - 1) || in(m, 1000, 1024); }
+
+// Every field that later indexes a table, sizes a loop or picks a branch is
+// checked: a file from outside must not steer the catalogue off its data.
+bool fields_in_range(const EqnCatalogState &e) {
+    static const int32_t contexts[] = {0, 9, 15, 16, 17};
+    bool context_ok = false;
+    for (int32_t c : contexts) context_ok |= e.context == c;
+    const int32_t sc = e.selection_command;
+    const int32_t ec = e.entry_command;
+    const bool entry_ok = ec == 0 || ec == CMD_FIX || ec == CMD_SCI || ec == CMD_ENG || ec == CMD_SIZE ||
+                          ec == CMD_WSIZE;
+    bool items_ok = true;
+    for (int32_t item : e.catalog_items) items_ok &= in(item, -2, 0x7FFF);
+    return context_ok && (sc == CMD_EQNSLV_MENU || sc == CMD_EQNINT_MENU || sc == CMD_EQN_PUSH) &&
+           in(e.display_row, 0, DISP_MAX_ROWS) && in(e.header_shown, 0, 1) && in(e.prompt, 0, 11) &&
+           in(e.entry_min, 0, 9999) && in(e.entry_max, 0, 9999) && in(e.entry_value, 0, 9999) &&
+           in(e.entry_digits, 0, 4) && entry_ok && (e.prompt != 11 || ec != 0) && menu_id_ok(e.menu) &&
+           menu_id_ok(e.previous_menu) && in(e.catalog_section, 0, CATSECT_LIST_ARG) &&
+           in(e.previous_section, 0, CATSECT_LIST_ARG) && in(e.catalog_rows, 0, STATE_MAX_ITEMS) &&
+           in(e.catalog_row, 0, STATE_MAX_ITEMS) && in(e.previous_rows, 0, STATE_MAX_ITEMS) &&
+           in(e.previous_row, 0, STATE_MAX_ITEMS) && items_ok && in(e.message, E_CUSTOM, E_TABLE_SIZE - 1) &&
+           in(e.error_position, -1, INT32_MAX);
+}
+
 }  // namespace
 
 EqnCatalogState eqn_catalog = fresh();
@@ -92,5 +126,11 @@ bool eqn_read_state(int version) {
     W(state_read_bool(&e.cursor_shown) && state_read_int(&e.message));
     if (version >= 20) W(state_read_value(&e.result));
     if (version >= 25) W(state_read_int(&e.error_equation) && state_read_int(&e.error_position));
+    if (!fields_in_range(e)) return false;
+    // An error remembered for a slot that holds no equation now is forgotten.
+    const Directory *d = dir_equations;
+    if (e.error_equation < 0 || e.error_equation >= d->program_count ||
+        d->programs[e.error_equation].equation == nullptr)
+        e.error_equation = -1;
     return true;
 }

@@ -1,5 +1,5 @@
 // The equation catalogue's global record (shared with the editor) and its
-// section of the state file.  The catalogue's behaviour joins later behind it.
+// section of the state file.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,14 @@ struct EqnCatalogState {
     Value *result;     // owned
     int32_t error_equation;
     int32_t error_position;
+    // Not kept in the state file:
+    int32_t timer_action;      // EQN_TIMER_* (equations/eqn_list.h)
+    int32_t timer_argument;    // text position for EQN_TIMER_EDIT_AT
+    int32_t inserted_count;    // characters inserted by the current key
+    int32_t inserted_char;     // the first of them + 1024 (key repeat)
+    int32_t print_index;       // next entry the print job prints
+    bool print_all;            // the print job prints the whole list
+    int32_t repeat_key;        // the key auto-repeat repeats, -1 none
 };
 extern EqnCatalogState eqn_catalog;
 

@@ -29,6 +29,8 @@ int variable_count(const EquationValue *eqn) { return static_cast<int>(gather(eq
 
 }  // namespace
 
+EqnNames eqn_get_variables(const EquationValue *eqn) { return gather(eqn); }
+
 bool eqn_has_equals(const EquationValue *eqn) {
     const EqnRecord *r = eqn != nullptr ? eqn->eqn : nullptr;
     return r != nullptr && r->text != nullptr &&

@@ -2,9 +2,16 @@
 // names its tree reads as global variables, header parameters first.
 #pragma once
 
+#include <string>
+#include <vector>
+
 struct EquationValue;
 
 constexpr int EQN_MENU_NAME_MAX = 7;
+
+// The names the equation reads as global variables, header parameters first;
+// none when memory ran out.
+std::vector<std::string> eqn_get_variables(const EquationValue *eqn);
 
 // The equation names at least one variable.
 bool eqn_has_variables(const EquationValue *eqn);

@@ -6,6 +6,7 @@
 #include "core/rtn.h"
 #include "equations/eqn_codegen.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
@@ -123,6 +124,7 @@ void val_release_equation_slot(int slot) {
     if (r == nullptr) return;
     if (--r->refcount > 0) return;
     rtn_forget_equation_program(slot);
+    eqn_forget_error_of(slot);   // R/S in the list must not open a reused slot
     // Detached before its steps are dropped: an equation whose program
     // names itself must not be released twice.
     d->programs[slot].equation = nullptr;

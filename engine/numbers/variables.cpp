@@ -363,6 +363,29 @@ EqnRecord *var_find_named_equation(const char *name, int length) {
     return nullptr;
 }
 
+bool var_any_named_eqn() {
+    ListValue *list = val_as_list(var_find("EQNS", 4, nullptr));
+    if (list == nullptr) return false;
+    for (int i = 0; i < list->count; i++) {
+        EquationValue *eq = val_as_equation(list->body->items[i]);
+        if (eq != nullptr && eq->eqn->tree != nullptr && !eq->eqn->tree->equation_name().empty())
+            return true;
+    }
+    return false;
+}
+
+void var_collect_eqn_names(std::vector<std::string> *names) {
+    names->clear();
+    ListValue *list = val_as_list(var_find("EQNS", 4, nullptr));
+    if (list == nullptr) return;
+    for (int i = 0; i < list->count; i++) {
+        EquationValue *eq = val_as_equation(list->body->items[i]);
+        if (eq == nullptr || eq->eqn->tree == nullptr) continue;
+        std::string header = eq->eqn->tree->equation_name();
+        if (!header.empty()) names->push_back(std::move(header));
+    }
+}
+
 // ---- parameter binding ---------------------------------------------------------------------------
 ErrorCode var_bind_parameters() {
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) return E_INVALID_CONTEXT;
@@ -610,4 +633,15 @@ bool var_unit_finder(const char *name, int length, UnitVarRef *out) {
         return true;
     }
     return false;
+}
+
+void var_collect_named_eqn_indices(std::vector<int> *indices) {
+    indices->clear();
+    ListValue *list = val_as_list(var_find("EQNS", 4, nullptr));
+    if (list == nullptr) return;
+    for (int i = 0; i < list->count; i++) {
+        EquationValue *eq = val_as_equation(list->body->items[i]);
+        if (eq != nullptr && eq->eqn->tree != nullptr && !eq->eqn->tree->equation_name().empty())
+            indices->push_back(i);
+    }
 }

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "numbers/directory.h"
@@ -82,6 +84,10 @@ ErrorCode var_store_ref_local(const Value *value);        // a duplicate becomes
 // The equation of the "EQNS" list whose header names it, or none.
 struct EqnRecord;
 EqnRecord *var_find_named_equation(const char *name, int length);
+// Whether the "EQNS" list holds a named equation, and their header names in
+// list order.
+bool var_any_named_eqn();
+void var_collect_eqn_names(std::vector<std::string> *names);
 
 // ---- parameter binding, catalogue categories -----------------------------------------------------
 ErrorCode var_bind_parameters();   // ->PAR
@@ -100,3 +106,6 @@ void val_clear_indexed_matrix();   // ends editing: menu level 5 closed, mode 0,
 
 // Exchanges the character codes 30 and 94 in place; gives the length.
 int alpha_swap_caret_chars(char *buffer, int length);
+
+// The positions in the "EQNS" list of its named equations, in list order.
+void var_collect_named_eqn_indices(std::vector<int> *indices);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "equations/eqn_list.h"
+#include "equations/eqn_state.h"
 #include "core/command_table.h"
 #include "core/exec.h"
 #include "core/exec_links.h"
@@ -34,7 +36,7 @@ protected:
         ASSERT_TRUE(disp_set_size(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS));
         disp_clear_messages();
         command_reset_handlers();
-        exec_links_stub_reset();
+        eqn_reset();
         exec_single_step = false;
         exec_step_offset = -1;
         custom_error_length = 0;
@@ -44,7 +46,7 @@ protected:
     }
     void TearDown() override {
         command_reset_handlers();
-        exec_links_stub_reset();
+        eqn_reset();
         exec_single_step = false;
         disp_clear_messages();
         ProgramTest::TearDown();
@@ -240,7 +242,7 @@ TEST_F(ExecTest, ResultDecisions) {
     for (const ResultCase &c : cases) {
         SCOPED_TRACE(c.why);
         disp_clear_messages();
-        exec_links_stub_reset();
+        eqn_reset();
         if (c.marker) {
             ASSERT_EQ(rtn_push(0, c.marker, -1), E_NONE);
         }
@@ -332,8 +334,8 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     EXPECT_EQ(exec_handle_result(E_INVALID_TYPE), 0);
     EXPECT_EQ(message(0), "Invalid Type");
     EXPECT_EQ(message(1), text.substr(3, 8) + '\6' + text.substr(11, 13));
-    EXPECT_EQ(exec_links_stub_error_program, slot);
-    EXPECT_EQ(exec_links_stub_error_pos, 11);
+    EXPECT_EQ(eqn_catalog.error_equation, slot);
+    EXPECT_EQ(eqn_catalog.error_position, 11);
     EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
     EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
     EXPECT_EQ(prog_pos.program, 0);

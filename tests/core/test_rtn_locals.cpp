@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "equations/eqn_list.h"
 #include "core/command_table.h"
 #include "core/exec_links.h"
 #include "core/reentry_recorder.h"
@@ -63,7 +64,7 @@ class RtnLocalsTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        exec_links_stub_reset();
+        eqn_reset();
         // a program is running one call deep, as after XEQ
         eng_set_running(true);
         ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
@@ -74,7 +75,7 @@ protected:
         index_list_path = nullptr;
         index_list_path_count = 0;
         index_list_flag = false;
-        exec_links_stub_reset();
+        eqn_reset();
         RunTest::TearDown();
     }
     // FUNC with the caller's stack and LASTx 9, then the function's results.

@@ -2,6 +2,8 @@
 // stickiness, rows, the up/down annunciator and the menu commands.
 #include <gtest/gtest.h>
 
+#include "equations/eqn_list.h"
+
 #include <string>
 #include <vector>
 
@@ -379,7 +381,9 @@ TEST_F(MenuTest, FunctionMenuCommandsAndEqn) {
         EXPECT_TRUE(traced().empty());
     }
     CommandArg arg;
-    EXPECT_EQ(cmd_eqn(&arg), E_NOT_YET_IMPLEMENTED);  // the equation list's answer
+    EXPECT_EQ(cmd_eqn(&arg), E_NONE);  // the equation list opens
+    EXPECT_TRUE(eqn_is_active());
+    eqn_reset();
 }
 
 TEST_F(MenuTest, CommandsAreBoundByNumber) {

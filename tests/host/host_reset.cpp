@@ -17,6 +17,7 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_list.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
 #include "numbers/flags.h"
@@ -29,7 +30,7 @@ namespace {
 #define RESET_HOOKS(X)                                                                      \
     X(disp_blit_fn) X(disp_clock_fn) X(disp_tone_fn) X(disp_resize_fn) X(menu_show_error_hook) \
     X(menu_redisplay_hook) X(eqn_parse_hook) X(key_dispatch_test_hook)                         \
-    X(key_eqn_leave_editor_hook) X(key_eqn_push_hook) X(key_eqn_toggle_eval_hook) X(state_fsync)    \
+    X(state_fsync)                                                                            \
     X(exec_reentry_hook)
 
 struct Hooks {
@@ -64,7 +65,7 @@ void host_reset_all() {
     command_reset_handlers();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
     disp_clear_messages();
-    exec_links_stub_reset();
+    eqn_reset();
     host_double_reset();
     drv_ticks = 0;
 }
