@@ -160,15 +160,13 @@ TEST_F(AppUi, StartClickComputeQuitAndStartAgain) {
         app.terminate();
     }
     EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
-    ASSERT_GE(file_size(state_file), 0) << "the state is saved at quit";
+    ASSERT_GT(file_size(state_file), 0) << "the state is saved at quit";
     EXPECT_TRUE(alerts.empty()) << testing::PrintToString(alerts);
 
     VornakApp again;
     again.launch();
     QApplication::processEvents();
     EXPECT_EQ(again.view()->width(), shell_state.main_width);
-    if (file_size(state_file) == 0)
-        GTEST_SKIP() << "the state file's reader and writer are stand-ins on this branch: nothing is kept";
     EXPECT_TRUE(shows("3")) << testing::PrintToString(display_rows());
     again.terminate();
 }
