@@ -49,16 +49,6 @@ off_t file_size(const std::string &path) {
 // Each test gets its own XDG_DATA_HOME and records the alerts it raises.
 class AppUi : public UiHomeTest {
 protected:
-    static void click_key(VornakApp &app, int code) {
-        int index = skin_find_key_index(code);
-        ASSERT_GE(index, 0) << "key " << code;
-        const SkinRect &r = skin_layout.keys[static_cast<size_t>(index)].sensitive;
-        QPoint at = app.view()->widget_point(r.x + r.width / 2.0, r.y + r.height / 2.0);
-        QTest::mousePress(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-
     // The rows of the engine's display that hold text.
     static std::vector<std::string> display_rows() {
         std::vector<std::string> rows;

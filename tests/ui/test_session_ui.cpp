@@ -32,18 +32,9 @@ constexpr int KEY_F1 = 1, KEY_F6 = 6, KEY_XEQ = 6, KEY_STO = 7, KEY_RCL = 8, KEY
 
 class SessionUi : public UiHomeTest {
 protected:
-    static void click(VornakApp &app, int code) {
-        int index = skin_find_key_index(code);
-        ASSERT_GE(index, 0) << "key " << code;
-        const SkinRect &r = skin_layout.keys[static_cast<size_t>(index)].sensitive;
-        QPoint at = app.view()->widget_point(r.x + r.width / 2.0, r.y + r.height / 2.0);
-        QTest::mousePress(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
     static void shifted(VornakApp &app, int code) {
-        click(app, KEY_SHIFT);
-        click(app, code);
+        click_key(app, KEY_SHIFT);
+        click_key(app, code);
     }
     // Typed on the keyboard: digits through the keymap, letters into ALPHA.
     static void type(VornakApp &app, const char *text) {
@@ -103,10 +94,10 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
 
         // A scientific calculation, clicked and typed: ln 2 + sin 30 (degrees).
         type(app, "2");
-        click(app, KEY_LN);
+        click_key(app, KEY_LN);
         type(app, "30");
-        click(app, KEY_SIN);
-        click(app, KEY_ADD);
+        click_key(app, KEY_SIN);
+        click_key(app, KEY_ADD);
         EXPECT_TRUE(shows("x{128}1.1931")) << screen();
         // Copy gives every digit: Python's decimal at 34 digits.
         EXPECT_EQ(copied(app), "1.193147180559945309417232121458177");
@@ -117,47 +108,47 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
         paste(app, "2\t1\n1\t3");
         EXPECT_TRUE(shows("[[ 2.0000 1.0000 ]")) << screen();
         EXPECT_TRUE(shows("[ 2x1 Matrix ]")) << screen();
-        click(app, KEY_DIV);
+        click_key(app, KEY_DIV);
         run_until_stopped();
         EXPECT_TRUE(shows("x{128}[[ 0.8000 ]")) << screen();
         EXPECT_EQ(copied(app), "0.8\n1.4");
-        click(app, KEY_STO);
-        click(app, KEY_ENTER);
+        click_key(app, KEY_STO);
+        click_key(app, KEY_ENTER);
         type(app, "sol");
         EXPECT_TRUE(shows("STO \"SOL_")) << screen();
-        click(app, KEY_ENTER);
+        click_key(app, KEY_ENTER);
 
         // A keystroke program: LBL "SQ", ENTER, x; run by XEQ from its menu.
         shifted(app, KEY_RUN);
         shifted(app, KEY_3);   // PGM.FCN
-        click(app, KEY_F1);    // LBL
-        click(app, KEY_ENTER);
+        click_key(app, KEY_F1);    // LBL
+        click_key(app, KEY_ENTER);
         type(app, "sq");
-        click(app, KEY_ENTER);
-        click(app, KEY_ENTER);
-        click(app, KEY_MUL);
+        click_key(app, KEY_ENTER);
+        click_key(app, KEY_ENTER);
+        click_key(app, KEY_MUL);
         EXPECT_EQ(screen_row_text(2), "01 LBL \"SQ\"") << screen();
         EXPECT_EQ(screen_row_text(3), "02 ENTER") << screen();
         shifted(app, KEY_RUN);
         type(app, "3");
-        click(app, KEY_XEQ);
-        click(app, KEY_F1);    // the program's label, first in the menu
+        click_key(app, KEY_XEQ);
+        click_key(app, KEY_F1);    // the program's label, first in the menu
         run_until_stopped();
         EXPECT_TRUE(shows("x{128}9.0000")) << screen();
 
         // The printer on (PRINT, its third page, PRON), then the program
         // plotted over the default ranges, and the plot printed.
         shifted(app, KEY_SUB);
-        click(app, KEY_UP);
-        click(app, KEY_F1);
-        click(app, KEY_EXIT);
-        click(app, KEY_XEQ);
-        click(app, KEY_ENTER);
+        click_key(app, KEY_UP);
+        click_key(app, KEY_F1);
+        click_key(app, KEY_EXIT);
+        click_key(app, KEY_XEQ);
+        click_key(app, KEY_ENTER);
         type(app, "plot.m");
-        click(app, KEY_ENTER);
-        click(app, KEY_F1);    // PGMPLOT
-        click(app, KEY_F1);    // SQ
-        click(app, KEY_F6);    // PLOT
+        click_key(app, KEY_ENTER);
+        click_key(app, KEY_F1);    // PGMPLOT
+        click_key(app, KEY_F1);    // SQ
+        click_key(app, KEY_F6);    // PLOT
         run_until_stopped();
         std::string why;
         EXPECT_TRUE(shows_the_parabola(&why)) << why;
@@ -168,7 +159,7 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
         EXPECT_NE(printed.find("X AXIS: <STK>"), std::string::npos) << printed;
         trigger(app, "Print-Out", "Show Print-Out");
         EXPECT_GT(app.print_window()->view()->height(), 64) << "the plot's dots are in the window";
-        click(app, KEY_EXIT);
+        click_key(app, KEY_EXIT);
         EXPECT_TRUE(shows("x{128}9.0000")) << screen();
 
         app.terminate();
@@ -184,20 +175,20 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
     EXPECT_TRUE(shows("[ 2x1 Matrix ]")) << screen();
     EXPECT_EQ(printout_copy_text(), printed);
     // The plot menu is still up, with its function: PLOT draws it again.
-    click(again, KEY_F6);
+    click_key(again, KEY_F6);
     run_until_stopped();
     std::string why;
     EXPECT_TRUE(shows_the_parabola(&why)) << why;
-    click(again, KEY_EXIT);   // the plot
-    click(again, KEY_EXIT);   // its menu
-    click(again, KEY_XEQ);
-    click(again, KEY_F1);
+    click_key(again, KEY_EXIT);   // the plot
+    click_key(again, KEY_EXIT);   // its menu
+    click_key(again, KEY_XEQ);
+    click_key(again, KEY_F1);
     run_until_stopped();
     EXPECT_TRUE(shows("x{128}81.0000")) << screen();
-    click(again, KEY_RCL);
-    click(again, KEY_ENTER);
+    click_key(again, KEY_RCL);
+    click_key(again, KEY_ENTER);
     type(again, "sol");
-    click(again, KEY_ENTER);
+    click_key(again, KEY_ENTER);
     EXPECT_EQ(copied(again), "0.8\n1.4");
     again.terminate();
     EXPECT_TRUE(alerts.empty()) << testing::PrintToString(alerts);
