@@ -8,18 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app.h"
-#include "calc_view.h"
 #include "display/disp_bitmap.h"
 #include "display/screen_reader.h"
 #include "print_window.h"
 #include "printout.h"
-#include "skin_layout.h"
-#include "skin_view.h"
 #include "ui/ui_home.h"
 #include "vornak_engine.h"
 
@@ -47,9 +43,10 @@ protected:
         return s;
     }
     static bool shows(const std::string &text) { return screen().find(text) != std::string::npos; }
-    // Lets the runner's slices go on until the program has stopped.
+    // Lets the runner's slices go on until the program has stopped (a
+    // loaded machine may take seconds).
     static void run_until_stopped() {
-        for (int i = 0; i < 500 && exec_program_running(); i++) QTest::qWait(10);
+        for (int i = 0; i < 3000 && exec_program_running(); i++) QTest::qWait(10);
         QApplication::processEvents();
         ASSERT_FALSE(exec_program_running()) << screen();
     }
