@@ -6,33 +6,9 @@
 #include "equations/eqn_codegen.h"
 #include "equations/eqn_nodes.h"
 
-// ---- the base and the nodes without code generation yet -------------------------------
+// ---- the base: nodes without code generation ----------------------------------------
 void Evaluator::emit_code(CodeGenContext *) const { throw EqnNotCompilable{text_position()}; }
 void Evaluator::emit_store(CodeGenContext *) const { throw EqnNotCompilable{text_position()}; }
-
-#define EQN_EMIT_LATER(NAME) \
-    void NAME::emit_code(CodeGenContext *ctx) const { Evaluator::emit_code(ctx); }
-EQN_EMIT_LATER(Comb)
-EQN_EMIT_LATER(Perm)
-EQN_EMIT_LATER(Idiv)
-EQN_EMIT_LATER(Mod)
-EQN_EMIT_LATER(Band)
-EQN_EMIT_LATER(Bor)
-EQN_EMIT_LATER(Newmat)
-EQN_EMIT_LATER(Dot)
-EQN_EMIT_LATER(Cross)
-EQN_EMIT_LATER(Rcomplx)
-EQN_EMIT_LATER(Pcomplx)
-EQN_EMIT_LATER(Angle)
-EQN_EMIT_LATER(Radius)
-EQN_EMIT_LATER(Xcoord)
-EQN_EMIT_LATER(Ycoord)
-EQN_EMIT_LATER(SizeC)
-EQN_EMIT_LATER(Sgn)
-EQN_EMIT_LATER(Min)
-EQN_EMIT_LATER(Max)
-EQN_EMIT_LATER(Append)
-#undef EQN_EMIT_LATER
 
 // ---- two-operand operators ----------------------------------------------------------------
 void BinaryEvaluator::emit_operator(CodeGenContext *ctx, int command) const {

@@ -196,6 +196,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     const char *command;   // command-table name
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Rnd : public BinaryEvaluator {
@@ -205,6 +206,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operands(truncate ? "Rnd[TRN]" : "Rnd[RND]", out); }
     bool truncate;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 // ---- one-operand classes ------------------------------------------------------------
@@ -253,6 +255,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     const char *command;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Size : public UnaryEvaluator {
@@ -261,6 +264,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override;
     char selector;   // 'S', 'R' or 'C'
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class HeadOrTail : public UnaryEvaluator {
@@ -269,6 +273,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operand(head ? "HeadOrTail[HEAD]" : "HeadOrTail[TAIL]", out); }
     bool head;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class FlowItem : public UnaryEvaluator {
@@ -401,6 +406,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items(is_pos ? "PosOrSubstr[POS]" : "PosOrSubstr[SUBSTR]", out); }
     bool is_pos;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Call : public EvaluatorList {
@@ -563,6 +569,7 @@ public:
     void dump(std::string *out) const override;
     int32_t level;      // 0 LASTX, 1 to 4 X to T; unused with an index
     Evaluator *index;   // owned, or none
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class RecallFunction : public Evaluator {
@@ -573,6 +580,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override;
     const char *command;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class RecallOneOfTwoFunction : public Evaluator {
@@ -585,6 +593,7 @@ public:
     void dump(std::string *out) const override;
     const char *command;   // MEAN or SDEV
     bool x_form;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Gee : public Evaluator {

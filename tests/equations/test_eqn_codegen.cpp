@@ -147,7 +147,7 @@ TEST_F(EqnProgramTest, EveryOneCommandBuiltinCompiles) {
 
 // Functions whose code is generated elsewhere refuse to compile cleanly.
 TEST_F(EqnProgramTest, FunctionWithoutCodeGenerationIsRefused) {
-    const char *texts[] = {"COMB(5:2)", "X+MAX(1:2)", "SGN(X)", "\x05(I:1:4:1:I)", "L(A:2)", "REGX"};
+    const char *texts[] = {"\x05(I:1:4:1:I)", "L(A:2)"};
     for (const char *t : texts) {
         const int slots = dir_equations->program_count;
         int pos = 0;
