@@ -340,8 +340,6 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         if (!plot_function_uses(p, p->x.name, p->x.length)) return E_INVALID_DATA;
         if (p->y.length != 0 && !plot_function_uses(p, p->y.name, p->y.length)) return E_INVALID_DATA;
     }
-    // An equation's program waits for the equation compiler.
-    if (p->function->kind == VK_EQUATION) return E_NOT_YET_IMPLEMENTED;
     if (exec_program_running()) {
         ErrorCode err = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
         if (err != E_NONE) return err;
@@ -356,6 +354,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
     val_free(plot_isolated_eqn);
     plot_isolated_eqn = nullptr;
     if (p->y.length != 0) {
+        if (p->function->kind == VK_EQUATION) return solve_set_equation(p->function);
         const StringValue *s = static_cast<const StringValue *>(p->function);
         solve_set_program(val_get_string_chars(s), s->length);
     }
@@ -373,7 +372,7 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
         if (p->x.length != 0) val_free(xv);
         return err;
     }
-    if (p->function == nullptr || p->function->kind != VK_STRING) return E_NOT_YET_IMPLEMENTED;
+    if (p->function == nullptr) return E_NONEXISTENT;
     if (p->y.length != 0) {
         // The solver finds y at this x, from guesses of the y axis's kind.
         CalcReal g1 = p->mode == PLOT_MODE_SCAN ? p->mark1_y : p->y.min;
@@ -381,11 +380,16 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
         if (real_isnan(g1) || real_isnan(g2)) g1 = g2 = real_from_int(0);
         Value *v1 = plot_axis_value(p->y, g1), *v2 = plot_axis_value(p->y, g2);
         ErrorCode r = v1 != nullptr && v2 != nullptr
-                          ? solve_start(RTN_MARKER_PLOT, p->y.name, p->y.length, v1, v2)
+                          ? solve_start(RTN_MARKER_PLOT, p->y.name, p->y.length, v1, v2, &plot_isolated_eqn)
                           : E_INSUFFICIENT_MEMORY;
         val_free(v1);
         val_free(v2);
         return r;
+    }
+    if (p->function->kind == VK_EQUATION) {
+        // its program from the first line, under the marker, "REF" holding it
+        bool marker_failed;
+        return solve_run_function(p->function, nullptr, 0, -2, RTN_MARKER_PLOT, &marker_failed);
     }
     const StringValue *s = static_cast<const StringValue *>(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;

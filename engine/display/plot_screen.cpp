@@ -322,13 +322,20 @@ bool plot_replot(bool clear_marks) {
 // ---- cursor operations between the marks ------------------------------------------------------------------------
 namespace {
 
-// The function of the plot as a label for the solver and the integrator;
-// false (beep) for an equation, whose program waits for the equations.
-bool function_label(const PlotParams &p, const char **label, int *length) {
-    if (p.function == nullptr || p.function->kind != VK_STRING) return false;
+// The plot's function, a label or an equation, is one the solver and the
+// integrator can take.
+bool function_usable(const PlotParams &p) {
+    return p.function != nullptr && (p.function->kind == VK_STRING || p.function->kind == VK_EQUATION);
+}
+
+// The solver's (or the integrator's) function becomes the plot's; false when
+// the copy of an equation cannot be made.
+bool hand_function(const PlotParams &p, bool to_solver) {
+    if (p.function->kind == VK_EQUATION)
+        return (to_solver ? solve_set_equation(p.function) : integ_set_equation(p.function)) == E_NONE;
     const StringValue *s = static_cast<const StringValue *>(p.function);
-    *label = val_get_string_chars(s);
-    *length = s->length;
+    if (to_solver) solve_set_program(val_get_string_chars(s), s->length);
+    else integ_set_program(val_get_string_chars(s), s->length);
     return true;
 }
 
@@ -350,11 +357,9 @@ bool open_function_frame() {
 bool plot_solve_between_marks() {
     PlotParams p;
     plot_read_ppar(&p);
-    const char *label;
-    int length;
-    if (p.err != E_NONE || real_isnan(p.mark1_x) || real_isnan(p.mark2_x) || !function_label(p, &label, &length))
+    if (p.err != E_NONE || real_isnan(p.mark1_x) || real_isnan(p.mark2_x) || !function_usable(p) ||
+        !hand_function(p, true))
         return refuse();
-    solve_set_program(label, length);
     if (p.y.length != 0) {
         // The root is the x where the curve meets y = 0.
         Value *zero = plot_axis_value(p.y, real_from_int(0));
@@ -369,7 +374,7 @@ bool plot_solve_between_marks() {
         val_free(g2);
         return refuse();
     }
-    ErrorCode err = solve_start(RTN_MARKER_PLOT, p.x.name, p.x.length, g1, g2);
+    ErrorCode err = solve_start(RTN_MARKER_PLOT, p.x.name, p.x.length, g1, g2, nullptr);
     val_free(g1);
     val_free(g2);
     if (err == E_RUN || err == E_NONE) {
@@ -383,10 +388,8 @@ bool plot_solve_between_marks() {
 bool plot_integrate_between_marks() {
     PlotParams p;
     plot_read_ppar(&p);
-    const char *label;
-    int length;
     if (p.err != E_NONE || real_isnan(p.mark1_x) || real_isnan(p.mark2_x) || p.mark1_x == p.mark2_x ||
-        !function_label(p, &label, &length))
+        !function_usable(p))
         return refuse();
     const bool ordered = p.mark1_x < p.mark2_x;
     Value *a = plot_axis_value(p.x, ordered ? p.mark1_x : p.mark2_x);
@@ -410,9 +413,7 @@ bool plot_integrate_between_marks() {
         val_free(list);
         return refuse();
     }
-    if (p.y.length != 0) solve_set_program(label, length);
-    integ_set_program(label, length);
-    if (!open_function_frame()) {
+    if ((p.y.length != 0 && !hand_function(p, true)) || !hand_function(p, false) || !open_function_frame()) {
         val_free(a);
         val_free(b);
         val_free(list);

@@ -53,7 +53,7 @@ bool list_integrand(const Value *v) { return v != nullptr && v->kind == VK_LIST;
 
 ErrorCode evaluate_at() {
     bool list = list_integrand(G.active_integrand);
-    if (!list && G.active_program_len <= 0) return E_NONEXISTENT;
+    if (G.active_integrand == nullptr && G.active_program_len <= 0) return E_NONEXISTENT;
     const UnitValue *unit = val_as_unit(G.limit_unit);
     bool in_scope = false;
     Value *old = unit != nullptr ? nullptr : var_find(G.variable, G.variable_len, &in_scope);
@@ -71,18 +71,21 @@ ErrorCode evaluate_at() {
     if (list) {
         ListValue *l = val_as_list(G.active_integrand);
         Value *const *items = l->body->items;
-        StringValue *name = l->count >= 3 && items[0] != nullptr && items[0]->kind == VK_STRING
+        StringValue *name = l->count >= 4 && items[0] != nullptr && items[0]->kind == VK_STRING
                                 ? static_cast<StringValue *>(items[0]) : nullptr;
         if (name == nullptr) return resume(E_INVALID_TYPE);
         solve_restore_stack_depth(G.start_depth);
-        ErrorCode err = solve_start(RTN_MARKER_INTEG, val_get_string_chars(name), name->length, items[1], items[2]);
+        // The list's body is the integrator's own (see integ_start): its
+        // fourth slot may keep what the solver caches between points.
+        ErrorCode err = solve_start(RTN_MARKER_INTEG, val_get_string_chars(name), name->length, items[1], items[2],
+                                    &l->body->items[3]);
         // After integ_abort (phase 0) the integration has ended already.
         if (err != E_NONE && err != E_RUN && G.phase != 0) return resume(err);
         return err;
     }
     bool marker_failed = false;
-    ErrorCode err = solve_run_function(G.active_program, G.active_program_len, G.start_depth, RTN_MARKER_INTEG,
-                                       &marker_failed);
+    ErrorCode err = solve_run_function(G.active_integrand, G.active_program, G.active_program_len, G.start_depth,
+                                       RTN_MARKER_INTEG, &marker_failed);
     return marker_failed ? resume(err) : err;
 }
 
@@ -184,14 +187,25 @@ void integ_get_variable(char *name, int *length) {
     *length = G.variable_len;
 }
 
+ErrorCode integ_set_equation(const Value *equation) {
+    val_free(G.chosen_equation);
+    G.chosen_equation = val_duplicate(equation);
+    return G.chosen_equation != nullptr ? E_NONE : E_INSUFFICIENT_MEMORY;
+}
+
 void integ_get_function(char *name, int *length, Value **equation) {
     std::memcpy(name, G.chosen_program, static_cast<size_t>(G.chosen_program_len));
     *length = G.chosen_program_len;
     *equation = G.chosen_equation != nullptr ? val_duplicate(G.chosen_equation) : nullptr;
 }
 
+bool integ_is_active() {
+    const SolveReturnPoint &r = solver_state.ret;
+    return rtn_integrator_active() || (rtn_solver_active() && r.dir == 0 && r.program == RTN_MARKER_INTEG);
+}
+
 ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
-    if (rtn_integrator_active()) {
+    if (integ_is_active()) {
         val_free(list);
         return E_INTEG_INTEG;
     }
@@ -224,6 +238,10 @@ ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
         }
         G.acc = static_cast<const RealValue *>(acc)->x;
         if (real_lt(G.acc, num(0))) G.acc = num(0);
+    }
+    if (list != nullptr && list->kind == VK_LIST && !val_unshare(list)) {
+        val_free(list);
+        return E_INSUFFICIENT_MEMORY;
     }
     solve_begin_record(integ_record_head(), name, length, marker, &G.ret, &G.start_depth);
     val_free(G.active_integrand);

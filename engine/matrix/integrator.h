@@ -13,9 +13,16 @@ struct Value;
 // The integration variable chosen by INTEG or the variable menu; length 0 none.
 void integ_set_variable(const char *name, int length);
 void integ_get_variable(char *name, int *length);   // 7 bytes
-// The function PGMINT chose: its label (length 0 none) and a duplicate of
+// The integrator's function becomes a copy of the equation (34 when it
+// cannot be made: then none); a chosen program stays, the equation goes first.
+ErrorCode integ_set_equation(const Value *equation);
+// The function PGMINT or EQNINT chose: its label (length 0 none) and a duplicate of
 // its equation (none when it has none; the caller owns it).
 void integ_get_function(char *name, int *length, Value **equation);
+
+// An integration runs: its -3 marker is on the return stack, or the solve it
+// started for a list integrand is running (that solve returns to it).
+bool integ_is_active();
 
 // Starts integrating over the variable (1-7 bytes).  marker 0 for INTEG
 // (control goes back to the current program position), -5 for the plot.

@@ -11,6 +11,8 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "equations/eqn_list.h"
+#include "equations/eqn_data.h"
+#include "equations/eqn_vars.h"
 #include "core/keys.h"
 #include "matrix/integrator.h"
 #include "matrix/solve_state.h"
@@ -86,6 +88,18 @@ ErrorCode cmd_pgmint(CommandArg *arg) {
     return E_NONE;
 }
 
+ErrorCode cmd_eqnslv(CommandArg *arg) {
+    EquationValue *eqn = nullptr;
+    ErrorCode err = val_arg_to_equation(arg, &eqn);
+    return err != E_NONE ? err : solve_set_equation(eqn);
+}
+
+ErrorCode cmd_eqnint(CommandArg *arg) {
+    EquationValue *eqn = nullptr;
+    ErrorCode err = val_arg_to_equation(arg, &eqn);
+    return err != E_NONE ? err : integ_set_equation(eqn);
+}
+
 static void set_alpha(const char *name, int length) {
     std::memcpy(alpha_buffer, name, static_cast<size_t>(length));
     alpha_length = length;
@@ -102,7 +116,7 @@ ErrorCode cmd_solve(CommandArg *arg) {
     const Value *current = var_find(arg->payload.text, arg->length, &in_scope);
     if (!exec_program_running()) dir_clear_return_stack();
     set_alpha(arg->payload.text, arg->length);
-    return solve_start(0, arg->payload.text, arg->length, current, stack_items[stack_top]);
+    return solve_start(0, arg->payload.text, arg->length, current, stack_items[stack_top], nullptr);
 }
 
 ErrorCode cmd_solve_menu(CommandArg *arg) {
@@ -114,7 +128,7 @@ ErrorCode cmd_solve_menu(CommandArg *arg) {
         remembered = solve_remembered_value(arg->payload.text, arg->length);
     dir_clear_return_stack();
     set_alpha(arg->payload.text, arg->length);
-    return solve_start(0, arg->payload.text, arg->length, current, remembered);
+    return solve_start(0, arg->payload.text, arg->length, current, remembered, nullptr);
 }
 
 ErrorCode cmd_integ(CommandArg *arg) {
@@ -174,9 +188,40 @@ ErrorCode exit_var_menu(int next, bool forced, int section) {
     return E_NONE;
 }
 
+// An equation chosen in the equation list for the solver (kind 1) or the
+// integrator (kind 2): it must name a variable; then its variable menu, the
+// first variable key choosing rather than storing.
+ErrorCode choose_equation_with_menu(CommandArg *arg, int kind) {
+    if (arg->kind != AK_EQUATION) return E_INVALID_TYPE;
+    const int slot = arg->payload.num;
+    Directory *d = dir_equations;
+    if (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr) return E_INVALID_TYPE;
+    eqn_stop();
+    EquationValue *eqn = val_new_equation_shared(d->programs[slot].equation);
+    if (eqn == nullptr) return E_INSUFFICIENT_MEMORY;
+    ErrorCode err = eqn_has_variables(eqn) ? E_NONE : E_NO_MENU_VARIABLES;
+    if (err == E_NONE) err = kind == 1 ? solve_set_equation(eqn) : integ_set_equation(eqn);
+    if (err == E_NONE) err = menu_open_equation_varmenu(eqn, kind);
+    val_free(eqn);
+    if (err != E_NONE) return err;
+    var_menu_last_key = true;
+    install_exits();
+    menu_set_exit_kind(kind == 1 ? MENU_EXIT_SOLVER : MENU_EXIT_INTEG);
+    return E_NONE;
+}
+
 }  // namespace
 
 ErrorCode cmd_pgmslv_menu(CommandArg *arg) { return choose_program_with_menu(arg, 1); }
+
+ErrorCode cmd_eqnslv_menu(CommandArg *arg) { return choose_equation_with_menu(arg, 1); }
+
+ErrorCode cmd_eqnint_menu(CommandArg *arg) {
+    ErrorCode err = choose_equation_with_menu(arg, 2);
+    if (err != E_NONE) return err;
+    disp_show_message(0, set_vars_message, static_cast<int>(sizeof set_vars_message - 1), false);
+    return E_NONE;
+}
 
 ErrorCode cmd_pgmint_menu(CommandArg *arg) {
     ErrorCode err = choose_program_with_menu(arg, 2);
@@ -225,6 +270,10 @@ const CommandBinding solve_command_bindings[] = {
     {CMD_SOLVER_SOLVE, cmd_solve_menu},
     {CMD_PGMSLV, cmd_pgmslv},
     {CMD_PGMINT, cmd_pgmint},
+    {CMD_EQNSLV, cmd_eqnslv},
+    {CMD_EQNINT, cmd_eqnint},
+    {CMD_EQNSLV_MENU, cmd_eqnslv_menu},
+    {CMD_EQNINT_MENU, cmd_eqnint_menu},
 };
 const int solve_command_binding_count =
     static_cast<int>(sizeof solve_command_bindings / sizeof solve_command_bindings[0]);

@@ -6,6 +6,10 @@
 
 ErrorCode cmd_pgmslv(CommandArg *arg);
 ErrorCode cmd_pgmint(CommandArg *arg);
+// EQNSLV and EQNINT take an equation (a variable or a stack level holding
+// one): the function becomes a copy of it.
+ErrorCode cmd_eqnslv(CommandArg *arg);
+ErrorCode cmd_eqnint(CommandArg *arg);
 // SOLVE name: the variable's value and X are the two guesses.
 ErrorCode cmd_solve(CommandArg *arg);
 // The solver menu's key for a variable: its value and the guess remembered
@@ -18,6 +22,10 @@ ErrorCode cmd_integ(CommandArg *arg);
 // program must declare MVAR variables (else 23); its variable menu opens.
 ErrorCode cmd_pgmslv_menu(CommandArg *arg);
 ErrorCode cmd_pgmint_menu(CommandArg *arg);
+// The forms the equation list runs with the chosen equation (its program in
+// directory 1): it must name a variable (else 23); its variable menu opens.
+ErrorCode cmd_eqnslv_menu(CommandArg *arg);
+ErrorCode cmd_eqnint_menu(CommandArg *arg);
 // Leaving the solver's or integrator's variable menu (next -1 and not
 // forced: back to the program catalogue or the equation list), and the
 // integration limits menu (back to the integrator's variable menu).

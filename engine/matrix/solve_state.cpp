@@ -6,6 +6,7 @@
 #include "core/rtn.h"
 #include "core/state.h"
 #include "core/state_try.h"
+#include "matrix/integrator.h"
 #include "numbers/value.h"
 
 SolverState solver_state = {};
@@ -121,7 +122,7 @@ bool solve_write_state() {
 
     IntegratorState &g = integ_state;
     W(write_head(integ_record_head()));
-    W(write_return(g.ret, rtn_integrator_active()));
+    W(write_return(g.ret, integ_is_active()));
     W(state_write_int32(g.phase));
     const CalcReal *g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
     W(write_reals(g1, 6));
@@ -173,7 +174,8 @@ bool solve_read_state(int version) {
 
     IntegratorState &g = integ_state;
     W(read_head(integ_record_head()));
-    W(read_return(&g.ret, version, rtn_integrator_active()));
+    // the solver's return point, read above, tells a list integration
+    W(read_return(&g.ret, version, integ_is_active()));
     W(state_read_int32(&g.phase));
     CalcReal *const g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
     W(read_reals(g1, 6));

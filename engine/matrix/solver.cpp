@@ -9,6 +9,8 @@
 #include "core/program.h"
 #include "core/rtn.h"
 #include "core/exec_links.h"
+#include "equations/eqn_data.h"
+#include "numbers/directory.h"
 #include "display/disp_bitmap.h"
 #include "display/print_lines.h"
 #include "display/value_text.h"
@@ -302,7 +304,7 @@ ErrorCode narrow(const CalcReal &f) {
 }
 
 ErrorCode evaluate_at(int point, int next_state) {
-    if (S.active_program_len <= 0) return E_NONEXISTENT;
+    if (S.active_equation == nullptr && S.active_program_len <= 0) return E_NONEXISTENT;
     CalcReal x = point == 1 ? S.x1 : point == 2 ? S.x2 : S.x3;
     S.prev_x = S.cur_x;
     S.cur_x = x;
@@ -324,8 +326,8 @@ ErrorCode evaluate_at(int point, int next_state) {
     S.which = point;
     S.state = next_state;
     bool marker_failed = false;
-    ErrorCode err = solve_run_function(S.active_program, S.active_program_len, S.start_depth, RTN_MARKER_SOLVER,
-                                       &marker_failed);
+    ErrorCode err = solve_run_function(S.active_equation, S.active_program, S.active_program_len, S.start_depth,
+                                       RTN_MARKER_SOLVER, &marker_failed);
     return marker_failed ? resume(err) : err;
 }
 
@@ -438,6 +440,12 @@ ErrorCode init_guesses(const Value *g1, const Value *g2) {
             if (S.guess_unit == nullptr) return E_INSUFFICIENT_MEMORY;
         }
     }
+    // The solve works on its own copy: a new EQNSLV during the solve does
+    // not change the function under it.
+    val_free(S.active_equation);
+    S.active_equation = nullptr;
+    if (S.chosen_equation != nullptr && (S.active_equation = val_duplicate(S.chosen_equation)) == nullptr)
+        return E_INSUFFICIENT_MEMORY;
     if (real_eq(S.x1, S.x2)) {
         if (real_eq(S.x1, zero())) {
             S.x2 = real_from_int(1);
@@ -478,9 +486,24 @@ void solve_restore_stack_depth(int depth) {
     stack_top = depth;
 }
 
-ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed) {
+ErrorCode solve_run_function(const Value *equation, const char *label, int length, int depth, int marker,
+                             bool *marker_failed) {
     *marker_failed = false;
     solve_restore_stack_depth(depth);
+    if (equation != nullptr && equation->kind == VK_EQUATION) {
+        const ProgramPosition before = prog_pos;
+        prog_pos = ProgramPosition{DIR_EQUATIONS_ID, static_cast<const EquationValue *>(equation)->eqn->slot, -1};
+        ErrorCode err = rtn_push(0, marker, 0);
+        if (err == E_NONE) {
+            err = var_store_ref_local(equation);
+            // no marker may stay behind without its equation
+            if (err != E_NONE) rtn_discard_frame();
+        }
+        if (err == E_NONE) return E_RUN;
+        prog_pos = before;
+        *marker_failed = true;
+        return err;
+    }
     CommandArg arg;
     arg.kind = AK_NAME;
     arg.length = static_cast<uint16_t>(length);
@@ -518,6 +541,12 @@ ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {
     return ret.flag == 0 ? E_STOP : E_NONE;
 }
 
+ErrorCode solve_set_equation(const Value *equation) {
+    val_free(S.chosen_equation);
+    S.chosen_equation = val_duplicate(equation);
+    return S.chosen_equation != nullptr ? E_NONE : E_INSUFFICIENT_MEMORY;
+}
+
 bool solve_is_solve_variable(const char *name, int length) {
     return length == S.variable_len && std::memcmp(name, S.variable, static_cast<size_t>(length)) == 0;
 }
@@ -540,7 +569,8 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
     *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
 }
 
-ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2) {
+ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
+                      Value ** /*isolated_slot*/) {
     if (rtn_solver_active()) return E_SOLVE_SOLVE;
     if (length < 1 || length > 7) return E_INVALID_TYPE;
     solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);

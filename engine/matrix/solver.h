@@ -16,15 +16,21 @@ struct Value;
 struct SolveReturnPoint;
 struct SolveRecordHead;
 
-// Starts a solve for the variable (1-7 bytes) with the function PGMSLV
-// chose.  marker 0: started by a command, control goes back to the current
-// program position; -3 the integrator, -5 the plot.  guess1, guess2: real or
-// unit values, or none (not taken over).  29 when the first evaluation was
-// started, 27 while another solve is active, else an error.  At the end X
-// holds the root (in the first guess's unit), Y the other best point, Z the
-// function there and T the code: 0 root, 1 Sign Reversal, 2 Extremum,
-// 3 Bad Guess(es), 4 Constant?.
-ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2);
+// Starts a solve for the variable (1-7 bytes) with the function PGMSLV or
+// EQNSLV chose (an equation before a program).  marker 0: started by a
+// command, control goes back to the current program position; -3 the
+// integrator, -5 the plot.  guess1, guess2: real or unit values, or none (not
+// taken over).  isolated_slot: none, or the caller's slot that keeps the
+// equation isolated for the variable between calls.  29 when the first
+// evaluation was started, 27 while another solve is active, else an error.
+// At the end X holds the root (in the first guess's unit), Y the other best
+// point, Z the function there and T the code: 0 root, 1 Sign Reversal,
+// 2 Extremum, 3 Bad Guess(es), 4 Constant?.
+ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
+                      Value **isolated_slot);
+// The solver's function becomes a copy of the equation (34 when it cannot be
+// made: then none).  A chosen program stays; the equation goes first.
+ErrorCode solve_set_equation(const Value *equation);
 // The function returned to the marker (failed false) or failed with one of
 // the errors an evaluation absorbs (failed true).  stop: the return reached
 // the step-over stop level.
@@ -38,10 +44,14 @@ bool solve_is_solve_variable(const char *name, int length);
 // With the dynamic stack and depth != -2 the levels above index depth go.
 void solve_restore_stack_depth(int depth);
 // The common start of one evaluation: the dynamic stack back to depth, the
-// program at the global label, a marker frame pushed.  E_RUN when it runs;
-// otherwise the GTO's error, or the push's with *marker_failed set (the
-// caller then hands its end back through solve_resume).
-ErrorCode solve_run_function(const char *label, int length, int depth, int marker, bool *marker_failed);
+// program at the first line of the equation's program (when equation is
+// one) or at the global label, a marker frame pushed, and for an equation a
+// copy of it as the frame's hidden local "REF".  E_RUN when it runs;
+// otherwise the GTO's error, or the push's or the store's with
+// *marker_failed set (the caller then hands its end back through
+// solve_resume).
+ErrorCode solve_run_function(const Value *equation, const char *label, int length, int depth, int marker,
+                             bool *marker_failed);
 // The common start of a solve or an integration: the variable, the active
 // program from the chosen one, T saved for an equation on the four-level
 // stack, the return point (marker 0: the current program position) and the

@@ -54,6 +54,14 @@ protected:
         std::memcpy(arg.payload.text, name, arg.length);
         return arg;
     }
+    // Runs a command as the keyboard would and lets the run loop finish.
+    static ErrorCode key_command(int command, const char *name) {
+        CommandArg arg = name_arg(name);
+        ErrorCode r = exec_invoke(command, &arg);
+        exec_handle_result(r);
+        drv_run();
+        return r;
+    }
     static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
     static double x(int n = 0) {
         RealValue *r = val_as_real(level(n));

@@ -26,14 +26,6 @@ namespace {
 
 class SolveFlow : public ProgramRun {
 protected:
-    // Runs a command as the keyboard would and lets the run loop finish.
-    static ErrorCode key_command(int command, const char *name) {
-        CommandArg arg = name_arg(name);
-        ErrorCode r = exec_invoke(command, &arg);
-        exec_handle_result(r);
-        drv_run();
-        return r;
-    }
     // Starts program `index` of HOME with R/S and gives the runner `slices`
     // slices of `steps` program steps, leaving the program running.
     static void start_and_run_for(int index, int slices, int steps) {

@@ -622,7 +622,9 @@ TEST_F(CommandBindingTest, CommandsStillOnTheDefaultHandler) {
     RecordProperty("default_handler_count", count);
     RecordProperty("default_handler_commands", list);
     std::cout << count << " commands on the default handler: " << list << "\n";
-    EXPECT_LE(count, CMD_COUNT - 17);
+    // Every command has its own handler: one left on the default would
+    // answer "Not Yet Implemented".
+    EXPECT_EQ(count, 0) << list;
 }
 
 // ---- error texts ------------------------------------------------------------------------

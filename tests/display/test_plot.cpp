@@ -80,6 +80,18 @@ protected:
         drv_tap(KEY_SHIFT);
         drv_tap(k);
     }
+    // The plot of y^3 + y = x, x from 0 to 2 and y from 0 to 1.5, its
+    // integrals to the accuracy acc.
+    static void plot_implicit_cubic(const char *acc) {
+        int pos = -1;
+        ASSERT_EQ(var_store("EQ", 2, val_new_equation("B^3+B=A", 7, false, &pos), false, false), E_NONE);
+        ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
+        ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+        ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
+        ASSERT_EQ(var_store("ACC", 3, val_new_real(real_from_string(acc)), false, false), E_NONE);
+        limits(0, 2, 0, 1.5);
+        plot();
+    }
 };
 
 // ---- "PPAR" and its repair ---------------------------------------------------------------------------
@@ -293,7 +305,7 @@ TEST_F(Plot, AxisNamesTheFunctionDoesNotUseAreCleared) {
     }
 }
 
-TEST_F(Plot, EquationFunctionIsShownAndItsPlotWaits) {
+TEST_F(Plot, EquationFunctionIsShownAndPlotted) {
     int pos = -1;
     ASSERT_EQ(var_store("EQ", 2, val_new_equation("A*B", 3, false, &pos), false, false), E_NONE);
     ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
@@ -306,9 +318,12 @@ TEST_F(Plot, EquationFunctionIsShownAndItsPlotWaits) {
     EXPECT_EQ(named(CMD_EQNPLOT, "NONE"), E_NONEXISTENT);
     ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(1)), false, false), E_NONE);
     EXPECT_EQ(named(CMD_EQNPLOT, "R"), E_INVALID_TYPE);
+    ASSERT_EQ(var_store("A", 1, val_new_real(real_from_string("0.5")), false, false), E_NONE);
     plot();
-    EXPECT_EQ(screen_row_text(0), "Not Yet Implemented");
     EXPECT_FALSE(exec_program_running());
+    EXPECT_TRUE(plot_screen_active) << screen_row_text(0);
+    EXPECT_EQ(num(PPAR_COLUMN), w() + 1) << "every column was evaluated";
+    EXPECT_NEAR(num(PPAR_LAST_Y), 0.5 * (1 + 2.0 / 130), 1e-12) << "A*B at the column right of the display";
 }
 
 TEST_F(Plot, ShiftedPlotMenuKeys) {
@@ -819,6 +834,112 @@ TEST_F(Plot, YAxisVariableIsSolvedForAtEachColumn) {
     EXPECT_FALSE(exec_program_running());
     // B = A^2: at x = 0.5 (column 98) the point is at y = 0.25, row 47.
     EXPECT_TRUE(px(98, 47) || px(98, 48) || px(98, 46)) << art();
+}
+
+
+// ---- equations ------------------------------------------------------------------------------------------------
+// An equation draws the same curve as a program computing the same values:
+// y = f(x) runs the equation's program for each column; with a y variable
+// the solver finds y at each column from the equation.
+TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
+    struct Case {
+        const char *what, *equation, *program, *x, *y;
+        double y1, y2;
+    } cases[] = {
+        {"y = f(x)", "A^2-0.25", "MVAR \"A\"\nRCL \"A\"\nX^2\n0.25\n-\n", "A", "", -1, 1},
+        {"f(x, y) = 0", "B=A^2", "MVAR \"A\"\nMVAR \"B\"\nRCL \"A\"\nX^2\nRCL \"B\"\n-\n", "A", "B", 0, 1},
+        {"implicit y", "B^3+B=A", "MVAR \"A\"\nMVAR \"B\"\nRCL \"B\"\n3\nY^X\nRCL \"B\"\n+\nRCL \"A\"\n-\n", "A", "B",
+         -1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        function("F", c.program);
+        ASSERT_EQ(named(CMD_XAXIS, c.x), E_NONE);
+        ASSERT_EQ(named(CMD_YAXIS, c.y), E_NONE);
+        limits(-1, 1, c.y1, c.y2);
+        plot();
+        ASSERT_TRUE(plot_screen_active) << screen_row_text(0);
+        const uint64_t program_art = art_hash();
+        const double program_last = num(PPAR_LAST_Y);
+        TearDown();
+
+        SetUp();
+        int pos = -1;
+        ASSERT_EQ(var_store("EQ", 2, val_new_equation(c.equation, static_cast<int>(std::strlen(c.equation)), false, &pos),
+                            false, false),
+                  E_NONE);
+        ASSERT_EQ(named(CMD_EQNPLOT, "EQ"), E_NONE);
+        ASSERT_EQ(named(CMD_XAXIS, c.x), E_NONE);
+        ASSERT_EQ(named(CMD_YAXIS, c.y), E_NONE);
+        limits(-1, 1, c.y1, c.y2);
+        plot();
+        ASSERT_TRUE(plot_screen_active) << screen_row_text(0);
+        EXPECT_EQ(art_hash(), program_art) << art();
+        EXPECT_NEAR(num(PPAR_LAST_Y), program_last, 1e-12) << "the point of the last column";
+        EXPECT_EQ(var_find_local("REF", 3, true), nullptr);
+        EXPECT_EQ(stack_top, 3) << "the plot left the stack as it was";
+        TearDown();
+    }
+    SetUp();
+}
+
+// The integral between the marks of an equation in x and y integrates the
+// y that the solver finds at each sample: y^3 + y = x from 0 to 2 is
+// 3/4 + 1/2 (x = y^3 + y, dx = (3y^2 + 1) dy, y from 0 to 1).
+TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
+    plot_implicit_cubic("1E-9");
+    ASSERT_TRUE(plot_screen_active);
+    mark_columns(0, 130);
+    shifted(KEY_8);
+    drv_run();
+    EXPECT_TRUE(plot_screen_active);
+    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
+    EXPECT_NEAR(num(PPAR_RESULT), 1.25, 1e-8);
+    EXPECT_NEAR(x(), 1.25, 1e-8);
+    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=1.250");
+
+    // The root between the marks: where y = 0, that is x = 0.
+    mark_columns(20, 100);
+    shifted(KEY_7);
+    drv_run();
+    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
+    EXPECT_NEAR(num(PPAR_RESULT), 0, 1e-12);
+}
+
+
+// A state saved while the integral between the marks solves for y at a
+// sample loads with the integration's way back into the plot: R/S finishes
+// it, the plot records the same integral and the plot screen takes the keys.
+TEST_F(Plot, ImplicitIntegralSurvivesARestart) {
+    namespace fs = std::filesystem;
+    fs::path path = fs::temp_directory_path() / ("vornak_plot_integ_" + std::to_string(::getpid()) + ".vnx");
+    plot_implicit_cubic("1E-6");
+    mark_columns(0, 130);
+    bool enqueued;
+    int repeat;
+    host_double_slice_steps = 5;
+    for (int k : {KEY_SHIFT, KEY_8}) {
+        eng_keydown(k, &enqueued, &repeat);
+        eng_keyup();
+    }
+    for (int i = 0; i < 60 && exec_program_running(); i++) {
+        host_double_clock_ms += 10;
+        eng_keydown(0, &enqueued, &repeat);
+    }
+    host_double_slice_steps = 0;
+    ASSERT_TRUE(exec_program_running());
+    ASSERT_TRUE(rtn_solver_active()) << "inside the solve for a sample";
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    drv_start(1, path.string().c_str());
+    fs::remove(path);
+    ASSERT_TRUE(rtn_solver_active());
+    drv_keys("R/S");
+    drv_run();
+    EXPECT_TRUE(plot_screen_active) << screen_row_text(0);
+    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
+    EXPECT_NEAR(num(PPAR_RESULT), 1.25, 1e-6);
 }
 
 }  // namespace
