@@ -1,6 +1,7 @@
-// The engines that take control back when their marker frame is popped.
-// The equation editor pushes no marker frame yet, so reaching one of its
-// markers is an internal error.
+// The engines that take control back when their marker frame is popped, and
+// the solver's and integrator's return points when an equation's program
+// goes.  The equation editor pushes no marker frame yet, so reaching one of
+// its markers is an internal error.
 #include "core/rtn_links.h"
 
 #include "core/rtn.h"
@@ -14,4 +15,4 @@ ErrorCode rtn_marker_return(int marker, ErrorCode, bool stop) {
     if (marker == RTN_MARKER_PLOT) return plot_render(false, stop);
     return E_INTERNAL_ERROR;
 }
-void rtn_solver_forget_program(int) {}
+void rtn_solver_forget_program(int program) { solve_fix_program_refs(program); }
