@@ -461,7 +461,9 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
                 drv_run();
                 EXPECT_FALSE(rtn_solver_active() || integ_is_active());
                 const int result = c.list ? 0 : 1;   // the solve's program pushed 7 after the root
-                if (!c.list) EXPECT_EQ(x(0), 7) << "the program went on after SOLVE";
+                if (!c.list) {
+                    EXPECT_EQ(x(0), 7) << "the program went on after SOLVE";
+                }
                 if (!interrupted) {
                     expected[0] = xr(result);
                     expected[1] = xr(result + 1);
