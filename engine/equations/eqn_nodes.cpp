@@ -686,7 +686,7 @@ void Sigma::dump(std::string *out) const {
 Evaluator *Integ::copy_tree(For *loop) const {
     Hold i(copy_of(integrand, loop)), l(copy_of(lower, loop)), u(copy_of(upper, loop)), a(copy_of(accuracy, loop));
     return make_or_free(
-        [&] { return new Integ(text_position(), i.get(), variable, l.get(), u.get(), a.get()); }, &i, &l, &u, &a);
+        [&] { return new Integ(text_position(), i.get(), variable, l.get(), u.get(), a.get(), compat); }, &i, &l, &u, &a);
 }
 
 void Integ::gather_names(EqnNames *variables, EqnNames *locals) const {

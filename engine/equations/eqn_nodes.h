@@ -285,6 +285,7 @@ public:
     void dump(std::string *out) const override;
     std::string list_name;
     int32_t column;   // 1 FLOW, 2 #T
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class NameTag : public UnaryEvaluator {
@@ -415,6 +416,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items("Call[" + name + "]", out); }
     std::string name;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Xeq : public EvaluatorList {
@@ -427,6 +429,7 @@ public:
     }
     std::string name;
     bool evaln;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Seq : public EvaluatorList {
@@ -438,6 +441,7 @@ public:
     void dump(std::string *out) const override { dump_items(view ? "Seq[VIEW]" : "Seq[SEQ]", out); }
     bool view;
     bool compat;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Tvm : public EvaluatorList {
@@ -606,6 +610,7 @@ public:
     void dump(std::string *out) const override { *out += "Gee[" + name + "]"; }
     std::string name;
     bool compat;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Ess : public Evaluator {
@@ -617,6 +622,7 @@ public:
     int32_t count_uses(const std::string &) const override { return 0; }
     void dump(std::string *out) const override { *out += "Ess[" + name + "]"; }
     std::string name;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Ell : public Evaluator {
@@ -643,6 +649,7 @@ public:
     Evaluator *target;   // owned ITEM target, or none
     Evaluator *value;
     bool compat;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class LocalEll : public Evaluator {
@@ -663,6 +670,7 @@ public:
     std::string name;
     Evaluator *value;
     EqnNodes body;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Sigma : public Evaluator {
@@ -686,14 +694,15 @@ public:
     void dump(std::string *out) const override;
     std::string variable;
     Evaluator *from, *to, *step, *body;
+    void emit_code(CodeGenContext *ctx) const override;
 };
 
 class Integ : public Evaluator {
 public:
     Integ(int32_t pos, Evaluator *integrand, std::string variable, Evaluator *lower, Evaluator *upper,
-          Evaluator *accuracy)
+          Evaluator *accuracy, bool compat)
         : Evaluator(pos), integrand(integrand), variable(std::move(variable)), lower(lower), upper(upper),
-          accuracy(accuracy) {
+          accuracy(accuracy), compat(compat) {
         note_child(integrand);
         note_child(lower);
         note_child(upper);
@@ -713,4 +722,8 @@ public:
     std::string variable;
     Evaluator *lower, *upper;
     Evaluator *accuracy;    // or none
+    // The mode the equation was parsed in: the integrand's text is parsed
+    // again when it runs, and must be read the same way.
+    bool compat;
+    void emit_code(CodeGenContext *ctx) const override;
 };

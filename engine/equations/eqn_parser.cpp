@@ -548,7 +548,7 @@ Hold build_builtin(EquationParser *p, const Builtin &b, int pos, Args *a, For *l
         std::string name = args[1]->variable_name();
         args.erase(args.begin() + 1);
         Hold n(new Integ(pos, args[0].get(), name, args[1].get(), args[2].get(),
-                         args.size() > 3 ? args[3].get() : nullptr));
+                         args.size() > 3 ? args[3].get() : nullptr, p->lexer.compat_mode));
         for (Hold &h : args) (void)h.release();
         return deep_enough(std::move(n));
     }

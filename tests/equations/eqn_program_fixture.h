@@ -73,9 +73,9 @@ protected:
         return v;
     }
     // The listing of an equation text; "ERR n" when it cannot be made.
-    static std::string listing(const std::string &text) {
+    static std::string listing(const std::string &text, bool compat = false) {
         int pos;
-        EquationValue *v = make(text, false, &pos);
+        EquationValue *v = make(text, compat, &pos);
         if (v == nullptr) return "ERR " + std::to_string(pos);
         std::string s = eqn_joined(eqn_listing(v->eqn->slot));
         val_free(v);

@@ -145,22 +145,6 @@ TEST_F(EqnProgramTest, EveryOneCommandBuiltinCompiles) {
     }
 }
 
-// Functions whose code is generated elsewhere refuse to compile cleanly.
-TEST_F(EqnProgramTest, FunctionWithoutCodeGenerationIsRefused) {
-    const char *texts[] = {"\x05(I:1:4:1:I)", "L(A:2)"};
-    for (const char *t : texts) {
-        const int slots = dir_equations->program_count;
-        int pos = 0;
-        EXPECT_EQ(make(t, false, &pos), nullptr) << t;
-        EXPECT_EQ(pos, EQN_POS_NOT_COMPILABLE) << t;
-        for (int i = 0; i < dir_equations->program_count; i++) {
-            EXPECT_EQ(dir_equations->programs[i].equation, nullptr) << t;
-            EXPECT_EQ(dir_equations->programs[i].code, nullptr) << t;
-        }
-        EXPECT_LE(dir_equations->program_count, slots + 1);
-    }
-}
-
 // Memory refused at any step of a compilation, program memory included:
 // no equation at all, never a program cut short, and nothing leaked.
 TEST_F(EqnProgramTest, RefusedProgramMemoryFailsTheWholeEquation) {

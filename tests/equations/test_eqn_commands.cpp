@@ -41,7 +41,7 @@ TEST_F(EqnCommands, ParseAndUnparse) {
     struct Case {
         const char *text;
         ErrorCode error;
-    } failures[] = {{"A+", E_PARSE_ERROR}, {"(A", E_PARSE_ERROR}, {"L(A:2)", E_NOT_YET_IMPLEMENTED}};
+    } failures[] = {{"A+", E_PARSE_ERROR}, {"(A", E_PARSE_ERROR}};
     for (const Case &c : failures) {
         set_stack({str_v(c.text)});
         EXPECT_EQ(run(CMD_PARSE), c.error) << c.text;
