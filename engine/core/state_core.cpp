@@ -102,7 +102,9 @@ bool write_equation_programs() {
         const int map_length = r->line_map ? eqn_get_codemap_length(r->line_map) : 0;
         W(state_write_int(map_length > 0 ? map_length : 0));
         if (map_length > 0) W(state_write_bytes(r->line_map->data, map_length));
-        W(state_write_bool(r->compat_mode));
+        // bit 1: an isolated form, whose program is not its text's (readers
+        // that know only bit 0 take the compatibility flag from it as before)
+        W(state_write_byte(static_cast<char>((r->compat_mode ? 1 : 0) | (r->isolated ? 2 : 0))));
     }
     return true;
 }
@@ -415,8 +417,12 @@ EqnRecord *state_read_equation_program() {
         if (!state_read_bytes(r->line_map->data, map_length)) return nullptr;
         r->line_map->used = map_length;
     }
-    if (!state_read_bool(&r->compat_mode)) return nullptr;
-    if (length > 0) {
+    char flags;
+    if (!state_read_byte(&flags)) return nullptr;
+    r->compat_mode = (flags & 1) != 0;
+    // No ordinary equation has an empty text: such a record is an isolated form.
+    r->isolated = (flags & 2) != 0 || length == 0;
+    if (!r->isolated) {
         int error_pos;
         r->tree = parse_equation_text(r->text, length, &r->compat_mode, &r->mode_given, &error_pos);
     }

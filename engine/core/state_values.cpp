@@ -240,9 +240,11 @@ Value *read_list(int depth) {
 
 Value *string_value(const char *text, int length) { return val_new_string(text, length); }
 
-// An equation value sharing the record, or its text when it did not parse.
+// An equation value sharing the record, or its text when it did not parse
+// (an isolated form has no tree by design: it stays an equation).
 Value *equation_or_text(EqnRecord *record) {
-    if (record->text_length == 0 || record->tree != nullptr) return val_new_equation_shared(record);
+    if (record->isolated || record->text_length == 0 || record->tree != nullptr)
+        return val_new_equation_shared(record);
     return string_value(record->text, record->text_length);
 }
 

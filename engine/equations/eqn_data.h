@@ -64,3 +64,15 @@ bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out);
 // -1 (no equation there, or it has no line map); *text and *length get the
 // equation's text.
 int eqn_error_text_pos(int slot, int offset, const char **text, int *length);
+
+// The tree that computes the named variable of an equation's tree, or none
+// when the name is not used exactly once in places that can be inverted;
+// *keeps_text: the isolated side is the variable itself, so the text still
+// tells where run-time errors are.  Raises EqnOutOfMemory.
+Evaluator *eqn_isolated_tree(const Evaluator *tree, const std::string &name, bool *keeps_text);
+
+struct Value;
+// A new equation value whose hidden program computes the variable from the
+// others (its record marked isolated, no tree), or none: no equation, the
+// variable not isolable, or memory ran out (nothing is left allocated then).
+Value *eqn_solve_directly(Value *equation, const char *name, int length);

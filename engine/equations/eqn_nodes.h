@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class For;
 struct CodeGenContext;
 using EqnNodes = std::vector<Evaluator *>;      // owned elements
 using EqnNames = std::vector<std::string>;
+using EqnHold = std::unique_ptr<Evaluator>;
 
 class Evaluator {
 public:
@@ -42,6 +44,10 @@ public:
     virtual Evaluator *copy_tree(For *loop) const = 0;
     virtual void gather_names(EqnNames *variables, EqnNames *locals) const = 0;
     virtual int32_t count_uses(const std::string &name) const = 0;
+    // Given that this node's value equals t, an expression that computes the
+    // named variable.  Takes t over; the result belongs to the caller.  A
+    // node that cannot be inverted gives an Abort at its own position.
+    virtual Evaluator *isolate(const std::string &name, Evaluator *t) const;
     // A readable form of the subtree, for tests and tracing.
     virtual void dump(std::string *out) const = 0;
     // Appends the node's program lines.  A node whose code generation is not
@@ -90,6 +96,11 @@ public:
     }
     void gather_names(EqnNames *variables, EqnNames *locals) const override;
     int32_t count_uses(const std::string &name) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
+    // What the operand holding the name must equal when the node equals t;
+    // other is a copy of the other operand.  Takes from the holders what it
+    // uses; none when the class has no inverse.
+    virtual Evaluator *inverse(bool in_left, EqnHold *t, EqnHold *other) const;
 
     Evaluator *left;
     Evaluator *right;   // none for a missing optional argument
@@ -120,7 +131,8 @@ protected:
 };
 
 // ---- two-operand classes without fields of their own ----------------------------
-#define EQN_BINARY_CLASS(NAME, INVERTIBLE, TRUTH)                                          \
+#define EQN_INVERTS Evaluator *inverse(bool in_left, EqnHold *t, EqnHold *other) const override;
+#define EQN_BINARY_CLASS(NAME, INVERTIBLE, TRUTH, ...)                                     \
     class NAME : public BinaryEvaluator {                                                  \
     public:                                                                                \
         NAME(int32_t pos, Evaluator *l, Evaluator *r, bool swapped = false)                \
@@ -129,20 +141,21 @@ protected:
         Evaluator *copy_tree(For *loop) const override;                                    \
         void dump(std::string *out) const override { dump_operands(#NAME, out); }          \
         void emit_code(CodeGenContext *ctx) const override;                                \
+        __VA_ARGS__                                                                        \
     };
-EQN_BINARY_CLASS(Sum, true, false)
-EQN_BINARY_CLASS(Difference, true, false)
-EQN_BINARY_CLASS(Product, true, false)
-EQN_BINARY_CLASS(Quotient, true, false)
-EQN_BINARY_CLASS(Power, true, false)
-EQN_BINARY_CLASS(Badd, true, false)
-EQN_BINARY_CLASS(Bsub, true, false)
-EQN_BINARY_CLASS(Bmul, true, false)
-EQN_BINARY_CLASS(Bdiv, true, false)
-EQN_BINARY_CLASS(Bxor, true, false)
-EQN_BINARY_CLASS(Date, true, false)
-EQN_BINARY_CLASS(Hmsadd, true, false)
-EQN_BINARY_CLASS(Hmssub, true, false)
+EQN_BINARY_CLASS(Sum, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Difference, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Product, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Quotient, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Power, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Badd, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Bsub, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Bmul, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Bdiv, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Bxor, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Date, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Hmsadd, true, false, EQN_INVERTS)
+EQN_BINARY_CLASS(Hmssub, true, false, EQN_INVERTS)
 EQN_BINARY_CLASS(And, false, true)
 EQN_BINARY_CLASS(Or, false, true)
 EQN_BINARY_CLASS(Xor, false, true)
@@ -168,6 +181,7 @@ EQN_BINARY_CLASS(Radius, false, false)
 EQN_BINARY_CLASS(Xcoord, false, false)
 EQN_BINARY_CLASS(Ycoord, false, false)
 #undef EQN_BINARY_CLASS
+#undef EQN_INVERTS
 
 class Equation : public BinaryEvaluator {
 public:
@@ -183,6 +197,7 @@ public:
     Unit(int32_t pos, Evaluator *value, Evaluator *unit, bool strip)
         : BinaryEvaluator(pos, value, unit, true), strip(strip) {}
     int32_t count_uses(const std::string &name) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_operands(strip ? "Unit[strip]" : "Unit", out); }
     bool strip;
@@ -210,7 +225,7 @@ public:
 };
 
 // ---- one-operand classes ------------------------------------------------------------
-#define EQN_UNARY_CLASS(NAME, INVERTIBLE, TRUTH)                                           \
+#define EQN_UNARY_CLASS(NAME, INVERTIBLE, TRUTH, ...)                                      \
     class NAME : public UnaryEvaluator {                                                   \
     public:                                                                                \
         NAME(int32_t pos, Evaluator *c) : UnaryEvaluator(pos, c, INVERTIBLE) {}            \
@@ -218,8 +233,9 @@ public:
         Evaluator *copy_tree(For *loop) const override;                                    \
         void dump(std::string *out) const override { dump_operand(#NAME, out); }           \
         void emit_code(CodeGenContext *ctx) const override;                                \
+        __VA_ARGS__                                                                        \
     };
-EQN_UNARY_CLASS(Negative, true, false)
+EQN_UNARY_CLASS(Negative, true, false, Evaluator *isolate(const std::string &name, Evaluator *t) const override;)
 EQN_UNARY_CLASS(Not, false, true)
 EQN_UNARY_CLASS(Int, false, false)
 EQN_UNARY_CLASS(SizeC, false, false)
@@ -241,6 +257,7 @@ public:
     InvertibleUnaryFunction(int32_t pos, Evaluator *c, const char *command, const char *inverse)
         : UnaryEvaluator(pos, c, true), command(command), inverse(inverse) {}
     Evaluator *copy_tree(For *loop) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
     void dump(std::string *out) const override;
     const char *command;
     const char *inverse;
@@ -341,6 +358,7 @@ public:
         eqn_add_name(variables, locals, name);
     }
     int32_t count_uses(const std::string &n) const override { return n == name ? 1 : 0; }
+    Evaluator *isolate(const std::string &n, Evaluator *t) const override;
     void dump(std::string *out) const override { *out += name; }
     std::string name;
     void emit_code(CodeGenContext *ctx) const override;
@@ -437,6 +455,7 @@ public:
     Seq(int32_t pos, bool view, bool compat, EqnNodes items)
         : EvaluatorList(pos, std::move(items)), view(view), compat(compat) {}
     int32_t count_uses(const std::string &name) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items(view ? "Seq[VIEW]" : "Seq[SEQ]", out); }
     bool view;
@@ -448,6 +467,7 @@ class Tvm : public EvaluatorList {
 public:
     Tvm(int32_t pos, const char *command, EqnNodes args) : EvaluatorList(pos, std::move(args)), command(command) {}
     int32_t count_uses(const std::string &name) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
     Evaluator *copy_tree(For *loop) const override;
     void dump(std::string *out) const override { dump_items(std::string("Tvm[") + command + "]", out); }
     const char *command;   // $N, $I%YR, $PV, $PMT or $FV
@@ -487,6 +507,7 @@ public:
     Evaluator *copy_tree(For *loop) const override;
     void gather_names(EqnNames *variables, EqnNames *locals) const override;
     int32_t count_uses(const std::string &name) const override;
+    Evaluator *isolate(const std::string &name, Evaluator *t) const override;
     void dump(std::string *out) const override;
     Evaluator *cond, *then_value, *else_value;
     void emit_code(CodeGenContext *ctx) const override;
@@ -539,6 +560,24 @@ public:
     int32_t count_uses(const std::string &) const override { return -1; }
     void dump(std::string *out) const override { *out += "Abort"; }
     void emit_code(CodeGenContext *ctx) const override;
+};
+
+// A body compiled once as a local subroutine and called from every node that
+// shares it: the primary owns the body, a secondary refers to its primary.
+// Only isolation builds them, in trees that are compiled once and never copied.
+class Subroutine : public Evaluator {
+public:
+    explicit Subroutine(Evaluator *body) : Evaluator(-1), body(body), primary(nullptr) { note_child(body); }
+    explicit Subroutine(Subroutine *primary) : Evaluator(-1), body(nullptr), primary(primary) {}
+    ~Subroutine() override { delete body; }
+    Evaluator *copy_tree(For *) const override { return nullptr; }
+    void gather_names(EqnNames *, EqnNames *) const override {}
+    int32_t count_uses(const std::string &) const override { return 0; }
+    void dump(std::string *out) const override;
+    void emit_code(CodeGenContext *ctx) const override;
+    Evaluator *body;        // owned; none in a secondary
+    Subroutine *primary;    // not owned; none in a primary
+    mutable int32_t label = -1;
 };
 
 class Subexpression : public Evaluator {

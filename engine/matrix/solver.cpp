@@ -15,6 +15,7 @@
 #include "display/disp_bitmap.h"
 #include "display/print_lines.h"
 #include "display/value_text.h"
+#include "equations/eqn_data.h"
 #include "matrix/integrator.h"
 #include "matrix/solve_state.h"
 #include "numbers/flags.h"
@@ -422,7 +423,7 @@ ErrorCode finish(int code) {
     return resume(E_NONE);
 }
 
-ErrorCode init_guesses(const Value *g1, const Value *g2) {
+ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
     val_free(S.guess_unit);
     S.guess_unit = nullptr;
     if (g1 == nullptr) {
@@ -471,8 +472,93 @@ ErrorCode init_guesses(const Value *g1, const Value *g2) {
     S.stall_count = 0;
     S.prev_diff = REAL_NAN;
     S.reversal_count = 0;
-    S.ret.flag = rtn_clear_stop_level() ? 0 : exec_program_running();
+    if (!restart) S.ret.flag = rtn_clear_stop_level() ? 0 : exec_program_running();
     return evaluate_at(1, 1);
+}
+
+// ---- direct solving -------------------------------------------------------------------------
+void keep_guess(const char *name, const Value *g) {
+    Value *copy = g != nullptr ? val_duplicate(g) : nullptr;
+    if (copy != nullptr && var_store_local(name, 2, copy) != E_NONE) val_free(copy);
+}
+
+// Runs the isolated equation once; the guesses wait in "X1" and "X2" in case
+// it fails and the numeric search has to take over.
+ErrorCode start_direct(Value *isolated, bool cached, const Value *g1, const Value *g2) {
+    S.ret.flag = rtn_clear_stop_level() ? 0 : exec_program_running();
+    S.state = 8;
+    solve_restore_stack_depth(S.start_depth);
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, static_cast<EquationValue *>(isolated)->eqn->slot, -1};
+    keep_guess("X1", g1);
+    keep_guess("X2", g2);
+    ErrorCode err = rtn_push(0, RTN_MARKER_SOLVER, 0);
+    if (err == E_NONE) {
+        if (cached) return E_RUN;
+        err = var_store_local("REF", 3, isolated);   // the local owns it from here
+        if (err == E_NONE) return E_RUN;
+        rtn_discard_frame();
+    }
+    if (!cached) val_free(isolated);
+    return resume(err);
+}
+
+ErrorCode direct_ending(bool failed) {
+    if (failed) {
+        Value *g1 = var_remove_local("X1", 2);
+        Value *g2 = var_remove_local("X2", 2);
+        ErrorCode err = init_guesses(g1, g2, true);
+        val_free(g1);
+        val_free(g2);
+        return err;
+    }
+    const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
+    if (dynamic && stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    if (dynamic && !stack_ensure_room(1)) return E_INSUFFICIENT_MEMORY;
+    // A unit result is given in the unit the variable already has.
+    bool in_scope = false;
+    const Value *current = var_find(S.variable, S.variable_len, &in_scope);
+    if (val_as_unit(stack_items[stack_top]) != nullptr && current != nullptr && in_scope &&
+        current->kind == VK_UNIT) {
+        CalcReal converted;
+        if (unit_convert(current, stack_items[stack_top], &converted) == E_NONE) {
+            Value *v = val_duplicate(current);
+            if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+            static_cast<UnitValue *>(v)->x = converted;
+            val_free(stack_items[stack_top]);
+            stack_items[stack_top] = v;
+        }
+    }
+    Value *stored = val_duplicate(stack_items[stack_top]);
+    Value *direct = val_new_string("Direct", 6);
+    if (stored == nullptr || direct == nullptr) {
+        val_free(stored);
+        val_free(direct);
+        return E_INSUFFICIENT_MEMORY;
+    }
+    ErrorCode err = var_store(S.variable, S.variable_len, stored, false, false);
+    if (err != E_NONE) {
+        val_free(stored);
+        val_free(direct);
+        return err;
+    }
+    if (dynamic) {
+        stack_top++;
+        stack_items[stack_top] = stack_items[stack_top - 1];
+        stack_items[stack_top - 1] = direct;
+    } else {
+        val_free(stack_items[0]);
+        stack_items[0] = stack_items[1];
+        stack_items[1] = stack_items[2];
+        stack_items[2] = direct;
+    }
+    if (S.ret.flag == 0) {
+        CommandArg name;
+        name.kind = AK_NAME;
+        name.length = static_cast<uint8_t>(S.variable_len);
+        std::memcpy(name.payload.text, S.variable, static_cast<size_t>(S.variable_len));
+        view_show_value(&name, flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER));
+    }
+    return resume(E_NONE);
 }
 
 }  // namespace
@@ -571,10 +657,23 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
 }
 
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
-                      Value ** /*isolated_slot*/) {
+                      Value **isolated_slot) {
     if (rtn_solver_active()) return E_SOLVE_SOLVE;
     if (length < 1 || length > 7) return E_INVALID_TYPE;
     solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);
+    if (S.chosen_equation != nullptr && flag_is_set(FLAG_DIRECT_SOLVE)) {
+        // The slot holds the isolated equation once one was made; before
+        // that it may hold a placeholder of its owner's, which it replaces.
+        Value *isolated = isolated_slot != nullptr ? *isolated_slot : nullptr;
+        if (isolated == nullptr || isolated->kind != VK_EQUATION) {
+            isolated = eqn_solve_directly(S.chosen_equation, name, length);
+            if (isolated_slot != nullptr && isolated != nullptr) {
+                val_free(*isolated_slot);
+                *isolated_slot = isolated;
+            }
+        }
+        if (isolated != nullptr) return start_direct(isolated, isolated_slot != nullptr, guess1, guess2);
+    }
     return init_guesses(guess1, guess2);
 }
 
@@ -590,6 +689,7 @@ void solve_fix_program_refs(int program) {
 
 ErrorCode solve_step(bool failed, bool stop) {
     if (stop) S.ret.flag = 0;
+    if (S.state == 8) return direct_ending(failed);
     if (S.state < 1 || S.state > 7) return E_INTERNAL_ERROR;
     CalcReal f = S.cur_f;
     const CalcReal old_f = S.cur_f;

@@ -25,7 +25,9 @@ struct SolveRecordHead;
 // evaluation was started, 27 while another solve is active, else an error.
 // At the end X holds the root (in the first guess's unit), Y the other best
 // point, Z the function there and T the code: 0 root, 1 Sign Reversal,
-// 2 Extremum, 3 Bad Guess(es), 4 Constant?.
+// 2 Extremum, 3 Bad Guess(es), 4 Constant?.  With an equation chosen and
+// flag 32 set, the variable is first isolated and the expression run once
+// ("Direct" in Y at the end).
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
                       Value **isolated_slot);
 // The solver's function becomes a copy of the equation (34 when it cannot be

@@ -141,7 +141,8 @@ void val_reparse_equations() {
         if (d->programs[i].code == nullptr) continue;
         ProgramEntry saved = d->programs[i];
         EqnRecord *old = saved.equation;
-        if (old == nullptr) continue;
+        // an isolated form's program does not come from its text
+        if (old == nullptr || old->isolated) continue;
         ProgramEntry &e = d->programs[i];
         e.code_length = 0;
         e.code = nullptr;

@@ -62,6 +62,11 @@ protected:
         drv_run();
         return r;
     }
+    // The number a variable holds, NaN for none or another kind.
+    static double variable(const char *name) {
+        RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
+        return r ? real_to_double(r->x) : __builtin_nan("");
+    }
     static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
     static double x(int n = 0) {
         RealValue *r = val_as_real(level(n));

@@ -59,6 +59,9 @@ protected:
         ProgramRun::SetUp();
         flag_bytes[42] = 0;   // radians
         flag_bytes[43] = 1;
+        // the numeric search: with DIRECT on, equations that isolate would
+        // be solved directly (tests/commands/test_solve_direct.cpp)
+        flag_bytes[FLAG_DIRECT_SOLVE] = 0;
     }
     static EquationValue *equation(const char *text) {
         int pos = -1;

@@ -46,10 +46,6 @@ protected:
         return std::filesystem::temp_directory_path() /
                (std::string("vornak_") + what + "_" + std::to_string(::getpid()) + ".vnx");
     }
-    static double variable(const char *name) {
-        RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
-        return r ? real_to_double(r->x) : __builtin_nan("");
-    }
 };
 
 // A slow function: a loop of 30 rounds before f(X) = X^2 - 2.

@@ -899,12 +899,18 @@ TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
     EXPECT_NEAR(x(), 1.25, 1e-8);
     EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=1.250");
 
-    // The root between the marks: where y = 0, that is x = 0.
-    mark_columns(20, 100);
-    shifted(KEY_7);
-    drv_run();
-    EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
-    EXPECT_NEAR(num(PPAR_RESULT), 0, 1e-12);
+    // The root between the marks: where y = 0, that is x = 0.  A = B^3+B
+    // isolates, so with DIRECT on it is a direct solution, noted as such;
+    // with NUMERIC the search finds the same root.
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "numeric");
+        flag_bytes[FLAG_DIRECT_SOLVE] = direct;
+        mark_columns(20, 100);
+        shifted(KEY_7);
+        drv_run();
+        EXPECT_EQ(num(PPAR_RESULT_KIND), direct ? PLOT_RESULT_ROOT_NOTE : PLOT_RESULT_ROOT);
+        EXPECT_NEAR(num(PPAR_RESULT), 0, 1e-12);
+    }
 }
 
 
