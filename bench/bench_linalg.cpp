@@ -52,6 +52,9 @@ static void BM_MatSolveCommand(benchmark::State &state) {
         if (stack_push(val_duplicate(b)) != E_NONE || stack_push(val_duplicate(a)) != E_NONE) std::abort();
         state.ResumeTiming();
         CommandArg none = arg_kind(AK_NONE);
+        // As the key path does before each command: an ENTER of an earlier
+        // benchmark must not leave its lift state to this one's result.
+        lift_disable_pending = false;
         if (exec_invoke(CMD_DIV, &none) != E_INTERRUPTIBLE) std::abort();
         while (continuation != nullptr) {
             bench_tick();

@@ -19,6 +19,7 @@
 
 #include <cstring>
 
+#include "commands/program_control.h"
 #include "core/command_table.h"
 #include "core/entry.h"
 #include "core/program.h"
@@ -26,6 +27,7 @@
 #include "core/run_loop.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_error.h"
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
@@ -60,6 +62,26 @@ int key_keypad_digit(int key) {
     case 21: return 9;
     default: return -1;
     }
+}
+
+// Shown through VIEW without printing; the message is forgotten at once so
+// that the next redraw, when the 2 s are over, brings the stack back.
+void key_view_variable_timed(const char *name, int length) {
+    CommandArg arg{};
+    arg.kind = AK_NAME;
+    if (length > AK_NAME_CAPACITY) length = AK_NAME_CAPACITY;
+    arg.length = static_cast<uint16_t>(length);
+    for (int k = 0; k < length; k++) arg.payload.text[k] = name[k];
+    ErrorCode e = view_show_value(&arg, false);
+    if (e != E_NONE) {
+        disp_show_error(e);
+        disp_flush();
+        pending_command = PENDING_NONE;
+        return;
+    }
+    disp_clear_messages();
+    pending_command = PENDING_MSG_HELD;
+    host_request_timeout3(2000);
 }
 
 namespace {

@@ -35,6 +35,8 @@ bool key_varmenu_keydown(int id, bool shift, int key);
 // catalogue when a program declares MVAR variables, else the solver's or
 // integrator's menu.
 void key_select_solve_program(bool solver);
+// VIEW of the variable as a timed message: name=value for 2 s, or the error.
+void key_view_variable_timed(const char *name, int length);
 // Program mode: STO "name" (VIEW "name" when shifted) after the current line.
 void key_record_variable_line(const char *name, int length, bool shift);
 

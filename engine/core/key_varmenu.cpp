@@ -45,22 +45,6 @@ void key_record_variable_line(const char *name, int length, bool shift) {
     disp_redisplay();
 }
 
-// Shows name=value for 2 s as a timed message, or the lookup's error.
-// Stand-in for the argument entry's timed VIEW until that offers one.
-static void view_variable_timed(const char *name, int length) {
-    DirSlot slot = var_resolve(name, length, false, false);
-    Value *v = slot.index == -1 ? nullptr : var_value_of_handle(slot);
-    if (v == nullptr) return disp_show_error(E_NONEXISTENT);
-    char line[64];
-    std::memcpy(line, name, static_cast<size_t>(length));
-    line[length] = '=';
-    int n = length + 1;
-    n += disp_format_value(v, line + n, static_cast<int>(sizeof line) - n, 12);
-    disp_show_message(0, line, n, true);
-    pending_command = PENDING_MSG_HELD;
-    host_request_timeout3(2000);
-}
-
 // ---- the variable menu -------------------------------------------------------------------------
 static void choose_integration_variable(const char *name, int length) {
     integ_set_variable(name, length);
@@ -88,7 +72,7 @@ static void varmenu_key(bool shift, int k) {
         pending_command = CMD_NULL;
         return;
     }
-    if (shift && !program_mode()) return view_variable_timed(name, length);
+    if (shift && !program_mode()) return key_view_variable_timed(name, length);
     if (program_mode()) return key_record_variable_line(name, length, shift);
     bool again = var_menu_last_key;
     switch (varmenu_role) {
@@ -124,7 +108,7 @@ static bool varmenu_other(bool shift, int key) {
 // ---- integration limits and TVM ---------------------------------------------------------------------
 static void variable_key(bool shift, const char *name) {
     int length = static_cast<int>(std::strlen(name));
-    if (shift && !program_mode()) return view_variable_timed(name, length);
+    if (shift && !program_mode()) return key_view_variable_timed(name, length);
     if (program_mode()) return key_record_variable_line(name, length, shift);
     key_pend_name(CMD_VARMENU_STO, name, length);
 }

@@ -220,7 +220,7 @@ void rtn_resume_after_error() {
 
 // The END of the last program of the current directory: where a position on
 // a freed equation program goes.
-static void move_off_program(ProgramPosition *p, int program) {
+void rtn_move_off_equation_program(ProgramPosition *p, int program) {
     if (p->dir != DIR_EQUATIONS_ID || p->program != program) return;
     Directory *d = dir_current;
     if (d == nullptr || d->program_count == 0) {
@@ -232,7 +232,7 @@ static void move_off_program(ProgramPosition *p, int program) {
 }
 
 void rtn_forget_equation_program(int program) {
-    move_off_program(&prog_pos, program);
-    move_off_program(&resume_position, program);
+    rtn_move_off_equation_program(&prog_pos, program);
+    rtn_move_off_equation_program(&resume_position, program);
     rtn_solver_forget_program(program);
 }

@@ -125,6 +125,9 @@ void rtn_save_resume_pc();
 void rtn_resume_after_error();
 // An equation's program slot is being freed: positions on it move away.
 void rtn_forget_equation_program(int program);
+// A position on that program of directory 1 moves to the END of the current
+// directory's last program (none when the directory has no program).
+void rtn_move_off_equation_program(ProgramPosition *p, int program);
 
 // ---- the hidden locals "MAT" and "STK" -------------------------------------------------
 // "MAT" holds the caller's INDEX state: name, directory (or minus the local

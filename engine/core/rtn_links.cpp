@@ -1,4 +1,6 @@
-// The engines that take control back when their marker frame is popped.
+// The engines that take control back when their marker frame is popped, and
+// the solver's and integrator's return points when an equation's program
+// goes.
 #include "core/rtn_links.h"
 
 #include "core/rtn.h"
@@ -14,4 +16,4 @@ ErrorCode rtn_marker_return(int marker, ErrorCode, bool stop) {
     if (marker == RTN_MARKER_EQN_EDITOR) return eqn_return_from_evaluation();
     return E_INTERNAL_ERROR;
 }
-void rtn_solver_forget_program(int) {}
+void rtn_solver_forget_program(int program) { solve_fix_program_refs(program); }

@@ -1,6 +1,7 @@
 #include "matrix/solver.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "commands/program_control.h"
@@ -676,6 +677,15 @@ ErrorCode solve_start(int marker, const char *name, int length, const Value *gue
     return init_guesses(guess1, guess2);
 }
 
+void solve_fix_program_refs(int program) {
+    for (SolveReturnPoint *r : {&solver_state.ret, &integ_state.ret}) {
+        ProgramPosition p{r->dir, r->program, r->offset};
+        rtn_move_off_equation_program(&p, program);
+        r->dir = p.dir;
+        r->program = p.program;
+        r->offset = p.offset;
+    }
+}
 
 ErrorCode solve_step(bool failed, bool stop) {
     if (stop) S.ret.flag = 0;

@@ -37,6 +37,9 @@ ErrorCode solve_set_equation(const Value *equation);
 // the errors an evaluation absorbs (failed true).  stop: the return reached
 // the step-over stop level.
 ErrorCode solve_step(bool failed, bool stop);
+// Directory 1's program slot is being freed: the solver's and the
+// integrator's return points on it move off it.
+void solve_fix_program_refs(int program);
 // The common end of a solve or an integration: back to the program position
 // of ret (14 when started from the keyboard, 0 to go on, or the error), or
 // into the integrator or the plot renderer when ret names their marker.

@@ -13,6 +13,7 @@
 #include "core/command_numbers.h"
 #include "core/eng.h"
 #include "core/keys.h"
+#include "core/rtn.h"
 #include "display/catalog.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
@@ -416,6 +417,34 @@ TEST_F(SolveFlow, FunctionValuesWithUnits) {
     ASSERT_EQ(stack_push(val_new_real(real_from_int(2))), E_NONE);
     key_command(CMD_SOLVE, "X");
     EXPECT_EQ(x(3), 3) << "Bad Guess(es)";
+}
+
+}  // namespace
+
+namespace {
+
+// An equation's program slot freed while the solver or the integrator would
+// return into it: that return point moves to the END of the current
+// directory's last program, as the run position does; others stay.
+TEST_F(SolveFlow, ReturnPointsLeaveAFreedEquationProgram) {
+    paste("LBL \"P\"\n1\nEND\n");
+    const Directory *d = dir_current;
+    const ProgramEntry &last = d->programs[d->program_count - 1];
+    const SolveReturnPoint end{1, d->id, d->program_count - 1, last.code_length - 2};
+    solver_state.ret = SolveReturnPoint{1, DIR_EQUATIONS_ID, 3, 10};
+    integ_state.ret = SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6};
+    auto same = [](const SolveReturnPoint &a, const SolveReturnPoint &b) {
+        return a.flag == b.flag && a.dir == b.dir && a.program == b.program && a.offset == b.offset;
+    };
+    rtn_forget_equation_program(3);
+    EXPECT_TRUE(same(solver_state.ret, end));
+    EXPECT_TRUE(same(integ_state.ret, SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6})) << "another slot";
+    rtn_forget_equation_program(4);
+    EXPECT_TRUE(same(integ_state.ret, SolveReturnPoint{0, end.dir, end.program, end.offset}));
+    // The same index in another directory is not an equation's program.
+    solver_state.ret = SolveReturnPoint{1, d->id, 0, 2};
+    rtn_forget_equation_program(0);
+    EXPECT_TRUE(same(solver_state.ret, SolveReturnPoint{1, d->id, 0, 2}));
 }
 
 }  // namespace

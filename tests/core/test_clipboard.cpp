@@ -7,6 +7,7 @@
 
 #include "core/clipboard.h"
 #include "display/cliptext.h"
+#include "display/menus.h"
 #include "host/host_double.h"
 #include "numbers/alpha.h"
 #include "numbers/base.h"
@@ -303,8 +304,8 @@ TEST_F(ClipTest, PasteTables) {
 }
 
 TEST_F(ClipTest, PasteIntoAlpha) {
-    menu_levels[MENU_LEVEL_ALPHA] = 0;   // an ALPHA menu
-    if (!eng_alpha_menu_active()) GTEST_SKIP() << "no ALPHA menu in this layout";
+    menu_levels[MENU_LEVEL_ALPHA] = MENUID_ALPHA1;
+    ASSERT_TRUE(eng_alpha_menu_active());
     for (int i = 0; i < 40; i++) alpha_append_char(static_cast<char>('a' + i % 26));
     clip_paste("ABCDEFGH");
     ASSERT_EQ(alpha_length, 44);

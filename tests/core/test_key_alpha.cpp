@@ -175,7 +175,6 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {
     EXPECT_FALSE(alpha_entry_active);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
     const ProgramEntry *e = &dir_current->programs[0];
-    if (e->code_length == 2) GTEST_SKIP() << "the text-line store comes with the command keys";
     ASSERT_GE(e->code_length, 6);
     EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 0x7F, 'A', 'B'}));
 }

@@ -49,16 +49,6 @@ off_t file_size(const std::string &path) {
 // Each test gets its own XDG_DATA_HOME and records the alerts it raises.
 class AppUi : public UiHomeTest {
 protected:
-    static void click_key(VornakApp &app, int code) {
-        int index = skin_find_key_index(code);
-        ASSERT_GE(index, 0) << "key " << code;
-        const SkinRect &r = skin_layout.keys[static_cast<size_t>(index)].sensitive;
-        QPoint at = app.view()->widget_point(r.x + r.width / 2.0, r.y + r.height / 2.0);
-        QTest::mousePress(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(app.view(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-
     // The rows of the engine's display that hold text.
     static std::vector<std::string> display_rows() {
         std::vector<std::string> rows;
@@ -160,15 +150,13 @@ TEST_F(AppUi, StartClickComputeQuitAndStartAgain) {
         app.terminate();
     }
     EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
-    ASSERT_GE(file_size(state_file), 0) << "the state is saved at quit";
+    ASSERT_GT(file_size(state_file), 0) << "the state is saved at quit";
     EXPECT_TRUE(alerts.empty()) << testing::PrintToString(alerts);
 
     VornakApp again;
     again.launch();
     QApplication::processEvents();
     EXPECT_EQ(again.view()->width(), shell_state.main_width);
-    if (file_size(state_file) == 0)
-        GTEST_SKIP() << "the state file's reader and writer are stand-ins on this branch: nothing is kept";
     EXPECT_TRUE(shows("3")) << testing::PrintToString(display_rows());
     again.terminate();
 }

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "alert.h"
 #include "app.h"
+#include "calc_view.h"
+#include "skin_layout.h"
+#include "skin_view.h"
 
 class UiHomeTest : public ::testing::Test {
 protected:
@@ -45,6 +49,17 @@ protected:
     void TearDown() override {
         alert_set_hook(nullptr);
         (void)std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // A click in the middle of the skin's key with this code.
+    static void click_key(VornakApp &app, int code) {
+        int index = skin_find_key_index(code);
+        ASSERT_GE(index, 0) << "key " << code;
+        const SkinRect &r = skin_layout.keys[static_cast<size_t>(index)].sensitive;
+        QPoint at = app.view()->widget_point(r.x + r.width / 2.0, r.y + r.height / 2.0);
+        QTest::mousePress(app.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(app.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
     }
 
     // Chooses a menu item, and lets what it started show.
