@@ -23,7 +23,6 @@
 #include "display/print_lines.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
-#include "display/redisplay_links.h"
 #include "display/value_text.h"
 #include "numbers/alpha.h"
 #include "numbers/directory.h"

@@ -7,6 +7,8 @@
 #include "display/menu_levels.h"
 
 int input_active = 0;
+char input_prompt_text[22];
+int input_prompt_len = 0;
 CommandArg input_arg;
 
 bool eng_alpha_menu_active() {

@@ -2,6 +2,8 @@
 #pragma once
 
 extern int input_active;      // INPUT waits for its value (above 0)
+extern char input_prompt_text[22];  // INPUT's prompt while it waits
+extern int input_prompt_len;
 // The next repaint redraws the whole display instead of showing the bitmap.
 extern bool redisplay_needed;
 struct CommandArg;

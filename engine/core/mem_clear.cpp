@@ -21,7 +21,6 @@
 #include "display/menu_levels.h"
 #include "display/menu_user.h"
 #include "display/plot.h"
-#include "display/redisplay_links.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "matrix/mat_index.h"

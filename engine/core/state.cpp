@@ -18,7 +18,6 @@
 #include "display/disp_prompt.h"
 #include "display/disp_state_section.h"
 #include "display/menus.h"
-#include "display/redisplay_links.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"

@@ -10,7 +10,6 @@
 #include "display/disp_toggles.h"
 #include "display/menus.h"
 #include "display/program_text.h"
-#include "display/redisplay_links.h"
 #include "display/value_text.h"
 #include "numbers/mem.h"
 

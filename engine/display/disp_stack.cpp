@@ -10,7 +10,6 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/matrix_text.h"
-#include "display/redisplay_links.h"
 #include "display/value_text.h"
 #include "matrix/mat_index.h"
 #include "numbers/flags.h"

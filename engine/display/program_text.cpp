@@ -12,7 +12,6 @@
 #include "core/rawprog.h"
 #include "display/cliptext.h"
 #include "display/disp_append.h"
-#include "display/redisplay_links.h"
 #include "display/value_text.h"
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"

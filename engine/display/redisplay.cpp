@@ -21,7 +21,6 @@
 #include "display/menu_keys.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
-#include "display/redisplay_links.h"
 #include "matrix/mat_index.h"
 #include "numbers/alpha.h"
 #include "numbers/directory.h"

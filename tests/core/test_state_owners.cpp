@@ -18,7 +18,6 @@
 #include "core/state_fixture.h"
 #include "display/plot.h"
 #include "display/disp_prompt.h"
-#include "display/redisplay_links.h"
 #include "equations/eqn_list.h"
 #include "matrix/mat_index.h"
 #include "numbers/reg_access.h"

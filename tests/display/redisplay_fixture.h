@@ -11,7 +11,7 @@
 #include "display/disp_toggles.h"
 #include "display/graphics_command_fixture.h"
 #include "display/redisplay.h"
-#include "display/redisplay_links.h"
+#include "core/eng.h"
 #include "display/value_text.h"
 
 class RedisplayTest : public GraphicsCommandTest {
