@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/program_run_fixture.h"
+#include "equations/eqn_catalog_fixture.h"
 #include "core/command_numbers.h"
 #include "display/menu_key_reader.h"
 #include "equations/eqn_editor.h"
@@ -14,34 +14,8 @@
 
 namespace {
 
-class EqnEditorKeys : public ProgramRun {
+class EqnEditorKeys : public EqnCatalog {
 protected:
-    static void size(int rows) {
-        eng_repaint(rows, 22, 0);
-        drv_run();
-    }
-    static void eqns(const std::vector<std::string> &texts) {
-        ListValue *l = val_new_list(static_cast<int>(texts.size()));
-        for (size_t i = 0; i < texts.size(); i++)
-            l->body->items[i] = val_new_string(texts[i].data(), static_cast<int>(texts[i].size()));
-        store("EQNS", l);
-    }
-    static void open() {
-        drv_command(CMD_EQN);
-        ASSERT_TRUE(eqn_is_active());
-    }
-    static std::vector<std::string> entries() {
-        std::vector<std::string> out;
-        ListValue *l = val_as_list(var_find("EQNS", 4, nullptr));
-        for (int i = 0; l != nullptr && i < l->count; i++) {
-            const char *t;
-            int n;
-            eqn_entry_text(l->body->items[i], &t, &n);
-            out.emplace_back(t, static_cast<size_t>(n));
-        }
-        return out;
-    }
-    static std::string row(int i) { return screen_row_text(i); }
     // A row as drawn with the blinking cursor in its off phase.
     static std::string text_row(int i) {
         bool shown = eqn_catalog.cursor_shown;
