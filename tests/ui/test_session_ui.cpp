@@ -22,7 +22,7 @@
 namespace {
 
 // The keypad's key numbers; the top row is also the six menu keys.
-constexpr int KEY_F1 = 1, KEY_F6 = 6, KEY_XEQ = 6, KEY_STO = 7, KEY_RCL = 8, KEY_LN = 5, KEY_SIN = 10,
+constexpr int KEY_F1 = 1, KEY_F2 = 2, KEY_F3 = 3, KEY_F6 = 6, KEY_XEQ = 6, KEY_STO = 7, KEY_RCL = 8, KEY_LN = 5, KEY_SIN = 10,
               KEY_ENTER = 13, KEY_DIV = 22, KEY_MUL = 27, KEY_SHIFT = 28, KEY_SUB = 32, KEY_EXIT = 33,
               KEY_RUN = 36, KEY_ADD = 37, KEY_3 = 31, KEY_UP = 18;
 
@@ -88,6 +88,26 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
         VornakApp app;
         ASSERT_TRUE(app.launch());
         QApplication::processEvents();
+
+        // An equation solved from its variable menu: the equation list (EQN)
+        // takes A+B=C pasted from the clipboard, CALC opens the variables'
+        // menu, A and B are stored from the keys and C is solved.
+        click_key(app, KEY_XEQ);
+        click_key(app, KEY_ENTER);
+        type(app, "eqn");
+        click_key(app, KEY_ENTER);
+        paste(app, "A+B=C");
+        EXPECT_TRUE(shows("A+B=C")) << screen();
+        click_key(app, KEY_F1);    // CALC
+        type(app, "3");
+        click_key(app, KEY_F1);    // A
+        type(app, "4");
+        click_key(app, KEY_F2);    // B
+        click_key(app, KEY_F3);    // C, solved
+        run_until_stopped();
+        EXPECT_TRUE(shows("C=7.0000")) << screen();
+        click_key(app, KEY_EXIT);  // the variables' menu: back to the list
+        click_key(app, KEY_EXIT);  // the list
 
         // A scientific calculation, clicked and typed: ln 2 + sin 30 (degrees).
         type(app, "2");
@@ -187,6 +207,18 @@ TEST_F(SessionUi, CalculateProgramSolvePlotPrintCopyPasteQuitAndStartAgain) {
     type(again, "sol");
     click_key(again, KEY_ENTER);
     EXPECT_EQ(copied(again), "0.8\n1.4");
+    // The equation and its solved variable are kept too.
+    click_key(again, KEY_RCL);
+    click_key(again, KEY_ENTER);
+    type(again, "c");
+    click_key(again, KEY_ENTER);
+    EXPECT_TRUE(shows("x{128}7.0000")) << screen();
+    click_key(again, KEY_XEQ);
+    click_key(again, KEY_ENTER);
+    type(again, "eqn");
+    click_key(again, KEY_ENTER);
+    EXPECT_TRUE(shows("A+B=C")) << screen();
+    click_key(again, KEY_EXIT);
     again.terminate();
     EXPECT_TRUE(alerts.empty()) << testing::PrintToString(alerts);
 }
