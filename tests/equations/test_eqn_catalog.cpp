@@ -862,4 +862,54 @@ TEST_F(EqnCatalog, PrintVarsOfTheSelectedEquationKeepsLastx) {
     EXPECT_GT(tones(), before) << "a string has no variables";
 }
 
+// ---- with the editor: open it from the list, type, leave with the save question --------------------
+TEST_F(EqnCatalog, EditorFromTheListAndTheSaveQuestion) {
+    eqns({"A+B"});
+    open();
+    drv_keys("F2");   // EDIT
+    ASSERT_TRUE(eqn_is_editing());
+    EXPECT_EQ(eqn_catalog.cursor, 0);
+    drv_keys("EXIT");
+    EXPECT_FALSE(eqn_is_editing()) << "unchanged: no question";
+    EXPECT_EQ(rows()[0], "{6}A+B");
+
+    drv_keys("F2");
+    drv_type("C");
+    EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "CA+B");
+    drv_keys("EXIT");
+    EXPECT_EQ(row(0), "Save this equation?");
+    drv_keys("F5");   // EDIT: back to the text
+    EXPECT_TRUE(eqn_is_editing());
+    EXPECT_EQ(eqn_catalog.prompt, 0);
+    drv_keys("EXIT F1");   // YES
+    EXPECT_EQ(entries(), (Rows{"CA+B"}));
+    EXPECT_FALSE(eqn_is_editing());
+
+    drv_keys("F4");   // NEW: the editor starts with the ALPHA menu
+    drv_type("X=2");
+    drv_keys("EXIT");
+    EXPECT_EQ(eqn_catalog.prompt, 0) << "EXIT leaves the menu first";
+    drv_keys("EXIT");
+    EXPECT_EQ(row(0), "Save this equation?");
+    drv_keys("F3");   // NO
+    EXPECT_EQ(entries(), (Rows{"CA+B"}));
+    drv_keys("F4");
+    drv_type("X=2");
+    drv_keys("ENTER");   // saves at once
+    EXPECT_EQ(entries(), (Rows{"CA+B", "X=2"}));
+    EXPECT_EQ(eqn_catalog.selected, 1);
+}
+
+TEST_F(EqnCatalog, EditorCopyAndPasteTakeTheEditBuffer) {
+    eqns({"A+B"});
+    open();
+    drv_keys("F2");
+    clip_paste("X*\nignored");
+    EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "X*A+B") << "up to the first line end";
+    char *t = clip_copy();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "X*A+B");
+    clip_free_text(t);
+}
+
 }  // namespace
