@@ -16,7 +16,8 @@
 class Evaluator;
 struct ProgramEntry;
 
-// A node whose code is not generated yet: the equation cannot be compiled.
+// A node that cannot be compiled (no code generation, or a command name
+// missing from the table): an internal fault, never the user's text.
 struct EqnNotCompilable {
     int32_t text_pos;
 };
@@ -66,5 +67,5 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map);
 
 // Compiles the tree into the slot.  The slot ends without code when memory
 // runs out or a line cannot be stored; *not_compilable (may be none) is set
-// when a node of the tree has no code generation yet.
+// when a node of the tree cannot be compiled.
 void gen_compile_equation(const Evaluator *tree, int slot, EqnLineMap *map, bool *not_compilable = nullptr);

@@ -73,7 +73,7 @@ ErrorCode cmd_parse(CommandArg *) {
     EquationValue *eq = val_new_equation(val_get_string_chars(s), s->length, flag_is_set(FLAG_EQN_COMPAT), &error_pos);
     if (eq == nullptr) {
         if (error_pos == -1) return E_INSUFFICIENT_MEMORY;
-        return error_pos == EQN_POS_NOT_COMPILABLE ? E_NOT_YET_IMPLEMENTED : E_PARSE_ERROR;
+        return error_pos == EQN_POS_NOT_COMPILABLE ? E_INTERNAL_ERROR : E_PARSE_ERROR;
     }
     stack_unary_result(eq);
     return E_NONE;

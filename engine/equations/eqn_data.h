@@ -42,8 +42,8 @@ struct EqnRecord {
 
 void eqn_init_equation_data(EqnRecord *record);
 
-// The error position of an equation that parsed but holds a function whose
-// code generation is not there yet (PARSE: "Not Yet Implemented").
+// The error position of an equation that parsed but could not be compiled:
+// an internal fault (PARSE: "Internal Error").
 constexpr int EQN_POS_NOT_COMPILABLE = -3;
 
 // Parses the text into a tree.  None on failure: *error_pos is the position

@@ -50,8 +50,9 @@ public:
     virtual Evaluator *isolate(const std::string &name, Evaluator *t) const;
     // A readable form of the subtree, for tests and tracing.
     virtual void dump(std::string *out) const = 0;
-    // Appends the node's program lines.  A node whose code generation is not
-    // there yet throws EqnNotCompilable: its equation cannot be made.
+    // Appends the node's program lines.  A node without code generation, or
+    // one naming a command the table lacks, throws EqnNotCompilable: its
+    // equation cannot be made.
     virtual void emit_code(CodeGenContext *ctx) const;
     // The store that ends an assignment to the node (ITEM targets).
     virtual void emit_store(CodeGenContext *ctx) const;
