@@ -275,7 +275,12 @@ bool eng_power_cycle() {
 }
 
 bool eng_menu_keys_active() { return confirm_clear_all || menu_top_id() >= 0; }
-int eng_keyboard_mode() { return eng_alpha_menu_active() && !getkey_waiting ? 1 : 0; }
+// The front end types characters while an ALPHA menu is up and while the
+// equation editor waits for text (no prompt open).
+int eng_keyboard_mode() {
+    if (eng_alpha_menu_active() && !getkey_waiting) return 1;
+    return eqn_is_editing_idle() ? 2 : 0;
+}
 bool eng_hex_menu_active() { return menu_top_id() == MENUID_BASE_HEX; }
 
 int eng_menu_key_for_role(int role) {

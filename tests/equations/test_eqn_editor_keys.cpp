@@ -53,6 +53,23 @@ TEST_F(EqnEditorKeys, NewEquationTypedAndSaved) {
     EXPECT_EQ(entries(), (Entries{"A=BSIN(1+2"}));
 }
 
+// The front end types characters into the editor only while it waits for
+// text: not in the list, not while the save question is shown.
+TEST_F(EqnEditorKeys, KeyboardModeFollowsTheEditor) {
+    open();
+    EXPECT_EQ(eng_keyboard_mode(), 0) << "the list";
+    drv_keys("F4");
+    EXPECT_EQ(eng_keyboard_mode(), 2) << "a new equation";
+    drv_keys("EXIT");  // the ALPHA row a new text starts with
+    EXPECT_EQ(eng_keyboard_mode(), 2) << "editing without a menu";
+    drv_type("A");
+    drv_keys("EXIT");
+    EXPECT_EQ(row(0), "Save this equation?");
+    EXPECT_EQ(eng_keyboard_mode(), 0) << "the question";
+    drv_keys("F1");
+    EXPECT_EQ(eng_keyboard_mode(), 0) << "back in the list";
+}
+
 TEST_F(EqnEditorKeys, EditWithoutChangesLeavesAtOnce) {
     eqns({"X+1", "Y+2"});
     open();
