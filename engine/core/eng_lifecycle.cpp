@@ -230,6 +230,7 @@ bool eng_power_cycle() {
     if (continuation != nullptr) eng_abort_interruptible();
     powered_on_no_key = true;
     key_queue_clear();
+    key_trace_reset();
     eng_set_shift(false);
     flag_access_44(0);
     pending_command = PENDING_NONE;

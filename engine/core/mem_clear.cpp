@@ -105,6 +105,7 @@ static void clear_keyboard_state() {
     base_keys_active = false;
     trace_number_pending = false;
     key_queue_clear();
+    key_trace_reset();
     RanSeed = RandomState{0, 0};
     state_held_reset();
     plot_reset();

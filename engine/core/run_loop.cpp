@@ -10,9 +10,11 @@
 #include "core/command_arg.h"
 #include "core/command_table.h"
 #include "core/eng.h"
+#include "core/exec_links.h"
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/program_links.h"
+#include "numbers/directory.h"
 #include "core/run_loop_links.h"
 #include "display/plot.h"
 #include "display/print_lines.h"
@@ -64,11 +66,37 @@ static void run_past_end() {
     eng_set_running(false);
 }
 
+// The equation and text position traced last: consecutive lines from one
+// place of the text print it once.
+static int traced_equation = -1, traced_position = -1;
+
+void key_trace_reset() { traced_equation = traced_position = -1; }
+
+void key_trace_equation_line(int offset) {
+    if (prog_pos.dir != DIR_EQUATIONS_ID) return;
+    const char *text = nullptr;
+    int length = 0;
+    const int p = exec_link_equation_error_pos(prog_pos.program, offset, &text, &length);
+    if (p < 0 || (prog_pos.program == traced_equation && p == traced_position)) return;
+    traced_equation = prog_pos.program;
+    traced_position = p;
+    const bool wide = flag_bytes[FLAG_PRINT_WIDE] != 0;
+    const int width = wide ? 12 : 24, before = wide ? 4 : 9;
+    char line[24];
+    for (int i = 0; i < width; i++) {
+        const int t = i < before ? p - before + i : p + i - before - 1;
+        line[i] = i == before ? '\6' : t >= 0 && t < length ? text[t] : ' ';
+    }
+    print_line(line, width, true);
+}
+
 // Flags 15 and 55: the program line is printed before it runs, a LBL after
-// an empty line.
+// an empty line; an equation's line after the text it came from.
 static void trace_step(int command) {
+    const int offset = exec_step_offset < 0 ? 0 : exec_step_offset;
     if (command == CMD_LBL) print_line(nullptr, 0, true);
-    print_program_line(prog_pos.dir, prog_pos.program, exec_step_offset < 0 ? 0 : exec_step_offset);
+    key_trace_equation_line(offset);
+    print_program_line(prog_pos.dir, prog_pos.program, offset);
 }
 
 void exec_run_loop() {

@@ -40,6 +40,12 @@ bool key_queue_push(int key, bool shifted);
 bool key_queue_pop(int *key);
 void key_queue_clear();
 
+// Tracing an equation's program: prints the equation text around the place
+// the line at offset came from, marked with character 6 (nothing for a
+// program outside the equations, or the place printed last).
+void key_trace_equation_line(int offset);
+void key_trace_reset();   // forgets the place printed last
+
 // Decides who gets a key: a long operation, a waiting GETKEY, the idle
 // keyboard or the running program.  Returns keep-running: the runner goes on
 // ticking while it is true.

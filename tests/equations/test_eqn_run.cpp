@@ -2,6 +2,7 @@
 // evaluated from the keys, called from pasted programs, and a table of
 // random expressions against values computed independently
 // (tools/gen_eqn_eval_table.py, mpmath at 60 digits).
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,42 @@ TEST_F(EqnRun, ErrorShowsTheEquationTextAtItsPlace) {
     // the row under the message shows the text with the cursor at "/"
     EXPECT_NE(disp_messages[1].find(std::string("A+A") + '\6' + "/B"), std::string::npos) << disp_messages[1];
     EXPECT_EQ(prog_pos.dir, dir_home->id) << "back where the evaluation began";
+}
+
+// Tracing prints, before each line of the equation's program, the text
+// around the place the line came from (character 6 marks it), once a place.
+TEST_F(EqnRun, TracePrintsTheEquationTextAtEachPlace) {
+    put_real("A", "2");
+    put_real("B", "3");
+    flag_bytes[FLAG_PRINTER] = 1;
+    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    host_double_printed.clear();
+    eval_from_keys("A+B*2");
+    EXPECT_DOUBLE_EQ(x(), 8.0);
+    std::vector<std::string> text_lines;
+    for (const std::string &l : host_double_printed)
+        if (l.find('\6') != std::string::npos) text_lines.push_back(l);
+    const std::string sep(1, '\6');
+    const std::vector<std::string> expected = {
+        "         " + sep + "A+B*2         ",   // RCL "A"
+        "        A" + sep + "+B*2          ",   // +
+        "       A+" + sep + "B*2           ",   // RCL "B"
+        "      A+B" + sep + "*2            ",   // x
+        "     A+B*" + sep + "2             ",   // 2
+    };
+    for (const std::string &e : expected)
+        EXPECT_NE(std::find(text_lines.begin(), text_lines.end(), e), text_lines.end()) << e;
+    EXPECT_TRUE(std::all_of(text_lines.begin(), text_lines.end(), [](const std::string &l) { return l.size() == 24; }));
+    for (size_t i = 1; i < text_lines.size(); i++) EXPECT_NE(text_lines[i], text_lines[i - 1]) << "a place prints once";
+
+    flag_bytes[FLAG_PRINT_WIDE] = 1;
+    host_double_printed.clear();
+    eval_from_keys("A+B*2");
+    // The host double records a double-wide character c as "c_", a blank as two.
+    std::string wide;
+    for (char c : "  A+" + sep + "B*2    ") wide += c == ' ' ? std::string("  ") : std::string(1, c) + "_";
+    EXPECT_NE(std::find(host_double_printed.begin(), host_double_printed.end(), wide), host_double_printed.end())
+        << "12 characters, 4 before the place: " << testing::PrintToString(host_double_printed);
 }
 
 struct ValueCase {
