@@ -386,27 +386,18 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
         val_free(v2);
         return r;
     }
-    if (p->function->kind == VK_EQUATION) {
-        // its program from the first line, under the marker, "REF" holding it
-        bool marker_failed;
+    bool marker_failed;
+    // An equation's program from the first line, under the marker, "REF"
+    // holding it; a program through its global label.
+    if (p->function->kind == VK_EQUATION)
         return solve_run_function(p->function, nullptr, 0, -2, RTN_MARKER_PLOT, &marker_failed);
-    }
     const StringValue *s = static_cast<const StringValue *>(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
     if (s->length == 0) return E_LABEL_NOT_FOUND;
     const ProgramPosition before = prog_pos;
-    CommandArg label;
-    label.kind = AK_NAME;
-    label.length = static_cast<uint16_t>(s->length);
-    std::memcpy(label.payload.text, val_get_string_chars(s), static_cast<size_t>(s->length));
-    err = cmd_gto(&label);
-    if (err != E_NONE) return err;
-    err = rtn_push(0, RTN_MARKER_PLOT, 0);
-    if (err != E_NONE) {
-        prog_pos = before;
-        return err;
-    }
-    return E_RUN;
+    err = solve_run_function(nullptr, val_get_string_chars(s), s->length, -2, RTN_MARKER_PLOT, &marker_failed);
+    if (marker_failed) prog_pos = before;
+    return err;
 }
 
 // ---- the re-entry ------------------------------------------------------------------------------------------------
