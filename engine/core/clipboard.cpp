@@ -419,15 +419,19 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
         if (n < 80) out[n++] = c;  // room left for the exponent
     };
     bool any_digit = false, any_significant = false, in_fraction = false, in_exponent = false;
-    bool exponent_negative = false, saw_exponent_mark = false;
+    bool exponent_negative = false, any_exponent_digit = false;
     int significant = 0;
     int64_t adjust = 0, exponent = 0;
     for (i = 0; i < length && text[i] != 0; i++) {
         char c = text[i];
         if (c == '+' || c == ' ' || (g != 0 && c == g)) continue;
         if (in_exponent) {
-            if (c == '-') exponent_negative = !exponent_negative;
-            else if (is_digit(c) && exponent < 1000000000) exponent = exponent * 10 + (c - '0');
+            if (c == '-') {
+                exponent_negative = !exponent_negative;
+            } else if (is_digit(c)) {
+                any_exponent_digit = true;
+                if (exponent < 1000000000) exponent = exponent * 10 + (c - '0');
+            }
             continue;
         }
         if (c == p) {
@@ -435,7 +439,7 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
             in_fraction = true;
         } else if (is_exp_mark(c)) {
             if (any_digit && !any_significant) put('0');
-            in_exponent = saw_exponent_mark = true;
+            in_exponent = true;
         } else if (c == '-') {
             put('-');
         } else if (is_digit(c)) {
@@ -453,8 +457,10 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
             }
         }
     }
-    if (!any_digit && !saw_exponent_mark) return false;
-    if (any_digit && !any_significant && !saw_exponent_mark) put('0');
+    // A bare exponent ("E5") is a power of ten, but an exponent mark with no
+    // digit on either side is a letter: "E", "EQ" and "EXP(1)" are texts.
+    if (!any_digit && !any_exponent_digit) return false;
+    if (any_digit && !any_significant && !in_exponent) put('0');
     int64_t e = (exponent_negative ? -exponent : exponent) + (any_significant ? adjust : 0);
     if (e > 999999) e = 999999;
     if (e < -999999) e = -999999;
@@ -1049,8 +1055,11 @@ void clip_paste(const char *utf8) {
         return;
     }
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
+        // The old messages go first: one that the import shows ("Insufficient
+        // Memory" when it stopped) stays on the display.
+        disp_clear_messages();
         clip_parse_program_listing(utf8);
-        redraw_after_paste();
+        disp_redisplay();
         return;
     }
     if (eng_alpha_menu_active()) {

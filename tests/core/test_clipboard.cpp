@@ -203,6 +203,21 @@ TEST_F(ClipTest, PasteSingleValues) {
         {"1E99999", true, W_REAL, "huge", nullptr},
         {"1E999999999999999999", true, W_REAL, "huge", nullptr},
         {"1E-999999999999999999", true, W_REAL, "0", nullptr},
+        // An exponent mark with no digit on either side is a letter, not a
+        // number; a bare exponent is a power of ten.
+        {"E", true, W_STRING, "E", nullptr},
+        {"e", true, W_STRING, "e", nullptr},
+        {"EQ", true, W_STRING, "EQ", nullptr},
+        {"EXP(1)", true, W_STRING, "EXP(1)", nullptr},
+        {"EXP(X)=5", true, W_STRING, "EXP(X)=5", nullptr},
+        {"exp(x)", false, W_STRING, "exp(x)", nullptr},
+        {" E+", true, W_STRING, " E+", nullptr},
+        {"-E", true, W_STRING, "-E", nullptr},
+        {"Ei", true, W_STRING, "Ei", nullptr},
+        {"E5", true, W_REAL, "100000", nullptr},
+        {"e-2", true, W_REAL, "0.01", nullptr},
+        {"3E", true, W_REAL, "3", nullptr},
+        {"0E", true, W_REAL, "0", nullptr},
         {"", true, W_NONE, nullptr, nullptr},
     };
     for (const PasteCase &c : cases) {
@@ -449,6 +464,7 @@ TEST_F(ClipTest, ListTextsThatFail) {
         "{ 1-Elem List [ 1x2 Cpx Matrix \"a\" 1 ] }",
         "{ 1-Elem List [ x2 Matrix 1 2 ] }",
         "{ 1-Elem List 'unclosed }",
+        "{ 1-Elem List E }",
     };
     for (const char *t : texts) {
         int pos = 0;

@@ -264,13 +264,12 @@ TEST_F(ListingTest, EquationsGoToTheProgramTheyWereReadIn) {
     EXPECT_NE(steps(1), steps(2));
 }
 
-// The tests of a failing import below run the import itself: clip_paste
-// clears the message rows after it, and with them what the import showed.
+// A failing import shows its message, and the paste leaves it on the display.
 TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
     // The pending equation's node is the first allocation (the empty program
     // is reused); the equations collected are dropped and the rest not read.
     mem_fail_at(1);
-    clip_parse_program_listing("'A+B'\nNOP\n");
+    clip_paste("'A+B'\nNOP\n");
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
@@ -278,7 +277,7 @@ TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
     // A text chunk the decoder cannot keep stops it the same way.
     program_watch_reset();
     mem_fail_at(2);
-    clip_parse_program_listing("'C'\nXROM 0xa749414243\nNOP\n");
+    clip_paste("'C'\nXROM 0xa749414243\nNOP\n");
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
@@ -311,7 +310,7 @@ TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
     // there with the message, and the line after it is not read.
     const std::string text = std::string(400, 'A') + "\nNOP\n";
     mem_fail_at(1);
-    clip_parse_program_listing(text.c_str());
+    clip_paste(text.c_str());
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(steps(dir_home->program_count - 1), "");
