@@ -390,16 +390,17 @@ EXACT = [
     ("Y^X", "0.5", "4", const("2")),
     ("Y^X", "10", "10", const("10000000000")),
     ("Y^X", "0.5", "1E-6000", const("1E-3000")),
+    # 0 to a negative integer power has no value in either build.
+    ("Y^X", "-2", "0", const("E5")),
+    ("Y^X", "-3", "0", const("E5")),
+    ("Y^X", "-3", "-0", const("E5")),
 ]
 for func, x, y, e in EXACT:
     flag_rows(func, x, y, e)
 
-# Where the two builds' ranges differ.  0 to a negative power: no value in
-# the decimal build, the library's infinity (an overflow) in the binary one.
+# Where the two builds' ranges differ.
 ONLY = "d"
 for func, x, y, e in [
-    ("Y^X", "-2", "0", const("E5")),
-    ("Y^X", "-3", "0", const("E5")),
     ("N!", "2123", "-", lambda m, f24, f74: None),
     ("N!", "2124", "-", overflow()),
     ("GAMMA", "2124", "-", lambda m, f24, f74: None),
@@ -454,9 +455,6 @@ for func, x, y, e in [
     ("Y^X", "1024", "2", overflow()),
     ("Y^X", "2", "0:1", const("-1:0")),
     ("Y^X", "0", "0", const("E5")),
-    ("Y^X", "-2", "0", overflow()),
-    ("Y^X", "-3", "0", overflow()),
-    ("Y^X", "-3", "-0", overflow("-HUGE")),
     ("LOG", "1:1E-10", "-", lambda m, f24, f74: None),   # ln|z| near |z| = 1
     ("LOG", "0.6:0.8", "-", lambda m, f24, f74: None),
     ("TAN", "1000:0", "-", lambda m, f24, f74: None),

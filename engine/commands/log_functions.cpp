@@ -411,11 +411,8 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
             // 4. an integer power
             if (y_real) {
                 if (real_iszero(x) && real_iszero(yr)) return E_INVALID_DATA;
-#if !VORNAK_BINARY
-                // 0 to a negative power has no value (the library would say infinity)
+                // 0 to a negative power has no value (the C library would say infinity)
                 if (real_iszero(yr) && real_lt(x, zero())) return E_INVALID_DATA;
-#endif
-                // the binary build takes the library's infinity as an overflow
                 CalcReal r = real_pow(yr, x);
                 if (real_isnan(r)) return E_INVALID_DATA;
                 if (ErrorCode e = num_range(&r)) return e;
