@@ -152,14 +152,13 @@ ErrorCode cmd_pct_ch(CommandArg *) {
 namespace {
 
 #if VORNAK_BINARY
-// An H.MMSS number as whole hours and a count of 10^-8 seconds, the
-// fraction read to its twelfth decimal.
+// An H.MMSS number as whole hours and a count of 10^-8 seconds.
 void hms_split_ticks(double v, int64_t *hours, int64_t *ticks) {
-    double h = __builtin_floor(v);
-    int64_t f = static_cast<int64_t>(__builtin_llround((v - h) * 1e12));
+    double h;
+    int64_t f = bin_hms_split(v, &h);
+    *hours = static_cast<int64_t>(h);
     int64_t minutes = f / 10000000000LL;
     int64_t rest = f % 10000000000LL;   // seconds in units of 10^-8
-    *hours = static_cast<int64_t>(h);
     *ticks = minutes * 6000000000LL + rest;
 }
 #endif
@@ -181,7 +180,8 @@ ErrorCode num_hms_add(bool add) {
     }
     CalcReal r;
 #if VORNAK_BINARY
-    if (real_to_double(x) >= 9e15 || real_to_double(y) >= 9e15) {
+    // no fraction to count beyond 9E15 (nor in a NaN)
+    if (!(real_to_double(x) < 9e15 && real_to_double(y) < 9e15)) {
         r = add ? y + x : y - x;
     } else {
         int64_t hx, tx, hy, ty;

@@ -94,14 +94,16 @@ ErrorCode num_to_hr_real(const CalcReal &x, CalcReal *out) {
     } else if (real_lt(a, real_from_string("0.01"))) {
         r = a / real_from_string("0.36");
     } else {
-        CalcReal h = real_floor(a);
 #if VORNAK_BINARY
         // the twelve decimals of the fraction as one integer, so that the
         // minute and second digits are read as typed
-        int64_t n = static_cast<int64_t>(__builtin_llround(real_to_double(a - h) * 1e12));
+        double hours;
+        const int64_t n = bin_hms_split(real_to_double(a), &hours);
+        CalcReal h = real_from_double(hours);
         CalcReal m = real_from_int64(n / 10000000000LL);
         CalcReal s = real_from_int64(n % 10000000000LL) / real_from_int64(100000000LL);
 #else
+        CalcReal h = real_floor(a);
         const CalcReal hundred = real_from_int(100);
         CalcReal t = (a - h) * hundred;
         CalcReal m = real_floor(t);

@@ -216,10 +216,16 @@ ErrorCode loop_step_counter(CalcReal *value, bool is_isg) {
     CalcReal c = real_floor(a);
     CalcReal scaled = real_mul(real_sub(a, c), real_from_int(100000));
 #if VORNAK_BINARY
-    // Fractions such as .00502 are not exact in binary.
-    scaled = real_add(scaled, real_from_double(5e-7));
+    // Fractions such as .00502 are not exact in binary: the double nearest a
+    // typed ccccc.fffii may lie below it by up to half a unit in its last
+    // place, which at seven digits of count is far more than 5E-7 of the
+    // five digits.  Allow that much too; once the double cannot tell the five
+    // digits apart (a count near 2^36), the nearest five digits are taken.
+    const double half_ulp = real_to_double(real_sub(real_nextafter(a, REAL_POS_HUGE), a)) * 50000.0;
+    scaled = real_add(scaled, real_from_double(half_ulp < 0.5 ? 5e-7 + half_ulp : 0.5));
 #endif
     int n = real_to_int(real_trunc(scaled));
+    if (n > 99999) n = 99999;   // a fraction just below 1 read up to 1
     int fff = n / 100;
     int ii = n % 100;
     if (ii == 0) ii = 1;

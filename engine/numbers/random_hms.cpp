@@ -3,6 +3,10 @@
 // same steps run in doubles.
 #include "numbers/random_hms.h"
 
+#if VORNAK_BINARY
+#include <cmath>
+#endif
+
 RandomState RanSeed = {0, 0};
 
 namespace {
@@ -83,3 +87,23 @@ CalcReal real_hms_normalize(const CalcReal &x) {
     // 5. restore the sign
     return negative ? real_neg(v) : v;
 }
+
+#if VORNAK_BINARY
+int64_t bin_hms_split(double a, double *hours) {
+    constexpr int64_t WHOLE = 1000000000000;   // 10^12: the fraction's twelve decimals
+    *hours = std::floor(a);
+    if (!std::isfinite(a)) return 0;
+    const double ulp = std::nextafter(a, HUGE_VAL) - a;
+    // Read d decimals, 10^d = scale, the last 12 - d of the twelve as zeros.
+    double scale = 1e12;
+    int64_t unit = 1;
+    while (unit < WHOLE && ulp * scale >= 1) {
+        scale /= 10;
+        unit *= 10;
+    }
+    const int64_t f = std::llround((a - *hours) * scale) * unit;
+    if (f < WHOLE) return f;
+    *hours += 1;   // a fraction of nines read up to a whole hour
+    return 0;
+}
+#endif

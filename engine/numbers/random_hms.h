@@ -24,3 +24,14 @@ CalcReal real_random_next();
 // its sign.  Values below 0.0059 and values too large for a fraction come
 // back unchanged.
 CalcReal real_hms_normalize(const CalcReal &x);
+
+#if VORNAK_BINARY
+// An H.MMSS double a >= 0 as whole hours (into hours) and its fraction's
+// twelve decimals, MMSS and eight decimals of seconds, as one integer (the
+// result; 0 for a NaN, whose hours stay NaN).  The
+// double nearest a typed H.MMSS lies off it by up to half a unit in its last
+// place, which from five digits of hours is more than 10^-12: the fraction
+// is rounded at the finest decimal the double still resolves there, so that
+// the minute and second digits are read as typed.
+int64_t bin_hms_split(double a, double *hours);
+#endif
