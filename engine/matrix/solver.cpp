@@ -43,8 +43,6 @@ bool opposite(const CalcReal &a, const CalcReal &b) {
 bool infinite(const CalcReal &a) { return real_isinf(a) != 0; }
 CalcReal half_sum(const CalcReal &a, const CalcReal &b) { return (a + b) / real_from_int(2); }
 bool is_huge(const CalcReal &a) { return real_eq(a, REAL_POS_HUGE); }
-// The magnitude of a number read as "not yet seen".
-bool is_unset(const CalcReal &a) { return is_huge(a) || infinite(a); }
 
 ErrorCode finish(int code);
 ErrorCode evaluate_at(int point, int next_state);
@@ -373,9 +371,12 @@ ErrorCode finish(int code) {
     }
     CalcReal root = S.which == 1 ? S.x1 : S.which == 2 ? S.x2 : S.x3;
     CalcReal other;
-    if (is_unset(S.best_f)) other = root;
+    // The best values start at the largest real, not at infinity: a solve
+    // that never improved on it (a root at the first guess, two bad guesses)
+    // reports the starting 0 of best_x or second_x.
+    if (infinite(S.best_f)) other = root;
     else if (real_gt(S.best_f, real_abs(f_end))) other = S.best_x;
-    else if (is_unset(S.second_f)) other = S.best_x;
+    else if (infinite(S.second_f)) other = S.best_x;
     else other = S.second_x;
     S.state = 0;
     val_free(S.active_equation);

@@ -1,6 +1,8 @@
 // The root solver over MVAR programs: roots against mpmath's findroot
 // (tools/gen_solver_roots.py), the diagnoses, and SOLVE from a running
 // program and from the keyboard, on both stack kinds.
+#include <cstdlib>
+
 #include "commands/program_run_fixture.h"
 #include "core/command_numbers.h"
 #include "matrix/solve_commands.h"
@@ -78,15 +80,23 @@ struct DiagnosisCase {
     const char *guess1, *guess2;
     int code;
     const char *message;   // shown from the keyboard on row 1
+    int y;                 // Y, the other point, where checked
 };
 
+constexpr int ANY = -99;
+
+// The best |f| starts at the largest real: a solve that never improves on
+// it, or whose best never improves twice, leaves the starting 0 in Y.
 const DiagnosisCase diagnosis_cases[] = {
-    {"zero at the smaller guess", "RCL \"X\"\n", "0", "5", 0, ""},
-    {"constant", "5\n", "1", "2", 4, "Constant?"},
-    {"1/x across its pole", "RCL \"X\"\n1/X\n", "-1", "2", 1, "Sign Reversal"},
-    {"x^2+1 has a minimum", "RCL \"X\"\nX^2\n1\n+\n", "1", "3", 2, "Extremum"},
-    {"-(x^2+1) has a maximum", "RCL \"X\"\nX^2\n1\n+\n+/-\n", "1", "3", 2, "Extremum"},
-    {"fails everywhere", "RCL \"X\"\n0\n/\n", "1", "2", 3, "Bad Guess(es)"},
+    {"zero at the smaller guess", "RCL \"X\"\n", "0", "5", 0, "", 0},
+    {"zero at the first guess", "RCL \"X\"\n3\n-\n", "3", "5", 0, "", 0},
+    {"constant", "5\n", "1", "2", 4, "Constant?", ANY},
+    {"1/x across its pole", "RCL \"X\"\n1/X\n", "-1", "2", 1, "Sign Reversal", ANY},
+    {"x^2+1 has a minimum", "RCL \"X\"\nX^2\n1\n+\n", "1", "3", 2, "Extremum", ANY},
+    {"-(x^2+1) has a maximum", "RCL \"X\"\nX^2\n1\n+\n+/-\n", "1", "3", 2, "Extremum", ANY},
+    {"fails everywhere", "RCL \"X\"\n0\n/\n", "1", "2", 3, "Bad Guess(es)", 0},
+    {"a step from -1 to 1", "RCL \"X\"\nX<0?\nGTO 01\n1\nRTN\nLBL 01\n-1\n", "-1", "2", 1,
+     "Sign Reversal", 0},
 };
 
 TEST_F(Solver, DiagnosesFromTheKeyboard) {
@@ -112,9 +122,11 @@ TEST_F(Solver, DiagnosesFromTheKeyboard) {
             EXPECT_EQ(row1.substr(0, std::strlen(c.message)), c.message);
             EXPECT_EQ(message().substr(0, 2), "X=") << "the variable and its value are shown";
             if (c.code == 0) {
-                EXPECT_EQ(x(0), 0);
-                EXPECT_EQ(x(1), 0);
+                EXPECT_EQ(x(0), std::atof(c.guess1)) << "the root at the first guess";
                 EXPECT_EQ(x(2), 0);
+            }
+            if (c.y != ANY) {
+                EXPECT_EQ(x(1), c.y) << "Y";
             }
             TearDown();
         }
