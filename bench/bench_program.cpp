@@ -1,17 +1,25 @@
 // Program memory: inserting and deleting one step at the start, middle and
-// end of a long program, and the global label search among many programs.
+// end of a long program, the global label search among many programs, and
+// filling memory in bulk: a 2 MB raw program file imported and a listing of
+// 1,000,000 lines pasted.
 // Each figure is given at two sizes so the growth shows: an edit moves the
 // bytes after it (linear in program size), a label search walks one table
 // (linear in the number of labels).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bench_host.h"
 #include "commands/stack_commands.h"
 #include "commands/storage_commands.h"
+#include "core/listing_import.h"
 #include "core/program.h"
+#include "core/rawprog.h"
 #include "numbers/directory.h"
 
 // A new program of the current directory of `steps` steps (END included):
@@ -100,5 +108,61 @@ BENCHMARK(BM_GlobalLabelSearch)
     ->ArgNames({"programs", "which"})
     ->ArgsProduct({{1000, 10000}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// A raw program file of at least `bytes` bytes (the steps of fill_program),
+// imported into a fresh engine each iteration; the start is not timed.
+static void BM_ImportRawProgram(benchmark::State &state) {
+    const int bytes = static_cast<int>(state.range(0));
+    const char *tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vornak-bench-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) std::abort();
+    close(fd);
+    bench_engine_start();
+    fill_program(3001);
+    const int per_step = rawprog_program_size(prog_pos.program) / 3000 + 1;
+    fill_program(bytes / per_step + 1);
+    const int index = prog_pos.program;
+    const double size = rawprog_program_size(index);
+    if (!rawprog_export(1, &index, path.c_str())) std::abort();
+    eng_quit();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_engine_start();
+        state.ResumeTiming();
+        rawprog_import(0, path.c_str());
+        state.PauseTiming();
+        if (prog_current() == nullptr || prog_current()->code_length < bytes) std::abort();
+        eng_quit();
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+    state.counters["file_MB"] = size / 1e6;
+}
+BENCHMARK(BM_ImportRawProgram)->ArgNames({"bytes"})->Arg(2000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A listing of `lines` numbered lines (1, +, STO 00 repeated) pasted into a
+// fresh engine each iteration.
+static void BM_PasteListing(benchmark::State &state) {
+    const int lines = static_cast<int>(state.range(0));
+    std::string text;
+    static const char *const steps[] = {"1", "+", "STO 00"};
+    char line[32];
+    for (int i = 0; i < lines; i++) {
+        std::snprintf(line, sizeof line, "%02d %s\n", i + 1, steps[i % 3]);
+        text += line;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_engine_start();
+        state.ResumeTiming();
+        clip_parse_program_listing(text.c_str());
+        state.PauseTiming();
+        if (prog_current() == nullptr || prog_current()->code_length < lines) std::abort();
+        eng_quit();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteListing)->ArgNames({"lines"})->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

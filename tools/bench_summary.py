@@ -86,6 +86,14 @@ def main():
             small, large = (us(dec[n]) for n in names)
             row(f"  growth x10 programs, {label}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
 
+    # Filling program memory in bulk stays linear: 2 MB imported in under 1 s.
+    if both("BM_ImportRawProgram/bytes:2000000/iterations:3"):
+        d, b = (us(r["BM_ImportRawProgram/bytes:2000000/iterations:3"]) / 1e3 for r in (dec, binr))
+        row("raw program import, 2 MB (ms)", f"{d:.0f}", f"{b:.0f}", "under 1 s: " + verdict(max(d, b) < 1000))
+    if both("BM_PasteListing/lines:1000000/iterations:3"):
+        d, b = (us(r["BM_PasteListing/lines:1000000/iterations:3"]) / 1e3 for r in (dec, binr))
+        row("listing paste, 1,000,000 lines (ms)", f"{d:.0f}", f"{b:.0f}", "recorded")
+
     # Target: 10 MB in under 0.2 s, i.e. at least 50 MB/s, for save and load.
     for name, label in (("BM_StateSave", "save"), ("BM_StateLoad", "load")):
         if not both(name):

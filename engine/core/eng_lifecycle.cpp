@@ -3,11 +3,17 @@
 // the small queries of the keyboard mapping.
 //
 // The state file is never overwritten in place: loading renames it to a
-// crash name first (a crash while loading leaves it there, and the next
-// start clears memory instead of crashing again, telling the user where the
-// state was set aside), and saving writes under a crash name, syncs it, and
+// crash name first, and saving writes under a crash name, syncs it, and
 // renames over the old file only after a good write.  A folder that cannot
 // be written to is read in place.
+//
+// A load cut short (a crash, or a kill during start-up) leaves the state
+// under its crash name.  The next start tries it once more, under its
+// set-aside name; only when that load is cut short too does the start after
+// it clear memory instead of crashing again, telling the user where the
+// state was set aside.  A sound state too large for the memory at hand stays
+// where it is; the next save of that path keeps it under its set-aside name
+// rather than writing over it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,8 +67,9 @@ static std::string crash_name(const char *path) {
 int (*state_fsync)(int fd) = ::fsync;
 
 // "<path>.<16 digits>.crash": what an interrupted load or save left beside
-// the state file, oldest first (the stamp sorts by time).
-static std::vector<std::string> crash_files_of(const char *path) {
+// the state file, oldest first (the stamp sorts by time); with another
+// suffix, the files of that name kept beside it.
+static std::vector<std::string> crash_files_of(const char *path, const std::string &suffix = ".crash") {
     std::vector<std::string> out;
     const fs::path state(path);
     const std::string stem = state.filename().string() + ".";
@@ -71,8 +78,8 @@ static std::vector<std::string> crash_files_of(const char *path) {
     if (folder.empty()) folder = ".";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != stem.size() + 16 + 6 || name.compare(0, stem.size(), stem) != 0) continue;
-        if (name.compare(name.size() - 6, 6, ".crash") != 0) continue;
+        if (name.size() != stem.size() + 16 + suffix.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
         bool digits = true;
         for (size_t i = stem.size(); i < stem.size() + 16; i++) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
         if (digits) out.push_back((folder / name).string());
@@ -81,20 +88,38 @@ static std::vector<std::string> crash_files_of(const char *path) {
     return out;
 }
 
+static std::string set_aside_name(const std::string &crash) { return crash.substr(0, crash.size() - 6) + ".set_aside"; }
+
+// A state that could not be loaded for want of memory, left at its path,
+// and the name it is kept under when that path is next saved; empty: none.
+static std::string unloaded_state_path, unloaded_state_aside;
+
 // With no state file, the newest crash file is the state whose load was cut
-// short (a crash, or a kill during start-up).  It stays out of the way of
-// the next load, under a name the clean-up after a save leaves alone, and
-// the user is told where it is.
-static void report_set_aside_state(const char *path) {
+// short.  It is renamed to its set-aside name (a name the clean-up after a
+// save leaves alone) and returned, to be loaded once more from there.  With
+// no crash file either, the newest set-aside file is a state whose second
+// load was cut short too: it stays out of the way of the next load and the
+// user is told where it is.  So is a crash file that cannot be renamed (a
+// read-only folder), which could otherwise be retried at every start.
+// Returns the file to load, or empty.
+static std::string take_interrupted_state(const char *path) {
     std::error_code ec;
-    if (fs::exists(path, ec) || ec) return;
+    if (fs::exists(path, ec) || ec) return std::string();
     std::vector<std::string> crashed = crash_files_of(path);
-    if (crashed.empty()) return;
-    const std::string &last = crashed.back();
-    std::string aside = last.substr(0, last.size() - 6) + ".set_aside";
-    if (std::rename(last.c_str(), aside.c_str()) != 0) aside = last;
-    const std::string text = "The previous state could not be loaded and was set aside as \"" + aside + "\".";
+    std::string kept;
+    if (!crashed.empty()) {
+        const std::string &last = crashed.back();
+        const std::string aside = set_aside_name(last);
+        if (std::rename(last.c_str(), aside.c_str()) == 0) return aside;
+        kept = last;
+    } else {
+        std::vector<std::string> aside = crash_files_of(path, ".set_aside");
+        if (aside.empty()) return std::string();
+        kept = aside.back();
+    }
+    const std::string text = "The previous state could not be loaded and was set aside as \"" + kept + "\".";
     host_show_message(text.c_str());
+    return std::string();
 }
 
 // Makes a rename in the folder of path last across a power cut.
@@ -116,9 +141,19 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     // Binding is idempotent: every start binds, so a start after the table
     // was reset finds every handler again.
     command_bind_all_handlers();
-    if (path != nullptr) report_set_aside_state(path);
+    unloaded_state_path.clear();
+    // The file being read under a guard name (a crash or set-aside name),
+    // and the length of the suffix that the names after the load replace.
     std::string crash;
-    if (load_code == 1 && path != nullptr) {
+    size_t suffix = 6;
+    const std::string retry = path != nullptr ? take_interrupted_state(path) : std::string();
+    if (!retry.empty()) {
+        crash = retry;
+        suffix = retry.size() - retry.rfind('.');
+        state_stream = std::fopen(crash.c_str(), "rb");
+        load_code = state_stream != nullptr ? 1 : 0;
+        if (state_stream == nullptr) crash.clear();
+    } else if (load_code == 1 && path != nullptr) {
         crash = crash_name(path);
         if (std::rename(path, crash.c_str()) == 0) {
             state_stream = std::fopen(crash.c_str(), "rb");
@@ -131,11 +166,11 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
         if (state_stream == nullptr || fs::exists(path)) crash.clear();
         if (state_stream == nullptr) load_code = 0;
     }
-    bool only_magic = false, too_new = false, loaded = false;
-    if (load_code == 1) loaded = state_load_file(&only_magic, &too_new);
+    bool only_magic = false, too_new = false, no_memory = false, loaded = false;
+    if (load_code == 1) loaded = state_load_file(&only_magic, &too_new, &no_memory);
     int reason = -1;
     if (!loaded) {
-        reason = too_new ? 2 : (load_code != 0 && !only_magic) ? 1 : 0;
+        reason = too_new ? 2 : no_memory ? 3 : (load_code != 0 && !only_magic) ? 1 : 0;
         disp_req_rows = DISP_DEFAULT_ROWS;
         disp_req_cols = DISP_DEFAULT_COLS;
         if (!disp_is_ready()) disp_set_size(disp_req_rows, disp_req_cols);
@@ -148,11 +183,21 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     }
     if (!crash.empty()) {
         if (reason == 1 || reason == 2) {
-            std::string kept = crash.substr(0, crash.size() - 6) + (reason == 1 ? ".corrupt" : ".too_new");
+            std::string kept = crash.substr(0, crash.size() - suffix) + (reason == 1 ? ".corrupt" : ".too_new");
             std::rename(crash.c_str(), kept.c_str());
         } else {
             std::rename(crash.c_str(), path);
         }
+    }
+    if (reason == 3 && path != nullptr) {
+        // The file is sound: it stays where it is for a later start with
+        // more memory, and the next save keeps it beside the new state.
+        unloaded_state_path = path;
+        unloaded_state_aside = crash.empty() ? set_aside_name(crash_name(path)) : crash.substr(0, crash.size() - suffix) + ".set_aside";
+        const std::string text = "The state could not be loaded: there is not enough memory for it. It stays in \"" +
+                                 unloaded_state_path + "\" and is kept as \"" + unloaded_state_aside +
+                                 "\" when this state is saved.";
+        host_show_message(text.c_str());
     }
     *rows = disp_req_rows;
     *columns = disp_req_cols;
@@ -177,6 +222,10 @@ void eng_save_state(const char *path) {
     ok = ok && state_fsync(fileno(state_stream)) == 0;
     ok = std::fclose(state_stream) == 0 && ok;   // buffered write errors show here
     state_stream = nullptr;
+    // A state this start could not load for want of memory is kept, not
+    // written over.
+    if (ok && unloaded_state_path == path && std::rename(path, unloaded_state_aside.c_str()) == 0)
+        unloaded_state_path.clear();
     // rename replaces the old file in one step: there is always a state file.
     if (!ok || std::rename(crash.c_str(), path) != 0) {
         host_show_message("The state could not be saved: writing the state file failed.");

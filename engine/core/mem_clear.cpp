@@ -152,8 +152,9 @@ void state_memory_clear(int reason) {
     if (disp_is_ready()) disp_clear();
     menu_clear_custom();
     menu_clear_prog_menu();
-    static const char *const reasons[] = {"Memory Clear", "State File Corrupt", "State File Too New"};
-    if (reason >= 0 && reason <= 2 && disp_is_ready()) {
+    static const char *const reasons[] = {"Memory Clear", "State File Corrupt", "State File Too New",
+                                          "Insufficient Memory"};
+    if (reason >= 0 && reason <= 3 && disp_is_ready()) {
         const char *text = reasons[reason];
         int length = 0;
         while (text[length]) length++;

@@ -260,6 +260,15 @@ constexpr int STEP_MAX = 1 << 28;
 
 inline int round_up(int n, int unit) { return (n + unit - 1) / unit * unit; }
 
+// The capacity a buffer that must hold `need` bytes grows to: half as much
+// again (at least PROG_CODE_GROWTH more), so that a long run of stores (an
+// import, a paste) copies each byte a bounded number of times instead of
+// once per step.  need <= 2 * STEP_MAX keeps this within an int.
+inline int grown_capacity(int need) {
+    const int extra = need / 2 > PROG_CODE_GROWTH ? need / 2 : PROG_CODE_GROWTH;
+    return round_up(need + extra, PROG_CODE_GROWTH);
+}
+
 bool label_is_global(int command, int kind) { return command == CMD_LBL && kind == AK_NAME; }
 
 // The canonical text matches the typed one when they have one length and,
@@ -501,7 +510,7 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
 
     // 6. Open a gap and fill it.
     if (e->code_capacity < e->code_length + length) {
-        const int capacity = e->code_capacity + length + PROG_CODE_GROWTH;
+        const int capacity = grown_capacity(e->code_length + length);
         uint8_t *code = static_cast<uint8_t *>(mem_alloc(capacity));
         if (code == nullptr) {
             prog_show_error(E_INSUFFICIENT_MEMORY);

@@ -33,7 +33,7 @@
 // ---- command numbers, positions and globals -------------------------------------
 // Command numbers program memory gives a meaning (keep in step with command_table).
 
-// Growth of a code buffer beyond the step that needs it.
+// Least growth of a code buffer past the step needing it (half its length if more); the capacity unit.
 constexpr int PROG_CODE_GROWTH = 512;
 // Bytes of a CalcReal in a kind-10 payload.
 constexpr int PROG_REAL_BYTES = static_cast<int>(sizeof(CalcReal));

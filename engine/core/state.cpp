@@ -4,6 +4,7 @@
 #include "core/state_try.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/command_table.h"
 #include "core/entry.h"
@@ -421,10 +422,14 @@ bool state_load(bool *only_magic, bool *too_new) {
     *only_magic = *too_new = false;
     int32_t magic, version;
     if (!state_read_int(&magic) || magic != STATE_MAGIC) return false;
-    if (!state_read_int(&version)) {
-        *only_magic = true;
+    // Only a file that ends right after the magic is a state never saved; one
+    // to three bytes of a version are a damaged file.
+    const int after_magic = std::fgetc(state_stream);
+    if (after_magic == EOF) {
+        *only_magic = !std::ferror(state_stream);
         return false;
     }
+    if (std::ungetc(after_magic, state_stream) == EOF || !state_read_int(&version)) return false;
     if (version < STATE_VERSION_OLDEST) return false;
     if (version > STATE_VERSION_CURRENT) {
         *too_new = true;
@@ -467,13 +472,25 @@ bool state_load(bool *only_magic, bool *too_new) {
     return true;
 }
 
-bool state_load_file(bool *only_magic, bool *too_new) {
+bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory) {
     state_shared_reset();
     state_measure_stream();
     const bool was_loading = prog_loading;
     prog_loading = true;
-    const bool ok = state_load(only_magic, too_new);
+    const long failures = mem_failures();
+    bool ok = false, thrown = false;
+    try {
+        ok = state_load(only_magic, too_new);
+    } catch (const std::bad_alloc &) {   // a library container of a reader
+        thrown = true;
+    }
     prog_loading = was_loading;
     state_shared_reset();
+    // Every count is checked against what the rest of the file can hold
+    // before it is allocated, so a failed allocation is a want of memory,
+    // not a sign of damage.
+    if (out_of_memory != nullptr) *out_of_memory = !ok && (thrown || mem_failures() != failures);
     return ok;
 }
+
+bool state_load_file(bool *only_magic, bool *too_new) { return state_load_file(only_magic, too_new, nullptr); }

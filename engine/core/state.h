@@ -117,12 +117,15 @@ extern int32_t state_loaded_position_line;
 bool state_save_file();
 bool state_save(bool *written);
 // state_stream must be open ("rb").  only_magic: the file held the magic and
-// nothing more; too_new: a version above the current one.
+// nothing more; too_new: a version above the current one; out_of_memory (may
+// be none): the load failed because an allocation did, not for the file.
+bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory);
 bool state_load_file(bool *only_magic, bool *too_new);
 bool state_load(bool *only_magic, bool *too_new);
 
 // Memory clear with its reason: 0 "Memory Clear", 1 "State File Corrupt",
-// 2 "State File Too New".
+// 2 "State File Too New", 3 "Insufficient Memory" (a sound file too large to
+// load); any other shows nothing.
 void state_memory_clear(int reason);
 
 // ---- fields whose owners have not joined yet -------------------------------------------

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/stack_room.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_lexer.h"
 #include "numbers/flags.h"
@@ -27,6 +28,8 @@ struct EquationParser {
     int context = CTX_TOP;
     std::vector<For *> loops;  // innermost last; none marks a barrier
     int nesting = 0;           // primaries being read, one inside another
+    const char *stack_start;   // the native stack where the parse began
+    size_t stack_budget;       // bytes of it the recursion may use
 };
 
 bool next_token(EquationParser *p, std::string *token, int *pos) {
@@ -769,8 +772,10 @@ Hold parse_primary_inner(EquationParser *p) {
     return parse_plain_name(p, tok, pos);
 }
 
+// Every recursion of the parser passes here: a text nested deeper than the
+// level limit, or than the native stack holds, fails at its token.
 Hold parse_primary(EquationParser *p) {
-    if (p->nesting >= EQN_MAX_DEPTH) return nullptr;
+    if (p->nesting >= EQN_MAX_DEPTH || stack_distance(p->stack_start, STACK_HERE()) > p->stack_budget) return nullptr;
     p->nesting++;
     Hold e = parse_primary_inner(p);
     p->nesting--;
@@ -813,6 +818,8 @@ Evaluator *parse_equation_with_header(const char *text, int length, bool *header
                                       bool *compat_mode, bool *mode_given, int *error_pos) {
     EquationParser parser;
     EquationParser *p = &parser;
+    p->stack_start = STACK_HERE();
+    p->stack_budget = stack_budget_from(p->stack_start);
     lex_create(&p->lexer, text, length, *compat_mode);
     bool prefix = p->lexer.mode_given;
     if (header_mode_given) *header_mode_given = prefix;

@@ -15,3 +15,6 @@ void mem_free(void *block);                  // accepts none
 void mem_fail_at(long n);
 long mem_alloc_calls();   // allocations (and reallocations) since mem_fail_at
 long mem_live_blocks();   // blocks handed out and not yet freed
+// Allocations that failed since the start, injected ones included (never
+// reset: a caller compares two readings to learn whether memory ran out).
+long mem_failures();

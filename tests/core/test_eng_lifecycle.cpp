@@ -13,6 +13,7 @@
 #include "numbers/alpha.h"
 #include "numbers/base.h"
 #include "numbers/directory.h"
+#include "numbers/mem.h"
 #include "numbers/variables.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +150,79 @@ TEST(StartUp, AFileHoldingOnlyTheMagicClearsMemoryAndKeepsItsName) {
     EXPECT_EQ(screen_row_text(0), "Memory Clear");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
     drv_stop();
+}
+
+// One to three bytes after the magic are a damaged version, not a state
+// that was never saved.
+TEST(StartUp, AFileCutShortInItsVersionIsKeptAsCorrupt) {
+    for (int extra = 1; extra <= 3; extra++) {
+        TempDir dir;
+        fs::path path = dir.path / "calc.vnx";
+        const std::string bytes = std::string("knVr") + std::string("\x2f\0\0", static_cast<size_t>(extra));
+        write_file(path, bytes);
+        drv_start(1, path.string().c_str());
+        EXPECT_EQ(screen_row_text(0), "State File Corrupt") << extra;
+        ASSERT_EQ(dir.names().size(), 1u) << extra;
+        const std::string kept = dir.names()[0];
+        EXPECT_EQ(kept.substr(kept.size() - 8), ".corrupt") << kept;
+        EXPECT_EQ(read_file(dir.path / kept), bytes);
+        drv_stop();
+    }
+}
+
+// A sound state that cannot be loaded for want of memory (each allocation
+// of the start failing in turn) is never called corrupt: it stays at its
+// path, whole, and the next save keeps it under its set-aside name instead
+// of writing over it.
+TEST(StartUp, AStateTooLargeForTheMemoryStaysWhereItIs) {
+    TempDir dir;
+    fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    drv_keys("42");
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    const std::string bytes = read_file(path);
+    int refused = 0;
+    for (long n = 1;; n++) {
+        mem_fail_at(n);
+        drv_start(1, path.string().c_str());
+        const long calls = mem_alloc_calls();
+        mem_fail_at(0);
+        const std::string shown = screen_row_text(0);
+        EXPECT_NE(shown, "State File Corrupt") << "allocation " << n;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"}) << "allocation " << n;
+        EXPECT_EQ(read_file(path), bytes) << "allocation " << n;
+        if (shown == "Insufficient Memory") {
+            refused++;
+            ASSERT_EQ(host_double_messages.size(), 1u);
+            EXPECT_NE(host_double_messages[0].find("\"" + path.string() + "\""), std::string::npos)
+                << host_double_messages[0];
+        }
+        drv_stop();
+        if (calls < n) break;
+        ASSERT_LT(n, 5000);
+    }
+    EXPECT_GT(refused, 0);
+
+    // Refused once more, then saved: the refused file is kept beside the new one.
+    for (long n = 1; n < 5000; n++) {
+        mem_fail_at(n);
+        drv_start(1, path.string().c_str());
+        mem_fail_at(0);
+        if (screen_row_text(0) == "Insufficient Memory") break;
+        drv_stop();
+    }
+    ASSERT_EQ(screen_row_text(0), "Insufficient Memory");
+    const std::string message = host_double_messages.at(0);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    const std::vector<std::string> names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "calc.vnx");
+    EXPECT_EQ(names[1].substr(names[1].size() - 10), ".set_aside");
+    EXPECT_EQ(read_file(dir.path / names[1]), bytes);
+    EXPECT_NE(message.find("\"" + (dir.path / names[1]).string() + "\""), std::string::npos) << message;
+    EXPECT_NE(read_file(path), bytes) << "the new state";
 }
 
 TEST(StartUp, AFileOfALaterVersionIsKeptAsTooNew) {

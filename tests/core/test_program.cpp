@@ -392,6 +392,22 @@ TEST_F(ProgramTest, FailedAllocationsLeaveTheProgramUnchanged) {
     EXPECT_GE(prog_current()->code_capacity, prog_current()->code_length + 100000);
 }
 
+// A long run of stores (an import, a paste) moves the code buffer a number
+// of times that grows with the logarithm of its size, not with the size: a
+// buffer grown by a fixed step made an import of megabytes quadratic.
+TEST_F(ProgramTest, ALongRunOfStoresMovesTheBufferRarely) {
+    const uint8_t *buffer = prog_current()->code;
+    int moves = 0;
+    for (int i = 0; i < 100000; i++) {
+        ASSERT_TRUE(append(CMD_PLUS, arg_none()));
+        if (prog_current()->code != buffer) moves++;
+        buffer = prog_current()->code;
+    }
+    EXPECT_EQ(prog_current()->code_length, 200002);
+    EXPECT_LE(moves, 30);   // a fixed step of 512 bytes: about 390
+    EXPECT_EQ(prog_current()->code_capacity % PROG_CODE_GROWTH, 0);
+}
+
 TEST_F(ProgramTest, EmbeddedEquationStepsHoldAReference) {
     int error_pos = -1;
     EqnRecord *rec = val_intern_equation("A+B", 3, false, &error_pos, -1);

@@ -2,6 +2,7 @@
 // it — folders that cannot be written, loads cut short, partial saves, the
 // display size, and equations that only program steps hold.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,28 +87,110 @@ TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
     }
 }
 
+// A calculator with an equation in Y and 42 in X saved at path: its load
+// parses the equation, where a test can cut it short.
+void save_42_with_equation(const fs::path &path) {
+    drv_start();
+    int error_pos;
+    ASSERT_EQ(stack_push(val_new_equation("A+B", 3, false, &error_pos)), E_NONE);
+    drv_keys("42");
+    eng_save_state(path.string().c_str());
+    drv_stop();
+}
+
+// A start killed in the middle of loading the state at path, in a child
+// process: what it leaves on the disk is what a kill during start-up leaves.
+void start_killed_while_loading(const fs::path &path) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        eqn_parse_hook = [] { _exit(9); };
+        drv_start(1, path.string().c_str());
+        _exit(0);   // the load never got to the equation
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9) << "the child was to die while loading";
+}
+
 // A load that was cut short leaves the state under its crash name; the next
-// start clears memory, and says where the state went.
-TEST(Restart, AStateSetAsideByAnInterruptedLoadIsReported) {
+// start loads it once more, and a sound state comes back whole.
+TEST(Restart, AStateWhoseLoadWasCutShortIsLoadedOnceMore) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
-    save_42(path);
+    save_42_with_equation(path);
     const std::string bytes = read_file(path);
-    fs::rename(path, dir.path / "calc.vnx.2025031709050123.crash");   // what the killed start left
+    start_killed_while_loading(path);
+    ASSERT_EQ(dir.names().size(), 1u);
+    EXPECT_EQ(dir.names()[0].substr(dir.names()[0].size() - 6), ".crash");
+    drv_start(1, path.string().c_str());
+    EXPECT_NE(screen_row_text(0), "Memory Clear");
+    ASSERT_GE(stack_top, 1);
+    EXPECT_DOUBLE_EQ(x_value(), 42);
+    EXPECT_TRUE(host_double_messages.empty());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
+    EXPECT_EQ(read_file(path), bytes);
+    drv_stop();
+}
+
+// When that second load is cut short too, the start after it clears memory
+// and says where the state went; the next save keeps the set-aside state.
+TEST(Restart, AStateWhoseSecondLoadIsCutShortIsSetAsideAndReported) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    save_42_with_equation(path);
+    const std::string bytes = read_file(path);
+    start_killed_while_loading(path);
+    start_killed_while_loading(path);
+    const std::vector<std::string> left = dir.names();
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path aside = dir.path / left[0];
+    EXPECT_EQ(left[0].substr(left[0].size() - 10), ".set_aside");
     drv_start(1, path.string().c_str());
     EXPECT_EQ(screen_row_text(0), "Memory Clear");
-    const fs::path aside = dir.path / "calc.vnx.2025031709050123.set_aside";
     ASSERT_EQ(host_double_messages.size(), 1u);
     EXPECT_EQ(host_double_messages[0],
               "The previous state could not be loaded and was set aside as \"" + aside.string() + "\".");
     EXPECT_EQ(read_file(aside), bytes) << "the user's state is kept whole";
     // The next save cleans up partial saves but leaves the set-aside state.
     eng_save_state(path.string().c_str());
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", "calc.vnx.2025031709050123.set_aside"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", left[0]}));
     drv_stop();
     drv_start(1, path.string().c_str());
     EXPECT_TRUE(host_double_messages.empty()) << "told once";
     drv_stop();
+}
+
+// A crash file that cannot be given its set-aside name (a folder the user
+// may not write) is not retried at every start: it is reported where it is.
+// The start runs in a child, as an unprivileged user when the test runs as
+// the superuser, whom permissions do not hold back.
+TEST(Restart, ACrashFileThatCannotBeRenamedIsReportedNotRetried) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    save_42(path);
+    const fs::path crash = dir.path / "calc.vnx.2025031709050123.crash";
+    fs::rename(path, crash);
+    const bool root = ::geteuid() == 0;
+    if (!root) fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string expected = "The previous state could not be loaded and was set aside as \"" + crash.string() + "\".";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        drv_start(1, path.string().c_str());
+        const bool cleared = screen_row_text(0) == "Memory Clear";
+        const bool told = host_double_messages.size() == 1 && host_double_messages[0] == expected;
+        drv_stop();
+        _exit(cleared && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir.path, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "cleared and told once (126: no unprivileged user)";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{crash.filename().string()});
 }
 
 TEST(Restart, ASuccessfulSaveRemovesPartialSavesOfThatState) {

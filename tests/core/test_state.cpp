@@ -165,8 +165,52 @@ TEST_F(StateTest, EveryCutOfAGoodFileFailsCleanly) {
         const LoadResult r = load(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
         ASSERT_FALSE(r.ok) << "cut at " << n;
         EXPECT_FALSE(r.too_new);
-        EXPECT_EQ(r.only_magic, n >= 4 && n < 8) << "cut at " << n;
+        // one to three bytes of the version make a damaged file, not a new one
+        EXPECT_EQ(r.only_magic, n == 4) << "cut at " << n;
     }
+}
+
+// An allocation that fails anywhere in a load fails it as a want of memory,
+// which start-up tells apart from a damaged file; a damaged file is not one.
+TEST_F(StateTest, ALoadThatRunsOutOfMemorySaysSo) {
+    build_rich_state();
+    const std::vector<uint8_t> good = save();
+    release_all();
+    auto load_failing_at = [&](const std::vector<uint8_t> &bytes, long n, bool *out_of_memory) {
+        std::FILE *f = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        state_stream = f;
+        bool only_magic, too_new;
+        mem_fail_at(n);
+        const bool ok = state_load_file(&only_magic, &too_new, out_of_memory);
+        mem_fail_at(0);
+        std::fclose(f);
+        state_stream = nullptr;
+        return ok;
+    };
+    long failed = 0;
+    for (long n = 1;; n++) {
+        bool out_of_memory = false;
+        const bool ok = load_failing_at(good, n, &out_of_memory);
+        const long calls = mem_alloc_calls();
+        release_all();
+        if (ok) {
+            EXPECT_FALSE(out_of_memory);
+            if (calls < n) break;   // no allocation failed: the whole file came in
+            continue;
+        }
+        EXPECT_TRUE(out_of_memory) << "allocation " << n;
+        failed++;
+        ASSERT_LT(n, 100000);
+    }
+    EXPECT_GT(failed, 0);
+    std::vector<uint8_t> damaged = good;
+    damaged.resize(good.size() - 3);
+    bool out_of_memory = true;
+    EXPECT_FALSE(load_failing_at(damaged, 0, &out_of_memory));
+    EXPECT_FALSE(out_of_memory);
+    release_all();
 }
 
 TEST_F(StateTest, FramingFailures) {
@@ -182,6 +226,7 @@ TEST_F(StateTest, FramingFailures) {
         bool only_magic, too_new;
     } cases[] = {
         {"magic only", std::vector<uint8_t>(good.begin(), good.begin() + 4), true, false},
+        {"magic and 3 bytes of a version", std::vector<uint8_t>(good.begin(), good.begin() + 7), false, false},
         {"bad magic", with_int(0, 0x12345678), false, false},
         {"version 6", with_int(4, 6), false, false},
         {"version 48", with_int(4, 48), false, true},

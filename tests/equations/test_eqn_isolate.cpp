@@ -2,6 +2,7 @@
 // equations that have no direct solution, the record the direct solution
 // makes, and running out of memory anywhere on the way.
 #include "eqn_program_fixture.h"
+#include "small_stack.h"
 
 namespace {
 
@@ -68,6 +69,33 @@ TEST_F(EqnIsolate, IsolatedLines) {
         {"F:A=B+C", "C", "RCL \"A\"; RCL \"B\"; -"},
     };
     for (const Case &c : cases) EXPECT_EQ(isolated(c.text, c.name), c.lines) << c.text << " for " << c.name;
+}
+
+// The deepest trees the parser builds (chains of operators are read without
+// recursion) go through every recursive walk on a small stack: code
+// generation, isolation with its copies, the isolated form's code and the
+// freeing of both trees.
+TEST_F(EqnIsolate, TheDeepestTreesAreWalkedOnASmallStack) {
+    struct Chain {
+        const char *link;
+        const char *first_lines;
+    } chains[] = {
+        {"+A", "RCL \"B\"; RCL \"A\"; -; "},
+        {"*A", "RCL \"B\"; RCL \"A\"; /; "},
+        {"^2", "RCL \"B\"; 2; 1/X; Y^X; "},
+    };
+    auto chain_of = [](const char *link, int links) {
+        std::string text = "X";
+        for (int i = 0; i < links; i++) text += link;
+        return text + "=B";
+    };
+    for (const Chain &c : chains) {
+        const std::string text = chain_of(c.link, EQN_MAX_DEPTH - 2);   // the "=" is one level more
+        std::string lines;
+        run_on_small_stack([&] { lines = isolated(text, "X"); });
+        EXPECT_EQ(lines.substr(0, std::strlen(c.first_lines)), c.first_lines) << c.link << ": " << lines.substr(0, 60);
+        EXPECT_EQ(isolated(chain_of(c.link, EQN_MAX_DEPTH - 1), "X").substr(0, 60), "ERR") << c.link << ": one level too deep";
+    }
 }
 
 TEST_F(EqnIsolate, NoDirectSolution) {

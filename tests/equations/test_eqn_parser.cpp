@@ -9,6 +9,7 @@
 #include "equations/eqn_parser.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
+#include "small_stack.h"
 
 namespace {
 
@@ -343,6 +344,58 @@ TEST(EqnParser, NestingLimit) {
     std::string ifs;
     for (int i = 0; i < EQN_MAX_DEPTH; i++) ifs += "IF(A<B:";
     EXPECT_EQ(parsed(ifs).substr(0, 4), "ERR@");
+}
+
+// Deep texts of each recursive form fail at one of their own tokens, on the
+// main thread and on a thread with a small stack, however deep they go: the
+// parser stops where the native stack would run out, before the level limit
+// when the stack is smaller than the limit needs.
+TEST(EqnParser, DeepTextsFailAtATokenWithoutExhaustingTheStack) {
+    struct Deep {
+        const char *open;   // repeated
+        int times;
+        char at;            // the character the error points at
+    } deeps[] = {
+        {"(", 1500, '('},
+        {"(", 200000, '('},
+        {"SIN(", 50000, 'S'},
+        {"-", 300000, '-'},
+        {"{", 50000, '{'},
+        {"[", 50000, '['},
+        {"IF(A<B:", 20000, 'A'},   // at the condition that no longer fits
+        {"XEQ(F:", 20000, 'X'},
+        {"2^", 100000, '2'},
+    };
+    for (const Deep &d : deeps) {
+        std::string text;
+        for (int i = 0; i < d.times; i++) text += d.open;
+        text += "A";
+        auto check_text = [&] {
+            bool mode = false, given = false;
+            int pos = -5;
+            Evaluator *tree = parse_equation_text(text.data(), static_cast<int>(text.size()), &mode, &given, &pos);
+            EXPECT_EQ(tree, nullptr) << d.open;
+            delete tree;
+            ASSERT_GE(pos, 0) << d.open << ": a parse error, not a want of memory";
+            ASSERT_LT(pos, static_cast<int>(text.size())) << d.open;
+            EXPECT_EQ(text[pos], d.at) << d.open << " at " << pos;
+        };
+        check_text();
+        run_on_small_stack(check_text);
+    }
+}
+
+// On a small stack a nesting that fits still parses: the budget is what
+// the stack holds, not a fraction of the level limit.
+TEST(EqnParser, ModerateNestingParsesOnASmallStack) {
+    std::string text = std::string(100, '(') + "A" + std::string(100, ')');
+    std::string sins;
+    for (int i = 0; i < 30; i++) sins += "SIN(";
+    sins += "A" + std::string(30, ')');
+    run_on_small_stack([&] {
+        EXPECT_EQ(parsed(text), "A");
+        EXPECT_EQ(parsed(sins).substr(0, 24), "InvertibleUnaryFunction[");
+    });
 }
 
 TEST(EqnParser, OutOfMemoryGivesMinusOneAndLeaksNothing) {
