@@ -9,7 +9,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 targets=$(find "$build" -maxdepth 1 -type f -executable -name 'fuzz_*' | sort)
-[ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
+# Every target in tests/fuzz/ must have been built for both builds: a run
+# that quietly skips one (or all) would pass without fuzzing anything.
+missing=0
+for src in "$root"/tests/fuzz/fuzz_*.cpp; do
+  for kind in decimal binary; do
+    exe="$build/$(basename "$src" .cpp)_$kind"
+    [ -x "$exe" ] || { echo "fuzz target not built: $exe"; missing=1; }
+  done
+done
+[ -n "$targets" ] || { echo "no fuzz targets in $build"; exit 1; }
+[ "$missing" = 0 ] || exit 1
 pids=()
 for t in $targets; do
   name=$(basename "$t")

@@ -1,22 +1,47 @@
-// Arbitrary bytes as equation text in both modes; every tree that comes out
-// is walked by the tree operations, copied and freed.  A short input is
-// also repeated into deep nesting.
+// Arbitrary bytes as equation text in both modes, made into an equation as
+// the calculator makes every one it runs: parsed, then compiled by the code
+// generator into its program, whose steps are read back.  Every tree that
+// comes out is also walked by the tree operations, copied and freed.  A
+// short input is also repeated into deep nesting.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/program.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_nodes.h"
+#include "host/host_reset.h"
+#include "host/key_driver.h"
+#include "numbers/directory.h"
 #include "numbers/flags.h"
-#include "numbers/real.h"
+#include "numbers/value.h"
+
+// The compiled program reads back step by step up to its END.
+static void read_program(int slot) {
+    ProgramEntry *e = prog_entry(DIR_EQUATIONS_ID, slot);
+    if (e == nullptr || e->code == nullptr) __builtin_trap();
+    int offset = 0;
+    for (;;) {
+        const int at = offset;
+        int command;
+        CommandArg arg;
+        prog_fetch_step_in(e, &offset, &command, &arg, false, nullptr);
+        if (command == CMD_END) return;
+        if (offset <= at || offset > e->code_length) __builtin_trap();
+    }
+}
 
 static void walk(const std::string &text, bool comp) {
-    bool mode = comp, given = false;
     int pos = 0;
-    Evaluator *tree = parse_equation_text(text.data(), static_cast<int>(text.size()), &mode, &given, &pos);
-    if (tree == nullptr) {
-        if (pos < -1 || pos > static_cast<int>(text.size())) __builtin_trap();
+    EquationValue *v = val_new_equation(text.data(), static_cast<int>(text.size()), comp, &pos);
+    if (v == nullptr) {
+        // a tree that parses and cannot be compiled is a fault of ours, not of the text
+        if (pos == EQN_POS_NOT_COMPILABLE || pos < -1 || pos > static_cast<int>(text.size())) __builtin_trap();
         return;
     }
+    read_program(v->eqn->slot);
+    Evaluator *tree = v->eqn->tree->copy_tree(nullptr);
+    val_free(v);
     EqnNames vars, locals;
     tree->gather_names(&vars, &locals);
     if (!locals.empty()) __builtin_trap();
@@ -35,7 +60,8 @@ static void walk(const std::string &text, bool comp) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        real_init_constants();
+        host_reset_all();
+        drv_start();   // the equations' directory the programs go to
         ready = true;
     }
     if (size > 20000) return 0;

@@ -1,5 +1,7 @@
 // The fuzz targets that go through the file readers: a scratch folder made
-// once per process, and the input written to a file in it.
+// once per process, and the input written to a file in it.  The folder is
+// in memory where the system offers a memory file system: every run writes
+// and renames files, which a disk makes slow.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +14,11 @@
 inline std::string fuzz_scratch_folder() {
     static std::string folder;
     if (folder.empty()) {
-        char name[] = "/tmp/vornak-fuzz-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
+        char in_memory[] = "/dev/shm/vornak-fuzz-XXXXXX";
+        char on_disk[] = "/tmp/vornak-fuzz-XXXXXX";
+        const char *name = mkdtemp(in_memory);
+        if (name == nullptr) name = mkdtemp(on_disk);
+        if (name == nullptr) std::abort();
         folder = name;
         std::atexit([] {
             std::error_code ignored;
