@@ -112,14 +112,17 @@ ErrorCode num_factorial_real(const CalcReal &x, CalcReal *out) {
     if (real_lt(x, zero()) || !is_whole(x)) return E_INVALID_DATA;
     // Beyond 30! (18! in the binary build) the product no longer fits in
     // the number's digits and every further factor would round again; the
-    // accurate gamma gives the digits a product of exact integers would.
+    // accurate kernel gives the digits a product of exact integers would.
 #if VORNAK_BINARY
     const int exact_product_last = 18;
 #else
     const int exact_product_last = 30;
 #endif
     if (real_gt(x, real_from_int(exact_product_last))) {
-        CalcReal g = real_gamma(x + one());
+        // the factorial's own product where it is short, gamma beyond (an
+        // overflow in both builds)
+        CalcReal g = real_le(x, real_from_int(3000)) ? real_mpfr_unary(MPFR_FN_FACTORIAL, x)
+                                                     : real_gamma(x + one());
         if (ErrorCode e = num_range(&g)) return e;
         *out = g;
         return E_NONE;

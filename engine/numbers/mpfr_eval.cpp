@@ -8,13 +8,17 @@ constexpr mpfr_prec_t GUARD_BITS = 32;
 
 struct Scratch {
     mpfr_t a, b;
+    mpfr_t ln10;   // kept: MPFR does not keep it as it keeps pi
     Scratch() {
         mpfr_init2(a, 64);
         mpfr_init2(b, 64);
+        mpfr_init2(ln10, 64);
+        mpfr_log_ui(ln10, 10, MPFR_RNDN);
     }
     ~Scratch() {
         mpfr_clear(a);
         mpfr_clear(b);
+        mpfr_clear(ln10);
     }
 };
 
@@ -24,6 +28,16 @@ Scratch &scratch() {
 }
 
 int inexact(int ternary) { return ternary != 0 ? 1 : 0; }
+
+// ln 10 with at least bits bits.
+mpfr_srcptr ln10(mpfr_prec_t bits) {
+    Scratch &s = scratch();
+    if (mpfr_get_prec(s.ln10) < bits) {
+        mpfr_set_prec(s.ln10, bits);
+        mpfr_log_ui(s.ln10, 10, MPFR_RNDN);
+    }
+    return s.ln10;
+}
 
 }  // namespace
 
@@ -38,7 +52,26 @@ int mpfr_eval_unary(MpfrFunction f, mpfr_ptr r, mpfr_srcptr x) {
     case MPFR_FN_EXPM1: return inexact(mpfr_expm1(r, x, N));
     case MPFR_FN_LN: return inexact(mpfr_log(r, x, N));
     case MPFR_FN_LN1P: return inexact(mpfr_log1p(r, x, N));
-    case MPFR_FN_LOG10: return inexact(mpfr_log10(r, x, N));
+    case MPFR_FN_LOG10: {
+        // ln x / ln 10 with guard bits: MPFR's own works ln 10 again at each call
+        if (mpfr_cmp_ui(x, 1) == 0) return inexact(mpfr_set_ui(r, 0, N));
+        Scratch &s = scratch();
+        const mpfr_prec_t bits = mpfr_get_prec(r) + GUARD_BITS;
+        mpfr_set_prec(s.a, bits);
+        mpfr_log(s.a, x, N);
+        mpfr_div(r, s.a, ln10(bits), N);
+        return 1;
+    }
+    case MPFR_FN_EXP10: {
+        // e^(x ln 10): x ln 10 is below 2^14 wherever the result is finite,
+        // so 48 guard bits leave its rounding far below the result's unit
+        Scratch &s = scratch();
+        const mpfr_prec_t bits = mpfr_get_prec(r) + 48;
+        mpfr_set_prec(s.a, bits);
+        mpfr_mul(s.a, x, ln10(bits), N);
+        mpfr_exp(r, s.a, N);
+        return 1;
+    }
     case MPFR_FN_GAMMA: return inexact(mpfr_gamma(r, x, N));
     case MPFR_FN_ASIN: return inexact(mpfr_asin(r, x, N));
     case MPFR_FN_ACOS: return inexact(mpfr_acos(r, x, N));
@@ -49,6 +82,7 @@ int mpfr_eval_unary(MpfrFunction f, mpfr_ptr r, mpfr_srcptr x) {
     case MPFR_FN_ASINH: return inexact(mpfr_asinh(r, x, N));
     case MPFR_FN_ACOSH: return inexact(mpfr_acosh(r, x, N));
     case MPFR_FN_ATANH: return inexact(mpfr_atanh(r, x, N));
+    case MPFR_FN_FACTORIAL: return inexact(mpfr_fac_ui(r, mpfr_get_ui(x, MPFR_RNDN), N));
     case MPFR_FN_RADIANS:
     case MPFR_FN_UNITS: return inexact(mpfr_set(r, x, N));
     }

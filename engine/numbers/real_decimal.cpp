@@ -327,7 +327,8 @@ library:
     // with a whole exponent keeps its sign); the library's special values
     // for the rest
     if (real_isfinite(x) && real_isfinite(y) && !real_iszero(x)) {
-        CalcReal r = real_mpfr_pow(x, y);
+        // 10^y through the exponential: the general power costs more
+        CalcReal r = real_eq(x, real_from_int(10)) ? real_mpfr_unary(MPFR_FN_EXP10, y) : real_mpfr_pow(x, y);
         if (!real_isnan(r)) return r;
     }
     return R(bid128_pow(B(x), B(y)));

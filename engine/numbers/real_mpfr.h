@@ -19,6 +19,8 @@ enum MpfrFunction : int { MPFR_FN_SIN, MPFR_FN_COS, MPFR_FN_TAN, MPFR_FN_EXP, MP
                           MPFR_FN_ASIN, MPFR_FN_ACOS, MPFR_FN_ATAN, MPFR_FN_COT, MPFR_FN_EXPM1,
                           MPFR_FN_LN, MPFR_FN_LN1P, MPFR_FN_LOG10, MPFR_FN_SINH, MPFR_FN_COSH,
                           MPFR_FN_TANH, MPFR_FN_ASINH, MPFR_FN_ACOSH, MPFR_FN_ATANH,
+                          MPFR_FN_FACTORIAL,   // of a whole x below 2^32
+                          MPFR_FN_EXP10,
                           // for real_mpfr_angle only: the angle in radians, and radians in the units
                           MPFR_FN_RADIANS, MPFR_FN_UNITS };
 
