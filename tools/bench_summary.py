@@ -125,6 +125,13 @@ def main():
         if "numpy_ms" in python:
             row("  command / numpy solve", "", f"{b / python['numpy_ms']:.1f}x", "recorded")
 
+    # Each real function's cost per call through its command.
+    for name in [n for n in dec if n.startswith("BM_Function/")]:
+        if not both(name):
+            continue
+        d, b = us(dec[name]), us(binr[name])
+        row(name.split("/", 1)[1] + " per call (us)", f"{d:.2f}", f"{b:.2f}", "<= 10 us decimal: " + verdict(d <= 10))
+
     widths = [max(len(r[i]) for r in rows + [("what", "decimal", "binary", "target")]) for i in range(4)]
     line = lambda r: "  ".join(c.ljust(w) if i in (0, 3) else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths)))
     print(line(("what", "decimal", "binary", "target")))

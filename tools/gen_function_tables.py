@@ -20,12 +20,14 @@ Run from the repository root:  python3 tools/gen_function_tables.py
 """
 import decimal
 import math
+import sys
 from fractions import Fraction
 
 import mpmath
 from mpmath import mp, mpf, mpc
 
 D128 = decimal.Context(prec=34, Emax=6144, Emin=-6143, rounding=decimal.ROUND_HALF_EVEN, clamp=1)
+sys.set_int_max_str_digits(0)   # huge arguments are read through long integers
 DEC_MAX = decimal.Decimal("9.999999999999999999999999999999999E6144")
 
 
@@ -57,7 +59,7 @@ class Build:
             if math.isinf(f):
                 return None
             return repr(f)
-        d = D128.plus(decimal.Decimal(mpmath.nstr(x, 60, min_fixed=1, max_fixed=0)))
+        d = D128.plus(decimal.Decimal(mpmath.nstr(x, REF_DIGITS, min_fixed=1, max_fixed=0)))
         if d.is_infinite() or abs(d) > DEC_MAX:
             return None
         if d.adjusted() < -6143:
@@ -69,15 +71,19 @@ def to_mp(fr):
     return mpf(fr.numerator) / fr.denominator
 
 
+# Digits of the references beyond the arguments' own (80 for the random tables).
+REF_DIGITS = 60
+
+
 def precision_for(*frs):
-    """Digits that hold every argument exactly and leave 60 beyond it."""
-    digits = 60
+    """Digits that hold every argument exactly and leave REF_DIGITS beyond it."""
+    digits = REF_DIGITS
     for fr in frs:
         if fr != 0:
             mag = abs(fr)
             bits = mag.numerator.bit_length() - mag.denominator.bit_length()
             e = int(bits * 0.30103) + 2 if bits > 0 else 0
-            digits = max(digits, e + 60)
+            digits = max(digits, e + REF_DIGITS)
     return digits
 
 
@@ -168,6 +174,7 @@ FUNCS = {
     "ATANH": cplx_or_real(mp.atanh, lambda x: -1 < x < 1),
     "GAMMA": lambda x, m: mp.gamma(x),
     "N!": lambda x, m: mp.factorial(x),
+    "%CH": None,   # worked on the exact arguments in expected()
     "->DEG": lambda x, m: x * 180 / mp.pi,
     "->RAD": lambda x, m: x * mp.pi / 180,
 }
@@ -536,6 +543,24 @@ for n, k in [(5, 2), (52, 5), (10, 0), (10, 10), (30, 15), (100, 3), (1000, 500)
     row("COMB", str(k), str(n), tol="2", expect=None)
     row("PERM", str(min(k, 40)), str(n), tol="2", expect=None)
 
+# Counting is exact while the result fits and rounded once beyond: every k of
+# a few n whose middle counts come near 10^33 (C(112, 56) ends in ...784).
+for n in (112, 150, 199):
+    for k in range(n + 1):
+        row("COMB", str(k), str(n), tol="0/1")
+for n, k in [(112, 20), (112, 30), (150, 27), (199, 15), (34, 34), (40, 25)]:
+    row("PERM", str(k), str(n), tol="0/1")
+
+# The tiniest arguments of the inverse hyperbolic sine keep their digits and
+# sign; a negative base to a whole power keeps its digits.
+ONLY = "d"
+for x in ["1.5E-4965", "-1.5E-4965", "-1E-4935", "7.123456789E-6000", "-1E-6176", "1E-6176"]:
+    row("ASINH", x, tol="0/1")
+ONLY = None
+for y, x in [("-1.0001", "100001"), ("-1.0001", "100000"), ("-1.0001", "-99999"), ("-0.99", "12345"),
+             ("-1.000000001", "2000000001"), ("-3.14159", "-301")]:
+    row("Y^X", x, y, tol="0/1")
+
 
 # ---- evaluation -------------------------------------------------------------------------------
 def parse(build, text):
@@ -576,6 +601,9 @@ def expected(build, func, mode, x, y):
         n, k = int(y), int(x)
         v = math.comb(n, k) if func == "COMB" else math.perm(n, k)
         return build.round(mpf(v))
+    if func == "%CH":
+        v = (x - y) / y * 100
+        return build.round(mpf(v.numerator) / v.denominator)
     if func == "Y^X":
         r = y_pow_x(mp_of(y), xm, mode)
     else:
@@ -583,13 +611,13 @@ def expected(build, func, mode, x, y):
     return fmt_result(build, r)
 
 
-def write(binary, path):
+def write(binary, path, rows=None, title="Scientific-function references"):
     build = Build(binary)
     out = [
-        "# Scientific-function references, written by tools/gen_function_tables.py.",
+        "# " + title + ", written by tools/gen_function_tables.py.",
         "# FUNC MODE FLAGS TOL X Y = EXPECT (see the script for the columns)",
     ]
-    for func, mode, flags, tol, xt, yt, e, only in ROWS:
+    for func, mode, flags, tol, xt, yt, e, only in (ROWS if rows is None else rows):
         if only and only != ("b" if binary else "d"):
             continue
         if binary and any(math.isinf(float(t)) for t in (xt + ":" + yt).split(":") if t != "-"):
@@ -644,7 +672,186 @@ def write_ran(path):
         f.write("\n".join(out) + "\n")
 
 
+
+# ---- random arguments over each function's whole range ------------------------------------
+# Several hundred a function, drawn for each build within its own range.  The
+# decimal build must give the correctly rounded result (tolerance 0: equal to
+# the reference), the binary build one within a unit of the double; an
+# argument whose result overflows must give Out of Range.
+RANDOM_COUNT = 300
+RANDOM_ANGLE_COUNT = 100   # each of degrees and grads
+
+
+class Ranges:
+    def __init__(self, binary):
+        self.binary = binary
+        self.digits = 17 if binary else 34
+        self.emax = 307 if binary else 6144       # decimal exponents of the arguments
+        self.emin = -307 if binary else -6143
+        self.ln_max = mpf("709.78") if binary else mpf("14149.7")
+        self.gamma_max = 171 if binary else 2124
+        self.max = mpf("1.7976931348623157e308") if binary else mpf(str(DEC_MAX))
+        self.min_normal = mpf("2.2250738585072014e-308") if binary else mpf("1e-6143")
+
+
+def rand_number(rng, rg, e_lo, e_hi, sign=1):
+    """A number with random digits, its decimal exponent uniform in [e_lo, e_hi]."""
+    digits = "".join(rng.choice("0123456789") for _ in range(rg.digits - 1))
+    text = "%d.%sE%d" % (rng.randint(1, 9), digits, rng.randint(e_lo, e_hi))
+    if sign < 0 or (sign == 0 and rng.random() < 0.5):
+        text = "-" + text
+    return text
+
+
+def rand_uniform(rng, rg, lo, hi):
+    """A number uniform in [lo, hi] with the build's digits."""
+    v = mpf(lo) + (mpf(hi) - mpf(lo)) * mpf(rng.random())
+    return mpmath.nstr(v, rg.digits, min_fixed=1, max_fixed=0) if v != 0 else "0"
+
+
+def random_rows(binary):
+    rng = __import__("random").Random(50 + binary)
+    rg = Ranges(binary)
+    rows = []
+    lnmax = float(rg.ln_max)
+    lg = float(rg.ln_max / mp.log(10))
+
+    def add(func, gen, count=RANDOM_COUNT, mode="R"):
+        for _ in range(count):
+            x, y = gen()
+            rows.append((func, mode, "-", "0/1", x, y, None, None))
+
+    def mix(*gens):
+        return lambda: rng.choice(gens)()
+
+    def full(sign=0):
+        return lambda: (rand_number(rng, rg, rg.emin, rg.emax, sign), "-")
+
+    def small(e_lo=-40, e_hi=0, sign=0):
+        return lambda: (rand_number(rng, rg, e_lo, e_hi, sign), "-")
+
+    def uni(lo, hi):
+        return lambda: (rand_uniform(rng, rg, lo, hi), "-")
+
+    near_one = uni(0.999, 1.001)
+    add("LN", mix(full(1), small(-5, 5, 1), near_one))
+    add("LOG", mix(full(1), small(-5, 5, 1), near_one))
+    add("E^X", mix(uni(-lnmax * 1.001, lnmax * 1.001), small(-30, 2)))
+    add("10^X", mix(uni(-lg * 1.001, lg * 1.001), small(-30, 2)))
+    add("E^X-1", mix(uni(-300, lnmax * 1.001), small(-40, 1)))
+    add("LN1+X", mix(full(1), small(-40, -1), uni(-0.999999, 0)))
+    for f in ("SIN", "COS", "TAN"):
+        add(f, mix(small(-30, 6), uni(-10, 10), small(6, 40), full()))
+        for mode in "DG":
+            add(f, mix(uni(-720, 720), small(-20, 3), small(3, 30)), RANDOM_ANGLE_COUNT, mode)
+    for f in ("ASIN", "ACOS"):
+        add(f, mix(uni(-1, 1), small(-40, -1)))
+        for mode in "DG":
+            add(f, mix(uni(-1, 1), small(-30, -1)), RANDOM_ANGLE_COUNT, mode)
+    add("ATAN", mix(full(), small(-3, 3)))
+    for mode in "DG":
+        add("ATAN", mix(full(), small(-3, 3)), RANDOM_ANGLE_COUNT, mode)
+    add("SINH", mix(uni(-lnmax * 1.001, lnmax * 1.001), small(-40, 1)))
+    add("COSH", mix(uni(-lnmax * 1.001, lnmax * 1.001), small(-40, 1)))
+    add("TANH", mix(small(-40, 2), uni(-40, 40), full()))
+    # the tiniest arguments too, whose inverse sine is the argument itself
+    add("ASINH", mix(full(), small(-3, 3), small(rg.emin, rg.emin + 300)))
+    add("ACOSH", mix(lambda: (str(1 + abs(mpf(rand_number(rng, rg, -35, -1)))), "-"),
+                     small(0, rg.emax, 1), uni(1, 10)))
+    add("ATANH", mix(uni(-1, 1), small(-40, -1),
+                     lambda: (str(1 - mpf(rand_number(rng, rg, 2 - rg.digits, -2, 1))), "-")))
+
+    def gamma_arg():
+        v = rand_uniform(rng, rg, -180, rg.gamma_max + 1)
+        return v, "-"
+    add("GAMMA", mix(gamma_arg, small(-30, 0)))
+    add("N!", lambda: (str(rng.randint(0, rg.gamma_max + 20)), "-"))
+
+    def count_args():
+        n = rng.choice([rng.randint(0, 200), rng.randint(0, 3000)])
+        return str(rng.randint(0, n)), str(n)
+    add("COMB", count_args)
+    add("PERM", count_args)
+
+    def pct_args():
+        y = rand_number(rng, rg, rg.emin + 40, rg.emax - 40, 0)
+        e = int(decimal.Decimal(y).adjusted())
+        kind = rng.random()
+        if kind < 0.3:
+            # a nearby x: the difference cancels digits
+            x = str(mpf(y) * (1 + mpf(rng.uniform(-1, 1)) * mpf(10) ** rng.randint(-30, 0)))
+        elif kind < 0.9:
+            # within a few powers of ten of y: each step of the formula rounds
+            x = rand_number(rng, rg, e - 6, e + 6, 0)
+        else:
+            x = rand_number(rng, rg, rg.emin + 5, rg.emax - 5, 0)
+        return x, y
+    add("%CH", pct_args)
+
+    def pow_args():
+        # a base and an exponent whose power lies in (or just past) the range
+        b = rand_number(rng, rg, -40, 40, 1) if rng.random() < 0.7 else rand_uniform(rng, rg, 0.5, 2)
+        target = rng.uniform(-lg * 1.002, lg * 1.002)
+        lb = mp.log10(mpf(b))
+        if lb == 0:
+            return "2", b
+        x = mpmath.nstr(target / lb, rg.digits)
+        return x, b
+
+    def negative_base():
+        # a negative base to a whole exponent: the sign from the exponent's parity
+        b = "-" + rand_uniform(rng, rg, 0.9, 1.1)
+        n = rng.randint(-200000, 200000)
+        return str(n), b
+    add("Y^X", mix(pow_args, pow_args, negative_base))
+    return rows
+
+
+def random_expected(build, rg, func, mode, x, y):
+    """The reference text, E2 for an overflow, None for an underflow (not checked)."""
+    fr = [v for v in (x, y) if v is not None]
+    mp.dps = precision_for(*fr)
+    if func in ("COMB", "PERM"):
+        n, k = int(y), int(x)
+        r = mpf(math.comb(n, k) if func == "COMB" else math.perm(n, k))
+    elif func == "%CH":
+        v = (x - y) / y * 100
+        r = mpf(v.numerator) / v.denominator
+    elif func == "Y^X":
+        r = y_pow_x(to_mp(y), to_mp(x), mode)
+    else:
+        r = FUNCS[func](to_mp(x), mode)
+    if isinstance(r, mpc):
+        raise ValueError("%s %s %s gives a complex number" % (func, float(x), y and float(y)))
+    if abs(r) > rg.max:
+        return "E2"
+    if r != 0 and abs(r) < rg.min_normal:
+        return None
+    return build.round(r)
+
+
+def write_random(binary, path):
+    global REF_DIGITS
+    REF_DIGITS = 80
+    build = Build(binary)
+    rg = Ranges(binary)
+    out = ["# Random arguments over each function's range, written by tools/gen_function_tables.py.",
+           "# FUNC MODE FLAGS TOL X Y = EXPECT (see the script for the columns)"]
+    for func, mode, flags, tol, xt, yt, _, _ in random_rows(binary):
+        x, xs = parse(build, xt)
+        y, ys = parse(build, yt)
+        e = random_expected(build, rg, func, mode, x, y)
+        if e is None:
+            continue
+        out.append(" ".join([func, mode, flags, tol, xs, ys or "-", "=", e]))
+    REF_DIGITS = 60
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
 if __name__ == "__main__":
     write(False, "tests/data/functions_decimal.txt")
     write(True, "tests/data/functions_binary.txt")
     write_ran("tests/data/ran_sequence.txt")
+    write_random(False, "tests/data/functions_random_decimal.txt")
+    write_random(True, "tests/data/functions_random_binary.txt")

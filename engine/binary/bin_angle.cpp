@@ -1,14 +1,16 @@
 // The binary build's tangent in degrees and grads, on doubles.
 //
 // The reduction by fmod is exact, so odd multiples of a quarter turn are
-// caught before any rounding; near the pole the reciprocal of the tangent of
-// the complement keeps the digits that the conversion to radians would lose.
+// caught before any rounding; the folded angle's tangent is then the
+// accurate kernel's, rounded once (a rounded conversion to radians costs
+// units of the double, and near the pole many).
 #include <cmath>
 
 #include "binary/bin_backend.h"
 #include "core/errors.h"
 #include "numbers/flags.h"
 #include "numbers/real.h"
+#include "numbers/real_mpfr.h"
 
 int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
     double t;
@@ -17,8 +19,6 @@ int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
     } else {
         const bool grads = flag_is_set(FLAG_GRAD);
         const double quarter = grads ? 100 : 90;
-        const double per_rad = grads ? 63.66197723675813 : 57.29577951308232;
-        const double complement_from = grads ? 89 : 80;  // 80.1 and 80 degrees
         double a = std::fabs(angle);
         bool negate = angle < 0;
         a = bin_fmod_int(2 * static_cast<int>(quarter), a);
@@ -27,7 +27,7 @@ int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
             a = 2 * quarter - a;
             negate = !negate;
         }
-        t = a > complement_from ? 1 / std::tan((quarter - a) / per_rad) : std::tan(a / per_rad);
+        t = real_mpfr_angle(MPFR_FN_TAN, real_from_double(a), 2 * static_cast<int>(quarter)).v;
         if (negate) t = -t;
     }
     if (!bin_is_nan(t) && !bin_is_inf(t)) {

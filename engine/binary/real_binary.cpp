@@ -9,6 +9,7 @@
 #include "binary/bin_backend.h"
 #include "numbers/bid_api.h"
 #include "numbers/real.h"
+#include "numbers/real_mpfr.h"
 
 static_assert(sizeof(CalcReal) == 8, "CalcReal is a double");
 
@@ -181,5 +182,6 @@ CalcReal real_tanh(const CalcReal &a) { return R(std::tanh(a.v)); }
 CalcReal real_asinh(const CalcReal &a) { return R(std::asinh(a.v)); }
 CalcReal real_acosh(const CalcReal &a) { return R(std::acosh(a.v)); }
 CalcReal real_atanh(const CalcReal &a) { return R(std::atanh(a.v)); }
-CalcReal real_gamma(const CalcReal &a) { return R(std::tgamma(a.v)); }
+// The C library's gamma is several units of a double off.
+CalcReal real_gamma(const CalcReal &a) { return real_mpfr_unary(MPFR_FN_GAMMA, a); }
 CalcReal real_pow(const CalcReal &x, const CalcReal &y) { return R(std::pow(x.v, y.v)); }

@@ -16,6 +16,7 @@
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
 #include "numbers/random_hms.h"
+#include "numbers/real_mpfr.h"
 #include "numbers/real_parse.h"
 #include "numbers/reg_access.h"
 #include "numbers/stack.h"
@@ -143,7 +144,8 @@ ErrorCode cmd_pct_ch(CommandArg *) {
     CalcReal p;
     if (ErrorCode e = unit_convert(yv, xv, &p)) return e;
     if (real_iszero(y)) return E_DIVIDE_BY_0;
-    CalcReal r = (p - y) / y * real_from_int(100);
+    // one rounding: the plain formula rounds three times
+    CalcReal r = real_mpfr_percent_change(y, p);
     if (ErrorCode e = num_range(&r)) return e;
     return num_real_to_x(r);
 }

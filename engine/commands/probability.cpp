@@ -31,19 +31,13 @@ ErrorCode count_args(CalcReal *n, CalcReal *k) {
     return E_NONE;
 }
 
-// The decimal build's running product is exact while it fits in 34 digits;
-// a larger result has been rounded at every factor since, so it is worked
-// again with more bits and rounded once.
+// The running product decides only overflow: once it passes the
+// number's digits it is rounded at every factor, and a quotient of COMB
+// can be rounded even where the result fits.  The result is worked again
+// with more bits, exact while it fits and else rounded once.
 CalcReal count_rounded_once(const CalcReal &p, const CalcReal &n, const CalcReal &k, bool comb) {
-#if VORNAK_BINARY
-    (void)n;
-    (void)k;
-    (void)comb;
-    return p;
-#else
-    if (real_isinf(p) || real_same_bits(p, REAL_POS_HUGE) || real_lt(p, real_from_string("1E33"))) return p;
+    if (real_isinf(p) || real_same_bits(p, REAL_POS_HUGE)) return p;
     return real_mpfr_count(n, k, comb);
-#endif
 }
 
 ErrorCode count_result(const CalcReal &p) {
@@ -84,9 +78,8 @@ ErrorCode cmd_comb(CommandArg *) {
         p = p / i;
     }
     if (!clamped) {
-        p = p * c;
+        p = count_rounded_once(p * c, n0, k0, true);
         if (ErrorCode e = num_range(&p)) return e;
-        p = count_rounded_once(p, n0, k0, true);
     }
     return count_result(p);
 }
@@ -107,24 +100,33 @@ ErrorCode cmd_perm(CommandArg *) {
         }
         k = k - one();
     }
-    if (!clamped) p = count_rounded_once(p, n0, k0, false);
+    if (!clamped) {
+        p = count_rounded_once(p, n0, k0, false);
+        if (ErrorCode e = num_range(&p)) return e;
+    }
     return count_result(p);
 }
 
 // ---- N! and GAMMA -------------------------------------------------------------------
 ErrorCode num_factorial_real(const CalcReal &x, CalcReal *out) {
     if (real_lt(x, zero()) || !is_whole(x)) return E_INVALID_DATA;
-#if !VORNAK_BINARY
-    // Beyond 30! the product no longer fits in 34 digits and every further
-    // factor would round again; the correctly rounded gamma gives the
-    // digits a product of exact integers would.
-    if (real_gt(x, real_from_int(30))) {
-        CalcReal g = real_gamma(x + one());
+    // Beyond 30! (18! in the binary build) the product no longer fits in
+    // the number's digits and every further factor would round again; the
+    // accurate kernel gives the digits a product of exact integers would.
+#if VORNAK_BINARY
+    const int exact_product_last = 18;
+#else
+    const int exact_product_last = 30;
+#endif
+    if (real_gt(x, real_from_int(exact_product_last))) {
+        // the factorial's own product where it is short, gamma beyond (an
+        // overflow in both builds)
+        CalcReal g = real_le(x, real_from_int(3000)) ? real_mpfr_unary(MPFR_FN_FACTORIAL, x)
+                                                     : real_gamma(x + one());
         if (ErrorCode e = num_range(&g)) return e;
         *out = g;
         return E_NONE;
     }
-#endif
     CalcReal p = one(), n = x;
     while (real_gt(n, one())) {
         p = p * n;

@@ -22,19 +22,14 @@ namespace {
 
 CalcReal zero() { return real_from_int(0); }
 
-// An inverse function's radian result in the angle mode.  The decimal build
-// takes it with one rounding: a rounded 180/pi would cost a digit.
+// An inverse function's radian result in the angle mode, taken with one
+// rounding: a rounded 180/pi would cost a digit.
 CalcReal inverse_in_mode(CalcReal (*rad_fn)(const CalcReal &), MpfrFunction f, const CalcReal &x) {
-#if VORNAK_BINARY
-    (void)f;
-    return real_rad_to_mode(rad_fn(x));
-#else
     switch (num_angle_mode()) {
     case ANGLE_DEG: return real_mpfr_angle(f, x, 180);
     case ANGLE_GRAD: return real_mpfr_angle(f, x, 200);
     default: return rad_fn(x);
     }
-#endif
 }
 
 // A quarter, an eighth and a half turn in the current non-radian mode.

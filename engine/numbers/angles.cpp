@@ -1,10 +1,11 @@
 // Angles in the three modes.
 //
 // The degree and grad functions fold the angle into the first octant before
-// the library sees it: multiples of a quarter turn then reach the library as
-// 0, whose sine is 0 and cosine 1, which is what makes the quadrant points
-// exact.  The binary build runs the same steps on doubles with fixed factors;
-// only its tangent is a kernel of its own (bin_tan_angle_mode).
+// the kernel sees it: multiples of a quarter turn then reach the kernel as 0,
+// whose sine is 0 and cosine 1, which is what makes the quadrant points
+// exact.  The folded angle's function is then the accurate kernel's, rounded
+// once.  The binary build runs the same steps on doubles; only its tangent's
+// folding is code of its own (bin_tan_angle_mode).
 #include "numbers/angles.h"
 
 #include "numbers/real_mpfr.h"
@@ -24,23 +25,9 @@ AngleMode angle_mode() {
     return MODE_DEGREES;
 }
 
-// Degrees or grads per radian, for a half turn of 180 or 200.  The decimal
-// build divides by REAL_PI at each use, which is one rounding; the binary
-// build uses the doubles nearest the true factors.
-CalcReal per_radian(int half_turn) {
-#if VORNAK_BINARY
-    return real_from_double(half_turn == 180 ? 57.29577951308232 : 63.66197723675813);
-#else
-    return real_int_div(half_turn, REAL_PI);
-#endif
-}
-CalcReal deg_per_rad() { return per_radian(180); }
-CalcReal grad_per_rad() { return per_radian(200); }
-
 // One turn described by its quarter: 90 (degrees) or 100 (grads).
 struct Turn {
     int quarter;
-    CalcReal per_rad() const { return per_radian(2 * quarter); }
 };
 constexpr Turn TURN_DEGREES = {90};
 constexpr Turn TURN_GRADS = {100};
@@ -79,13 +66,8 @@ CalcReal sincos_folded(CalcReal a, bool want_sine, const Turn &turn) {
             a = real_sub(quarter, a);
             sine = !sine;
         }
-#if VORNAK_BINARY
-        CalcReal rad = real_div(a, turn.per_rad());
-        r = sine ? real_sin(rad) : real_cos(rad);
-#else
         // one rounding: the division by a rounded 180/pi would add another
         r = real_mpfr_angle(sine ? MPFR_FN_SIN : MPFR_FN_COS, a, 2 * turn.quarter);
-#endif
     }
     return negate ? real_neg(r) : r;
 }
@@ -111,15 +93,16 @@ void polar_factors(const CalcReal &angle, const Turn &turn, CalcReal *cosine, Ca
 }  // namespace
 
 // ---- conversions ----------------------------------------------------------------------
+// Rounded once: a rounded 180/pi would add a rounding of its own.
 CalcReal real_rad_to_mode(const CalcReal &rad) {
     switch (angle_mode()) {
     case MODE_RADIANS: return rad;
-    case MODE_GRADS: return real_mul(rad, grad_per_rad());
-    default: return real_mul(rad, deg_per_rad());
+    case MODE_GRADS: return real_mpfr_angle(MPFR_FN_UNITS, rad, 200);
+    default: return real_mpfr_angle(MPFR_FN_UNITS, rad, 180);
     }
 }
-CalcReal real_rad_to_deg(const CalcReal &rad) { return real_mul(rad, deg_per_rad()); }
-CalcReal real_deg_to_rad(const CalcReal &deg) { return real_div(deg, deg_per_rad()); }
+CalcReal real_rad_to_deg(const CalcReal &rad) { return real_mpfr_angle(MPFR_FN_UNITS, rad, 180); }
+CalcReal real_deg_to_rad(const CalcReal &deg) { return real_mpfr_angle(MPFR_FN_RADIANS, deg, 180); }
 
 void real_rect_to_polar(const CalcReal &x, const CalcReal &y, CalcReal *radius, CalcReal *angle) {
     const CalcReal zero = real_from_int(0);

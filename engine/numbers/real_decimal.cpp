@@ -176,51 +176,82 @@ CalcReal real_nextafter(const CalcReal &a, const CalcReal &b) { return R(bid128_
 
 // ---- elementary functions -------------------------------------------------------------------
 CalcReal real_sqrt(const CalcReal &a) { return R(bid128_sqrt(B(a))); }
-// The library's exponential gives 0 long before the decimal range ends.
-CalcReal real_exp(const CalcReal &a) {
-    if (bid128_quiet_less(B(a), bid128_from_int32(-700))) return real_mpfr_unary(MPFR_FN_EXP, a);
-    return R(bid128_exp(B(a)));
+// Every function with a finite argument is the correctly rounded MPFR
+// kernel's; the library's own results are a unit or more off.  Infinite and
+// NaN arguments, and arguments outside a function's domain, keep the
+// library's special values.
+namespace {
+
+template <class Library>
+CalcReal accurate(MpfrFunction f, const CalcReal &a, Library library) {
+    if (!real_isfinite(a)) return R(library(B(a)));
+    CalcReal r = real_mpfr_unary(f, a);
+    if (real_isnan(r)) return R(library(B(a)));
+    return r;
 }
-CalcReal real_expm1(const CalcReal &a) { return R(bid128_expm1(B(a))); }
-CalcReal real_ln(const CalcReal &a) { return R(bid128_log(B(a))); }
-CalcReal real_log1p(const CalcReal &a) { return R(bid128_log1p(B(a))); }
-CalcReal real_log10(const CalcReal &a) { return R(bid128_log10(B(a))); }
-// The library reduces large arguments with too few digits of pi.
-static bool huge_angle(const CalcReal &a) {
-    return bid128_quiet_greater_equal(B(real_abs(a)), bid128_from_int32(1000000)) != 0;
+
+}  // namespace
+
+CalcReal real_exp(const CalcReal &a) {
+    return accurate(MPFR_FN_EXP, a, [](BID_UINT128 v) { return bid128_exp(v); });
+}
+CalcReal real_expm1(const CalcReal &a) {
+    return accurate(MPFR_FN_EXPM1, a, [](BID_UINT128 v) { return bid128_expm1(v); });
+}
+CalcReal real_ln(const CalcReal &a) {
+    return accurate(MPFR_FN_LN, a, [](BID_UINT128 v) { return bid128_log(v); });
+}
+CalcReal real_log1p(const CalcReal &a) {
+    return accurate(MPFR_FN_LN1P, a, [](BID_UINT128 v) { return bid128_log1p(v); });
+}
+CalcReal real_log10(const CalcReal &a) {
+    return accurate(MPFR_FN_LOG10, a, [](BID_UINT128 v) { return bid128_log10(v); });
 }
 CalcReal real_sin(const CalcReal &a) {
-    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_SIN, a);
-    return R(bid128_sin(B(a)));
+    return accurate(MPFR_FN_SIN, a, [](BID_UINT128 v) { return bid128_sin(v); });
 }
 CalcReal real_cos(const CalcReal &a) {
-    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_COS, a);
-    return R(bid128_cos(B(a)));
+    return accurate(MPFR_FN_COS, a, [](BID_UINT128 v) { return bid128_cos(v); });
 }
 CalcReal real_tan(const CalcReal &a) {
-    if (huge_angle(a)) return real_mpfr_unary(MPFR_FN_TAN, a);
-    return R(bid128_tan(B(a)));
+    return accurate(MPFR_FN_TAN, a, [](BID_UINT128 v) { return bid128_tan(v); });
 }
 void real_sincos(const CalcReal &a, CalcReal *sin_out, CalcReal *cos_out) {
-    // The library has no combined form.
     CalcReal s = real_sin(a), c = real_cos(a);
     *sin_out = s;
     *cos_out = c;
 }
-CalcReal real_asin(const CalcReal &a) { return R(bid128_asin(B(a))); }
+CalcReal real_asin(const CalcReal &a) {
+    return accurate(MPFR_FN_ASIN, a, [](BID_UINT128 v) { return bid128_asin(v); });
+}
 CalcReal real_acos(const CalcReal &a) {
     if (real_eq(a, real_from_int(-1))) return REAL_PI;
-    return R(bid128_acos(B(a)));
+    return accurate(MPFR_FN_ACOS, a, [](BID_UINT128 v) { return bid128_acos(v); });
 }
-CalcReal real_atan(const CalcReal &a) { return R(bid128_atan(B(a))); }
+CalcReal real_atan(const CalcReal &a) {
+    return accurate(MPFR_FN_ATAN, a, [](BID_UINT128 v) { return bid128_atan(v); });
+}
 CalcReal real_atan2(const CalcReal &y, const CalcReal &x) { return R(bid128_atan2(B(y), B(x))); }
 CalcReal real_hypot(const CalcReal &a, const CalcReal &b) { return R(bid128_hypot(B(a), B(b))); }
-CalcReal real_sinh(const CalcReal &a) { return R(bid128_sinh(B(a))); }
-CalcReal real_cosh(const CalcReal &a) { return R(bid128_cosh(B(a))); }
-CalcReal real_tanh(const CalcReal &a) { return R(bid128_tanh(B(a))); }
-CalcReal real_asinh(const CalcReal &a) { return R(bid128_asinh(B(a))); }
-CalcReal real_acosh(const CalcReal &a) { return R(bid128_acosh(B(a))); }
-CalcReal real_atanh(const CalcReal &a) { return R(bid128_atanh(B(a))); }
+CalcReal real_sinh(const CalcReal &a) {
+    return accurate(MPFR_FN_SINH, a, [](BID_UINT128 v) { return bid128_sinh(v); });
+}
+CalcReal real_cosh(const CalcReal &a) {
+    return accurate(MPFR_FN_COSH, a, [](BID_UINT128 v) { return bid128_cosh(v); });
+}
+CalcReal real_tanh(const CalcReal &a) {
+    return accurate(MPFR_FN_TANH, a, [](BID_UINT128 v) { return bid128_tanh(v); });
+}
+// The library's own loses tiny arguments to 0, sign and all.
+CalcReal real_asinh(const CalcReal &a) {
+    return accurate(MPFR_FN_ASINH, a, [](BID_UINT128 v) { return bid128_asinh(v); });
+}
+CalcReal real_acosh(const CalcReal &a) {
+    return accurate(MPFR_FN_ACOSH, a, [](BID_UINT128 v) { return bid128_acosh(v); });
+}
+CalcReal real_atanh(const CalcReal &a) {
+    return accurate(MPFR_FN_ATANH, a, [](BID_UINT128 v) { return bid128_atanh(v); });
+}
 // The library's gamma is off by tens of units in the last place, even at
 // integers, and overflows at the binary double's limit.
 CalcReal real_gamma(const CalcReal &a) { return real_mpfr_unary(MPFR_FN_GAMMA, a); }
@@ -292,14 +323,13 @@ CalcReal real_pow(const CalcReal &x, const CalcReal &y) {
         return negate ? real_neg(r) : r;
     }
 library:
-    // 14. the library is good for small exponents of moderate results only
-    {
-        CalcReal r = R(bid128_pow(B(x), B(y)));
-        if (real_gt(x, real_from_int(0)) && real_isfinite(x) && real_isfinite(y) &&
-            (real_gt(real_abs(y), real_from_int(4)) || !real_isnormal(r) ||
-             real_ilogb(r) > 300 || real_ilogb(r) < -300))
-            return real_mpfr_pow(x, y);
-        return r;
+    // 14. the correctly rounded power of finite numbers (a negative base
+    // with a whole exponent keeps its sign); the library's special values
+    // for the rest
+    if (real_isfinite(x) && real_isfinite(y) && !real_iszero(x)) {
+        // 10^y through the exponential: the general power costs more
+        CalcReal r = real_eq(x, real_from_int(10)) ? real_mpfr_unary(MPFR_FN_EXP10, y) : real_mpfr_pow(x, y);
+        if (!real_isnan(r)) return r;
     }
+    return R(bid128_pow(B(x), B(y)));
 }
-

@@ -4,6 +4,8 @@
 // flags 24 and 74 as given, and compares X with the reference, exactly or
 // within a number of units in the last place.  A row that expects an error
 // also checks that X and LASTx are left as they were.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ const FunctionName function_names[] = {
     {"GAMMA", CMD_GAMMA},     {"N!", CMD_N_FACT},       {"->DEG", CMD_TO_DEG},
     {"->RAD", CMD_TO_RAD},     {"RND", CMD_RND},         {"TRUNC", CMD_TRUNC},
     {"HMS+", CMD_HMS_PLUS},   {"HMS-", CMD_HMS_MINUS},  {"COMB", CMD_COMB},
-    {"PERM", CMD_PERM},
+    {"PERM", CMD_PERM},       {"%CH", CMD_PCT_CH},
 };
 
 // A display format such as FIX2, SCI5, ENG2 or ALL0 into flags 36 to 41;
@@ -102,6 +104,12 @@ std::string text_of(const Value *v) {
     return buf;
 }
 
+// With VORNAK_ULP_REPORT set, every row's error, for tools/accuracy_summary.py.
+void report_error(const RefRow &row, const std::string &error) {
+    if (std::getenv("VORNAK_ULP_REPORT"))
+        std::printf("ULP %s %s%s\n", row.name.c_str(), row.fields[0].c_str(), error.c_str());
+}
+
 class FunctionTables : public RegTest {
 protected:
     // Empty when the row passes, else what went wrong.
@@ -126,12 +134,16 @@ protected:
         ErrorCode e = run(command);
         if (expect[0] == 'E') {
             int want = std::atoi(expect.c_str() + 1);
+            report_error(row, e == want ? " (0 ulp)" : " (error)");
             if (e != want) return "code " + std::to_string(e) + " (result " + (e == 0 ? text_of(level(0)) : "") + ")";
             if (stack_items[stack_top] != x_before || stack_lastx != lastx_before || depth() != depth_before)
                 return "a failure changed the stack";
             return "";
         }
-        if (e != E_NONE) return "code " + std::to_string(e);
+        if (e != E_NONE) {
+            report_error(row, " (error)");
+            return "code " + std::to_string(e);
+        }
         const Value *x = level(0);
         int ulps = tol == "x" ? 0 : std::atoi(tol.c_str());
 #if VORNAK_BINARY
@@ -153,6 +165,7 @@ protected:
             if (!r) return "not a real: " + text_of(x);
             CalcReal want = number(expect);
             bool ok = ulps == 0 ? real_eq(r->x, want) : within(r->x, want, want, ulps);
+            report_error(row, ulps_text(r->x, want, want));
             if (!ok) return "got " + text_of(x) + ulps_text(r->x, want, want);
             return "";
         }
@@ -165,22 +178,30 @@ protected:
         if (!ok) return "got " + text_of(x) + ulps_text(c->re, wr, size) + ulps_text(c->im, wi, size);
         return "";
     }
+
+    // Every row of this build's file.
+    static void check_table(const char *decimal_file, const char *binary_file) {
+        const char *file = VORNAK_BINARY ? binary_file : decimal_file;
+        std::vector<RefRow> rows = ref_table_read(file);
+        ASSERT_FALSE(rows.empty()) << file;
+        for (const RefRow &row : rows) {
+            std::string why = check_row(row);
+            std::string line = row.name;
+            for (const std::string &f : row.fields) line += " " + f;
+            EXPECT_EQ(why, "") << line;
+        }
+    }
 };
 
 TEST_F(FunctionTables, MatchTheReferences) {
-#if VORNAK_BINARY
-    const char *file = "functions_binary.txt";
-#else
-    const char *file = "functions_decimal.txt";
-#endif
-    std::vector<RefRow> rows = ref_table_read(file);
-    ASSERT_FALSE(rows.empty()) << file;
-    for (const RefRow &row : rows) {
-        std::string why = check_row(row);
-        std::string line = row.name;
-        for (const std::string &f : row.fields) line += " " + f;
-        EXPECT_EQ(why, "") << line;
-    }
+    check_table("functions_decimal.txt", "functions_binary.txt");
+}
+
+// Several hundred random arguments a function over its whole range: the
+// decimal build gives the correctly rounded result, the binary build one
+// within a unit of the double, and an overflowing result is Out of Range.
+TEST_F(FunctionTables, RandomArgumentsAreRoundedCorrectly) {
+    check_table("functions_random_decimal.txt", "functions_random_binary.txt");
 }
 
 // RAN after SEED against the generator worked on Python integers.
