@@ -1,11 +1,13 @@
 #include "skin_download.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include "gif_decoder.h"
 #include "skin_paths.h"
 
 namespace {
@@ -45,15 +47,6 @@ int hex_value(char c) {
 
 std::string temp_path(const std::string &folder, int index) {
     return app_support_file(folder, index == 0 ? SKIN_TEMP_GIF : SKIN_TEMP_LAYOUT);
-}
-
-bool starts_as_gif(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char magic[4];
-    bool ok = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "GIF8", 4) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 }  // namespace
@@ -97,42 +90,123 @@ std::optional<std::string> skin_download_file_name(const std::string &encoded) {
     return name;
 }
 
-bool skin_download_write_temp(const std::string &folder, int index, const char *data, size_t size) {
-    std::string path = temp_path(folder, index);
+bool SkinTempFile::open(const std::string &folder, int index) {
+    discard();
     if (folder.empty()) return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
+    path = temp_path(folder, index);
+    // A link planted at the temporary name is not written through.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) path.clear();
+    return fd >= 0;
+}
+
+SkinFetchStatus SkinTempFile::append(const char *data, size_t size, int64_t max_bytes) {
+    if (fd < 0) return SKIN_FETCH_WRITE;
+    if (static_cast<int64_t>(size) > max_bytes - written) return SKIN_FETCH_TOO_LARGE;
     for (size_t done = 0; done < size;) {
         ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
+        if (n <= 0) return SKIN_FETCH_WRITE;
         done += static_cast<size_t>(n);
     }
+    written += static_cast<int64_t>(size);
+    return SKIN_FETCH_DONE;
+}
+
+bool SkinTempFile::finish() {
+    if (fd < 0) return false;
     // A disk that filled up must not leave half a skin to install.
-    ok = ok && fsync(fd) == 0;
+    bool ok = fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
+    fd = -1;
     if (!ok) unlink(path.c_str());
+    path.clear();
     return ok;
 }
 
-SkinInstallResult skin_download_finish(const std::string &folder, const std::string &encoded_name, bool picture_ok,
-                                       bool layout_ok) {
+void SkinTempFile::discard() {
+    if (fd < 0) return;
+    close(fd);
+    fd = -1;
+    unlink(path.c_str());
+    path.clear();
+    written = 0;
+}
+
+bool skin_download_write_temp(const std::string &folder, int index, const char *data, size_t size) {
+    SkinTempFile file;
+    return file.open(folder, index) && file.append(data, size, INT64_MAX) == SKIN_FETCH_DONE && file.finish();
+}
+
+void skin_download_remove_leftovers(const std::string &folder) {
+    if (folder.empty()) return;
+    for (int index : {0, 1}) unlink(temp_path(folder, index).c_str());
+}
+
+bool skin_download_picture_decodes(const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    SkinGifIo io = {
+        file,
+        [](void *context) { return std::getc(static_cast<FILE *>(context)); },
+        [](void *, int, int, const uint8_t *, int, int) { return true; },
+        [](void *, const uint8_t *) {},
+        [](void *) {},
+    };
+    // The loader's own decoder, so that what is installed is what loads.
+    bool ok = skin_gif_decode(io, 0, 0, 0);
+    std::fclose(file);
+    return ok;
+}
+
+namespace {
+
+const char *const FILE_WORDS[2] = {"the picture", "the layout"};
+
+// Why one download failed, or empty when it did not.
+std::string fetch_failure(const SkinFetchResult &result, int index) {
+    const std::string what = FILE_WORDS[index];
+    switch (result.status) {
+    case SKIN_FETCH_DONE: return std::string();
+    case SKIN_FETCH_CANCELLED: return "the download of " + what + " was cancelled.";
+    case SKIN_FETCH_TOO_LARGE:
+        return what + " is larger than " + std::to_string(SKIN_DOWNLOAD_MAX_BYTES >> 20) + " MB.";
+    case SKIN_FETCH_STALLED:
+        return "the server stopped sending " + what + ".";
+    case SKIN_FETCH_REFUSED:
+        return "the server answered " + std::to_string(result.http_status) + " for " + what + ".";
+    case SKIN_FETCH_NETWORK:
+        return what + " could not be fetched" + (result.detail.empty() ? "" : " (" + result.detail + ")") + ".";
+    case SKIN_FETCH_WRITE: return what + " could not be written into the support folder.";
+    }
+    return what + " could not be fetched.";
+}
+
+}  // namespace
+
+SkinInstallOutcome skin_download_finish(const std::string &folder, const std::string &encoded_name,
+                                        const SkinFetchResult &picture, const SkinFetchResult &layout) {
     const std::string gif_temp = temp_path(folder, 0), layout_temp = temp_path(folder, 1);
+    // What was known before the download first, then how it went.
     std::optional<std::string> name = skin_download_file_name(encoded_name);
-    if (!folder.empty() && picture_ok && layout_ok && name && starts_as_gif(gif_temp)) {
+    std::string why;
+    if (folder.empty()) why = "there is no support folder to keep it in.";
+    else if (!name) why = "\"" + encoded_name + "\" cannot be the name of a skin's files.";
+    if (why.empty()) why = fetch_failure(picture, 0);
+    if (why.empty()) why = fetch_failure(layout, 1);
+    if (why.empty() && !skin_download_picture_decodes(gif_temp)) why = "the picture is not a GIF picture that can be read.";
+    if (why.empty()) {
         std::string gif = app_support_file(folder, (*name + ".gif").c_str());
-        std::string layout = app_support_file(folder, (*name + ".layout").c_str());
+        std::string layout_file = app_support_file(folder, (*name + ".layout").c_str());
         // The layout last: the skin is listed by its layout, so it never
         // appears with the picture missing.
-        if (std::rename(gif_temp.c_str(), gif.c_str()) == 0 && std::rename(layout_temp.c_str(), layout.c_str()) == 0)
-            return SKIN_INSTALLED;
+        if (std::rename(gif_temp.c_str(), gif.c_str()) == 0 && std::rename(layout_temp.c_str(), layout_file.c_str()) == 0)
+            return {true, "Skin Loaded"};
+        why = "the skin's files could not be put into the support folder.";
     }
     std::remove(gif_temp.c_str());
     std::remove(layout_temp.c_str());
-    return SKIN_INSTALL_FAILED;
+    // The sentence starts after the colon: its first word keeps its case.
+    return {false, "Loading Skin Failed: " + why};
 }
 
 void skin_delete_user_skins(const std::vector<std::string> &names) {

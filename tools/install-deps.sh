@@ -5,9 +5,9 @@ set -euo pipefail
 
 purpose=${1:-test}
 packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
-# The desktop programs: Qt 6 Widgets and Multimedia (the offscreen platform
-# the UI tests use comes with them), and WebEngine for the skin browser.
-qt_packages=(qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev)
+# The desktop programs: Qt 6 Widgets, Network and Multimedia (the offscreen
+# platform the UI tests use comes with them).
+qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 case "$purpose" in
   test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev "${qt_packages[@]}") ;;
   bench) packages+=(libmpfr-dev libbenchmark-dev) ;;

@@ -23,6 +23,7 @@
 #include "printout.h"
 #include "quit_signals.h"
 #include "shell_diag.h"
+#include "skin_download.h"
 #include "skin_layout.h"
 #include "skin_paths.h"
 #include "skin_view.h"
@@ -123,6 +124,8 @@ bool VornakApp::launch() {
         }
     }
     skin_set_folders(support.folder, resources);
+    // A run that ended during a download may have left its temporary files.
+    skin_download_remove_leftovers(support.folder);
     const std::string shipped_keymap = resources + "/keymap.txt";
     if (!support.keymap.empty()) {
         keymap_load_file(support.keymap.c_str(), shipped_keymap.c_str());

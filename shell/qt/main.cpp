@@ -4,8 +4,6 @@
 #include "app.h"
 
 int main(int argc, char **argv) {
-    // The skin browser's web view shares the toolkit's GL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // Qt sets the process locale from the environment; the number scanning
     // and formatting of skins and the engine need the C one.

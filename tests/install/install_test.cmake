@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks what lands there: the
 # two programs, their resources, the README, the desktop entries and icons,
-# and that a program in the installed bin/ finds its resources.
+# that the programs link no browser engine, and that a program in the
+# installed bin/ finds its resources.
 # -DBUILD_DIR, -DPREFIX, -DCHECK (the install_check program).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -48,6 +49,17 @@ foreach(size 48 128)
   endwhile()
   if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dimensions STREQUAL "${hex_size}${hex_size}")
     message(FATAL_ERROR "the ${size}x${size} icon is not a ${size} x ${size} PNG (${head})")
+  endif()
+endforeach()
+
+# The programs are light: no browser engine among the libraries they load.
+foreach(build decimal binary)
+  execute_process(COMMAND ldd ${PREFIX}/bin/vornak-${build} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT libraries MATCHES "libQt6Widgets")
+    message(FATAL_ERROR "ldd bin/vornak-${build} failed: ${result}")
+  endif()
+  if(libraries MATCHES "WebEngine|Chromium|libQt6Web")
+    message(FATAL_ERROR "bin/vornak-${build} links a browser engine:\n${libraries}")
   endif()
 endforeach()
 

@@ -1,5 +1,7 @@
 // Which addresses name a skin, what a downloaded skin's files are called,
-// and installing or discarding the two downloaded files.
+// writing a download as it arrives within its bound, and installing or
+// discarding the two downloaded files.
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,11 @@
 namespace {
 
 using Names = std::vector<std::string>;
+
+int64_t file_size(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
 
 TEST(SkinDownload, AddressesOfEitherFileGiveBoth) {
     struct Case {
@@ -74,9 +81,22 @@ TEST(SkinDownload, NamesDecodeIntoTheSupportFolderOnly) {
     EXPECT_FALSE(skin_download_file_name(std::string(249, 'n')).has_value()) << "no room for .layout";
 }
 
+// The smallest whole GIF: one black pixel.
+const std::string ONE_PIXEL_GIF("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                                ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                36);
+
+SkinFetchResult fetched(SkinFetchStatus status = SKIN_FETCH_DONE, int http_status = 0, const char *detail = "") {
+    SkinFetchResult r;
+    r.status = status;
+    r.http_status = http_status;
+    r.detail = detail;
+    return r;
+}
+
 struct SkinInstall : ::testing::Test {
     ScratchFolder folder;
-    const std::string gif = "GIF89a picture";
+    const std::string gif = ONE_PIXEL_GIF;
     const std::string layout = "Skin: 0,0,10,10\n";
     void write_both(const std::string &picture) {
         ASSERT_TRUE(skin_download_write_temp(folder.path, 0, picture.data(), picture.size()));
@@ -88,35 +108,121 @@ TEST_F(SkinInstall, BothFilesBecomeTheSkinUnderItsDecodedName) {
     folder.write("My Skin.gif", "older");
     write_both(gif);
     EXPECT_EQ(folder_files(folder.path), (Names{"My Skin.gif", SKIN_TEMP_GIF, SKIN_TEMP_LAYOUT}));
-    EXPECT_EQ(skin_download_finish(folder.path, "My%20Skin", true, true), SKIN_INSTALLED);
+    SkinInstallOutcome outcome = skin_download_finish(folder.path, "My%20Skin", fetched(), fetched());
+    EXPECT_TRUE(outcome.installed);
+    EXPECT_EQ(outcome.message, "Skin Loaded");
     EXPECT_EQ(folder_files(folder.path), (Names{"My Skin.gif", "My Skin.layout"}));
     EXPECT_EQ(read_file(folder.file("My Skin.gif")), gif);
     EXPECT_EQ(read_file(folder.file("My Skin.layout")), layout);
 }
 
-TEST_F(SkinInstall, FailuresLeaveNoFiles) {
+// Each failure leaves the folder empty and says why.
+TEST_F(SkinInstall, FailuresLeaveNoFilesAndSayWhy) {
+    std::mt19937 random(55);
+    std::string noise = "GIF89a";
+    for (int i = 0; i < 4000; i++) noise.push_back(static_cast<char>(random() & 0xff));
+    const std::string failed = "Loading Skin Failed: ";
     struct Case {
-        const char *why, *name;
-        bool picture_ok, layout_ok;
-        std::string picture;
+        const char *name;
+        SkinFetchResult picture, layout;
+        std::string bytes, message;
     } cases[] = {
-        {"picture failed", "A", false, true, gif},
-        {"layout failed", "A", true, false, gif},
-        {"both failed", "A", false, false, gif},
-        {"not a GIF", "A", true, true, "<html>404 Not Found</html>"},
-        {"short picture", "A", true, true, "GIF"},
-        {"traversal", "..%2Fescape", true, true, gif},
-        {"NUL", "a%00b", true, true, gif},
-        {"empty name", "", true, true, gif},
-        {"dot name", ".", true, true, gif},
+        {"A", fetched(SKIN_FETCH_REFUSED, 404), fetched(), gif, "the server answered 404 for the picture."},
+        {"A", fetched(), fetched(SKIN_FETCH_REFUSED, 500), gif, "the server answered 500 for the layout."},
+        {"A", fetched(SKIN_FETCH_TOO_LARGE), fetched(), gif, "the picture is larger than 16 MB."},
+        {"A", fetched(), fetched(SKIN_FETCH_TOO_LARGE), gif, "the layout is larger than 16 MB."},
+        {"A", fetched(SKIN_FETCH_STALLED), fetched(), gif, "the server stopped sending the picture."},
+        {"A", fetched(SKIN_FETCH_NETWORK, 0, "Connection refused"), fetched(SKIN_FETCH_NETWORK), gif,
+         "the picture could not be fetched (Connection refused)."},
+        {"A", fetched(), fetched(SKIN_FETCH_NETWORK), gif, "the layout could not be fetched."},
+        {"A", fetched(SKIN_FETCH_WRITE), fetched(), gif, "the picture could not be written into the support folder."},
+        {"A", fetched(SKIN_FETCH_CANCELLED), fetched(SKIN_FETCH_CANCELLED), gif,
+         "the download of the picture was cancelled."},
+        {"A", fetched(), fetched(), "<html>404 Not Found</html>", "the picture is not a GIF picture that can be read."},
+        {"A", fetched(), fetched(), "GIF", "the picture is not a GIF picture that can be read."},
+        {"A", fetched(), fetched(), "GIF89a", "the picture is not a GIF picture that can be read."},
+        {"A", fetched(), fetched(), noise, "the picture is not a GIF picture that can be read."},
+        {"A", fetched(), fetched(), "", "the picture is not a GIF picture that can be read."},
+        {"..%2Fescape", fetched(), fetched(), gif, "\"..%2Fescape\" cannot be the name of a skin's files."},
+        {"a%00b", fetched(), fetched(), gif, "\"a%00b\" cannot be the name of a skin's files."},
+        {"", fetched(), fetched(), gif, "\"\" cannot be the name of a skin's files."},
+        {".", fetched(), fetched(), gif, "\".\" cannot be the name of a skin's files."},
     };
     for (const Case &c : cases) {
         ScratchFolder f;
-        ASSERT_TRUE(skin_download_write_temp(f.path, 0, c.picture.data(), c.picture.size()));
+        ASSERT_TRUE(skin_download_write_temp(f.path, 0, c.bytes.data(), c.bytes.size()));
         ASSERT_TRUE(skin_download_write_temp(f.path, 1, layout.data(), layout.size()));
-        EXPECT_EQ(skin_download_finish(f.path, c.name, c.picture_ok, c.layout_ok), SKIN_INSTALL_FAILED) << c.why;
-        EXPECT_EQ(folder_files(f.path), Names{}) << c.why;
+        SkinInstallOutcome outcome = skin_download_finish(f.path, c.name, c.picture, c.layout);
+        EXPECT_FALSE(outcome.installed) << c.message;
+        EXPECT_EQ(outcome.message, failed + c.message);
+        EXPECT_EQ(folder_files(f.path), Names{}) << c.message;
     }
+    EXPECT_EQ(skin_download_finish("", "A", fetched(), fetched()).message,
+              failed + "there is no support folder to keep it in.");
+}
+
+// The installed picture is one the skin loader decodes: the shipped skins'
+// pictures are, the same bytes cut before their first image are not.
+TEST(SkinDownload, PictureCheckUsesTheLoadersDecoder) {
+    ScratchFolder f;
+    const std::string shipped = read_file(std::string(VORNAK_TEST_DATA) + "/../../shell/resources/compact.gif");
+    ASSERT_GT(shipped.size(), 100u);
+    f.write("whole.gif", shipped);
+    EXPECT_TRUE(skin_download_picture_decodes(f.file("whole.gif")));
+    f.write("one.gif", ONE_PIXEL_GIF);
+    EXPECT_TRUE(skin_download_picture_decodes(f.file("one.gif")));
+    f.write("header.gif", shipped.substr(0, 13));
+    EXPECT_FALSE(skin_download_picture_decodes(f.file("header.gif")));
+    EXPECT_FALSE(skin_download_picture_decodes(f.file("missing.gif")));
+}
+
+// The body goes to the file as it comes, and not a byte past the bound.
+TEST(SkinDownload, TemporaryFileStopsAtTheBound) {
+    ScratchFolder f;
+    const std::string chunk(64 * 1024, 'x');
+    struct Case {
+        int64_t bytes;
+        bool fits;
+    } cases[] = {{0, true}, {SKIN_DOWNLOAD_MAX_BYTES, true}, {SKIN_DOWNLOAD_MAX_BYTES + 1, false}};
+    for (const Case &c : cases) {
+        SkinTempFile file;
+        ASSERT_TRUE(file.open(f.path, 1));
+        SkinFetchStatus status = SKIN_FETCH_DONE;
+        for (int64_t left = c.bytes; left > 0 && status == SKIN_FETCH_DONE;) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size())));
+            status = file.append(chunk.data(), n);
+            left -= static_cast<int64_t>(n);
+            // Written as it arrives: the file holds what was appended.
+            if (status == SKIN_FETCH_DONE) ASSERT_EQ(file_size(f.file(SKIN_TEMP_LAYOUT)), file.size());
+        }
+        EXPECT_LE(file_size(f.file(SKIN_TEMP_LAYOUT)), SKIN_DOWNLOAD_MAX_BYTES) << c.bytes;
+        if (c.fits) {
+            EXPECT_EQ(status, SKIN_FETCH_DONE) << c.bytes;
+            EXPECT_TRUE(file.finish());
+            EXPECT_EQ(file_size(f.file(SKIN_TEMP_LAYOUT)), c.bytes);
+        } else {
+            EXPECT_EQ(status, SKIN_FETCH_TOO_LARGE) << c.bytes;
+            file.discard();
+            EXPECT_FALSE(path_exists(f.file(SKIN_TEMP_LAYOUT)));
+        }
+        std::remove(f.file(SKIN_TEMP_LAYOUT).c_str());
+    }
+    // One that is dropped unfinished (the window closed) leaves nothing.
+    {
+        SkinTempFile file;
+        ASSERT_TRUE(file.open(f.path, 0));
+        ASSERT_EQ(file.append("GIF8", 4), SKIN_FETCH_DONE);
+        EXPECT_TRUE(path_exists(f.file(SKIN_TEMP_GIF)));
+    }
+    EXPECT_EQ(folder_files(f.path), Names{});
+}
+
+TEST(SkinDownload, LeftoverTemporaryFilesAreRemoved) {
+    ScratchFolder f;
+    for (const char *name : {SKIN_TEMP_GIF, SKIN_TEMP_LAYOUT, "Kept.gif", "Kept.layout", "state"}) f.write(name, "x");
+    skin_download_remove_leftovers(f.path);
+    EXPECT_EQ(folder_files(f.path), (Names{"Kept.gif", "Kept.layout", "state"}));
+    skin_download_remove_leftovers("");   // no support folder: nothing to do
 }
 
 TEST_F(SkinInstall, UnwritableTemporaryFileIsAFailure) {

@@ -567,22 +567,16 @@ TEST_F(AppUi, ResizingKeepsTheSkinsProportions) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // What the test's environment may not pass on: Qt's own libraries are not
-// instrumented (their leaks at exit are not ours), and the web engine
-// frees some objects through a base of another size.
+// instrumented (their leaks at exit are not ours).
 extern "C" const char *__asan_default_options() {
-    return "detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0";
+    return "detect_leaks=0:abort_on_error=1";
 }
 #endif
 
 int main(int argc, char **argv) {
     // No display is needed or wanted: CI has none.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The skin browser's engine: no GPU here, and as root (CI) it runs
-    // only without its sandbox.
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // A hung event loop fails the test instead of blocking the run.

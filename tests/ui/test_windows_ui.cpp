@@ -1,6 +1,7 @@
 // The secondary windows of the running application, driven offscreen:
 // Preferences, States, program import and export, Load Skins against a
-// loopback web server started here, and Delete Skins.  Modal windows are
+// loopback web server started here (as root and as an unprivileged user),
+// and Delete Skins.  Modal windows are
 // answered from timers, the file panels through the toolkit's own dialog.
 #include <QAction>
 #include <QApplication>
@@ -19,15 +20,20 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <algorithm>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +44,7 @@
 #include "shell/shell_test_support.h"
 #include "prefs_window.h"
 #include "program_window.h"
+#include "skin_download.h"
 #include "skin_window.h"
 #include "state_files.h"
 #include "states_window.h"
@@ -439,19 +446,27 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
 // ---- Skins -----------------------------------------------------------------------------
 
 // A web server on the loopback interface, for a bounded number of requests:
-// paths map to a status and a body; a path in `held` is never answered.
+// paths map to a status and a body; a path in `held` is never answered, one
+// in `stalled` gets its headers and then nothing, one in `endless` a body
+// without a length that never ends (until the client closes), one in
+// `declared` a Content-Length of that many bytes and then a few of them.
 class SkinServer : public QObject {
 public:
     std::map<std::string, std::pair<int, std::string>> pages;
-    std::set<std::string> held;
+    std::set<std::string> held, stalled, endless;
+    std::map<std::string, qint64> declared;
     std::vector<std::string> requests;
+    std::map<std::string, qint64> sent;   // body bytes written, by path
     static constexpr size_t MAX_REQUESTS = 60;
 
     bool start() {
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    buffers.erase(socket);
+                    socket->deleteLater();
+                });
             }
         });
         return server.listen(QHostAddress::LocalHost, 0);
@@ -459,6 +474,11 @@ public:
     std::string base() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()); }
 
 private:
+    static const char *type_of(const std::string &path) {
+        return path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0 ? "image/gif"
+               : path.find(".layout") != std::string::npos                       ? "text/plain"
+                                                                                  : "text/html";
+    }
     void serve(QTcpSocket *socket) {
         QByteArray &buffer = buffers[socket];
         buffer += socket->readAll();
@@ -472,19 +492,69 @@ private:
         const std::string path = words[1].toStdString();
         requests.push_back(path);
         if (held.count(path)) return;
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(type_of(path)) + "\r\n";
+        if (endless.count(path)) {
+            // Filled up again whenever the client has taken most of it.
+            socket->write((head + "Connection: close\r\n\r\n").c_str());
+            auto more = [this, socket, path] {
+                static const QByteArray chunk(256 * 1024, 'G');
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024) {
+                    socket->write(chunk);
+                    sent[path] += chunk.size();
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, this, more);
+            more();
+            return;
+        }
+        if (stalled.count(path) || declared.count(path)) {
+            const qint64 length = declared.count(path) ? declared[path] : 1000;
+            socket->write((head + "Content-Length: " + std::to_string(length) + "\r\n\r\n").c_str());
+            if (declared.count(path)) socket->write(QByteArray(1000, 'L'));
+            return;   // and nothing more: the client must give up
+        }
         auto page = pages.find(path);
         int status = page == pages.end() ? 404 : page->second.first;
         std::string body = page == pages.end() ? "<html>Not Found</html>" : page->second.second;
-        const char *type = path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0 ? "image/gif"
-                           : path.find(".layout") != std::string::npos                       ? "text/plain"
-                                                                                              : "text/html";
-        std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        head = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type_of(path) +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         socket->write((head + body).data(), static_cast<qint64>(head.size() + body.size()));
+        sent[path] += static_cast<qint64>(body.size());
         socket->disconnectFromHost();
     }
-    QTcpServer server;
     std::map<QTcpSocket *, QByteArray> buffers;
+    QTcpServer server;   // after the buffers: its sockets end first
+};
+
+// Drives the Load Skins window: pages, links, downloads.
+struct SkinBrowser {
+    LoadSkinsWindow *w;
+    // Waits until this page is shown (the start page may still be finishing).
+    bool wait_for_page(const std::string &url) {
+        return QTest::qWaitFor([&] { return !w->navigating() && w->page_address().toStdString() == url; }, 10000);
+    }
+    bool navigate(const std::string &url) {
+        w->address->setText(QString::fromStdString(url));
+        w->go_button->click();
+        return wait_for_page(url);
+    }
+    // Clicks the link whose text this is, as the user would.
+    bool click_link(const QString &text) {
+        QTextCursor found = w->page->document()->find(text);
+        if (found.isNull()) return false;
+        QTextCursor middle(w->page->document());
+        middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+        w->page->ensureCursorVisible();
+        const QPoint at = w->page->cursorRect(middle).center();
+        QTest::mouseClick(w->page->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return true;
+    }
+    bool download(const std::string &url) {
+        w->address->setText(QString::fromStdString(url));
+        w->load();
+        return QTest::qWaitFor([&] { return !w->downloading(); }, 20000);
+    }
+    QString text() const { return w->page->toPlainText(); }
 };
 
 TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
@@ -516,33 +586,15 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     LoadSkinsWindow *w = app.load_skins_window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
-    // Waits for the page itself: the start page may still be finishing.
-    auto navigate = [&](const std::string &url) {
-        bool arrived = false;
-        QMetaObject::Connection seen = QObject::connect(w->web, &QWebEngineView::loadFinished, [&](bool) {
-            if (w->web->url().toString(QUrl::FullyEncoded).toStdString() == url) arrived = true;
-        });
-        w->address->setText(QString::fromStdString(url));
-        w->go_button->click();
-        bool ok = QTest::qWaitFor([&] { return arrived; }, 20000);
-        QObject::disconnect(seen);
-        QApplication::processEvents();
-        return ok;
-    };
-    auto download = [&](const std::string &url) {
-        w->address->setText(QString::fromStdString(url));
-        w->load();
-        return QTest::qWaitFor([&] { return !w->downloading(); }, 10000);
-    };
+    SkinBrowser browser{w};
+    auto navigate = [&](const std::string &url) { return browser.navigate(url); };
+    auto download = [&](const std::string &url) { return browser.download(url); };
     const Names before = folder_files(support());
 
     ASSERT_TRUE(navigate(web.base() + "/"));
     EXPECT_FALSE(w->load_button->isEnabled()) << "the index page is not a skin";
     EXPECT_EQ(w->load_button->text(), "Load");
-    QString page_text;
-    w->web->page()->toPlainText([&](const QString &text) { page_text = text; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page_text.isEmpty(); }, 5000));
-    EXPECT_TRUE(page_text.contains("Test skin")) << page_text.toStdString();
+    EXPECT_TRUE(browser.text().contains("Test skin")) << browser.text().toStdString();
     expect_controls_drawn(w, {w->address, w->back, w->forward, w->go_button, w->load_button});
 
     ASSERT_TRUE(navigate(web.base() + "/skins/Test.gif"));
@@ -557,17 +609,20 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     const Names installed = folder_files(support());
 
     // What must not install: each leaves the folder as it was.
+    const std::string failed = "Error: Loading Skin Failed: ";
+    const std::string bad_picture = failed + "the picture is not a GIF picture that can be read.";
     struct Case {
-        const char *path, *alert;
+        const char *path;
+        std::string alert;
     } cases[] = {
-        {"/skins/Missing.gif", "Error: Loading Skin Failed"},   // 404
-        {"/skins/Broken.layout", "Error: Loading Skin Failed"}, // 500 for the picture
-        {"/skins/Page.gif", "Error: Loading Skin Failed"},      // not a GIF
-        {"/skins/..%2F..%2Fescape.gif", "Error: Loading Skin Failed"},
-        {"/skins/x%00y.gif", "Error: Loading Skin Failed"},
-        {"/skins/%2E.gif", "Error: Loading Skin Failed"},
-        {"/skins/...gif", "Error: Loading Skin Failed"},
-        {"/skins/.gif", "Error: Loading Skin Failed"},          // an empty name
+        {"/skins/Missing.gif", failed + "the server answered 404 for the picture."},
+        {"/skins/Broken.layout", failed + "the server answered 500 for the picture."},
+        {"/skins/Page.gif", bad_picture},
+        {"/skins/..%2F..%2Fescape.gif", failed + "\"..%2F..%2Fescape\" cannot be the name of a skin's files."},
+        {"/skins/x%00y.gif", failed + "\"x%00y\" cannot be the name of a skin's files."},
+        {"/skins/%2E.gif", failed + "\"%2E\" cannot be the name of a skin's files."},
+        {"/skins/...gif", failed + "\"..\" cannot be the name of a skin's files."},
+        {"/skins/.gif", failed + "\"\" cannot be the name of a skin's files."},   // an empty name
         {"/skins/Test.png", "Error: Invalid Skin URL"},
     };
     for (const Case &c : cases) {
@@ -605,6 +660,183 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     menu_action(app, "Skin", "Delete Skins...")->trigger();
     EXPECT_EQ(listed, Names{"Test"});
     EXPECT_EQ(folder_files(support()), before);
+    app.terminate();
+}
+
+// The window as a user finds it: a page from the loopback server, a link
+// to a second page (relative, with a picture of the skin on it), a link
+// from there to the skin's picture, Load, and Back and Forward through the
+// pages.  Run as whoever runs the tests; the next test runs it again as an
+// unprivileged user when that is root.
+TEST_F(WindowsUi, SkinWindowFollowsLinksAndInstallsASkin) {
+    std::printf("running as uid %d\n", static_cast<int>(geteuid()));
+    const std::string resources = app_resource_folder();
+    const std::string gif = read_file(resources + "/compact.gif"), layout = read_file(resources + "/compact.layout");
+    SkinServer web;
+    web.pages["/"] = {200, "<html><body><h1>Skins</h1><p><a href='more/list.html'>More skins</a></p></body></html>"};
+    web.pages["/more/list.html"] = {200, "<html><body><p><img src='../skins/Two%20Words.gif'></p>"
+                                         "<p><a href='/skins/Two%20Words.gif'>Two Words</a></p>"
+                                         "<p><a href='file:///etc/passwd'>Local file</a></p></body></html>"};
+    web.pages["/skins/Two%20Words.gif"] = {200, gif};
+    web.pages["/skins/Two%20Words.layout"] = {200, layout};
+    ASSERT_TRUE(web.start());
+
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    trigger(app, "Skin", "Load Skins...");
+    LoadSkinsWindow *w = app.load_skins_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    w->stall_ms = 5000;
+    SkinBrowser browser{w};
+    const std::string first = web.base() + "/", second = web.base() + "/more/list.html",
+                      skin = web.base() + "/skins/Two%20Words.gif";
+
+    ASSERT_TRUE(browser.navigate(first));
+    EXPECT_TRUE(browser.text().contains("Skins")) << browser.text().toStdString();
+    EXPECT_FALSE(w->load_button->isEnabled());
+    ASSERT_TRUE(browser.click_link("More skins"));
+    ASSERT_TRUE(browser.wait_for_page(second)) << w->page_address().toStdString();
+    EXPECT_EQ(w->address->text().toStdString(), second);
+    EXPECT_TRUE(browser.text().contains("Two Words")) << browser.text().toStdString();
+    EXPECT_TRUE(w->back->isEnabled());
+    EXPECT_FALSE(w->forward->isEnabled());
+    // The picture on the page comes from the server too, resolved against
+    // the page's address.
+    const QUrl picture(QString::fromStdString(skin));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->page->document()->resource(QTextDocument::ImageResource, picture).isValid(); }, 10000));
+
+    // A link to a local file is not followed.
+    ASSERT_TRUE(browser.click_link("Local file"));
+    QApplication::processEvents();
+    EXPECT_TRUE(browser.wait_for_page("file:///etc/passwd"));
+    EXPECT_FALSE(browser.text().contains("root:")) << browser.text().toStdString();
+    w->go_back();
+    ASSERT_TRUE(browser.wait_for_page(second));
+
+    ASSERT_TRUE(browser.click_link("Two Words"));
+    ASSERT_TRUE(browser.wait_for_page(skin));
+    EXPECT_TRUE(w->load_button->isEnabled());
+    EXPECT_EQ(w->load_button->text(), "Load");
+    w->load_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->downloading(); }, 10000));
+    EXPECT_EQ(alerts, Names{"Message: Skin Loaded"});
+    EXPECT_EQ(read_file(support() + "/Two Words.gif"), gif);
+    EXPECT_EQ(read_file(support() + "/Two Words.layout"), layout);
+    EXPECT_NE(menu_action(app, "Skin", "Two Words"), nullptr);
+
+    w->go_back();
+    ASSERT_TRUE(browser.wait_for_page(second));
+    w->go_back();
+    ASSERT_TRUE(browser.wait_for_page(first));
+    EXPECT_TRUE(w->back->isEnabled()) << "the start page is behind it";
+    w->go_forward();
+    ASSERT_TRUE(browser.wait_for_page(second));
+    EXPECT_TRUE(w->forward->isEnabled());
+    app.terminate();
+}
+
+// The same as an unprivileged user: this program again, dropped to user
+// 65534, running only that test.  CI runs as root, so both are tried there.
+TEST_F(WindowsUi, SkinWindowWorksTheSameForAnUnprivilegedUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: the test above already ran unprivileged";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        execl("/proc/self/exe", "vornak_ui_tests", "--gtest_filter=WindowsUi.SkinWindowFollowsLinksAndInstallsASkin",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    close(out[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("running as uid 65534"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// What a server can do to a download or a page, and what the window says:
+// a body without end, a length past the bound, a server that stops, a
+// picture that does not decode.  Nothing is installed and no temporary file
+// is left; leftovers of an earlier run are gone at start.
+TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
+    const std::string resources = app_resource_folder();
+    const std::string gif = read_file(resources + "/compact.gif"), layout = read_file(resources + "/compact.layout");
+    std::mt19937 random(49);
+    std::string noise = "GIF89a";
+    for (int i = 0; i < 100000; i++) noise.push_back(static_cast<char>(random() & 0xff));
+    SkinServer web;
+    for (const char *name : {"Huge", "Declared", "Stall", "Noise"}) {
+        web.pages["/skins/" + std::string(name) + ".gif"] = {200, gif};
+        web.pages["/skins/" + std::string(name) + ".layout"] = {200, layout};
+    }
+    web.endless.insert("/skins/Huge.gif");
+    web.declared["/skins/Declared.layout"] = 3'000'000'000;
+    web.stalled.insert("/skins/Stall.gif");
+    web.pages["/skins/Noise.gif"] = {200, noise};
+    web.endless.insert("/endless.html");
+    web.stalled.insert("/stalled.html");
+    ASSERT_TRUE(web.start());
+
+    ASSERT_EQ(mkdir(support().c_str(), 0755), 0);
+    for (const char *leftover : {SKIN_TEMP_GIF, SKIN_TEMP_LAYOUT})
+        std::ofstream(support() + "/" + leftover) << std::string(1000, 'x');
+    VornakApp app;
+    ASSERT_TRUE(app.launch());
+    EXPECT_FALSE(path_exists(support() + "/" + SKIN_TEMP_GIF));
+    EXPECT_FALSE(path_exists(support() + "/" + SKIN_TEMP_LAYOUT));
+    trigger(app, "Skin", "Load Skins...");
+    LoadSkinsWindow *w = app.load_skins_window();
+    ASSERT_NE(w, nullptr);
+    w->stall_ms = 400;
+    SkinBrowser browser{w};
+    const Names before = folder_files(support());
+
+    const std::string failed = "Error: Loading Skin Failed: ";
+    struct Case {
+        const char *path;
+        std::string alert;
+    } cases[] = {
+        {"/skins/Huge.gif", failed + "the picture is larger than 16 MB."},
+        {"/skins/Declared.gif", failed + "the layout is larger than 16 MB."},
+        {"/skins/Stall.layout", failed + "the server stopped sending the picture."},
+        {"/skins/Noise.gif", failed + "the picture is not a GIF picture that can be read."},
+    };
+    for (const Case &c : cases) {
+        alerts.clear();
+        ASSERT_TRUE(browser.download(web.base() + c.path)) << c.path;
+        EXPECT_EQ(alerts, Names{c.alert}) << c.path;
+        EXPECT_EQ(folder_files(support()), before) << c.path;
+    }
+    // The endless body was given up near the bound (the toolkit and the
+    // socket buffer a little beyond what was read).
+    EXPECT_GT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES);
+    EXPECT_LT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES + (16 << 20));
+
+    // Pages are bounded the same way, and say so in the view.
+    struct PageCase {
+        const char *path, *says;
+    } pages[] = {
+        {"/endless.html", "The page could not be loaded: the page is larger than 4 MB."},
+        {"/stalled.html", "The page could not be loaded: the server stopped sending it."},
+    };
+    alerts.clear();
+    for (const PageCase &c : pages) {
+        ASSERT_TRUE(browser.navigate(web.base() + c.path)) << c.path;
+        EXPECT_EQ(browser.text().toStdString(), c.says);
+    }
+    EXPECT_EQ(alerts, Names{}) << "a page's failure is shown in the view";
     app.terminate();
 }
 
