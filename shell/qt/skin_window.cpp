@@ -11,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -353,8 +355,15 @@ void LoadSkinsWindow::show_page(const QUrl &url, const QString &content_type, co
         page->clear();
     } else if (type.startsWith("image/") || (type.isEmpty() && url.path().endsWith(".gif"))) {
         QImage picture = decode_picture(body);
-        if (picture.isNull()) page->setPlainText("This picture cannot be shown.");
-        else page->textCursor().insertImage(picture);
+        if (picture.isNull()) {
+            page->setPlainText("This picture cannot be shown.");
+        } else {
+            // Named by its own address: the page's base resolves it to itself.
+            page->document()->addResource(QTextDocument::ImageResource, url, picture);
+            QTextImageFormat shown;
+            shown.setName(url.toString(QUrl::FullyEncoded));
+            page->textCursor().insertImage(shown);
+        }
     } else if (type == "text/html" || type == "application/xhtml+xml" || (type.isEmpty() && Qt::mightBeRichText(decoded(true)))) {
         page->setHtml(decoded(true));
     } else if (type.startsWith("text/") || type.isEmpty() || url.path().endsWith(".layout")) {
