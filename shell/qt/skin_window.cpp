@@ -313,13 +313,14 @@ void LoadSkinsWindow::page_arrived(BoundedFetch *fetch, int history_step) {
         return;
     }
     current = fetch->final_url();
-    if (r.status == SKIN_FETCH_DONE || r.status == SKIN_FETCH_REFUSED) {
-        show_page(current, fetch->content_type(), fetch->body());
+    if (r.status == SKIN_FETCH_DONE || (r.status == SKIN_FETCH_REFUSED && !fetch->body().isEmpty())) {
+        show_page(current, fetch->content_type(), fetch->body());   // an error page is a page too
     } else {
         show_page(current, QString(), QByteArray());
         std::string why = r.status == SKIN_FETCH_TOO_LARGE ? "the page is larger than " +
                                                                  std::to_string(PAGE_MAX_BYTES >> 20) + " MB"
                           : r.status == SKIN_FETCH_STALLED ? "the server stopped sending it"
+                          : r.status == SKIN_FETCH_REFUSED ? "the server answered " + std::to_string(r.http_status)
                                                            : r.detail;
         page->setPlainText(QString::fromStdString("The page could not be loaded: " + why + "."));
     }

@@ -451,12 +451,14 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
 // paths map to a status and a body; a path in `held` is never answered, one
 // in `stalled` gets its headers and then nothing, one in `endless` a body
 // without a length that never ends (until the client closes), one in
-// `declared` a Content-Length of that many bytes and then a few of them.
+// `declared` a Content-Length of that many bytes and then a few of them, one
+// in `moved` a redirect to its address.
 class SkinServer : public QObject {
 public:
     std::map<std::string, std::pair<int, std::string>> pages;
     std::set<std::string> held, stalled, endless;
     std::map<std::string, qint64> declared;
+    std::map<std::string, std::string> moved;
     std::vector<std::string> requests;
     std::map<std::string, qint64> sent;   // body bytes written, by path
     static constexpr size_t MAX_REQUESTS = 60;
@@ -507,6 +509,13 @@ private:
             };
             connect(socket, &QTcpSocket::bytesWritten, this, more);
             more();
+            return;
+        }
+        if (moved.count(path)) {
+            socket->write(("HTTP/1.1 302 Found\r\nLocation: " + moved[path] +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                              .c_str());
+            socket->disconnectFromHost();
             return;
         }
         if (stalled.count(path) || declared.count(path)) {
@@ -816,6 +825,8 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     web.stalled.insert("/skins/Stall.gif");
     web.pages["/skins/Noise.gif"] = {200, noise};
     web.endless.insert("/endless.html");
+    web.moved["/to-file.html"] = "file:///etc/passwd";
+    web.moved["/moved.html"] = "/skins/Huge.layout";
     web.stalled.insert("/stalled.html");
     ASSERT_TRUE(web.start());
 
@@ -852,6 +863,8 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     } pages[] = {
         {"/endless.html", "The page could not be loaded: the page is larger than 4 MB."},
         {"/stalled.html", "The page could not be loaded: the server stopped sending it."},
+        // Not followed to a local file (the toolkit leaves it as the answer).
+        {"/to-file.html", "The page could not be loaded: the server answered 302."},
     };
     alerts.clear();
     for (const PageCase &c : pages) {
@@ -859,6 +872,11 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
         EXPECT_EQ(browser.text().toStdString(), c.says);
     }
     EXPECT_EQ(alerts, Names{}) << "a page's failure is shown in the view";
+    // A redirect within the web is followed, and the address shows where it led.
+    w->address->setText(QString::fromStdString(web.base() + "/moved.html"));
+    w->go();
+    ASSERT_TRUE(browser.wait_for_page(web.base() + "/skins/Huge.layout"));
+    EXPECT_TRUE(browser.text().startsWith("# Vornak skin")) << browser.text().toStdString();
     app.terminate();
 }
 
