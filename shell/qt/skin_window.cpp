@@ -11,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -311,13 +313,14 @@ void LoadSkinsWindow::page_arrived(BoundedFetch *fetch, int history_step) {
         return;
     }
     current = fetch->final_url();
-    if (r.status == SKIN_FETCH_DONE || r.status == SKIN_FETCH_REFUSED) {
-        show_page(current, fetch->content_type(), fetch->body());
+    if (r.status == SKIN_FETCH_DONE || (r.status == SKIN_FETCH_REFUSED && !fetch->body().isEmpty())) {
+        show_page(current, fetch->content_type(), fetch->body());   // an error page is a page too
     } else {
         show_page(current, QString(), QByteArray());
         std::string why = r.status == SKIN_FETCH_TOO_LARGE ? "the page is larger than " +
                                                                  std::to_string(PAGE_MAX_BYTES >> 20) + " MB"
                           : r.status == SKIN_FETCH_STALLED ? "the server stopped sending it"
+                          : r.status == SKIN_FETCH_REFUSED ? "the server answered " + std::to_string(r.http_status)
                                                            : r.detail;
         page->setPlainText(QString::fromStdString("The page could not be loaded: " + why + "."));
     }
@@ -353,8 +356,15 @@ void LoadSkinsWindow::show_page(const QUrl &url, const QString &content_type, co
         page->clear();
     } else if (type.startsWith("image/") || (type.isEmpty() && url.path().endsWith(".gif"))) {
         QImage picture = decode_picture(body);
-        if (picture.isNull()) page->setPlainText("This picture cannot be shown.");
-        else page->textCursor().insertImage(picture);
+        if (picture.isNull()) {
+            page->setPlainText("This picture cannot be shown.");
+        } else {
+            // Named by its own address: the page's base resolves it to itself.
+            page->document()->addResource(QTextDocument::ImageResource, url, picture);
+            QTextImageFormat shown;
+            shown.setName(url.toString(QUrl::FullyEncoded));
+            page->textCursor().insertImage(shown);
+        }
     } else if (type == "text/html" || type == "application/xhtml+xml" || (type.isEmpty() && Qt::mightBeRichText(decoded(true)))) {
         page->setHtml(decoded(true));
     } else if (type.startsWith("text/") || type.isEmpty() || url.path().endsWith(".layout")) {

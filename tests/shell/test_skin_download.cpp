@@ -193,7 +193,9 @@ TEST(SkinDownload, TemporaryFileStopsAtTheBound) {
             status = file.append(chunk.data(), n);
             left -= static_cast<int64_t>(n);
             // Written as it arrives: the file holds what was appended.
-            if (status == SKIN_FETCH_DONE) ASSERT_EQ(file_size(f.file(SKIN_TEMP_LAYOUT)), file.size());
+            if (status == SKIN_FETCH_DONE) {
+                ASSERT_EQ(file_size(f.file(SKIN_TEMP_LAYOUT)), file.size());
+            }
         }
         EXPECT_LE(file_size(f.file(SKIN_TEMP_LAYOUT)), SKIN_DOWNLOAD_MAX_BYTES) << c.bytes;
         if (c.fits) {

@@ -20,9 +20,11 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <algorithm>
 #include <dirent.h>
 #include <fstream>
@@ -449,12 +451,14 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
 // paths map to a status and a body; a path in `held` is never answered, one
 // in `stalled` gets its headers and then nothing, one in `endless` a body
 // without a length that never ends (until the client closes), one in
-// `declared` a Content-Length of that many bytes and then a few of them.
+// `declared` a Content-Length of that many bytes and then a few of them, one
+// in `moved` a redirect to its address.
 class SkinServer : public QObject {
 public:
     std::map<std::string, std::pair<int, std::string>> pages;
     std::set<std::string> held, stalled, endless;
     std::map<std::string, qint64> declared;
+    std::map<std::string, std::string> moved;
     std::vector<std::string> requests;
     std::map<std::string, qint64> sent;   // body bytes written, by path
     static constexpr size_t MAX_REQUESTS = 60;
@@ -507,6 +511,13 @@ private:
             more();
             return;
         }
+        if (moved.count(path)) {
+            socket->write(("HTTP/1.1 302 Found\r\nLocation: " + moved[path] +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                              .c_str());
+            socket->disconnectFromHost();
+            return;
+        }
         if (stalled.count(path) || declared.count(path)) {
             const qint64 length = declared.count(path) ? declared[path] : 1000;
             socket->write((head + "Content-Length: " + std::to_string(length) + "\r\n\r\n").c_str());
@@ -555,7 +566,40 @@ struct SkinBrowser {
         return QTest::qWaitFor([&] { return !w->downloading(); }, 20000);
     }
     QString text() const { return w->page->toPlainText(); }
+    // The pictures on the page that are drawn, not shown as missing.
+    int pictures_shown() const {
+        int shown = 0;
+        QTextDocument *document = w->page->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat()) continue;
+                const QVariant picture =
+                    document->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+                if (picture.isValid() && !picture.value<QImage>().isNull()) shown++;
+            }
+        return shown;
+    }
 };
+
+// A download that must not install: what it says, and the support folder
+// left as it was.
+struct RefusedDownload {
+    const char *path;
+    std::string alert;
+};
+
+// Each download is refused as its case says; alerts: the test's record.
+template <size_t N>
+void expect_refused(SkinBrowser &browser, const std::string &base, const RefusedDownload (&cases)[N],
+                    Names &alerts, const std::string &folder, const Names &files) {
+    for (const RefusedDownload &c : cases) {
+        alerts.clear();
+        ASSERT_TRUE(browser.download(base + c.path)) << c.path;
+        EXPECT_EQ(alerts, Names{c.alert}) << c.path;
+        EXPECT_EQ(folder_files(folder), files) << c.path;
+    }
+}
 
 TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     const std::string resources = app_resource_folder();
@@ -611,10 +655,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
     // What must not install: each leaves the folder as it was.
     const std::string failed = "Error: Loading Skin Failed: ";
     const std::string bad_picture = failed + "the picture is not a GIF picture that can be read.";
-    struct Case {
-        const char *path;
-        std::string alert;
-    } cases[] = {
+    const RefusedDownload cases[] = {
         {"/skins/Missing.gif", failed + "the server answered 404 for the picture."},
         {"/skins/Broken.layout", failed + "the server answered 500 for the picture."},
         {"/skins/Page.gif", bad_picture},
@@ -625,12 +666,7 @@ TEST_F(WindowsUi, SkinsLoadFromAWebPageAndAreDeleted) {
         {"/skins/.gif", failed + "\"\" cannot be the name of a skin's files."},   // an empty name
         {"/skins/Test.png", "Error: Invalid Skin URL"},
     };
-    for (const Case &c : cases) {
-        alerts.clear();
-        ASSERT_TRUE(download(web.base() + c.path)) << c.path;
-        EXPECT_EQ(alerts, Names{c.alert}) << c.path;
-        EXPECT_EQ(folder_files(support()), installed) << c.path;
-    }
+    expect_refused(browser, web.base(), cases, alerts, support(), installed);
     EXPECT_FALSE(path_exists(home + "/escape.gif"));
     EXPECT_FALSE(path_exists(home + "/escape.layout"));
     alerts.clear();
@@ -706,6 +742,7 @@ TEST_F(WindowsUi, SkinWindowFollowsLinksAndInstallsASkin) {
     const QUrl picture(QString::fromStdString(skin));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return w->page->document()->resource(QTextDocument::ImageResource, picture).isValid(); }, 10000));
+    EXPECT_EQ(browser.pictures_shown(), 1);
 
     // A link to a local file is not followed.
     ASSERT_TRUE(browser.click_link("Local file"));
@@ -717,6 +754,7 @@ TEST_F(WindowsUi, SkinWindowFollowsLinksAndInstallsASkin) {
 
     ASSERT_TRUE(browser.click_link("Two Words"));
     ASSERT_TRUE(browser.wait_for_page(skin));
+    EXPECT_EQ(browser.pictures_shown(), 1) << "the skin's picture is shown";
     EXPECT_TRUE(w->load_button->isEnabled());
     EXPECT_EQ(w->load_button->text(), "Load");
     w->load_button->click();
@@ -725,6 +763,7 @@ TEST_F(WindowsUi, SkinWindowFollowsLinksAndInstallsASkin) {
     EXPECT_EQ(read_file(support() + "/Two Words.gif"), gif);
     EXPECT_EQ(read_file(support() + "/Two Words.layout"), layout);
     EXPECT_NE(menu_action(app, "Skin", "Two Words"), nullptr);
+    for (const std::string &path : web.requests) EXPECT_TRUE(web.pages.count(path)) << "asked for " << path;
 
     w->go_back();
     ASSERT_TRUE(browser.wait_for_page(second));
@@ -786,6 +825,8 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     web.stalled.insert("/skins/Stall.gif");
     web.pages["/skins/Noise.gif"] = {200, noise};
     web.endless.insert("/endless.html");
+    web.moved["/to-file.html"] = "file:///etc/passwd";
+    web.moved["/moved.html"] = "/skins/Huge.layout";
     web.stalled.insert("/stalled.html");
     ASSERT_TRUE(web.start());
 
@@ -804,21 +845,13 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     const Names before = folder_files(support());
 
     const std::string failed = "Error: Loading Skin Failed: ";
-    struct Case {
-        const char *path;
-        std::string alert;
-    } cases[] = {
+    const RefusedDownload cases[] = {
         {"/skins/Huge.gif", failed + "the picture is larger than 16 MB."},
         {"/skins/Declared.gif", failed + "the layout is larger than 16 MB."},
         {"/skins/Stall.layout", failed + "the server stopped sending the picture."},
         {"/skins/Noise.gif", failed + "the picture is not a GIF picture that can be read."},
     };
-    for (const Case &c : cases) {
-        alerts.clear();
-        ASSERT_TRUE(browser.download(web.base() + c.path)) << c.path;
-        EXPECT_EQ(alerts, Names{c.alert}) << c.path;
-        EXPECT_EQ(folder_files(support()), before) << c.path;
-    }
+    expect_refused(browser, web.base(), cases, alerts, support(), before);
     // The endless body was given up near the bound (the toolkit and the
     // socket buffer a little beyond what was read).
     EXPECT_GT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES);
@@ -830,6 +863,8 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     } pages[] = {
         {"/endless.html", "The page could not be loaded: the page is larger than 4 MB."},
         {"/stalled.html", "The page could not be loaded: the server stopped sending it."},
+        // Not followed to a local file (the toolkit leaves it as the answer).
+        {"/to-file.html", "The page could not be loaded: the server answered 302."},
     };
     alerts.clear();
     for (const PageCase &c : pages) {
@@ -837,6 +872,11 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
         EXPECT_EQ(browser.text().toStdString(), c.says);
     }
     EXPECT_EQ(alerts, Names{}) << "a page's failure is shown in the view";
+    // A redirect within the web is followed, and the address shows where it led.
+    w->address->setText(QString::fromStdString(web.base() + "/moved.html"));
+    w->go();
+    ASSERT_TRUE(browser.wait_for_page(web.base() + "/skins/Huge.layout"));
+    EXPECT_TRUE(browser.text().startsWith("# Vornak skin")) << browser.text().toStdString();
     app.terminate();
 }
 
