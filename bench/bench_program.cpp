@@ -120,8 +120,8 @@ static void BM_ImportRawProgram(benchmark::State &state) {
     close(fd);
     bench_engine_start();
     fill_program(3001);
-    const int per_step = rawprog_program_size(prog_pos.program) / 3000 + 1;
-    fill_program(bytes / per_step + 1);
+    const double per_step = rawprog_program_size(prog_pos.program) / 3000.0;
+    fill_program(static_cast<int>(bytes / per_step) + 1);
     const int index = prog_pos.program;
     const double size = rawprog_program_size(index);
     if (!rawprog_export(1, &index, path.c_str())) std::abort();
@@ -139,7 +139,7 @@ static void BM_ImportRawProgram(benchmark::State &state) {
     std::remove(path.c_str());
     state.counters["file_MB"] = size / 1e6;
 }
-BENCHMARK(BM_ImportRawProgram)->ArgNames({"bytes"})->Arg(2000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRawProgram)->ArgNames({"bytes"})->Arg(500000)->Arg(2000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A listing of `lines` numbered lines (1, +, STO 00 repeated) pasted into a
 // fresh engine each iteration.
@@ -163,6 +163,6 @@ static void BM_PasteListing(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PasteListing)->ArgNames({"lines"})->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteListing)->ArgNames({"lines"})->Arg(250000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

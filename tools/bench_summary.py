@@ -87,12 +87,18 @@ def main():
             row(f"  growth x10 programs, {label}", f"{large / small:.1f}x", "", "<= ~10x (linear): " + verdict(large / small < 15))
 
     # Filling program memory in bulk stays linear: 2 MB imported in under 1 s.
-    if both("BM_ImportRawProgram/bytes:2000000/iterations:3"):
-        d, b = (us(r["BM_ImportRawProgram/bytes:2000000/iterations:3"]) / 1e3 for r in (dec, binr))
-        row("raw program import, 2 MB (ms)", f"{d:.0f}", f"{b:.0f}", "under 1 s: " + verdict(max(d, b) < 1000))
-    if both("BM_PasteListing/lines:1000000/iterations:3"):
-        d, b = (us(r["BM_PasteListing/lines:1000000/iterations:3"]) / 1e3 for r in (dec, binr))
-        row("listing paste, 1,000,000 lines (ms)", f"{d:.0f}", f"{b:.0f}", "recorded")
+    for bench, small, large, label, limit in (("BM_ImportRawProgram/bytes", 500000, 2000000, "raw program import, {} MB", 1000),
+                                              ("BM_PasteListing/lines", 250000, 1000000, "listing paste, {} lines", None)):
+        names = [f"{bench}:{n}/iterations:3" for n in (small, large)]
+        for n, name in zip((small, large), names):
+            if both(name):
+                d, b = us(dec[name]) / 1e3, us(binr[name]) / 1e3
+                size = f"{n / 1e6:g}" if "MB" in label else f"{n:,}"
+                target = "under 1 s: " + verdict(max(d, b) < limit) if limit and n == large else ""
+                row(label.format(size) + " (ms)", f"{d:.0f}", f"{b:.0f}", target)
+        if both(*names):
+            s, l = (us(dec[n]) for n in names)
+            row("  growth x4 size", f"{l / s:.1f}x", "", "<= ~4x (linear): " + verdict(l / s < 6))
 
     # Target: 10 MB in under 0.2 s, i.e. at least 50 MB/s, for save and load.
     for name, label in (("BM_StateSave", "save"), ("BM_StateLoad", "load")):
