@@ -201,9 +201,10 @@ struct Coefficient {
     }
 };
 
-CalcReal encode(bool negative, Coefficient c, int exponent) {
-    // the shortest coefficient, as the library gives exact results
-    while (!c.is_zero() && exponent < DEC_EXP_MAX) {
+// An exact result takes its shortest coefficient, a rounded one all 34
+// digits, as the library's results do.
+CalcReal encode(bool negative, Coefficient c, int exponent, bool exact) {
+    while (exact && !c.is_zero() && exponent < DEC_EXP_MAX) {
         Coefficient t = c;
         if (t.divide_by_ten() != 0) break;
         c = t;
@@ -239,7 +240,7 @@ bool round_decided(mpfr_t v, int err, bool force, CalcReal *out) {
     }
     if (lead < DEC_EXP_MIN - 2) {
         // below half the smallest subnormal
-        *out = encode(negative, Coefficient{0, 0}, 0);
+        *out = encode(negative, Coefficient{0, 0}, 0, true);
         return true;
     }
     long exponent = lead - 33;
@@ -269,6 +270,8 @@ bool round_decided(mpfr_t v, int err, bool force, CalcReal *out) {
     mpfr_floor(w.whole, w.scaled);
     mpfr_sub(w.rest, w.scaled, w.whole, N);
     mpfr_sub_d(w.rest, w.rest, 0.5, N);
+    // no rounding at all: scaled is a whole number
+    const bool whole = exact && mpfr_cmp_si_2exp(w.rest, -1, -1) == 0;
     int up;
     if (exact && mpfr_zero_p(w.rest)) {
         up = -1;   // an exact tie
@@ -305,7 +308,7 @@ bool round_decided(mpfr_t v, int err, bool force, CalcReal *out) {
     mpfr_mul_2ui(w.tmp, w.tmp, 64, N);
     mpfr_sub(w.tmp, w.whole, w.tmp, N);
     c.lo = mpfr_get_uj(w.tmp, MPFR_RNDZ);
-    *out = encode(negative, c, static_cast<int>(exponent));
+    *out = encode(negative, c, static_cast<int>(exponent), whole);
     return true;
 }
 
@@ -351,14 +354,27 @@ CalcReal real_mpfr_angle(MpfrFunction f, const CalcReal &x, int half_turn) {
     });
 }
 
+namespace {
+
+// x into work().arg and y into work().arg2 for a result of p bits: -1 when
+// either is not finite, else 0 when both are held exactly, or 1.
+int two_arguments(const CalcReal &x, const CalcReal &y, mpfr_prec_t p) {
+    Work &w = work();
+    bool exact_x, exact_y;
+    if (!to_mpfr(x, w.arg, w.tmp, argument_bits(p), &exact_x)) return -1;
+    if (!to_mpfr(y, w.arg2, w.tmp, argument_bits(p), &exact_y)) return -1;
+    return exact_x && exact_y ? 0 : 1;
+}
+
+}  // namespace
+
 CalcReal real_mpfr_pow(const CalcReal &x, const CalcReal &y) {
     Work &w = work();
     return correctly_rounded([&](mpfr_ptr r, mpfr_prec_t p) {
-        bool exact_x, exact_y;
-        if (!to_mpfr(x, w.arg, w.tmp, argument_bits(p), &exact_x)) return -1;
-        if (!to_mpfr(y, w.arg2, w.tmp, argument_bits(p), &exact_y)) return -1;
+        int in = two_arguments(x, y, p);
+        if (in < 0) return -1;
         int t = mpfr_pow(r, w.arg, w.arg2, MPFR_RNDN);
-        return t == 0 && exact_x && exact_y ? 0 : 1;
+        return t == 0 && in == 0 ? 0 : 1;
     });
 }
 
@@ -381,11 +397,10 @@ CalcReal real_mpfr_count(const CalcReal &n, const CalcReal &k, bool comb) {
 CalcReal real_mpfr_percent_change(const CalcReal &y, const CalcReal &x) {
     Work &w = work();
     return correctly_rounded([&](mpfr_ptr r, mpfr_prec_t p) {
-        bool exact_x, exact_y;
-        if (!to_mpfr(y, w.arg, w.tmp, argument_bits(p), &exact_y)) return -1;
-        if (!to_mpfr(x, w.arg2, w.tmp, argument_bits(p), &exact_x)) return -1;
+        int in = two_arguments(y, x, p);
+        if (in < 0) return -1;
         int err = mpfr_eval_percent_change(r, w.arg, w.arg2);
-        return exact_x && exact_y ? err : err + 1;
+        return in == 0 ? err : err + 1;
     });
 }
 

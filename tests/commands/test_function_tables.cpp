@@ -87,6 +87,7 @@ bool within(const CalcReal &got, const CalcReal &want, const CalcReal &size, int
 
 // The error in units in the last place of size, for failure messages.
 std::string ulps_text(const CalcReal &got, const CalcReal &want, const CalcReal &size) {
+    if (real_eq(got, want)) return " (0 ulp)";   // 0 too, whose unit is 0 in the binary build
     char buf[48];
     std::snprintf(buf, sizeof buf, " (%.3g ulp)", real_to_double(real_div(real_abs(real_sub(got, want)), ulp_of(size))));
     return buf;

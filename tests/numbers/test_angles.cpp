@@ -149,38 +149,9 @@ TEST_F(Angles, TangentExactPointsAndSymmetry) {
     EXPECT_TRUE(ref_close(g50, I(1), ref_tolerance())) << ref_text(g50);
 }
 
-// The switch to the reciprocal of the complement's tangent: strictly above 80
-// degrees, but above 89 grads (80.1 degrees).  Each side of each switch
-// point must be the form it names, bit for bit.
-#if VORNAK_BINARY
-TEST_F(Angles, TangentComplementThresholds) {
-    struct Case { Mode m; const char *a; bool complement; } cases[] = {
-        {DEG, "80", false}, {DEG, "80.25", true}, {DEG, "85", true}, {DEG, "100", false}, {DEG, "99.75", true},
-        {GRAD, "80.5", false}, {GRAD, "89", false}, {GRAD, "89.5", true}, {GRAD, "110.5", true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.a);
-        mode(c.m);
-        const int quarter = c.m == DEG ? 90 : 100;
-        const CalcReal per_rad = c.m == DEG ? real_rad_to_deg(I(1)) : real_div(I(200), REAL_PI);
-        CalcReal a = N(c.a);
-        bool negate = false;
-        if (real_gt(a, I(quarter))) {
-            a = real_sub(I(2 * quarter), a);
-            negate = true;
-        }
-        CalcReal want = c.complement ? real_int_div(1, real_tan(real_div(real_sub(I(quarter), a), per_rad)))
-                                     : real_tan(real_div(a, per_rad));
-        if (negate) want = real_neg(want);
-        CalcReal t;
-        ASSERT_EQ(real_tan_deg_grad(N(c.a), &t, false), E_NONE);
-        EXPECT_BITS(t, want);
-    }
-}
-#else
-// Near the pole a rounded conversion to radians would lose digits; the
-// decimal build folds the angle exactly and rounds the tangent once
-// (references from mpmath).
+// Near the pole a rounded conversion to radians would lose digits; both
+// builds fold the angle exactly and round the tangent once (references
+// from mpmath, read as each build's nearest number).
 TEST_F(Angles, TangentNearThePoleIsCorrectlyRounded) {
     struct Case { Mode m; const char *a; const char *want; } cases[] = {
         {DEG, "80", "5.671281819617709530994418439863964"},
@@ -201,7 +172,6 @@ TEST_F(Angles, TangentNearThePoleIsCorrectlyRounded) {
         EXPECT_BITS(t, N(c.want));
     }
 }
-#endif
 
 TEST_F(Angles, TangentInRadians) {
     CalcReal t;
@@ -233,22 +203,19 @@ TEST_F(Angles, TangentOfNonFiniteAngleIsARangeError) {
     }
 }
 
-TEST_F(Angles, ConversionFactors) {
-#if VORNAK_BINARY
-    const CalcReal deg = real_from_double(57.29577951308232);
-    const CalcReal grad = real_from_double(63.66197723675813);
-#else
-    const CalcReal deg = real_div(I(180), REAL_PI);
-    const CalcReal grad = real_div(I(200), REAL_PI);
-#endif
+// Each conversion rounded once (references from mpmath, read as each
+// build's nearest number): a rounded 180/pi would add a rounding.
+TEST_F(Angles, ConversionsAreRoundedOnce) {
     const CalcReal x = N("0.75");
-    EXPECT_BITS(real_rad_to_deg(x), real_mul(x, deg));
-    EXPECT_BITS(real_deg_to_rad(x), real_div(x, deg));
+    const CalcReal deg = N("42.97183463481174065759861611057888");
+    const CalcReal grad = N("47.74648292756860073066512901175431");
+    EXPECT_BITS(real_rad_to_deg(x), deg);
+    EXPECT_BITS(real_deg_to_rad(x), N("0.01308996938995747182692768076366460"));
     mode(DEG);
-    EXPECT_BITS(real_rad_to_mode(x), real_mul(x, deg));
+    EXPECT_BITS(real_rad_to_mode(x), deg);
     mode(GRAD);
-    EXPECT_BITS(real_rad_to_mode(x), real_mul(x, grad));
-    EXPECT_BITS(real_rad_to_deg(x), real_mul(x, deg));  // whatever the mode
+    EXPECT_BITS(real_rad_to_mode(x), grad);
+    EXPECT_BITS(real_rad_to_deg(x), deg);  // whatever the mode
     mode(RAD);
     EXPECT_BITS(real_rad_to_mode(x), x);
     EXPECT_TRUE(ref_close(real_rad_to_deg(REAL_PI), I(180), ref_tolerance()));
