@@ -172,7 +172,10 @@ static int handle_running(ErrorCode code) {
     }
     // After an unwind exec_step_offset belongs to a program no longer current:
     // the position stays where the unwind and the re-entry left it.
-    if (!unwound) prog_pos.offset = exec_step_offset;
+    if (!unwound) {
+        exec_link_plot_abandon();
+        prog_pos.offset = exec_step_offset;
+    }
     disp_show_error(code);
     show_equation_error_line();
     disp_flush();

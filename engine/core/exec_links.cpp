@@ -29,6 +29,8 @@ ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
     return plot_render(evaluation_failed, stop);
 }
 
+void exec_link_plot_abandon() { plot_abandon_after_error(); }
+
 // ---- the equations --------------------------------------------------------------------------
 int exec_link_equation_error_pos(int program, int offset, const char **text, int *length) {
     return eqn_error_text_pos(program, offset, text, length);

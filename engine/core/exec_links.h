@@ -25,6 +25,9 @@ bool exec_link_unwind_to_eval_marker(int *marker);
 // Re-enters the solver or the plot renderer after its function failed.
 ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop);
 ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop);
+// The run stops with an error: a plot's chain under way gives the caller
+// its stack back.
+void exec_link_plot_abandon();
 // When set, the two re-entries above call it (with their marker) instead of
 // the solver or the renderer: result handling decided without a function run.
 extern ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop);

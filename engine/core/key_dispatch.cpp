@@ -30,8 +30,6 @@ bool confirm_clear_all = false;
 bool getkey1_mode = false;
 bool arg_entry_active = false;
 bool alpha_entry_active = false;
-char prgm_alpha_text[15];
-int prgm_alpha_length = 0;
 bool var_menu_last_key = false;
 bool trace_number_pending = false;
 void (*key_dispatch_test_hook)(int key, bool shift) = nullptr;

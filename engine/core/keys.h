@@ -37,9 +37,6 @@ extern bool confirm_clear_all;      // "Clear All Memory?" is shown
 extern bool getkey1_mode;           // the waiting GETKEY is GETKEY1
 extern bool arg_entry_active;
 extern bool alpha_entry_active;
-// The ALPHA text being typed into a program line.
-extern char prgm_alpha_text[15];
-extern int prgm_alpha_length;
 extern bool var_menu_last_key;
 extern bool catalog_close_on_keyup;
 extern bool trace_number_pending;

@@ -91,7 +91,6 @@ static void clear_keyboard_state() {
     arg_entry_ind = arg_entry_name_mode = false;
     arg_entry_length = arg_entry_max_digits = arg_entry_number = 0;
     std::memset(arg_entry_text, 0, sizeof arg_entry_text);
-    prgm_alpha_length = 0;
     prgm_text_length = 0;
     entry_length = 0;
     entry_unit_pos = -1;

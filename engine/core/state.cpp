@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/entry.h"
 #include "core/eng.h"
@@ -13,6 +14,7 @@
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/program_code.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
@@ -129,6 +131,7 @@ bool state_read_count(int32_t *n, int32_t max) {
 namespace {
 
 constexpr int TEXT_LINE_MAX = 15;
+static_assert(TEXT_LINE_MAX == PRGM_TEXT_CAPACITY, "the text line is saved whole");
 constexpr int ARG_ENTRY_TEXT_MAX = 50;
 constexpr int INPUT_PROMPT_MAX = 11;
 constexpr int ARG_TYPE_MAX = 20;
@@ -145,7 +148,7 @@ bool write_globals() {
     W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context));
     W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
     W(state_write_real(entry_value));
-    W(state_write_int(prgm_alpha_length) && state_write_bytes(prgm_alpha_text, TEXT_LINE_MAX));
+    W(state_write_int(prgm_text_length) && state_write_bytes(prgm_text, TEXT_LINE_MAX));
     W(state_write_int(pending_command) && state_write_arg(pending_arg));
     W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry_command));
     W(state_write_bool(arg_entry_ind) && state_write_bool(arg_entry_name_mode));
@@ -235,9 +238,9 @@ bool read_globals() {
     W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
     W(state_read_real(&entry_value));
     int32_t text_length;
-    W(state_read_int(&text_length) && state_read_bytes(prgm_alpha_text, TEXT_LINE_MAX));
+    W(state_read_int(&text_length) && state_read_bytes(prgm_text, TEXT_LINE_MAX));
     if (text_length < 0 || text_length > TEXT_LINE_MAX) return false;
-    prgm_alpha_length = text_length;
+    prgm_text_length = text_length;
     int32_t pending;
     W(state_read_int(&pending));
     // A stored command must be one a key-up can run; the negative codes are
@@ -398,6 +401,35 @@ bool state_save_file() {
 // ---- load ---------------------------------------------------------------------------------
 namespace {
 
+// A step of an equation's program that names no equation after all (the
+// file never held it) becomes the text the decoder gives a missing one.
+void settle_equation_steps() {
+    static const char missing[] = "<Missing Equation>";
+    Directory *d = dir_equations;
+    const ProgramPosition saved = prog_pos;
+    for (int i = 0; i < d->program_count; i++) {
+        for (int at = 0; d->programs[i].code != nullptr && at + 2 <= d->programs[i].code_length;) {
+            const uint8_t *step = d->programs[i].code + at;
+            if (prog_code_is_end(step)) break;
+            const int slot = prog_code_command(step) == CMD_EMBEDDED_EQN ? prog_code_number(step) : 0;
+            if (prog_code_command(step) == CMD_EMBEDDED_EQN &&
+                (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr)) {
+                prog_pos = ProgramPosition{DIR_EQUATIONS_ID, i, at};
+                CommandArg text;
+                text.kind = AK_LONG_TEXT;
+                text.length = sizeof missing - 1;
+                text.payload.long_text = missing;
+                prog_delete_step(at);
+                if (!prog_store_step(at, CMD_XSTR, &text, nullptr)) break;
+            }
+            const int length = prog_code_line_length(d->programs[i].code + at);
+            if (length <= 0) break;
+            at += length;
+        }
+    }
+    prog_pos = saved;
+}
+
 // Adds the references of every program of directory 1.
 void add_equation_program_refs() {
     Directory *d = dir_equations;
@@ -405,14 +437,20 @@ void add_equation_program_refs() {
         if (d->programs[i].code != nullptr) dir_adjust_equation_refs(d, i, true);
 }
 
+// Runs once every holder was counted, those in directory 1 included: an
+// equation that only another equation's program names is held.  A record
+// dropped lets go of what its own program holds, which may drop that too.
 void drop_unreferenced_equations() {
     Directory *d = dir_equations;
     for (int i = 0; i < d->program_count; i++) {
         ProgramEntry &p = d->programs[i];
         if (p.equation == nullptr || p.equation->refcount > 0) continue;
-        val_eqndata_destroy(p.equation);
-        mem_free(p.code);
-        p = dir_program_fresh();
+        EqnRecord *r = p.equation;
+        p.equation = nullptr;   // detached first: a step naming itself must not drop it twice
+        dir_adjust_equation_refs(d, i, false);
+        val_eqndata_destroy(r);
+        mem_free(d->programs[i].code);
+        d->programs[i] = dir_program_fresh();
     }
 }
 
@@ -443,6 +481,7 @@ bool state_load(bool *only_magic, bool *too_new) {
         if (i > 256) return false;
     }
     W(state_read_bool(&state_file_decimal));
+    state_release_for_load();
     W(read_globals());
     W(disp_read_state(version));
     W(state_read_core());
@@ -466,9 +505,10 @@ bool state_load(bool *only_magic, bool *too_new) {
         // The stored bitmap of an equation's program predates the reparse.
         if (flag_bytes[FLAG_PROGRAM_MODE] && prog_pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
     }
+    settle_equation_steps();
     state_adjust_tree_equation_refs(dir_home, true);
-    drop_unreferenced_equations();
     add_equation_program_refs();
+    drop_unreferenced_equations();
     return true;
 }
 

@@ -103,6 +103,11 @@ constexpr int32_t STATE_MAX_RETURN_DEPTH = 1024;
 
 // ---- the core section ---------------------------------------------------------------
 bool state_write_core();
+// Frees what a load replaces outright (the stack, the programs, the
+// variables, the return stack, the plot).  It runs before the first field is
+// read: freeing also closes what depends on the memory (the programmable
+// menu, the variable menu's role), which must not undo what the file says.
+void state_release_for_load();
 bool state_read_core();
 bool state_write_directory(Directory *dir);
 bool state_read_directory(Directory **out, Directory *parent, int depth);

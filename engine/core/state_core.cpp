@@ -479,6 +479,15 @@ bool state_write_core() {
     return state_write_int(dir_current ? dir_current->id : DIR_HOME_ID);
 }
 
+void state_release_for_load() {
+    // Values go before the equation records they may share.
+    stack_free_all();
+    val_free(varmenu_equation);
+    varmenu_equation = nullptr;
+    plot_reset();
+    dir_free_all();
+}
+
 bool state_read_core() {
     StateHeldFields &h = state_held;
     const int v = state_version;
@@ -515,13 +524,6 @@ bool state_read_core() {
     if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
     disp_message_rows = rows;
 
-    // Everything below replaces memory outright; values go before the
-    // equation records they may share.
-    stack_free_all();
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
-    plot_reset();
-    dir_free_all();
     Directory *old_home = nullptr;
     if (v < 9) {
         int32_t n;

@@ -177,6 +177,18 @@ ErrorCode plot_begin_evaluation(PlotParams *p);
 ErrorCode plot_evaluate_column(PlotParams *p);
 ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x);
 ErrorCode plot_render(bool failed, bool stop);
+// A run of the plot's evaluations that ends before its chain does: the
+// function frame that plot_begin_evaluation opened at return-stack depth
+// level closes and gives the caller its stack back.  From the keyboard
+// (level 0) the run's locals go and the running flag is cleared; a calling
+// program's return frame goes, and with back_to_caller the position returns
+// to the program's PLOT line.  Nothing when the depth is no longer level:
+// the frame was closed on the way.
+void plot_close_function_frame(int level, bool back_to_caller);
+// The run stopped with an error inside a plot's evaluation: the frames of
+// the plot's chain go and the function frame closes as above.  Nothing when
+// no plot's chain is on the return stack.
+void plot_abandon_after_error();
 
 int plot_x_to_column(const PlotParams *p, const CalcReal &x);
 int plot_y_to_row(const PlotParams *p, const CalcReal &y);

@@ -13,10 +13,12 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
+#include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/plot.h"
 #include "display/value_text.h"
 #include "matrix/solve_commands.h"
+#include "matrix/solve_state.h"
 #include "matrix/solver.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -323,7 +325,10 @@ ErrorCode plot_start(bool clear_marks) {
     disp_message_rows = MESSAGE_ROWS_GRAPHICS;
     plot_label_width = 0;
     draw_frame(&p);
-    return plot_evaluate_column(&p);
+    const int level = rtn_depth();
+    err = plot_evaluate_column(&p);
+    if (err != E_RUN && err != E_NONE) plot_close_function_frame(level, false);
+    return err;
 }
 
 ErrorCode plot_begin_evaluation(PlotParams *p) {
@@ -340,7 +345,8 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         if (!plot_function_uses(p, p->x.name, p->x.length)) return E_INVALID_DATA;
         if (p->y.length != 0 && !plot_function_uses(p, p->y.name, p->y.length)) return E_INVALID_DATA;
     }
-    if (exec_program_running()) {
+    const bool from_program = exec_program_running();
+    if (from_program) {
         ErrorCode err = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
         if (err != E_NONE) return err;
     } else {
@@ -349,16 +355,81 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         eng_set_running(true);
     }
     ErrorCode err = rtn_func(0);
-    if (err != E_NONE) return err;
+    if (err != E_NONE) {
+        if (from_program) rtn_discard_frame();
+        else eng_set_running(false);
+        return err;
+    }
     plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
     val_free(plot_isolated_eqn);
     plot_isolated_eqn = nullptr;
     if (p->y.length != 0) {
-        if (p->function->kind == VK_EQUATION) return solve_set_equation(p->function);
-        const StringValue *s = static_cast<const StringValue *>(p->function);
-        solve_set_program(val_get_string_chars(s), s->length);
+        if (p->function->kind == VK_EQUATION && (err = solve_set_equation(p->function)) != E_NONE) {
+            plot_close_function_frame(rtn_depth(), false);
+            return err;
+        }
+        if (p->function->kind != VK_EQUATION) {
+            const StringValue *s = static_cast<const StringValue *>(p->function);
+            solve_set_program(val_get_string_chars(s), s->length);
+        }
     }
     return E_NONE;
+}
+
+void plot_close_function_frame(int level, bool back_to_caller) {
+    if (rtn_depth() != level) return;
+    rtn_restore_func_stack(true);
+    if (rtn_depth() == 0) {
+        rtn_drop_level_locals();
+        eng_set_running(false);
+        return;
+    }
+    ProgramPosition to;
+    bool stop;
+    rtn_pop(&to, &stop);
+    if (back_to_caller && to.program >= 0 && prog_entry(to.dir, to.program) != nullptr) {
+        prog_pos = to;
+        // The error is the PLOT step's: the line before the return point.
+        exec_set_step_offset(prog_line_to_offset(prog_offset_to_line(to.offset) - 1));
+    }
+}
+
+namespace {
+
+// The solver's or the integrator's run hands its end to the plot.
+bool returns_to_plot(const SolveReturnPoint &r) { return r.dir == 0 && r.program == RTN_MARKER_PLOT; }
+
+// The level of the plot's function frame while a plot's chain is on the
+// return stack, else -1.  Every frame the chain pushes stands at that level:
+// the plot's marker, or the marker of the solver or integrator the plot
+// started (a solve for y inside an integration included).  A lower marker
+// of another owner means the plot is not the chain's root.
+int plot_chain_level() {
+    for (int i = 0; i < return_stack_depth; i++) {
+        const ReturnFrame &f = return_stack[i];
+        const int program = rtn_frame_program_index(f);
+        if (f.dir != 0 || program >= 0) continue;
+        const SolveReturnPoint &solver = solver_state.ret, &integ = integ_state.ret;
+        const bool integ_for_plot = returns_to_plot(integ);
+        bool plot_owned = program == RTN_MARKER_PLOT;
+        if (program == RTN_MARKER_SOLVER)
+            plot_owned = returns_to_plot(solver) ||
+                         (solver.dir == 0 && solver.program == RTN_MARKER_INTEG && integ_for_plot);
+        if (program == RTN_MARKER_INTEG) plot_owned = integ_for_plot;
+        return plot_owned ? i : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void plot_abandon_after_error() {
+    const int level = plot_chain_level();
+    if (level < 0) return;
+    while (rtn_depth() > level) rtn_discard_frame();
+    val_free(plot_isolated_eqn);
+    plot_isolated_eqn = nullptr;
+    plot_close_function_frame(level, true);
 }
 
 // ---- one evaluation ---------------------------------------------------------------------------------------
@@ -462,7 +533,22 @@ void draw_point(PlotParams *p, int c, const CalcReal &v) {
 
 }  // namespace
 
+static ErrorCode render(bool failed, bool stop);
+
 ErrorCode plot_render(bool failed, bool stop) {
+    const int level = rtn_depth();
+    const ErrorCode r = render(failed, stop);
+    // An error that ends the chain (a result in a unit the axis cannot take,
+    // memory) gives the caller its stack back, unless the chain's end did.
+    if (r != E_NONE && r != E_RUN && r != E_STOP && rtn_depth() == level) {
+        val_free(plot_isolated_eqn);
+        plot_isolated_eqn = nullptr;
+        plot_close_function_frame(level, true);
+    }
+    return r;
+}
+
+static ErrorCode render(bool failed, bool stop) {
     PlotParams p;
     plot_read_ppar(&p);
     if (p.err != E_NONE) return p.err;

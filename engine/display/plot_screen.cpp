@@ -77,10 +77,14 @@ bool mark_point() {
     if (!ok) return refuse();
     const bool was_running = exec_program_running();
     ErrorCode err = plot_begin_evaluation(&p);
-    if (err == E_NONE) err = plot_evaluate_at(&p, x);
-    if (err == E_RUN) {
-        plot_screen_active = false;
-        return true;
+    if (err == E_NONE) {
+        const int level = rtn_depth();
+        err = plot_evaluate_at(&p, x);
+        if (err == E_RUN) {
+            plot_screen_active = false;
+            return true;
+        }
+        if (err != E_NONE) plot_close_function_frame(level, false);
     }
     if (!was_running) eng_set_running(false);
     return refuse();
@@ -381,7 +385,7 @@ bool plot_solve_between_marks() {
         plot_screen_active = false;
         return true;
     }
-    eng_set_running(false);
+    plot_close_function_frame(0, false);
     return refuse();
 }
 
@@ -428,6 +432,6 @@ bool plot_integrate_between_marks() {
         plot_screen_active = false;
         return true;
     }
-    eng_set_running(false);
+    plot_close_function_frame(0, false);
     return refuse();
 }

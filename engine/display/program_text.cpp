@@ -271,8 +271,8 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
         return pos;
     }
     if (mark != PRGM_MARK_BLANK && eng_alpha_menu_active() && alpha_entry_active) {
-        const char *t = prgm_alpha_text;
-        int n = prgm_alpha_length;
+        const char *t = prgm_text;
+        int n = prgm_text_length;
         if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_ALPHA_APPEND) {
             disp_append_char(buf, size, &pos, static_cast<char>(CHAR_ALPHA_APPEND));
             t++;

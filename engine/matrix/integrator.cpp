@@ -54,20 +54,9 @@ bool list_integrand(const Value *v) { return v != nullptr && v->kind == VK_LIST;
 ErrorCode evaluate_at() {
     bool list = list_integrand(G.active_integrand);
     if (G.active_integrand == nullptr && G.active_program_len <= 0) return E_NONEXISTENT;
-    const UnitValue *unit = val_as_unit(G.limit_unit);
-    bool in_scope = false;
-    Value *old = unit != nullptr ? nullptr : var_find(G.variable, G.variable_len, &in_scope);
-    if (RealValue *r = old != nullptr && old->kind == VK_REAL ? val_as_real(old) : nullptr) {
-        r->x = G.abscissa;
-    } else {
-        Value *v = unit != nullptr ? val_new_unit(G.abscissa, unit->text, unit->length) : val_new_real(G.abscissa);
-        if (v == nullptr) return E_INSUFFICIENT_MEMORY;
-        ErrorCode err = var_store(G.variable, G.variable_len, v, false, false);
-        if (err != E_NONE) {
-            val_free(v);
-            return err;
-        }
-    }
+    int depth = G.start_depth;
+    ErrorCode given = solve_give_argument(G.variable, G.variable_len, G.abscissa, G.limit_unit, &depth);
+    if (given != E_NONE) return given;
     if (list) {
         ListValue *l = val_as_list(G.active_integrand);
         Value *const *items = l->body->items;
@@ -84,7 +73,7 @@ ErrorCode evaluate_at() {
         return err;
     }
     bool marker_failed = false;
-    ErrorCode err = solve_run_function(G.active_integrand, G.active_program, G.active_program_len, G.start_depth,
+    ErrorCode err = solve_run_function(G.active_integrand, G.active_program, G.active_program_len, depth,
                                        RTN_MARKER_INTEG, &marker_failed);
     return marker_failed ? resume(err) : err;
 }
@@ -216,7 +205,9 @@ ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
         val_number_of(llim, &G.llim);
         err = unit_convert(llim, ulim, &G.ulim);
     }
-    if (err == E_NONE && (length < 1 || length > 7)) err = E_INVALID_TYPE;
+    // Only the plot integrates without a variable: a program of the stack.
+    const bool of_stack = length == 0 && marker == RTN_MARKER_PLOT && list == nullptr && G.chosen_equation == nullptr;
+    if (err == E_NONE && ((length < 1 && !of_stack) || length > 7)) err = E_INVALID_TYPE;
     if (err != E_NONE) {
         val_free(list);
         return err;

@@ -308,26 +308,14 @@ ErrorCode evaluate_at(int point, int next_state) {
     CalcReal x = point == 1 ? S.x1 : point == 2 ? S.x2 : S.x3;
     S.prev_x = S.cur_x;
     S.cur_x = x;
-    bool in_scope = false;
-    Value *old = S.guess_unit != nullptr ? nullptr : var_find(S.variable, S.variable_len, &in_scope);
-    RealValue *r = old != nullptr && old->kind == VK_REAL ? val_as_real(old) : nullptr;
-    if (r != nullptr) {
-        r->x = x;
-    } else {
-        const UnitValue *u = static_cast<const UnitValue *>(S.guess_unit);
-        Value *v = u != nullptr ? val_new_unit(x, u->text, u->length) : val_new_real(x);
-        if (v == nullptr) return E_INSUFFICIENT_MEMORY;
-        ErrorCode err = var_store(S.variable, S.variable_len, v, false, false);
-        if (err != E_NONE) {
-            val_free(v);
-            return err;
-        }
-    }
+    int depth = S.start_depth;
+    ErrorCode err = solve_give_argument(S.variable, S.variable_len, x, S.guess_unit, &depth);
+    if (err != E_NONE) return err;
     S.which = point;
     S.state = next_state;
     bool marker_failed = false;
-    ErrorCode err = solve_run_function(S.active_equation, S.active_program, S.active_program_len, S.start_depth,
-                                       RTN_MARKER_SOLVER, &marker_failed);
+    err = solve_run_function(S.active_equation, S.active_program, S.active_program_len, depth, RTN_MARKER_SOLVER,
+                             &marker_failed);
     return marker_failed ? resume(err) : err;
 }
 
@@ -394,8 +382,9 @@ ErrorCode finish(int code) {
         stored = val_new_real(root);
     }
     if (stored == nullptr) return E_INSUFFICIENT_MEMORY;
-    Value *pushed = val_duplicate(stored);
-    ErrorCode err = var_store(S.variable, S.variable_len, stored, false, false);
+    // A function of the stack has no variable to keep the root.
+    Value *pushed = S.variable_len > 0 ? val_duplicate(stored) : stored;
+    ErrorCode err = S.variable_len > 0 ? var_store(S.variable, S.variable_len, stored, false, false) : E_NONE;
     if (err != E_NONE) {
         val_free(stored);
         val_free(pushed);
@@ -574,6 +563,27 @@ void solve_restore_stack_depth(int depth) {
     stack_top = depth;
 }
 
+ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, Value *unit, int *depth) {
+    const UnitValue *u = val_as_unit(unit);
+    if (length > 0 && u == nullptr) {
+        bool in_scope = false;
+        if (RealValue *r = val_as_real(var_find(name, length, &in_scope))) {
+            r->x = x;
+            return E_NONE;
+        }
+    }
+    Value *v = u != nullptr ? val_new_unit(x, u->text, u->length) : val_new_real(x);
+    if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+    if (length == 0) {
+        solve_restore_stack_depth(*depth);
+        *depth = -2;
+        return stack_push(v);
+    }
+    ErrorCode err = var_store(name, length, v, false, false);
+    if (err != E_NONE) val_free(v);
+    return err;
+}
+
 ErrorCode solve_run_function(const Value *equation, const char *label, int length, int depth, int marker,
                              bool *marker_failed) {
     *marker_failed = false;
@@ -660,7 +670,9 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
                       Value **isolated_slot) {
     if (rtn_solver_active()) return E_SOLVE_SOLVE;
-    if (length < 1 || length > 7) return E_INVALID_TYPE;
+    // Only the plot solves without a variable: a program of the stack.
+    const bool of_stack = length == 0 && marker == RTN_MARKER_PLOT && S.chosen_equation == nullptr;
+    if ((length < 1 && !of_stack) || length > 7) return E_INVALID_TYPE;
     solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);
     if (S.chosen_equation != nullptr && flag_is_set(FLAG_DIRECT_SOLVE)) {
         // The slot holds the isolated equation once one was made; before

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "numbers/real.h"
 
 struct Value;
 struct SolveReturnPoint;
@@ -63,6 +64,13 @@ ErrorCode solve_run_function(const Value *equation, const char *label, int lengt
 // starting stack depth.
 void solve_begin_record(const SolveRecordHead &h, const char *name, int length, int marker, SolveReturnPoint *ret,
                         int32_t *start_depth);
+// The argument x of one evaluation, a unit value of unit's unit when unit
+// is one: stored in the named variable (a real one is changed in place).
+// Without a name (a plot's function of the stack, the only caller that
+// starts a solve or an integration without one) x goes onto the stack, at
+// *depth when the stack is dynamic, and *depth becomes -2: the evaluation
+// must not drop it again.
+ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, Value *unit, int *depth);
 // With a saved value and the four-level stack: X goes and a copy of saved
 // becomes T.
 void solve_restore_t(const Value *saved);

@@ -270,7 +270,9 @@ TEST_F(ExecTest, ResultDecisions) {
         }
         bool recovers = c.context != KEY && c.marker && !c.flag25 &&
                         (c.code == 2 || c.code == 3 || c.code == 5 || c.code == 24 || c.code == 25);
-        EXPECT_EQ(rtn_depth(), c.marker && !recovers ? 1 : 0) << "the unwind pops the marker";
+        // A run that stops with an error a plot cannot absorb ends the plot's chain.
+        const bool abandoned = c.context == RUN && c.marker == -5 && !recovers && !c.flag25;
+        EXPECT_EQ(rtn_depth(), c.marker && !recovers && !abandoned ? 1 : 0) << "the unwind pops the marker";
         if (recovers) {
             EXPECT_EQ(reentry_recorder.marker, c.marker);
             EXPECT_TRUE(reentry_recorder.failed);

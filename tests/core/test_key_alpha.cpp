@@ -1,8 +1,13 @@
 // ALPHA-mode keys as key scripts: typing into ALPHA, replace against append,
 // the ALPHA menus, and program-mode text lines and line deletion.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "core/eng.h"
 #include "core/program.h"
+#include "core/fresh_process.h"
 #include "display/menus.h"
 #include "core/clipboard.h"
 #include "key_fixture.h"
@@ -164,6 +169,45 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineRefusesABit7FirstCharacterOnly) {
     EXPECT_EQ(text_line(), "");
     drv_type("A\u03a9");
     EXPECT_EQ(text_line(), "A\x82");
+}
+
+// The line being typed is the line shown: the characters appear after the
+// quote as they are typed, and a backspace takes the last one off.
+TEST_F(AlphaKeyTest, ProgramModeTextLineShowsWhatIsTyped) {
+    program_mode();
+    open_alpha();
+    drv_type("AB");
+    EXPECT_TRUE(screen_shows("\"AB_")) << screen_row_text(0) << " / " << screen_row_text(1);
+    drv_keys("BSP");
+    EXPECT_TRUE(screen_shows("\"A_")) << screen_row_text(1);
+    EXPECT_FALSE(screen_shows("AB"));
+}
+
+// A line saved while it is typed comes back whole in a new process: shown
+// as it was, and the typing goes on where it stopped.
+TEST_F(AlphaKeyTest, ProgramModeTextLineSurvivesARestartMidLine) {
+    namespace fs = std::filesystem;
+    if (const char *path = fresh_process_state()) {
+        drv_stop();
+        drv_start(1, path);
+        ASSERT_TRUE(alpha_entry_active);
+        EXPECT_EQ(text_line(), "AB");
+        EXPECT_TRUE(screen_shows("\"AB_")) << screen_row_text(0) << " / " << screen_row_text(1);
+        drv_type("C");
+        drv_keys("ENTER");
+        EXPECT_FALSE(alpha_entry_active);
+        const ProgramEntry *e = &dir_current->programs[0];
+        ASSERT_GE(e->code_length, 6);
+        EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 'A', 'B', 'C'}));
+        return;
+    }
+    const fs::path path = fs::temp_directory_path() / ("vornak_text_line_" + std::to_string(::getpid()) + ".vnx");
+    program_mode();
+    open_alpha();
+    drv_type("AB");
+    eng_save_state(path.string().c_str());
+    fresh_process_load(path.string());
+    fs::remove(path);
 }
 
 TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {

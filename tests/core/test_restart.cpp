@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/clipboard.h"
+#include "core/command_numbers.h"
 #include "core/eng.h"
+#include "core/fresh_process.h"
 #include "core/program.h"
 #include "core/program_code.h"
 #include "core/rawprog.h"
@@ -18,7 +21,11 @@
 #include "display/disp_geometry_commands.h"
 #include "equations/eqn_data.h"
 #include "key_fixture.h"
+#include "display/menu_key_reader.h"
+#include "display/menu_levels.h"
+#include "display/menus.h"
 #include "numbers/directory.h"
+#include "numbers/variables.h"
 
 namespace fs = std::filesystem;
 
@@ -386,9 +393,9 @@ TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
 
 // ---- equations held by program steps ---------------------------------------------------------
 // The slot named by the first embedded-equation step of a HOME program, or -1.
-int embedded_slot() {
-    for (int i = 0; i < dir_home->program_count; i++) {
-        const ProgramEntry &e = dir_home->programs[i];
+int embedded_slot(const Directory *d = dir_home) {
+    for (int i = 0; i < d->program_count; i++) {
+        const ProgramEntry &e = d->programs[i];
         for (int at = 0; e.code != nullptr && at + 2 <= e.code_length && !prog_code_is_end(e.code + at);
              at += prog_code_line_length(e.code + at))
             if (prog_code_command(e.code + at) == CMD_EMBEDDED_EQN) return prog_code_number(e.code + at);
@@ -422,6 +429,122 @@ TEST(Restart, AnEquationStepOfAnImportedProgramSurvivesRestarts) {
         eng_save_state(path.string().c_str());
         drv_stop();
     }
+}
+
+void held_equation_survives_restarts(bool inner_first);
+
+// An equation that only a step of another equation's program holds is
+// still there after a restart, and still held once: made before the other
+// one (its record comes first in the file) and after it.
+TEST(Restart, AnEquationHeldByAnotherEquationsProgramSurvivesRestarts) {
+    for (bool inner_first : {true, false}) {
+        SCOPED_TRACE(inner_first ? "the held equation made first" : "the holder made first");
+        held_equation_survives_restarts(inner_first);
+    }
+}
+
+void held_equation_survives_restarts(bool inner_first) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    int pos = -1;
+    EquationValue *inner = inner_first ? val_new_equation("B*2", 3, false, &pos) : nullptr;
+    EquationValue *outer = val_new_equation("A+1", 3, false, &pos);
+    if (!inner_first) inner = val_new_equation("B*2", 3, false, &pos);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    const int outer_slot = outer->eqn->slot, inner_slot = inner->eqn->slot;
+    ASSERT_EQ(var_store("EQ", 2, outer, false, false), E_NONE);
+    // The outer equation's program gets a step naming the inner one; then
+    // the step is all that holds it.
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1};
+    CommandArg step;
+    step.kind = AK_NUMBER;
+    step.payload.num = inner_slot;
+    int at = -1;
+    ASSERT_TRUE(prog_insert_step_after(&at, CMD_EMBEDDED_EQN, &step, nullptr));
+    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    val_free(inner);
+    ASSERT_NE(dir_equations->programs[inner_slot].equation, nullptr);
+    ASSERT_EQ(dir_equations->programs[inner_slot].equation->refcount, 1);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start);
+        drv_start(1, path.string().c_str());
+        ASSERT_NE(screen_row_text(0), "State File Corrupt");
+        const int slot = embedded_slot(dir_equations);
+        ASSERT_GE(slot, 0) << "the step is gone";
+        ASSERT_LT(slot, dir_equations->program_capacity);
+        const EqnRecord *r = dir_equations->programs[slot].equation;
+        ASSERT_NE(r, nullptr) << "the equation the step names is gone";
+        EXPECT_EQ(std::string(r->text, static_cast<size_t>(r->text_length)), "B*2");
+        EXPECT_EQ(r->refcount, 1) << "held by the one step";
+        ASSERT_NE(dir_equations->programs[outer_slot].equation, nullptr);
+        EXPECT_EQ(dir_equations->programs[outer_slot].equation->refcount, 1) << "held by EQ";
+        eng_save_state(path.string().c_str());
+        drv_stop();
+    }
+}
+
+// A step of an equation's program naming a slot the file holds no equation
+// for loads as the text of a missing equation, not as a step into nothing.
+TEST(Restart, AnEquationStepNamingNoEquationLoadsAsText) {
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    int pos = -1;
+    EquationValue *outer = val_new_equation("A+1", 3, false, &pos);
+    ASSERT_NE(outer, nullptr);
+    const int outer_slot = outer->eqn->slot;
+    ASSERT_EQ(var_store("EQ", 2, outer, false, false), E_NONE);
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1};
+    CommandArg step;
+    step.kind = AK_NUMBER;
+    step.payload.num = outer_slot + 40;
+    int at = -1;
+    ASSERT_TRUE(prog_insert_step_after(&at, CMD_EMBEDDED_EQN, &step, nullptr));
+    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    drv_start(1, path.string().c_str());
+    EXPECT_EQ(embedded_slot(dir_equations), -1);
+    const ProgramEntry &e = dir_equations->programs[outer_slot];
+    ASSERT_NE(e.code, nullptr);
+    EXPECT_EQ(prog_code_command(e.code), CMD_XSTR);
+    const std::string code(reinterpret_cast<const char *>(e.code), static_cast<size_t>(e.code_length));
+    EXPECT_NE(code.find("<Missing Equation>"), std::string::npos);
+    drv_stop();
+}
+
+// ---- menus across a restart ---------------------------------------------------------
+// A programmable menu open at the save is open after the restart, in a new
+// process: the key runs its target, not the key's own command (SIGMA+).
+TEST(Restart, AProgrammableMenuStaysOpen) {
+    if (const char *path = fresh_process_state()) {
+        drv_start(1, path);
+        EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
+        EXPECT_EQ(menu_key_label(0), "HI");
+        drv_keys("F1");
+        drv_run();
+        ASSERT_GE(stack_top, 0);
+        EXPECT_DOUBLE_EQ(x_value(), 7) << "the menu key's program ran, SIGMA+ would give its count 1";
+        drv_stop();
+        return;
+    }
+    Folder dir;
+    const fs::path path = dir.path / "calc.vnx";
+    drv_start();
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    clip_paste("LBL \"M\"\n\"HI\"\nKEY 1 XEQ \"B\"\nMENU\nSTOP\nLBL \"B\"\n7\nEND\n");
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    drv_keys("R/S");
+    drv_run();
+    ASSERT_EQ(menu_levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
+    eng_save_state(path.string().c_str());
+    drv_stop();
+    fresh_process_load(path.string());
 }
 
 }  // namespace

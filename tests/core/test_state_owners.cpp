@@ -50,11 +50,11 @@ const OwnedField fields[] = {
      [] { return eqn_list_context == 0; }},
     {"program text line",
      [] {
-         std::memcpy(prgm_alpha_text, "AB", 2);
-         prgm_alpha_length = 2;
+         std::memcpy(prgm_text, "AB", 2);
+         prgm_text_length = 2;
      },
-     [] { return prgm_alpha_length == 2 && std::memcmp(prgm_alpha_text, "AB", 2) == 0; },
-     [] { return prgm_alpha_length == 0; }},
+     [] { return prgm_text_length == 2 && std::memcmp(prgm_text, "AB", 2) == 0; },
+     [] { return prgm_text_length == 0; }},
     {"pending_command", [] { pending_command = CMD_DUP; }, [] { return pending_command == CMD_DUP; },
      [] { return pending_command == PENDING_NONE; }},
     {"pending_arg", [] { pending_arg = arg_name("XY"); }, [] { return is_name(pending_arg, "XY"); },

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "commands/program_run_fixture.h"
+#include "core/eng.h"
+#include "core/fresh_process.h"
 #include "core/command_numbers.h"
 #include "core/key_codes.h"
 #include "display/menus.h"
@@ -820,6 +822,163 @@ TEST_F(Plot, IntegralBetweenTheMarks) {
     // The integral sign, then "=" and the value.
     EXPECT_EQ(screen_art(0, 0, 3, 6), "..#\n..#\n..#\n..#\n..#\n##.\n");
     EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=0.500");
+}
+
+// A function that takes x from the stack, x^2 - 1 over -2 ... 2 with marks
+// around the root -1, under a caller's stack of 11, 22, 33, 44: the root
+// and the integral between the marks are found, shown and pushed, and the
+// caller's stack is kept under the marks' values and the result, in both
+// stack modes.  The integral's reference is (b^3 - a^3) / 3 - (b - a).
+TEST_F(Plot, StackFunctionRootAndIntegralKeepTheCallersStack) {
+    for (bool dynamic : {false, true}) {
+        for (int op : {KEY_7, KEY_8}) {
+            SCOPED_TRACE(std::string(dynamic ? "dynamic " : "four levels ") + (op == KEY_7 ? "root" : "integral"));
+            SetUp();
+            if (dynamic) drv_command(CMD_NSTK);
+            function("PF", "X^2\n1\n-\n");
+            limits(-2, 2, -2, 2);
+            for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
+            const int depth = stack_top;
+            plot();
+            ASSERT_TRUE(plot_screen_active);
+            mark_columns(20, 45);
+            const double a = -2 + 4.0 * 20 / 130, b = -2 + 4.0 * 45 / 130;
+            const int before = tones();
+            shifted(op);
+            drv_run();
+            EXPECT_EQ(tones(), before) << "the key was refused";
+            EXPECT_TRUE(plot_screen_active);
+            EXPECT_EQ(rtn_depth(), 0);
+            if (op == KEY_7) {
+                EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
+                EXPECT_NEAR(x(), -1, 1e-12) << "the root is pushed";
+                EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=-1.000");
+            } else {
+                const double integral = (b * b * b - a * a * a) / 3 - (b - a);
+                EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
+                EXPECT_NEAR(x(), integral, 1e-9) << "the integral is pushed";
+            }
+            key(KEY_EXIT);
+            EXPECT_FALSE(plot_screen_active);
+            // The marks' (x, f(x)) and the result on top of what was there.
+            if (dynamic) {
+                ASSERT_EQ(stack_top, depth + 3);
+                for (int i = 0; i < 4; i++) EXPECT_EQ(x(3 + i), 44 - 11 * i) << i;
+            } else {
+                EXPECT_EQ(x(3), 44) << "T";
+            }
+            ComplexValue *m = val_as_complex(level(1));
+            ASSERT_NE(m, nullptr);
+            EXPECT_NEAR(real_to_double(m->re), b, 1e-15);
+            TearDown();
+        }
+    }
+    SetUp();
+}
+
+// A cursor operation that cannot start beeps and changes nothing: the
+// stack is the caller's and the plot screen keeps the keys.  The integral
+// with ACC a string; the root of a function whose label went away.
+TEST_F(Plot, CursorOperationThatCannotStartKeepsTheStack) {
+    for (int op : {KEY_7, KEY_8}) {
+        SCOPED_TRACE(op == KEY_7 ? "root" : "integral");
+        SetUp();
+        function("F", "MVAR \"A\"\nRCL \"A\"\nX^2\n0.25\n-\n");
+        ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+        for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
+        plot();
+        mark_columns(65, 130);
+        if (op == KEY_8) {
+            store("ACC", val_new_string("A", 1));
+        } else {
+            val_free(item(PPAR_FUNCTION));
+            ppar()->body->items[PPAR_FUNCTION] = val_new_string("GONE", 4);
+        }
+        const int before = tones();
+        shifted(op);
+        drv_run();
+        EXPECT_EQ(tones(), before + 1) << "refused";
+        EXPECT_TRUE(plot_screen_active);
+        EXPECT_FALSE(exec_program_running());
+        EXPECT_EQ(rtn_depth(), 0);
+        EXPECT_EQ(var_find_local("STK", 3, true), nullptr) << "no function frame is left open";
+        key(KEY_EXIT);
+        ComplexValue *m = val_as_complex(level(0));
+        ASSERT_NE(m, nullptr) << "the second mark's value is still X";
+        EXPECT_EQ(x(2), 44);
+        EXPECT_EQ(x(3), 33);
+        TearDown();
+    }
+    SetUp();
+}
+
+// An evaluation that fails with an error the plot does not skip stops the
+// run with its message, and the caller's stack comes back: while drawing,
+// and while the root between the marks is searched.  The function fails
+// once flag 01 is set.
+TEST_F(Plot, FailedEvaluationGivesTheCallerItsStack) {
+    for (bool root : {false, true}) {
+        SCOPED_TRACE(root ? "root" : "drawing");
+        SetUp();
+        function("F", "MVAR \"A\"\nRCL \"A\"\nX^2\n0.25\n-\nFS? 01\nRCL \"ZZ\"\n");
+        ASSERT_EQ(named(CMD_XAXIS, "A"), E_NONE);
+        for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
+        if (root) {
+            plot();
+            mark_columns(65, 130);
+            flag_bytes[1] = 1;
+            shifted(KEY_7);
+        } else {
+            flag_bytes[1] = 1;
+            drv_command(CMD_PLOT);
+        }
+        drv_run();
+        EXPECT_FALSE(exec_program_running());
+        EXPECT_FALSE(plot_screen_active);
+        EXPECT_NE(host_double_messages.empty() ? screen_row_text(0) : host_double_messages.back(), "");
+        EXPECT_EQ(rtn_depth(), 0);
+        EXPECT_EQ(var_find_local("STK", 3, true), nullptr) << "the function frame is closed";
+        const int base = root ? 2 : 0;   // the marks' values above the caller's stack
+        EXPECT_EQ(x(base), 44);
+        EXPECT_EQ(x(base + 1), 33);
+        // The keys work on the caller's stack from here.
+        drv_keys("+");
+        EXPECT_EQ(x(base == 0 ? 0 : 1), base == 0 ? 77 : 44);
+        TearDown();
+    }
+    SetUp();
+}
+
+// The root of a stack function saved after it was found and the plot
+// screen left, loaded in a new process: the stack as it was left, no plot
+// screen, no run in progress.
+TEST_F(Plot, StackFunctionRootSurvivesARestart) {
+    namespace fs = std::filesystem;
+    if (const char *path = fresh_process_state()) {
+        drv_stop();
+        drv_start(1, path);
+        EXPECT_FALSE(plot_screen_active);
+        EXPECT_FALSE(exec_program_running());
+        EXPECT_EQ(rtn_depth(), 0);
+        EXPECT_NEAR(x(), -1, 1e-12);
+        EXPECT_EQ(x(3), 44);
+        drv_keys("1 +");
+        EXPECT_NEAR(x(), 0, 1e-12) << "the keys reach the calculator, not the plot";
+        return;
+    }
+    const fs::path path = fs::temp_directory_path() / ("vornak_plot_root_" + std::to_string(::getpid()) + ".vnx");
+    function("PF", "X^2\n1\n-\n");
+    limits(-2, 2, -2, 2);
+    for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
+    plot();
+    mark_columns(20, 45);
+    shifted(KEY_7);
+    drv_run();
+    key(KEY_EXIT);
+    ASSERT_FALSE(plot_screen_active);
+    eng_save_state(path.string().c_str());
+    fresh_process_load(path.string());
+    fs::remove(path);
 }
 
 TEST_F(Plot, YAxisVariableIsSolvedForAtEachColumn) {
