@@ -135,20 +135,73 @@ def gen(depth, env):
     return "IF(" + ct + rel + dt + ":" + xt + ":" + yt + ")", check(xv if holds else yv)
 
 
-def main():
-    random.seed(36)
+# Conditions joined by NOT, AND, OR and XOR.  The tree is drawn first and
+# its truth taken from the tree; the text leaves out every parenthesis that
+# precedence makes unnecessary (NOT binds tightest, then AND, then OR and XOR
+# from the left), so that the parser's precedence decides the value.
+LEVEL = {"OR": 1, "XOR": 1, "AND": 2, "NOT": 3, "CMP": 4}
+
+
+def gen_condition(depth, env):
+    """Returns (level, text, truth)."""
+    if depth <= 0 or random.random() < 0.25:
+        ct, cv = gen(1, env)
+        rel = random.choice(["<", ">", "<=", ">=", "=", "<>"])
+        if random.random() < 0.3:
+            dt, dv = ct, cv   # equal sides: "=" holds, "<>" does not
+        else:
+            dt, dv = gen(1, env)
+            if abs(cv - dv) < 1e-9:
+                raise Reject()
+        holds = {"<": cv < dv, ">": cv > dv, "<=": cv <= dv, ">=": cv >= dv,
+                 "=": cv == dv, "<>": cv != dv}[rel]
+        return LEVEL["CMP"], ct + rel + dt, holds
+    op = random.choice(["NOT", "AND", "AND", "OR", "OR", "XOR"])
+    if op == "NOT":
+        level, text, truth = gen_condition(depth - 1, env)
+        if level < LEVEL["CMP"]:
+            text = "(" + text + ")"
+        return LEVEL["NOT"], "NOT " + text, not truth
+    ll, lt, lv = gen_condition(depth - 1, env)
+    rl, rt, rv = gen_condition(depth - 1, env)
+    if ll < LEVEL[op]:
+        lt = "(" + lt + ")"
+    if rl <= LEVEL[op]:
+        rt = "(" + rt + ")"
+    truth = {"AND": lv and rv, "OR": lv or rv, "XOR": lv != rv}[op]
+    return LEVEL[op], lt + " " + op + " " + rt, truth
+
+
+def draw(count, make):
     out = []
-    while len(out) < 300:
+    while len(out) < count:
         env_text = {n: str(ctx.create_decimal(random.uniform(0.1, 4)).quantize(Decimal("0.001"))) for n in "ABC"}
         env = {n: mpmath.mpf(v) for n, v in env_text.items()}
         try:
-            text, value = gen(random.choice([2, 3, 4]), env)
+            text, value = make(env)
         except Reject:
             continue
         if len(text) > 200:
             continue
         out.append("\t".join([text, env_text["A"], env_text["B"], env_text["C"],
                               mpmath.nstr(value, 40, min_fixed=-1, max_fixed=-1)]))
+    return out
+
+
+def boolean_case(env):
+    level, ct, truth = gen_condition(random.choice([2, 3]), env)
+    if level == LEVEL["CMP"]:
+        raise Reject()   # a lone comparison: the cases above have those
+    xt, xv = gen(1, env)
+    yt, yv = gen(1, env)
+    return "IF(" + ct + ":" + xt + ":" + yt + ")", check(xv if truth else yv)
+
+
+def main():
+    random.seed(36)
+    out = draw(300, lambda env: gen(random.choice([2, 3, 4]), env))
+    random.seed(49)
+    out += draw(80, boolean_case)
     with open("tests/data/eqn_eval.txt", "w") as f:
         f.write("# text\tA\tB\tC\tvalue (tools/gen_eqn_eval_table.py)\n")
         for line in out:

@@ -313,6 +313,7 @@ FIXTURES = {
     "v8_old_home.vnx": build(8),
     "v7_oldest.vnx": build(7),
     "v43_caret.vnx": build(43, alpha=b"A^B"),
+    "v44_caret.vnx": build(44, alpha=b"A^B"),     # from 44 on the codes stay
     # program mode on an equation's program: the stored bitmap is stale
     "v40_eqn_prgm.vnx": build(40, flags=[52], eqn_lastx=True, pos_dir=1),
     "v40_eqn_home.vnx": build(40, flags=[52], eqn_lastx=True),

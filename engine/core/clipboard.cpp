@@ -421,6 +421,10 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
     bool any_digit = false, any_significant = false, in_fraction = false, in_exponent = false;
     bool exponent_negative = false, any_exponent_digit = false;
     int significant = 0;
+    // The first digit past those a number holds, whether any later one is
+    // not 0, and the last digit kept: the kept digits are rounded by them.
+    int first_dropped = -1, last_kept = 0;
+    bool later_nonzero = false;
     int64_t adjust = 0, exponent = 0;
     for (i = 0; i < length && text[i] != 0; i++) {
         char c = text[i];
@@ -452,8 +456,11 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
             if (significant < CLIP_DIGITS) {
                 put(c);
                 significant++;
-            } else if (!in_fraction) {
-                adjust++;
+                last_kept = c - '0';
+            } else {
+                if (first_dropped < 0) first_dropped = c - '0';
+                else later_nonzero = later_nonzero || c != '0';
+                if (!in_fraction) adjust++;
             }
         }
     }
@@ -470,7 +477,17 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
     }
     CalcReal x;
     switch (real_parse(out, n, &x)) {
-        case REAL_PARSE_OK: *result = x; return true;
+        case REAL_PARSE_OK:
+#if !VORNAK_BINARY
+            // The kept digits fill the number exactly: half to even, the
+            // next number away from zero is the one they round to.
+            if (first_dropped > 5 || (first_dropped == 5 && (later_nonzero || last_kept % 2 == 1)))
+                x = real_nextafter(x, real_lt(x, real_from_int(0)) ? REAL_NEG_HUGE : REAL_POS_HUGE);
+#else
+            (void)first_dropped, (void)later_nonzero, (void)last_kept;   // the conversion rounds the digits
+#endif
+            *result = x;
+            return true;
         case REAL_PARSE_OVERFLOW_POS: *result = REAL_POS_HUGE; return true;
         case REAL_PARSE_OVERFLOW_NEG: *result = REAL_NEG_HUGE; return true;
         case REAL_PARSE_UNDERFLOW_POS: *result = real_from_int(0); return true;

@@ -176,7 +176,8 @@ TEST_F(NumberFunctions, PercentModSignAbsIpFp) {
     expect_failure(CMD_PCT, E_OUT_OF_RANGE);
     flag_bytes[FLAG_RANGE_IGNORE] = 0;
 
-    struct Mod { int y, x, want; } mods[] = {{7, 3, 1}, {-7, 3, 2}, {7, -3, -2}, {-7, -3, -1}, {7, 0, 7}, {0, 3, 0}, {6, 3, 0}};
+    struct Mod { int y, x, want; } mods[] = {{7, 3, 1}, {-7, 3, 2}, {7, -3, -2}, {-7, -3, -1}, {7, 0, 7}, {0, 3, 0}, {6, 3, 0},
+                                 {-6, 3, 0}, {6, -3, 0}};
     for (const Mod &m : mods) {
         set_stack({real_v(m.y), real_v(m.x)});
         ASSERT_EQ(run(CMD_MOD), E_NONE);

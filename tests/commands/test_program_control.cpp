@@ -23,6 +23,7 @@ TEST(LoopCounter, StepsAndAnswers) {
         {true, "1.00502", "3.00502", E_YES},    // fff 5, ii 2
         {true, "5.00502", "7.00502", E_NO},     // past the final value
         {true, "4.00502", "6.00502", E_NO},     // 6 is past 5
+        {true, "3.00502", "5.00502", E_YES},    // reaching the final value goes on
         {true, "-1.00502", "1.00502", E_YES},   // the count crosses zero, the fraction stays
         {true, "-5.00002", "-3.00002", E_YES},
         {true, "0", "1", E_NO},                 // ii 0 counts as 1, fff 0

@@ -52,6 +52,13 @@ TEST_F(StackCommands, EnterClxAndLastxLift) {
     ASSERT_EQ(run(CMD_LASTX), E_NONE);   // replaces the 0
     EXPECT_TRUE(real_eq(num_of(level(0)), R(8)));
     EXPECT_TRUE(real_eq(num_of(level(1)), R(0)));
+
+    // one item on the dynamic stack: the value after CLX replaces the 0
+    set_stack({real_v(5)}, true);
+    ASSERT_EQ(run(CMD_CLX), E_NONE);
+    ASSERT_EQ(run(CMD_PI), E_NONE);
+    EXPECT_EQ(depth(), 1);
+    EXPECT_NEAR(real_to_double(num_of(level(0))), 3.14159265358979, 1e-12);
 }
 
 TEST_F(StackCommands, EnterOnAFullDynamicStackKeepsTheLiftState) {

@@ -206,20 +206,15 @@ TEST_F(Stat, SumsNearTheLargestValueClamp) {
     // the summaries stay finite too
     ASSERT_EQ(run(CMD_MEAN), E_NONE);
     EXPECT_TRUE(real_isfinite(x_now()) && real_isfinite(y_now()));
-    ErrorCode e = run(CMD_SDEV);
-    EXPECT_TRUE(e == E_NONE || e == E_STAT_MATH_ERROR);
-    if (e == E_NONE) {
-        EXPECT_TRUE(real_isfinite(x_now()) && real_isfinite(y_now()));
-    }
+    // each build's answers to these sums: SDEV fails, SLOPE and YINT give
+    // numbers, CORR fails
+    EXPECT_EQ(run(CMD_SDEV), E_STAT_MATH_ERROR);
     ASSERT_EQ(run(CMD_LINF), E_NONE);
-    for (int command : {CMD_SLOPE, CMD_YINT, CMD_CORR}) {
-        e = run(command);
-        if (e == E_NONE) {
-            EXPECT_FALSE(real_isnan(x_now())) << command;
-        } else {
-            EXPECT_EQ(e, E_STAT_MATH_ERROR) << command;
-        }
+    for (int command : {CMD_SLOPE, CMD_YINT}) {
+        ASSERT_EQ(run(command), E_NONE) << command;
+        EXPECT_FALSE(real_isnan(x_now())) << command;
     }
+    EXPECT_EQ(run(CMD_CORR), E_STAT_MATH_ERROR);
 }
 
 // ---- the block check, and the order of the errors ----------------------------------------------
@@ -452,7 +447,7 @@ TEST_F(Stat, BestNeverPicksAModelTheDataRulesOut) {
     // y = 3 x^2 apart from a first point at x = 0: PWRF would fit the rest exactly
     add_points({{0, 1}, {1, 3}, {2, 12}, {3, 27}, {4, 48}});
     ASSERT_EQ(run(CMD_BEST), E_NONE);
-    EXPECT_TRUE(stat_model_index() == 0 || stat_model_index() == 2) << stat_model_index();
+    EXPECT_EQ(stat_model_index(), 2) << "EXPF";
     ASSERT_EQ(run(CMD_LOGF), E_NONE);
     EXPECT_EQ(run(CMD_CORR), E_INVALID_FORECAST_MODEL);
 }

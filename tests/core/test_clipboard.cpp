@@ -11,6 +11,7 @@
 #include "host/host_double.h"
 #include "numbers/alpha.h"
 #include "numbers/base.h"
+#include "numbers/number_text.h"
 #include "numbers/real_parse.h"
 #include "numbers/value_fixture.h"
 
@@ -196,7 +197,7 @@ TEST_F(ClipTest, PasteSingleValues) {
         {"1 234 567", true, W_REAL, "1234567", nullptr},
         {"0.00125", true, W_REAL, "0.00125", nullptr},
         {"1234567890123456789012345678901234567890", true, W_REAL,
-         "1234567890123456789012345678901234\x18" "6", nullptr},
+         "1234567890123456789012345678901235\x18" "6", nullptr},   // rounded at the 34th digit
         {"-<Infinity>", true, W_REAL, "-inf", nullptr},
         {"<Infinity>", true, W_REAL, "inf", nullptr},
         {"<Not a Number>", true, W_REAL, "nan", nullptr},
@@ -267,6 +268,32 @@ TEST_F(ClipTest, PasteSingleValues) {
         val_free(v);
     }
 }
+
+#if !VORNAK_BINARY
+// Digits past the 34 a number holds round the kept ones, half to even
+// (the expected values from Python's decimal at 34 digits).
+TEST_F(ClipTest, DigitsPastTheLastKeptOneRoundHalfToEven) {
+    const std::string zeros32(32, '0');
+    const struct {
+        std::string text;
+        const char *want;
+    } cases[] = {
+        {"0." + std::string(40, '9'), "1"},
+        {"1." + zeros32 + "05", "1"},                           // a half: the even 0 stays
+        {"1." + zeros32 + "15", "1.000000000000000000000000000000002"},   // a half: odd 1 goes up
+        {"1." + zeros32 + "051", "1.000000000000000000000000000000001"},  // past a half
+        {"-2." + zeros32 + "06", "-2.000000000000000000000000000000001"},
+        {"123456789012345678901234567890123456789", "1.234567890123456789012345678901235E38"},
+        {"0.000" + std::string(33, '3') + "45", "0.0003333333333333333333333333333333334"},
+    };
+    for (const auto &c : cases) {
+        Value *v = paste(c.text.c_str());
+        ASSERT_NE(v, nullptr) << c.text;
+        EXPECT_TRUE(real_eq(num_of(v), real_from_string(c.want))) << c.text << " gave " << real_format_canonical(num_of(v));
+        val_free(v);
+    }
+}
+#endif
 
 TEST_F(ClipTest, PasteInBaseModes) {
     base_set_mode(16, false);
@@ -515,7 +542,7 @@ TEST_F(ClipTest, HostilePastesStayBounded) {
     EXPECT_TRUE(real_eq(num_of(v), REAL_POS_HUGE));
     val_free(v);
     v = paste(("0." + digits).c_str());
-    EXPECT_TRUE(real_eq(num_of(v), R(1)) || real_lt(num_of(v), R(1)));
+    EXPECT_TRUE(real_eq(num_of(v), R(1))) << "a million nines round up";
     val_free(v);
 }
 

@@ -83,15 +83,29 @@ TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{name});
     EXPECT_EQ(read_file(dir.path / name), bytes);
     drv_stop();
-    if (::geteuid() != 0) {   // permissions do not hold back the superuser
-        save_42(dir.path / "calc.vnx");
-        fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+
+    // A read-only folder.  Permissions do not hold back the superuser (and CI
+    // runs as root): the start runs in a child that leaves root first.
+    save_42(dir.path / "calc.vnx");
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path / "calc.vnx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path, read_only);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (::access(dir.path.c_str(), W_OK) == 0) ::_exit(4);
         drv_start(1, (dir.path / "calc.vnx").string().c_str());
-        ASSERT_GE(stack_top, 0);
-        EXPECT_DOUBLE_EQ(x_value(), 42) << "a read-only folder";
-        drv_stop();
-        fs::permissions(dir.path, fs::perms::owner_all);
+        ::_exit(stack_top >= 0 && x_value() == 42 ? 0 : 1);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "a read-only folder (3: could not leave root, 4: the folder was writable, 1: 42 was not loaded)";
+    fs::permissions(dir.path, fs::perms::owner_all);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", name}));
 }
 
 // A calculator with an equation in Y and 42 in X saved at path: its load

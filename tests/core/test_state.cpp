@@ -248,13 +248,17 @@ TEST_F(StateTest, CorruptCountsAndIdsAreRefused) {
     build_rich_state();
     const std::vector<uint8_t> good = save();
     release_all();
-    // every 4-byte window set to each bad value must load or fail, never crash
+    // Every 4-byte window set to each bad value is refused, or makes a state
+    // that saves (the fields whose range is checked are tried one by one
+    // below and in the tests after this one).
     const int32_t bad[] = {-1, -2, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 1000000000};
     for (size_t at = 0; at + 4 <= good.size(); at += 1) {
         for (int32_t v : bad) {
             std::vector<uint8_t> b = good;
             std::memcpy(&b[at], &v, 4);
-            load(b);
+            if (load(b).ok) {
+                EXPECT_FALSE(save().empty()) << "offset " << at << ", " << v;
+            }
             release_all();
         }
     }
@@ -270,6 +274,45 @@ size_t find_ints(const std::vector<uint8_t> &bytes, std::initializer_list<int32_
     }
     auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
     return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// Values whose framing is out of range are refused: a matrix with rows and
+// no columns, a list whose marker is neither -1 (a list of its own) nor -2
+// (the first of a shared body).
+TEST_F(StateTest, MatrixAndListFramingOutOfRangeIsRefused) {
+    flag_bytes[80] = 1;
+    ASSERT_EQ(stack_init(), E_NONE);
+    push(val_new_real_matrix(3, 5));
+    push(val_new_complex_matrix(3, 6));
+    ListValue *list = val_new_list(2);
+    list->body->items[0] = val_new_real(real_from_int(7));
+    list->body->items[1] = val_new_real(real_from_int(8));
+    push(list);
+    const std::vector<uint8_t> good = save();
+    release_all();
+    const struct {
+        uint8_t kind;
+        int32_t first, second;   // the two ints after the kind byte in the file
+        int32_t damaged;         // what the second becomes
+    } cases[] = {
+        {VK_REAL_MATRIX, 3, 5, 0},
+        {VK_COMPLEX_MATRIX, 3, 6, 0},
+        {VK_LIST, 2, -1, -3},
+        {VK_LIST, 2, -1, INT32_MIN},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> pattern(9, c.kind);
+        std::memcpy(&pattern[1], &c.first, 4);
+        std::memcpy(&pattern[5], &c.second, 4);
+        const auto found = std::search(good.begin(), good.end(), pattern.begin(), pattern.end());
+        ASSERT_NE(found, good.end()) << int{c.kind};
+        const size_t at = static_cast<size_t>(found - good.begin()) + 1;
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[at + 4], &c.damaged, 4);
+        EXPECT_FALSE(load(b).ok) << "kind " << int{c.kind} << ", " << c.damaged;
+        release_all();
+    }
+    EXPECT_TRUE(load(good).ok);
 }
 
 // Values at the edges of what a field may hold load; one step past fails

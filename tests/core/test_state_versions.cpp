@@ -86,6 +86,10 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     ASSERT_EQ(alpha_length, 3);
     EXPECT_EQ(alpha_buffer[1], 30);   // the old caret code
     release_all();
+    ASSERT_TRUE(load(fixture("v44_caret.vnx")).ok);
+    ASSERT_EQ(alpha_length, 3);
+    EXPECT_EQ(alpha_buffer[1], '^');   // from 44 on the stored code stays
+    release_all();
 
     ASSERT_TRUE(load(fixture("v8_old_home.vnx")).ok);
     EXPECT_EQ(dir_home->program_count, 1);

@@ -112,6 +112,9 @@ TEST(EqnParser, BooleanContexts) {
         {"IF(A<B AND C>D:1:2)", "If(And(CompareLT(A,B),CompareGT(C,D)),1,2)"},
         {"IF((A<B) OR C=D:1:2)", "If(Or(CompareLT(A,B),CompareEQ(C,D)),1,2)"},
         {"IF(NOT A<>B XOR A<=B:1:2)", "If(Xor(Not(CompareNE(A,B)),CompareLE(A,B)),1,2)"},
+        // NOT takes one comparison, ahead of AND and OR
+        {"IF(NOT A<B AND C>D:1:2)", "If(And(Not(CompareLT(A,B)),CompareGT(C,D)),1,2)"},
+        {"IF(NOT A<B OR C>D:1:2)", "If(Or(Not(CompareLT(A,B)),CompareGT(C,D)),1,2)"},
         {"IF(A>=B:1:2)", "If(CompareGE(A,B),1,2)"},
         {"IF(A!=B:1:2)", "If(CompareNE(A,B),1,2)"},
         {"IF(REAL?(X):X:0)", "If(TypeTest[REAL?](X),X,0)"},
