@@ -138,7 +138,7 @@ void VornakApp::copy_print_out_as_image() { QApplication::clipboard()->setImage(
 
 void VornakApp::show_about() {
     alert_show_information(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
-               std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
+                           std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
 }
 
 // The documentation is the README that comes with the programs, opened
