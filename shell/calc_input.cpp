@@ -81,8 +81,8 @@ static void press_simple(int key, int key_code) {
     input_state.held_key_code = key_code;
 }
 
-void input_key_down(const char16_t *chars, int count, unsigned modifiers, int key_code) {
-    if ((input_state.current_key != 0 && input_state.pressed_by_mouse) || count <= 0) return;
+// A key-down as the keymap sees it (count > 0).
+static KeymapEvent keymap_event(const char16_t *chars, int count, unsigned modifiers) {
     const bool ctrl = modifiers & INPUT_CONTROL, alt = modifiers & INPUT_OPTION;
     const bool shift = modifiers & INPUT_SHIFT;
     uint16_t key = chars[0];
@@ -92,12 +92,24 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
         else if (key == 30) key = '6';
         else if (key == 31) key = '-';
     }
+    return {key, printable, ctrl, alt, (modifiers & INPUT_NUMPAD) != 0, shift, host_shift_state != 0};
+}
+
+bool input_key_is_bound(const char16_t *chars, int count, unsigned modifiers) {
+    return count > 0 && keymap_find_event_binding(keymap_event(chars, count, modifiers)) != nullptr;
+}
+
+void input_key_down(const char16_t *chars, int count, unsigned modifiers, int key_code) {
+    if ((input_state.current_key != 0 && input_state.pressed_by_mouse) || count <= 0) return;
     input_state.shift_alone = false;
     if (input_state.current_key != 0) {
         input_release_key();
         input_state.held_key_code = -1;
     }
-    KeymapEvent event = {key, printable, ctrl, alt, (modifiers & INPUT_NUMPAD) != 0, shift, host_shift_state != 0};
+    // After the release, which may change the calculator's shift.
+    const KeymapEvent event = keymap_event(chars, count, modifiers);
+    const bool ctrl = event.ctrl, alt = event.alt, shift = event.shift, printable = event.printable;
+    const uint16_t key = event.key;
     const KeyBinding *binding = keymap_find_event_binding(event);
     std::string list = binding != nullptr ? binding->macro : "";
     bool exempt = list == "\x24" || list == "\x1c\x24";

@@ -65,6 +65,9 @@ void input_mouse_up();
 // chars: the event's characters (UTF-16 code units); key_code: the
 // hardware code used to match the key-up.
 void input_key_down(const char16_t *chars, int count, unsigned modifiers, int key_code);
+// A binding of the keymap (the skin's or keymap.txt) takes this key: it
+// goes to the calculator before any menu shortcut of the same key.
+bool input_key_is_bound(const char16_t *chars, int count, unsigned modifiers);
 void input_key_up(const char16_t *chars, int count, unsigned modifiers, int key_code);
 void input_flags_changed(unsigned modifiers);
 void input_press_key();

@@ -34,6 +34,7 @@ const char *key_name(uint16_t key) {
     case 3: return "KpEnter";
     case 13: return "Enter";
     case 27: return "Esc";
+    case 32: return "Space";
     case 127: return "\u232B";
     case INPUT_KEY_UP: return "\u2191";
     case INPUT_KEY_DOWN: return "\u2193";

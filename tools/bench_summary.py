@@ -2,7 +2,7 @@
 """Prints the benchmark figures of both builds side by side, with the targets
 met or not.  Arguments: the JSON outputs of vornak_bench_decimal and
 vornak_bench_binary (--benchmark_out_format=json), then optionally the times
-of tools/bench_linalg_python.py."""
+of tools/bench_linalg_python.py and those of tools/bench_startup.py."""
 import json
 import sys
 
@@ -137,6 +137,20 @@ def main():
             continue
         d, b = us(dec[name]), us(binr[name])
         row(name.split("/", 1)[1] + " per call (us)", f"{d:.2f}", f"{b:.2f}", "<= 10 us decimal: " + verdict(d <= 10))
+
+    # The desktop programs against a bare Qt widget program, to the first frame.
+    if len(sys.argv) > 4:
+        with open(sys.argv[4]) as f:
+            startup = json.load(f)
+        d, b = startup["vornak-decimal"], startup["vornak-binary"]
+        bare = startup["vornak_bare_widget"]["first_frame_ms"]
+        row("start-up to first frame (ms)", f"{d['first_frame_ms']:.0f}", f"{b['first_frame_ms']:.0f}")
+        row("  bare Qt widget program (ms)", f"{bare:.0f}", "")
+        ratio = d["first_frame_ms"] / bare
+        row("  program / bare program", f"{ratio:.1f}x", f"{b['first_frame_ms'] / bare:.1f}x",
+            "within 2x decimal: " + verdict(ratio <= 2))
+        row("quit, request to exit, state saved (ms)", f"{d['quit_ms']:.0f}", f"{b['quit_ms']:.0f}",
+            "within 500 ms: " + verdict(max(d["quit_ms"], b["quit_ms"]) <= 500))
 
     widths = [max(len(r[i]) for r in rows + [("what", "decimal", "binary", "target")]) for i in range(4)]
     line = lambda r: "  ".join(c.ljust(w) if i in (0, 3) else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths)))

@@ -9,8 +9,8 @@ packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
 # platform the UI tests use comes with them).
 qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 case "$purpose" in
-  test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev "${qt_packages[@]}") ;;
-  bench) packages+=(libmpfr-dev libbenchmark-dev) ;;
+  test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils "${qt_packages[@]}") ;;
+  bench) packages+=(libmpfr-dev libbenchmark-dev "${qt_packages[@]}") ;;
   run) packages+=(libmpfr-dev "${qt_packages[@]}") ;;
   *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
 esac

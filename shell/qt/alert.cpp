@@ -1,5 +1,6 @@
 #include "alert.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -26,7 +27,7 @@ ModalScope::~ModalScope() {
 
 void modal_set_end_callback(std::function<void()> callback) { end_callback = std::move(callback); }
 
-void alert_show(const std::string &title, const std::string &text) {
+static void show_box(QMessageBox::Icon icon, const std::string &title, const std::string &text) {
     ModalScope modal;
     if (alert_hook) {
         alert_hook(title, text);
@@ -36,10 +37,22 @@ void alert_show(const std::string &title, const std::string &text) {
         shell_diag("%s: %s", title.c_str(), text.c_str());
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.c_str()), QString::fromUtf8(title.c_str()),
-                    QMessageBox::Ok);
+    QMessageBox box(icon, QString::fromUtf8(title.c_str()), QString::fromUtf8(title.c_str()), QMessageBox::Ok);
+    if (icon == QMessageBox::NoIcon) box.setIconPixmap(program_icon().pixmap(64, 64));
     box.setInformativeText(QString::fromUtf8(text.c_str()));
     box.exec();
+}
+
+void alert_show(const std::string &title, const std::string &text) { show_box(QMessageBox::Critical, title, text); }
+
+void alert_show_information(const std::string &title, const std::string &text) {
+    show_box(QMessageBox::NoIcon, title, text);
+}
+
+QIcon program_icon() {
+    QIcon icon;
+    for (const char *file : {":/icons/vornak-48.png", ":/icons/vornak-128.png"}) icon.addFile(file);
+    return icon;
 }
 
 void alert_set_confirm_hook(ConfirmHook hook) { confirm_hook = std::move(hook); }

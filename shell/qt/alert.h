@@ -5,12 +5,16 @@
 #include <functional>
 #include <string>
 
+class QIcon;
+
 using AlertHook = std::function<void(const std::string &title, const std::string &text)>;
 
 // An empty hook restores the modal box.
 void alert_set_hook(AlertHook hook);
 // Shows the alert and returns when it is dismissed.
 void alert_show(const std::string &title, const std::string &text);
+// The same with the program's icon instead of the error one (About).
+void alert_show_information(const std::string &title, const std::string &text);
 // While on, alerts go to the log instead of a box: when the application is
 // ended from outside (a logout, a kill) nobody may be there to press OK.
 void alert_log_only(bool on);
@@ -33,3 +37,6 @@ struct ModalScope {
 };
 // Called when the last modal loop ends.
 void modal_set_end_callback(std::function<void()> callback);
+
+// The programs' icon (window icons, About).
+QIcon program_icon();

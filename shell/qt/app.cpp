@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QLockFile>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -28,6 +28,7 @@
 #include "skin_paths.h"
 #include "skin_view.h"
 #include "skin_window.h"
+#include "support_lock.h"
 #include "vornak_engine.h"
 #include "window_size.h"
 
@@ -102,20 +103,18 @@ bool VornakApp::launch() {
             shell_diag("error loading sound:  %s", names[i]);
             continue;
         }
-        sounds[static_cast<size_t>(i)] = new QSoundEffect(this);
-        sounds[static_cast<size_t>(i)]->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+        sound_files[static_cast<size_t>(i)] = QUrl::fromLocalFile(QString::fromStdString(path));
     }
     support = app_support_paths();
     if (!support.folder.empty()) {
         // Two instances on one folder would each overwrite the other's
         // state at quit.  The lock lives as long as the run, so it never
         // goes stale by age; a crashed owner's lock is taken over.
-        support_lock = std::make_unique<QLockFile>(QString::fromStdString(support.folder + "/lock"));
-        support_lock->setStaleLockTime(0);
-        if (!support_lock->tryLock(0)) {
-            const bool held = support_lock->error() == QLockFile::LockFailedError;
+        support_lock = std::make_unique<SupportLock>();
+        const SupportLock::Outcome lock = support_lock->take(support.folder + "/lock");
+        if (lock != SupportLock::TAKEN) {
             support_lock.reset();
-            if (held) {
+            if (lock == SupportLock::HELD) {
                 alert_show("Error", "The calculator is already running.");
                 return false;
             }
@@ -151,6 +150,7 @@ bool VornakApp::launch() {
     int rows = 8, columns = 22;
     eng_init(&rows, &columns, code, path.empty() ? nullptr : path.c_str());
 
+    QApplication::setWindowIcon(program_icon());
     main_window = std::make_unique<QMainWindow>();
     main_window->setWindowTitle(VORNAK_BINARY ? "Vornak Binary" : "Vornak Decimal");
     main_window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -197,7 +197,18 @@ bool VornakApp::launch() {
     if (eng_power_cycle()) start_runner();
     battery.start(60000);
     host_battery_low();
+    // The audio system starts once the window is up: it is slow to start
+    // and nothing sounds before the first frame.
+    QTimer::singleShot(0, this, [this] { load_sounds(); });
     return true;
+}
+
+void VornakApp::load_sounds() {
+    for (size_t i = 0; i < sounds.size(); i++) {
+        if (sounds[i] != nullptr || sound_files[i].isEmpty()) continue;
+        sounds[i] = new QSoundEffect(this);
+        sounds[i]->setSource(sound_files[i]);
+    }
 }
 
 void VornakApp::size_window(int width, int height) {
@@ -420,6 +431,8 @@ void VornakApp::update_skin(int rows, int columns) {
 }
 
 void VornakApp::play_sound(int n) {
-    if (n < 0 || n > 10 || sounds[static_cast<size_t>(n)] == nullptr) return;
+    if (n < 0 || n > 10) return;
+    load_sounds();   // a sound asked for before the window was up
+    if (sounds[static_cast<size_t>(n)] == nullptr) return;
     sounds[static_cast<size_t>(n)]->play();
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <array>
 #include <memory>
 #include <string>
@@ -12,13 +13,13 @@
 #include "state_record.h"
 
 class CalcView;
-class QLockFile;
 class QMainWindow;
 class QMenu;
 class LoadSkinsWindow;
 class PrintWindow;
 class QuitSignals;
 class QSoundEffect;
+class SupportLock;
 
 class VornakApp : public QObject {
     Q_OBJECT
@@ -90,9 +91,10 @@ private:
     void print_ann_off();
     void modal_ended();
     bool defer(QTimer &timer);
+    void load_sounds();
 
     AppSupportPaths support;
-    std::unique_ptr<QLockFile> support_lock;
+    std::unique_ptr<SupportLock> support_lock;
     QuitSignals *quit_signals = nullptr;
     std::unique_ptr<QMainWindow> main_window;
     CalcView *calc_view = nullptr;
@@ -104,6 +106,7 @@ private:
     bool print_annunciator_on = false;
     bool terminated = false;
     bool quit_pending = false;   // quit_from_outside waits for a modal loop
+    std::array<QUrl, 11> sound_files;   // empty: the file is missing
     std::array<QSoundEffect *, 11> sounds{};
     QTimer *deferred[5] = {};
 };

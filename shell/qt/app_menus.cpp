@@ -27,6 +27,8 @@
 #include "state_record.h"
 #include "vornak_engine.h"
 
+// The items with a standard shortcut take every key sequence the platform
+// gives it (Copy: Ctrl+C and Ctrl+Insert, say).
 void VornakApp::build_menus() {
     QMenuBar *bar = main_window->menuBar();
     QMenu *file = bar->addMenu("&File");
@@ -35,13 +37,15 @@ void VornakApp::build_menus() {
     file->addAction("&Import Programs...", this, [] { programs_import(); });
     file->addAction("&Export Programs...", this, [] { programs_export(); });
     file->addSeparator();
-    file->addAction("P&references...", QKeySequence::Preferences, this, [this] { show_preferences(); });
+    file->addAction("P&references...", this, [this] { show_preferences(); })->setShortcuts(QKeySequence::Preferences);
     file->addSeparator();
-    file->addAction("&Quit", QKeySequence::Quit, this, [this] { quit(); });
+    QAction *quit_item = file->addAction("&Quit", this, [this] { quit(); });
+    quit_item->setShortcuts(QKeySequence::Quit);
+    quit_item->setObjectName("quit");
 
     QMenu *edit = bar->addMenu("&Edit");
-    edit->addAction("&Copy", QKeySequence::Copy, this, [this] { copy(); });
-    edit->addAction("&Paste", QKeySequence::Paste, this, [this] { paste(); });
+    edit->addAction("&Copy", this, [this] { copy(); })->setShortcuts(QKeySequence::Copy);
+    edit->addAction("&Paste", this, [this] { paste(); })->setShortcuts(QKeySequence::Paste);
 
     skin_menu = bar->addMenu("&Skin");
     connect(skin_menu, &QMenu::aboutToShow, this, [this] { build_skin_menu(); });
@@ -60,7 +64,7 @@ void VornakApp::build_menus() {
     shortcuts->setCheckable(true);
     shortcuts->setChecked(calc_view->keyboard_shortcuts_showing());
     calc_view->set_keyboard_shortcuts_menu_item(shortcuts);
-    help->addAction("&Documentation", this, [this] { show_documentation(); });
+    help->addAction("&Documentation", this, [this] { show_documentation(); })->setShortcuts(QKeySequence::HelpContents);
     help->addSeparator();
     help->addAction("&About Vornak", this, [this] { show_about(); });
 }
@@ -133,8 +137,8 @@ void VornakApp::copy_print_out_as_text() {
 void VornakApp::copy_print_out_as_image() { QApplication::clipboard()->setImage(printout_as_image()); }
 
 void VornakApp::show_about() {
-    alert_show(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
-               std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
+    alert_show_information(VORNAK_BINARY ? "About Vornak Binary" : "About Vornak Decimal",
+                           std::string("Vornak ") + shell_version_text() + "\nA programmable RPN scientific calculator.");
 }
 
 // The documentation is the README that comes with the programs, opened

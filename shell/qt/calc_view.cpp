@@ -272,6 +272,20 @@ std::u16string key_event_characters(const QKeyEvent &event) {
     return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
+// A key the keymap binds is the calculator's, even where a menu item has
+// it as its shortcut (F1, say, the first menu key and also Help).
+bool CalcView::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        std::u16string chars = key_event_characters(*key);
+        if (input_key_is_bound(chars.data(), static_cast<int>(chars.size()), key_event_modifiers(*key))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void CalcView::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Shift) {
         input_flags_changed(key_event_modifiers(*event) | INPUT_SHIFT);

@@ -33,6 +33,7 @@ public:
     void set_keyboard_shortcuts_menu_item(QAction *item) { shortcuts_menu_item = item; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -13,6 +13,7 @@
 #include "app.h"
 #include "calc_input.h"
 #include "calc_view.h"
+#include "number_locale.h"
 #include "print_files.h"
 #include "print_window.h"
 #include "shell_version.h"
@@ -69,22 +70,11 @@ void host_get_time_date(uint32_t *time, uint32_t *date, int *weekday) {
     if (weekday != nullptr) *weekday = local.tm_wday;
 }
 
+// The C library's own conventions of the environment's locale: Qt's give
+// the C locale a group separator it does not have.
 const char *host_locale_number_format() {
     static std::string format;
-    QLocale locale;
-    format = QString(locale.decimalPoint()).toStdString();
-    // Qt gives no group sizes: read them off a formatted number.
-    QString group = locale.groupSeparator();
-    QString text = locale.toString(1234567890.0, 'f', 0);
-    if (!group.isEmpty() && text.contains(group)) {
-        QStringList parts = text.split(group);
-        int primary = static_cast<int>(parts.last().size());
-        int secondary = parts.size() > 2 ? static_cast<int>(parts[parts.size() - 2].size()) : primary;
-        if (secondary == 0) secondary = primary;
-        format += group.toStdString();
-        format += static_cast<char>('0' + primary);
-        format += static_cast<char>('0' + secondary);
-    }
+    format = number_format_of_locale("");
     return format.c_str();
 }
 

@@ -1,6 +1,7 @@
 #include "prefs_window.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,11 @@ PreferencesWindow::PreferencesWindow(QWidget *parent) : QDialog(parent) {
     files->addWidget(max_height, 2, 1);
     layout->addLayout(files);
     text_file->setMinimumWidth(260);
+    // Closing applies what the window holds, whichever way it is closed.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)->setObjectName("close");
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
 
     singular->setObjectName("singularMatrixError");
     out_of_range->setObjectName("matrixOutOfRangeError");

@@ -1,8 +1,13 @@
 # Installs the build into a scratch prefix and checks what lands there: the
 # two programs, their resources, the README, the desktop entries and icons,
-# that the programs link no browser engine, and that a program in the
-# installed bin/ finds its resources.
+# that the desktop entries validate, that the programs link no browser engine,
+# and that a program in the installed bin/ finds its resources.
 # -DBUILD_DIR, -DPREFIX, -DCHECK (the install_check program).
+find_program(VALIDATE desktop-file-validate)
+if(NOT VALIDATE)
+  message(FATAL_ERROR "desktop-file-validate not found (Debian package desktop-file-utils; tools/install-deps.sh test)")
+endif()
+
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -30,6 +35,12 @@ foreach(build decimal binary)
       message(FATAL_ERROR "vornak-${build}.desktop lacks \"${wanted}\"")
     endif()
   endforeach()
+  # The desktops refuse an entry their validator refuses.
+  execute_process(COMMAND ${VALIDATE} --no-hints ${PREFIX}/share/applications/vornak-${build}.desktop
+                  RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT invalid EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "vornak-${build}.desktop does not validate: ${said}")
+  endif()
   execute_process(COMMAND test -x ${PREFIX}/bin/vornak-${build} RESULT_VARIABLE not_executable)
   if(NOT not_executable EQUAL 0)
     message(FATAL_ERROR "bin/vornak-${build} is not executable")

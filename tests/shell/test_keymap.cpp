@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/key_codes.h"
 #include "keymap.h"
 #include "shell_test_support.h"
 #include "skin_layout.h"
@@ -173,6 +174,52 @@ TEST(KeymapFile, ShippedKeymapParsesCleanAndNamesOnlyCalculatorKeys) {
     ASSERT_EQ(n, count);
     for (int i = 0; i < n; i++)
         for (const char *p = entries[i].macro; *p != 0; p++) EXPECT_LE(static_cast<unsigned char>(*p), 37);
+    keymap_clear();
+}
+
+// Without the mouse: the exponent, the sign, the calculator's shift on a key
+// pressed alone, and the functions used most, each on a key with no
+// modifier (a capital carries its own Shift).
+TEST(KeymapFile, ShippedKeymapReachesTheMainKeysWithoutModifiers) {
+    CapturedLog log;
+    ASSERT_GT(keymap_load_file(shell_resource("keymap.txt").c_str(), nullptr), 0);
+    const std::string shifted = std::to_string(KEY_SHIFT) + " ";
+    struct { uint16_t key; std::string keys; } cases[] = {
+        {'e', std::to_string(KEY_EXPONENT)},
+        {'E', std::to_string(KEY_EXPONENT)},
+        {'n', std::to_string(KEY_SIGN)},
+        {'N', std::to_string(KEY_SIGN)},
+        {'_', std::to_string(KEY_SIGN)},
+        {'~', std::to_string(KEY_SIGN)},
+        {' ', std::to_string(KEY_SHIFT)},
+        {'s', "10"}, {'S', shifted + "10"},    // SIN, ASIN
+        {'c', "11"}, {'C', shifted + "11"},    // COS, ACOS
+        {'t', "12"}, {'T', shifted + "12"},    // TAN, ATAN
+        {'l', "5"}, {'L', shifted + "5"},      // LN, E^X
+        {'g', "4"}, {'G', shifted + "4"},      // LOG, 10^X
+        {'q', "3"}, {'Q', shifted + "3"},      // SQRT, X^2
+        {'i', "2"}, {'^', shifted + "2"},      // 1/X, Y^X
+        {'x', "14"}, {'X', shifted + "14"},    // X<>Y, LASTX
+        {'%', shifted + "8"}, {'p', shifted + "9"}, {'d', "9"},
+        {'m', "7"}, {'r', "8"},                // STO, RCL
+        {'a', shifted + std::to_string(KEY_ENTER)},   // ALPHA
+        {'*', std::to_string(KEY_MUL)},
+        {0x7F, std::to_string(KEY_BACKSPACE)},
+        {0x1B, std::to_string(KEY_EXIT)},
+    };
+    for (const auto &c : cases) {
+        KeymapEvent event = typed(c.key);
+        const KeyBinding *b = keymap_find_event_binding(event);
+        ASSERT_NE(b, nullptr) << static_cast<char>(c.key);
+        EXPECT_EQ(macro_of(*b), c.keys) << static_cast<char>(c.key);
+        EXPECT_FALSE(b->ctrl || b->alt || b->numpad || b->cshift) << static_cast<char>(c.key);
+    }
+    // Shift and Space is no binding; Shift and Backspace the CLEAR menu.
+    KeymapEvent shifted_space = typed(' ', true);
+    EXPECT_EQ(keymap_find_event_binding(shifted_space), nullptr);
+    KeymapEvent shifted_backspace = typed(0x7F, true);
+    ASSERT_NE(keymap_find_event_binding(shifted_backspace), nullptr);
+    EXPECT_EQ(macro_of(*keymap_find_event_binding(shifted_backspace)), shifted + std::to_string(KEY_BACKSPACE));
     keymap_clear();
 }
 

@@ -82,8 +82,8 @@ TEST(SkinShortcutLabel, BindingNames) {
         {"0xF726 : 1", "F35"},
         {"0xE9 : 1", "\u00E9"},
         {"0x20AC : 1", "\u20AC"},
-        {"0x20 : 1", " "},
-        {"shift 0x20 : 1", "\u21E7 "},      // 32 is below the printable range
+        {"0x20 : 1", "Space"},
+        {"shift 0x20 : 1", "\u21E7Space"},  // 32 is below the printable range
     };
     for (const Case &c : cases) EXPECT_EQ(keymap_entry_label(binding(c.line)), c.label) << c.line;
 }
