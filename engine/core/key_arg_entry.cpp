@@ -46,7 +46,6 @@ int arg_entry_length = 0;
 int arg_entry_max_digits = 2;
 int arg_entry_number = 0;
 char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
-bool pending_from_catalog = false;
 
 int key_keypad_digit(int key) {
     switch (key) {
@@ -381,7 +380,7 @@ void catalog_pick(int section, int k) {
             pending_arg.kind = AK_LABEL_REF;
             pending_arg.target = dir;
             pending_arg.payload.num = item;
-            pending_from_catalog = false;
+            xeq_from_catalog = false;
             exec_finish_pending(true);
             return;
         }

@@ -41,7 +41,6 @@ void key_view_variable_timed(const char *name, int length);
 void key_record_variable_line(const char *name, int length, bool shift);
 
 // ---- catalogue ------------------------------------------------------------------------------
-extern bool xeq_from_catalog;   // the pending XEQ names a program picked from a list
 bool key_catalog_keydown(int level, bool shift, int key);
 // The section EXIT climbs to from a catalogue section (the skin's layout
 // bits decide between the two top rows); -1 from a top row.

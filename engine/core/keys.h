@@ -109,8 +109,11 @@ extern int arg_entry_length;      // digits or characters typed
 extern int arg_entry_max_digits;  // digits that complete a number
 extern int arg_entry_number;
 extern char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
-// Set when the pending XEQ came from a program's key in the catalogue.
-extern bool pending_from_catalog;
+// Set when the pending XEQ came from a program's key in the catalogue (the
+// pending-command display then shows the program's name alone), cleared
+// when an XEQ prompt completes with a label chosen from its list.  Saved
+// in the state file.
+extern bool xeq_from_catalog;
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
 // Stores the number being typed as a number-literal line (program mode).

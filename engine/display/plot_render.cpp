@@ -163,9 +163,20 @@ char *plot_format_tick_label(int64_t n, int e, int *length) {
 }
 
 int plot_format_label_number(const CalcReal &x, char *buffer, int size) {
+    constexpr int LABEL_DIGITS = 4;   // significant digits at most
     DispFormat f = disp_current_format();
-    int digits = f.digits < 4 ? f.digits : 4;
-    return real_format(x, buffer, size, 0, digits, f.mode, false, 4, nullptr);
+    int digits = f.digits < LABEL_DIGITS ? f.digits : LABEL_DIGITS;
+    // The formatter's limit counts digit positions, the "0" before the point
+    // of a fraction included, so FIX 4 would show 0.01538 as 0.015.  A
+    // fraction that stays below 1 at FIX n shows n significant digits at
+    // most: give it room for the n places and the "0".
+    int positions = LABEL_DIGITS;
+    if (f.mode == FMT_FIX && digits + 1 > positions) {
+        int32_t scale = 1;
+        for (int i = 0; i <= digits; i++) scale *= 10;
+        if (real_lt(real_abs(x), real_from_ratio(scale - 5, scale))) positions = digits + 1;
+    }
+    return real_format(x, buffer, size, 0, digits, f.mode, false, positions, nullptr);
 }
 
 void plot_draw_corner_label(const char *text, int length) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/clipboard.h"
 #include "core/key_commands.h"
 #include "core/program.h"
 #include "display/disp_prompt.h"
@@ -319,6 +320,46 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelScripts,
                                            LabelCase{"1 S:ENTER 2 ENTER", AK_NAME, "12", 0},
                                            LabelCase{"0 5", AK_NUMBER, nullptr, 5},
                                            LabelCase{"B ENTER", AK_LOCAL_LABEL, nullptr, 'B'}));
+
+// A program's key in the catalogue leaves XEQ pending, shown as the
+// program's name alone while the key is held; an XEQ prompt completed with
+// a label from its list shows the command as well.
+TEST_F(KeyTest, PendingXeqFromTheCatalogueShowsTheNameAlone) {
+    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    clip_paste("LBL \"PA\"\nEND\n");
+    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    auto shown = [] {
+        char text[DISP_PROMPT_CAPACITY];
+        return std::string(text, static_cast<size_t>(disp_format_pending_command(text)));
+    };
+    auto on_screen = [](const std::string &text) {
+        for (int r = 0; r < disp_rows; r++)
+            if (screen_row_text(r).rfind(text, 0) == 0) return true;
+        return false;
+    };
+    struct Case {
+        const char *what;
+        const char *script;   // then F1 is held
+        const char *shown;
+    } cases[] = {
+        {"the catalogue's program list", "S:K37 F2", "\"PA\""},
+        {"a label picked in the XEQ prompt", "", "XEQ \"PA\""},
+        {"the catalogue again", "S:K37 F2", "\"PA\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.script) play(c.script);
+        else drv_command(CMD_XEQ);
+        drv_press(drv_key_code("F1"));
+        drv_hold(300);   // past the first hold timeout, which shows what the key will do
+        ASSERT_EQ(pending_command, CMD_XEQ);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_TRUE(on_screen(c.shown)) << screen_row_text(0);
+        drv_release();
+        drv_run();
+        play("EXIT EXIT");
+    }
+}
 
 TEST_F(KeyTest, XstrTextIsCopiedIntoTheProgram) {
     play("S:R/S");

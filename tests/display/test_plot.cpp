@@ -543,6 +543,32 @@ TEST_F(Plot, TickLabelTexts) {
     flag_bytes[FLAG_DECIMAL_POINT] = 1;
 }
 
+// Labels show at most 4 significant digits in the display's format, and
+// the zeros that lead a fraction are not among them.
+TEST_F(Plot, LabelNumbersCountSignificantDigitsOnly) {
+    struct Case {
+        bool fix;        // FIX, else ALL
+        int digits;
+        const char *x;
+        const char *text;
+    };
+    const Case cases[] = {
+        {true, 4, "0.01538", "0.0154"},  {true, 4, "-0.01538", "-0.0154"}, {true, 4, "0.5", "0.5000"},
+        {true, 4, "0.12345", "0.1235"},  {true, 4, "0.0001", "0.0001"},    {true, 4, "0.99994", "0.9999"},
+        {true, 4, "0.99996", "1.000"},   {true, 4, "1.53849", "1.538"},    {true, 4, "1234.5678", "1235"},
+        {true, 9, "0.01538", "0.0154"},  {true, 3, "0.01538", "0.015"},    {true, 2, "0.01538", "0.02"},
+        {true, 4, "0", "0.0000"},        {false, 0, "0.01538", "1.538\x18-2"}, {false, 0, "0.25", "0.25"},
+    };
+    for (const Case &c : cases) {
+        flag_bytes[FLAG_FIX_OR_ALL] = 1;
+        flag_bytes[FLAG_ENG_OR_ALL] = !c.fix;
+        flag_set_display_digits(c.digits);
+        char buf[32];
+        int n = plot_format_label_number(real_from_string(c.x), buf, sizeof buf);
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), c.text) << (c.fix ? "FIX " : "ALL ") << c.digits << " " << c.x;
+    }
+}
+
 TEST_F(Plot, FramesOfOtherRanges) {
     struct Case {
         const char *what;
@@ -582,13 +608,13 @@ TEST_F(Plot, CursorMovesAndShowsItsCoordinates) {
     ASSERT_TRUE(disp_get_pixel_cursor(&cx, &cy));
     EXPECT_EQ(cx, 66);
     EXPECT_EQ(cy, 32);
-    // x = -1 + 2 x 66/130, y = 1 - 2 x 32/63 in FIX 4, at most 4 digits.
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.015 <Y>=-0.016");
+    // x = -1 + 2 x 66/130, y = 1 - 2 x 32/63 in FIX 4, at most 4 significant digits.
+    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.0154 <Y>=-0.0159");
     key(KEY_7);
     ASSERT_TRUE(disp_get_pixel_cursor(&cx, &cy));
     EXPECT_EQ(cx, 65);
     EXPECT_EQ(cy, 31);
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.000 <Y>=0.016");
+    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.0000 <Y>=0.0159");
     EXPECT_TRUE(plot_screen_active);
 }
 
@@ -640,7 +666,7 @@ TEST_F(Plot, MarksEvaluateTheFunctionAndTheLastTwoAreKept) {
     EXPECT_NEAR(real_to_double(c->re), x3, 1e-15);
     EXPECT_NEAR(real_to_double(c->im), x3 * x3, 1e-15);
     EXPECT_EQ(stack_top, depth);
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<Y>=0.009") << "the result label, 4 digits at most";
+    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<Y>=0.0085") << "the result label, 4 significant digits at most";
     // The two marks show as 3 x 3 blocks around the cursor's rows.
     EXPECT_TRUE(px(68, 31) && px(70, 33) && px(72, 31) && px(70, 31));
 }
@@ -797,7 +823,7 @@ TEST_F(Plot, RootBetweenTheMarks) {
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
     EXPECT_NEAR(num(PPAR_RESULT), 0.5, 1e-12);
     EXPECT_NEAR(x(), 0.5, 1e-12) << "the root is pushed";
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "A=0.500");
+    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "A=0.5000");
     // The X-shaped mark around the root on the x axis (column 98).
     EXPECT_TRUE(px(98 - 2, 30) && px(98 + 4, 36) && !px(98 - 1, 31));
 }
@@ -821,7 +847,7 @@ TEST_F(Plot, IntegralBetweenTheMarks) {
     EXPECT_TRUE(px(100, 22) && !px(100, 23));
     // The integral sign, then "=" and the value.
     EXPECT_EQ(screen_art(0, 0, 3, 6), "..#\n..#\n..#\n..#\n..#\n##.\n");
-    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=0.500");
+    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=0.5000");
 }
 
 // A function that takes x from the stack, x^2 - 1 over -2 ... 2 with marks
