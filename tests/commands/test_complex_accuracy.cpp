@@ -80,7 +80,25 @@ struct Worst {
     int rows = 0;
 };
 
-class ComplexAccuracy : public RegTest {};
+class ComplexAccuracy : public RegTest {
+protected:
+    // Runs the command named func on Y and X (Y "-" for none) in radians
+    // with flags 24 and 74 clear; -1 for an unknown name.
+    static int run_named(const std::string &func, const std::string &x, const std::string &y) {
+        int command = -1;
+        for (const ComplexCommand &c : complex_commands)
+            if (func == c.name) command = c.command;
+        if (command < 0) return -1;
+        set_stack({});
+        if (y != "-") stack_push_quiet(value_of(y));
+        stack_push_quiet(value_of(x));
+        flag_bytes[FLAG_RAD] = 1;
+        flag_bytes[FLAG_GRAD] = 0;
+        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_bytes[FLAG_REAL_RESULTS] = 0;
+        return run(command);
+    }
+};
 
 TEST_F(ComplexAccuracy, EveryPartWithinItsBound) {
 #if VORNAK_BINARY
@@ -94,19 +112,9 @@ TEST_F(ComplexAccuracy, EveryPartWithinItsBound) {
     for (const RefRow &row : rows) {
         // fields: X Y = RE_HI RE_LO IM_HI IM_LO
         ASSERT_EQ(row.fields.size(), 7u) << row.name;
-        int command = -1;
-        for (const ComplexCommand &c : complex_commands)
-            if (row.name == c.name) command = c.command;
-        ASSERT_GE(command, 0) << row.name;
         std::string line = row.name + " " + row.fields[0] + " " + row.fields[1];
-        set_stack({});
-        if (row.fields[1] != "-") stack_push_quiet(value_of(row.fields[1]));
-        stack_push_quiet(value_of(row.fields[0]));
-        flag_bytes[FLAG_RAD] = 1;
-        flag_bytes[FLAG_GRAD] = 0;
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
-        flag_bytes[FLAG_REAL_RESULTS] = 0;
-        ErrorCode e = run(command);
+        int e = run_named(row.name, row.fields[0], row.fields[1]);
+        ASSERT_GE(e, 0) << line << ": unknown function";
         if (e != E_NONE) {
             ADD_FAILURE() << line << ": code " << e;
             continue;
@@ -174,15 +182,7 @@ TEST_F(ComplexAccuracy, ExactParts) {
     };
     for (const Case &k : cases) {
         std::string line = std::string(k.func) + " " + k.x + " " + k.y;
-        int command = -1;
-        for (const ComplexCommand &c : complex_commands)
-            if (std::string(k.func) == c.name) command = c.command;
-        ASSERT_GE(command, 0) << line;
-        set_stack({});
-        if (std::string(k.y) != "-") stack_push_quiet(value_of(k.y));
-        stack_push_quiet(value_of(k.x));
-        flag_bytes[FLAG_RAD] = 1;
-        ASSERT_EQ(run(command), E_NONE) << line;
+        ASSERT_EQ(run_named(k.func, k.x, k.y), E_NONE) << line;
         const ComplexValue *c = val_as_complex(level(0));
         ASSERT_NE(c, nullptr) << line;
         EXPECT_TRUE(real_eq(c->re, real_from_string(k.re))) << line << " re " << real_to_double(c->re);
