@@ -52,12 +52,15 @@ constexpr int VARS = 12;
 struct Work {
     mpfr_t a, b, c, d;  // the arguments, exactly
     mpfr_t v[VARS];     // WORK_BITS unless a step asks for more
+    mpfr_t ln10;        // ln 10 to WORK_BITS, kept: MPFR works it out afresh each time
     Work() {
         for (mpfr_ptr x : {a, b, c, d}) mpfr_init2(x, 53);
         for (mpfr_t &x : v) mpfr_init2(x, WORK_BITS);
+        mpfr_init2(ln10, WORK_BITS);
+        mpfr_log_ui(ln10, 10, MPFR_RNDN);
     }
     ~Work() {
-        for (mpfr_ptr x : {a, b, c, d}) mpfr_clear(x);
+        for (mpfr_ptr x : {a, b, c, d, ln10}) mpfr_clear(x);
         for (mpfr_t &x : v) mpfr_clear(x);
     }
 };
@@ -223,9 +226,14 @@ void exponential(ComplexFormula f, Work &w) {
     } else {
         // t = b ln 10 to WORK_BITS below the point
         mpfr_exp10(m, w.a, N);
-        bits(t, WORK_BITS + above_point(w.b) + 8);
-        mpfr_log_ui(t, 10, N);
-        mpfr_mul(t, t, w.b, N);
+        const mpfr_prec_t above = above_point(w.b);
+        if (above == 0) {
+            mpfr_mul(t, w.ln10, w.b, N);
+        } else {
+            bits(t, WORK_BITS + above + 8);
+            mpfr_log_ui(t, 10, N);
+            mpfr_mul(t, t, w.b, N);
+        }
         mpfr_sin_cos(s, c, t, N);
         bits(t, WORK_BITS);
     }
@@ -255,9 +263,8 @@ void algebraic(ComplexFormula f, Work &w, const CalcReal &ca, const CalcReal &cb
     case CF_LN: cln(w, ca, cb); break;
     case CF_LOG10:
         cln(w, ca, cb);
-        mpfr_log_ui(v[2], 10, N);
-        mpfr_div(x, x, v[2], N);
-        mpfr_div(y, y, v[2], N);
+        mpfr_div(x, x, w.ln10, N);
+        mpfr_div(y, y, w.ln10, N);
         break;
     case CF_ASINH: {
         // asinh z = i asin(-iz); asin(r + is) through sqrt(1 + w) = c + id and
