@@ -113,6 +113,14 @@ def main():
         row(f"  rate (MB/s)", f"{d['MB_per_s']:.0f}", f"{b['MB_per_s']:.0f}",
             "10 MB under 0.2 s (>= 50 MB/s): " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= 50))
 
+    # The complex functions, one call each (bench/bench_complex.cpp).
+    for family, count in (("BM_ComplexFunction", 14), ("BM_ComplexPower", 3)):
+        for i in range(count):
+            name = f"{family}/{i}"
+            if both(name):
+                label = dec[name].get("label", name)
+                row(f"complex {label}, one call (us)", f"{us(dec[name]):.2f}", f"{us(binr[name]):.2f}", "recorded")
+
     # The 100 x 100 solve: the command path against Python decimal, numpy and
     # the plain C++ loop over the same numbers.
     python = {}

@@ -1,12 +1,14 @@
 // The binary build's complex kernels, on doubles and the C library.
 //
-// The same steps as the decimal kernels; the thresholds are powers of two
-// (2^27 for the large-argument form of atanh, a rescaling by 2^61 in the
-// logarithm) so that the scalings are exact.
+// The same steps as the decimal kernels: the special cases here, the general
+// cases through the formulas of complex_formula.h (MPFR, rounded once to a
+// double).  The threshold of the large-argument form of atanh is a power of
+// two, 2^27.
 #include <cmath>
 
 #include "binary/bin_backend.h"
 #include "core/errors.h"
+#include "numbers/complex_formula.h"
 #include "numbers/flags.h"
 #include "numbers/real.h"
 
@@ -21,9 +23,13 @@ inline int put(double *re, double *im, double x, double y) {
     return E_NONE;
 }
 
-void sqrt_parts(double a, double b, double *d, double *e) {
-    *d = std::sqrt((std::hypot(a, b) + std::fabs(a)) / 2);
-    *e = b / (2 * *d);
+void formula(ComplexFormula f, double a, double b, double *x, double *y) {
+    CalcReal ca, cb, re, im;
+    ca.v = a;
+    cb.v = b;
+    real_complex_formula(f, ca, cb, &re, &im);
+    *x = re.v;
+    *y = im.v;
 }
 
 }  // namespace
@@ -40,31 +46,23 @@ int bin_complex_sqrt(double *re, double *im, double a, double b) {
         return put(re, im, 0, std::sqrt(-a));
     }
     double d, e;
-    sqrt_parts(a, b, &d, &e);
-    if (bin_is_inf(d)) {
-        sqrt_parts(a / 100, b / 100, &d, &e);
-        d *= 10;
-        e *= 10;
-    }
-    if (a >= 0) return put(re, im, d, e);
-    if (b >= 0) return put(re, im, e, d);
-    return put(re, im, -e, -d);
+    formula(CF_SQRT, a, b, &d, &e);
+    return put(re, im, d, e);
 }
 
 int bin_complex_inverse(double *re, double *im, double a, double b) {
     if (a == 0 && b == 0) return E_DIVIDE_BY_0;
     double x, y;
-    if (std::fabs(b) <= std::fabs(a)) {
-        double t = b / a;
-        double d = 1 / (a + b * t);
-        x = d;
-        // a zero b as it stands: the product is 0 x infinity when 1 / a overflows
-        y = t != 0 ? -(t * d) : b == 0 ? -b : (-b * (1 / a)) * d;
+    // a zero part as it stands: the product is 0 x infinity when the other
+    // part's reciprocal overflows
+    if (b == 0) {
+        x = 1 / a;
+        y = -b;
+    } else if (a == 0) {
+        x = a;
+        y = -(1 / b);
     } else {
-        double t = a / b;
-        double d = 1 / (a * t + b);
-        x = t != 0 ? t * d : a == 0 ? a : (a * (1 / b)) * d;
-        y = -d;
+        formula(CF_INVERSE, a, b, &x, &y);
     }
     const bool clamp = flag_is_set(FLAG_RANGE_IGNORE);
     double *parts[2] = {&x, &y};
@@ -82,22 +80,8 @@ int bin_complex_log(double *re, double *im, double a, double b) {
         return put(re, im, std::log(std::fabs(a)), a > 0 ? 0 : BIN_PI);
     }
     if (a == 0) return put(re, im, std::log(std::fabs(b)), b > 0 ? BIN_HALF_PI : -BIN_HALF_PI);
-    double y = std::atan2(b, a);
-    double m = a * a + b * b;
-    double x;
-    if (m > 0.5 && m < 3) {
-        double big = std::fmax(std::fabs(a), std::fabs(b));
-        double small = std::fmin(std::fabs(a), std::fabs(b));
-        double e = big - 1;
-        x = std::log1p(e * e + 2 * e + small * small) / 2;
-    } else if (std::isnormal(m)) {
-        x = std::log(m) / 2;
-    } else {
-        const bool overflowed = bin_is_inf(m);
-        double s = std::ldexp(1.0, overflowed ? -61 : 61);
-        double c = (overflowed ? 61 : -61) * std::log(2.0);
-        x = std::log(std::hypot(s * a, s * b)) + c;
-    }
+    double x, y;
+    formula(CF_LN, a, b, &x, &y);
     return put(re, im, x, y);
 }
 
@@ -108,13 +92,9 @@ int bin_complex_asinh(double *re, double *im, double a, double b) {
         if (b < -1) return put(re, im, -std::acosh(-b), -BIN_HALF_PI);
         return put(re, im, 0, std::asin(b));
     }
-    double r = b, s = -a;
-    double c, d, g, h;
-    bin_complex_sqrt(&c, &d, r + 1, s);
-    bin_complex_sqrt(&g, &h, 1 - r, -s);
-    double x = std::atan(r / (c * g - d * h));
-    double y = std::asinh(c * h - d * g);
-    return put(re, im, -std::copysign(y, s), std::copysign(x, r));
+    double x, y;
+    formula(CF_ASINH, a, b, &x, &y);
+    return put(re, im, x, y);
 }
 
 int bin_complex_acosh(double *re, double *im, double a, double b) {
@@ -127,17 +107,20 @@ int bin_complex_acosh(double *re, double *im, double a, double b) {
         if (b > 0) return put(re, im, std::asinh(b), BIN_HALF_PI);
         return put(re, im, -std::asinh(b), -BIN_HALF_PI);
     }
-    double c, d, g, h;
-    bin_complex_sqrt(&c, &d, a - 1, b);
-    bin_complex_sqrt(&g, &h, a + 1, b);
-    return put(re, im, std::asinh(c * g + d * h), 2 * std::atan(d / g));
+    double x, y;
+    formula(CF_ACOSH, a, b, &x, &y);
+    return put(re, im, x, y);
 }
 
 int bin_complex_atanh(double *re, double *im, double a, double b) {
     if (b == 0) {
         if (a == 1 || a == -1) return E_INVALID_DATA;
-        if (a > -1 && a < 1) return put(re, im, std::atanh(a), 0);
-        return put(re, im, std::atanh(1 / a), a > 1 ? -BIN_HALF_PI : BIN_HALF_PI);
+        // atanh a, or beyond the poles atanh(1/a) without rounding 1/a, which
+        // near the poles costs digits
+        double x, y;
+        formula(CF_ATANH, a, 0, &x, &y);
+        if (a > -1 && a < 1) return put(re, im, x, 0);
+        return put(re, im, x, a > 1 ? -BIN_HALF_PI : BIN_HALF_PI);
     }
     if (a == 0) return put(re, im, 0, std::atan(b));
     double p = std::fabs(a), q = std::fabs(b);
@@ -150,9 +133,7 @@ int bin_complex_atanh(double *re, double *im, double a, double b) {
         if (err != E_NONE) return err;
         y += BIN_HALF_PI;
     } else {
-        double one_p = 1 - p;
-        y = std::atan2(2 * q, (1 + p) * one_p - q * q) / 2;
-        x = std::log1p(4 * p / (one_p * one_p + q * q)) / 4;
+        formula(CF_ATANH, p, q, &x, &y);
     }
     return put(re, im, std::copysign(std::fabs(x), a), std::copysign(std::fabs(y), b));
 }

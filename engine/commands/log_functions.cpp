@@ -22,7 +22,6 @@ namespace {
 CalcReal zero() { return real_from_int(0); }
 CalcReal one() { return real_from_int(1); }
 CalcReal ln10() { return real_ln(real_from_int(10)); }
-CalcReal ln100() { return real_ln(real_from_int(100)); }
 
 ErrorCode ranged(CalcReal r, CalcReal *out) {
     if (ErrorCode e = num_range(&r)) return e;
@@ -98,19 +97,10 @@ ErrorCode num_log_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcRe
         if (real_gt(a, zero())) {
             *re = real_log10(a);
             *im = zero();
-        } else {
-            *re = real_log10(real_neg(a));
-            *im = REAL_PI / ln10();
+            return E_NONE;
         }
-        return E_NONE;
     }
-    if (real_iszero(a)) {
-        bool up = real_gt(b, zero());
-        *re = real_log10(up ? b : real_neg(b));
-        CalcReal t = REAL_PI / ln100();
-        *im = up ? t : real_neg(t);
-        return E_NONE;
-    }
+    // the axes too: pi / ln 10 and pi / (2 ln 10) rounded once
     real_complex_formula(CF_LOG10, a, b, re, im);
     return E_NONE;
 }
@@ -135,12 +125,10 @@ ErrorCode num_e_pow_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, Ca
     return polar_result(m, b, re, im);
 }
 
+// a^2 - b^2 rounded once: rounding the squares first loses the real part
+// near |a| = |b|
 ErrorCode num_x_pow_2_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    CalcReal x = a * a - b * b, y = real_from_int(2) * a * b;
-    if (ErrorCode e = num_range2(&x, &y)) return e;
-    *re = x;
-    *im = y;
-    return E_NONE;
+    return num_formula_result(CF_SQUARE, a, b, re, im);
 }
 
 // e^z - 1 without the cancellation near 0.  When e^a - 1 overflows the parts
@@ -148,12 +136,8 @@ ErrorCode num_x_pow_2_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, Ca
 // infinity minus infinity there (on the real axis infinity times 0).
 ErrorCode num_c_e_pow_x_minus_1_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
     CalcReal p = real_expm1(a);
-    CalcReal sh = real_sin(b / real_from_int(2));
-    CalcReal c = real_from_int(-2) * sh * sh;
     CalcReal x, y;
-    if (real_gt(real_neg(c), real_abs(p))) x = (p + p * c) + c;
-    else x = (c + p * c) + p;
-    y = real_sin(b) * (p + one());
+    real_complex_formula(CF_EXPM1, a, b, &x, &y);
     if (real_iszero(b)) y = zero();
     if (real_isfinite(x) && real_isfinite(y)) {
         *re = x;
@@ -175,34 +159,16 @@ ErrorCode num_c_e_pow_x_minus_1_cpx(const CalcReal &a, const CalcReal &b, CalcRe
 }
 
 ErrorCode num_c_ln1_plus_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
+    // 1 + a is not rounded in the formula; on the axes of 1 + z the real part
+    // is the formula's (log1p a, ln|1 + a|, ln|b|), the imaginary part exact
     const CalcReal minus_one = real_from_int(-1);
-    if (real_iszero(b)) {
-        if (real_eq(a, minus_one)) return E_INVALID_DATA;
-        if (real_gt(a, minus_one)) {
-            *re = real_log1p(a);
-            *im = zero();
-        } else {
-            *re = real_ln(real_neg(a + one()));
-            *im = REAL_PI;
-        }
-        return E_NONE;
-    }
-    if (real_eq(a, minus_one)) {
-        CalcReal half_pi = REAL_PI / real_from_int(2);
-        bool up = real_gt(b, zero());
-        *re = real_ln(up ? b : real_neg(b));
-        *im = up ? half_pi : real_neg(half_pi);
-        return E_NONE;
-    }
-    // ln(w + ib) corrected by the rounding error e of forming w = 1 + a:
-    // ln(1 + z) = ln(w + ib) - e / (w + ib) to first order
-    CalcReal w = a + one();
-    CalcReal s = zero(), t = zero(), u = zero(), v = zero();
-    real_complex_ln(w, b, &s, &t);
-    CalcReal e = (w - one()) - a;
-    real_complex_inverse(w, b, &u, &v);
-    *re = s - e * u;
-    *im = t - e * v;
+    if (real_iszero(b) && real_eq(a, minus_one)) return E_INVALID_DATA;
+    CalcReal x, y;
+    real_complex_formula(CF_LN1P, a, real_iszero(b) ? zero() : b, &x, &y);
+    if (real_iszero(b)) y = real_gt(a, minus_one) ? zero() : REAL_PI;
+    else if (real_eq(a, minus_one)) y = real_gt(b, zero()) ? REAL_PI / real_from_int(2) : real_neg(REAL_PI) / real_from_int(2);
+    *re = x;
+    *im = y;
     return E_NONE;
 }
 
@@ -217,7 +183,9 @@ ErrorCode cmd_log(CommandArg *) {
     if (const RealValue *v = real_x()) {
         if (real_lt(v->x, zero())) {
             if (flag_is_set(FLAG_REAL_RESULTS)) return E_INVALID_DATA;
-            return num_complex_to_x(real_log10(real_neg(v->x)), REAL_PI / ln10());
+            CalcReal re, im;
+            num_log_cpx(v->x, zero(), &re, &im);
+            return num_complex_to_x(re, im);
         }
     }
     return num_map_x(num_log_real, num_log_cpx, false);
@@ -227,7 +195,9 @@ ErrorCode cmd_ln(CommandArg *) {
     if (const RealValue *v = real_x()) {
         if (real_lt(v->x, zero())) {
             if (flag_is_set(FLAG_REAL_RESULTS)) return E_INVALID_DATA;
-            return num_complex_to_x(real_ln(real_neg(v->x)), REAL_PI);
+            CalcReal re, im;
+            real_complex_ln(v->x, zero(), &re, &im);
+            return num_complex_to_x(re, im);
         }
     }
     return num_map_x(num_ln_real, real_complex_ln, false);
@@ -306,7 +276,9 @@ ErrorCode cmd_c_ln1_plus_x(CommandArg *) {
         const CalcReal minus_one = real_from_int(-1);
         if (!flag_is_set(FLAG_REAL_RESULTS) && real_le(v->x, minus_one)) {
             if (real_eq(v->x, minus_one)) return E_INVALID_DATA;
-            return num_complex_to_x(real_ln(real_neg(v->x + one())), REAL_PI);
+            CalcReal re, im;
+            num_c_ln1_plus_x_cpx(v->x, zero(), &re, &im);
+            return num_complex_to_x(re, im);
         }
     }
     return num_map_x(num_ln1_plus_x_real, num_c_ln1_plus_x_cpx, false);
@@ -319,8 +291,6 @@ ErrorCode cmd_c_e_pow_x_minus_1(CommandArg *) {
 
 // ---- Y^X ------------------------------------------------------------------------------------
 namespace {
-
-bool bad_part(const CalcReal &x) { return real_isinf(x) || real_isnan(x); }
 
 // The general path: the base's modulus and angle, raised to the real x.  An
 // overflowing modulus takes the signs of the cosine and sine of the angle.
@@ -335,41 +305,6 @@ ErrorCode pow_general_of(const CalcReal &yr, const CalcReal &yi, const CalcReal 
     if (real_iszero(yi)) t = real_lt(yr, zero()) ? REAL_PI : zero();
     else t = real_atan2(yi, yr);
     return polar_result(m, t * x, re, im);
-}
-
-// (yr + i yi)^n by squaring and multiplying; false when the general path
-// must take over.
-bool pow_complex_int(CalcReal yr, CalcReal yi, int n, CalcReal *re, CalcReal *im) {
-    CalcReal ar = one(), ai = zero();
-    unsigned k = static_cast<unsigned>(n < 0 ? -n : n);
-    while (k != 0) {
-        if (k & 1) {
-            CalcReal r = ar * yr - ai * yi;
-            CalcReal i = ar * yi + ai * yr;
-            ar = r;
-            ai = i;
-            if (bad_part(ar) || bad_part(ai)) return false;
-            if (real_iszero(ar) && real_iszero(ai)) {
-                if (n < 0) return false;
-                break;
-            }
-        }
-        k >>= 1;
-        if (k == 0) break;
-        CalcReal r = yr * yr - yi * yi;
-        CalcReal i = real_from_int(2) * yr * yi;
-        yr = r;
-        yi = i;
-        if (bad_part(yr) || bad_part(yi)) return false;
-    }
-    if (n < 0) {
-        CalcReal h = real_hypot(ar, ai);
-        ar = ar / h / h;
-        ai = real_neg(ai) / h / h;
-    }
-    *re = ar;
-    *im = ai;
-    return true;
 }
 
 ErrorCode push_pow_result(Value *v) {
@@ -421,7 +356,7 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
             if (real_ge(x, real_from_int(-256)) && real_le(x, real_from_int(256))) {
                 int n = real_to_int(x);
                 if (n <= 0 && real_iszero(yr) && real_iszero(yi)) return E_INVALID_DATA;
-                if (pow_complex_int(yr, yi, n, &re, &im)) return pow_complex_result(re, im);
+                if (real_complex_power_int(yr, yi, n, &re, &im)) return pow_complex_result(re, im);
             }
             if (ErrorCode e = pow_general_of(yr, yi, x, &re, &im)) return e;
             return pow_complex_result(re, im);
@@ -447,10 +382,12 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
         if (real_le(c, zero())) return E_INVALID_DATA;
         return push_pow_result(val_new_complex(zero(), zero()));
     }
+    CalcReal re, im;
+    if (real_complex_power_complex(yr, yi, c, d, &re, &im)) return push_pow_result(val_new_complex(re, im));
+    // a part out of range: the overflow rule of e^w
     CalcReal p, q;
     if (ErrorCode e = real_complex_ln(yr, yi, &p, &q)) return e;
     CalcReal wr = p * c - q * d, wi = p * d + q * c;
-    CalcReal re, im;
     if (ErrorCode e = num_e_pow_x_cpx(wr, wi, &re, &im)) return e;
     return push_pow_result(val_new_complex(re, im));
 }

@@ -211,7 +211,10 @@ static ErrorCode inverse_outside(bool is_asin) {
     if (flag_is_set(FLAG_REAL_RESULTS)) return E_INVALID_DATA;
     const CalcReal half_pi = REAL_PI / real_from_int(2);
     bool above = real_gt(x, one);
-    CalcReal h = real_acosh(above ? x : real_neg(x));
+    // acosh |x| as the complex kernel has it (on the axis, as good as its
+    // general case)
+    CalcReal h, zero_part;
+    real_complex_acosh(above ? x : real_neg(x), zero(), &h, &zero_part);
     if (is_asin) {
         if (above) return num_complex_to_x(half_pi, num_neg0(h));
         return num_complex_to_x(real_neg(half_pi), h);

@@ -15,6 +15,12 @@
 
 #include "numbers/real.h"
 
+#if !VORNAK_BINARY
+#include <mpfr.h>
+#endif
+
+// The functions by name (the binary build names them too, for code written
+// once for both builds).
 enum MpfrFunction : int { MPFR_FN_SIN, MPFR_FN_COS, MPFR_FN_TAN, MPFR_FN_EXP, MPFR_FN_GAMMA,
                           MPFR_FN_ASIN, MPFR_FN_ACOS, MPFR_FN_ATAN, MPFR_FN_COT, MPFR_FN_EXPM1,
                           MPFR_FN_LN, MPFR_FN_LN1P, MPFR_FN_LOG10, MPFR_FN_SINH, MPFR_FN_COSH,
@@ -38,11 +44,12 @@ CalcReal real_mpfr_count(const CalcReal &n, const CalcReal &k, bool comb);
 CalcReal real_mpfr_percent_change(const CalcReal &y, const CalcReal &x);
 
 #if !VORNAK_BINARY
-// The formulas of complex_formula.h (f a ComplexFormula) on the exact
-// arguments with 264 bits, each part rounded once.
-void real_mpfr_complex(int f, const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
-void real_mpfr_complex_power(const CalcReal &yr, const CalcReal &yi, const CalcReal &x, CalcReal *re,
-                             CalcReal *im);
+// For the complex formulas (complex_formula.cpp): x into out, exactly when
+// x is an integer times a non-negative power of ten, else to 400 bits (out's
+// precision is set); false for NaN and infinities.  And v rounded once to 34
+// digits, infinite beyond the range.
+bool real_to_mpfr(const CalcReal &x, mpfr_ptr out);
+CalcReal real_from_mpfr(mpfr_srcptr v);
 // x^y for finite x and y; a negative x takes a whole y (else a NaN).
 CalcReal real_mpfr_pow(const CalcReal &x, const CalcReal &y);
 #endif

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "numbers/bid_api.h"
-#include "numbers/complex_formula.h"
 #include "numbers/mpfr_eval.h"
 
 #include <mpfr.h>
@@ -22,12 +21,8 @@ constexpr mpfr_prec_t WORK_BITS = 200;
 // the coefficient's 113.
 constexpr mpfr_prec_t EXACT_BITS_MAX = 14600;
 
-constexpr mpfr_prec_t PART_BITS = 264;
-constexpr int PARTS = 8;
-
 struct Work {
     mpfr_t arg, arg2, res, tmp;
-    mpfr_t part[PARTS];   // PART_BITS each
     // the rounding to 34 digits: the scaled value, its whole part, the rest,
     // a power of ten and the error bound
     mpfr_t scaled, whole, rest, ten_power, bound, ten33, ten34;
@@ -39,7 +34,6 @@ struct Work {
         mpfr_init2(arg2, EXACT_BITS_MAX);
         mpfr_init2(res, WORK_BITS);
         mpfr_init2(tmp, EXACT_BITS_MAX);
-        for (mpfr_t &p : part) mpfr_init2(p, PART_BITS);
         for (mpfr_ptr v : {scaled, whole, rest, ten_power}) mpfr_init2(v, WORK_BITS);
         mpfr_init2(bound, 64);
         mpfr_init2(ten33, 128);
@@ -56,7 +50,6 @@ struct Work {
         mpfr_clear(arg2);
         mpfr_clear(res);
         mpfr_clear(tmp);
-        for (mpfr_t &p : part) mpfr_clear(p);
         for (mpfr_ptr v : {scaled, whole, rest, ten_power, bound, ten33, ten34}) mpfr_clear(v);
         for (mpfr_t &t : ten) mpfr_clear(t);
         mpfr_free_cache();
@@ -404,106 +397,6 @@ CalcReal real_mpfr_percent_change(const CalcReal &y, const CalcReal &x) {
     });
 }
 
-void real_mpfr_complex(int f, const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im) {
-    Work &w = work();
-    if (!to_mpfr(a, w.arg, w.tmp) || !to_mpfr(b, w.arg2, w.tmp)) {
-        *re = *im = nan_value();
-        return;
-    }
-    mpfr_t &x = w.part[0], &y = w.part[1], &p = w.part[2], &q = w.part[3], &r = w.part[4],
-           &s = w.part[5], &d = w.part[6], &t = w.part[7];
-    const mpfr_rnd_t N = MPFR_RNDN;
-    switch (f) {
-    case CF_SIN:
-    case CF_COS:
-        mpfr_sin_cos(p, q, w.arg, N);    // sin a, cos a
-        mpfr_sinh_cosh(r, s, w.arg2, N); // sinh b, cosh b
-        if (f == CF_SIN) {
-            mpfr_mul(x, p, s, N);
-            mpfr_mul(y, q, r, N);
-        } else {
-            mpfr_mul(x, q, s, N);
-            mpfr_mul(y, p, r, N);
-            mpfr_neg(y, y, N);
-        }
-        break;
-    case CF_SINH:
-    case CF_COSH:
-        mpfr_sinh_cosh(r, s, w.arg, N);  // sinh a, cosh a
-        mpfr_sin_cos(p, q, w.arg2, N);   // sin b, cos b
-        if (f == CF_SINH) {
-            mpfr_mul(x, r, q, N);
-            mpfr_mul(y, s, p, N);
-        } else {
-            mpfr_mul(x, s, q, N);
-            mpfr_mul(y, r, p, N);
-        }
-        break;
-    case CF_TAN:
-    case CF_TANH: {
-        // circular part c of one argument, hyperbolic part h of the other
-        mpfr_sin_cos(p, q, f == CF_TAN ? w.arg : w.arg2, N);
-        mpfr_sinh_cosh(r, s, f == CF_TAN ? w.arg2 : w.arg, N);
-        mpfr_sqr(d, q, N);
-        mpfr_sqr(t, r, N);
-        mpfr_add(d, d, t, N);
-        mpfr_t &circ = f == CF_TAN ? x : y, &hyp = f == CF_TAN ? y : x;
-        mpfr_mul(circ, p, q, N);
-        mpfr_div(circ, circ, d, N);
-        mpfr_mul(hyp, r, s, N);
-        mpfr_div(hyp, hyp, d, N);
-        break;
-    }
-    case CF_EXP:
-    case CF_EXP10:
-        if (f == CF_EXP) {
-            mpfr_exp(r, w.arg, N);
-            mpfr_set(t, w.arg2, N);
-        } else {
-            mpfr_exp10(r, w.arg, N);
-            mpfr_log_ui(t, 10, N);
-            mpfr_mul(t, t, w.arg2, N);
-        }
-        mpfr_sin_cos(p, q, t, N);
-        mpfr_mul(x, r, q, N);
-        mpfr_mul(y, r, p, N);
-        break;
-    case CF_LOG10:
-        mpfr_hypot(r, w.arg, w.arg2, N);
-        mpfr_log10(x, r, N);
-        mpfr_atan2(y, w.arg2, w.arg, N);
-        mpfr_log_ui(t, 10, N);
-        mpfr_div(y, y, t, N);
-        break;
-    default:
-        *re = *im = nan_value();
-        return;
-    }
-    *re = from_mpfr(x);
-    *im = from_mpfr(y);
-}
+bool real_to_mpfr(const CalcReal &x, mpfr_ptr out) { return to_mpfr(x, out, work().tmp); }
 
-void real_mpfr_complex_power(const CalcReal &yr, const CalcReal &yi, const CalcReal &x, CalcReal *re,
-                             CalcReal *im) {
-    Work &w = work();
-    if (!to_mpfr(yr, w.arg, w.tmp) || !to_mpfr(yi, w.arg2, w.tmp)) {
-        *re = *im = nan_value();
-        return;
-    }
-    mpfr_t &m = w.part[0], &t = w.part[1], &s = w.part[2], &c = w.part[3], &e = w.part[4];
-    const mpfr_rnd_t N = MPFR_RNDN;
-    if (mpfr_zero_p(w.arg2)) mpfr_set_zero(w.arg2, 1);   // a negative real: pi, not -pi
-    mpfr_hypot(m, w.arg, w.arg2, N);
-    mpfr_atan2(t, w.arg2, w.arg, N);
-    if (!to_mpfr(x, w.arg, w.tmp)) {
-        *re = *im = nan_value();
-        return;
-    }
-    mpfr_pow(m, m, w.arg, N);
-    mpfr_mul(t, t, w.arg, N);
-    mpfr_sin_cos(s, c, t, N);
-    mpfr_mul(e, m, c, N);
-    *re = from_mpfr(e);
-    mpfr_mul(e, m, s, N);
-    *im = from_mpfr(e);
-}
+CalcReal real_from_mpfr(mpfr_srcptr v) { return from_mpfr(const_cast<mpfr_ptr>(v)); }

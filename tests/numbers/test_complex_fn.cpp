@@ -156,7 +156,8 @@ TEST_F(ComplexFn, LnNearTheUnitCircle) {
     // (M - 1)^2 + 2(M - 1) + n^2 is exactly 0 for 0.6 + 0.8i in decimal
     C r = run(real_complex_ln, N("0.6"), N("0.8"));
     EXPECT_TRUE(real_iszero(r.re)) << ref_text(r.re);
-    EXPECT_BITS(r.im, real_atan2(N("0.8"), N("0.6")));
+    // atan(4/3) rounded once (mpmath)
+    EXPECT_TRUE(real_eq(r.im, N("0.9272952180016122324285124629224288"))) << ref_text(r.im);
 #endif
     // ln|1 + 1E-10 i| = 5E-21 - ..., lost entirely by ln(m) / 2
     C s = run(real_complex_ln, I(1), N("1E-10"));
@@ -206,7 +207,8 @@ TEST_F(ComplexFn, InverseTrigRotationsOnTheRealAxis) {
 }
 
 TEST_F(ComplexFn, AtanhAxisPointsAndPoles) {
-    const CalcReal atanh_half = real_atanh(N("0.5"));
+    // atanh(1/2) rounded once (mpmath): the kernel does not round 1/a first
+    const CalcReal atanh_half = N("0.549306144334054845697622618461262852");
     EXPECT_C_EQ(run(real_complex_atanh, I(2), I(0)), atanh_half, neg_half_pi());
     EXPECT_C_EQ(run(real_complex_atanh, I(-2), I(0)), real_neg(atanh_half), half_pi());
     EXPECT_C_EQ(run(real_complex_atanh, N("0.5"), I(0)), atanh_half, I(0));
