@@ -10,10 +10,15 @@ runs from just before the process is started to its first frame.  The median
 of RUNS runs (after one that makes the support folder) is kept.
 
 Arguments: the folder holding vornak-decimal, vornak-binary and
-vornak_bare_widget, and the JSON file to write.  The platform is Qt's
-offscreen one unless QT_QPA_PLATFORM says otherwise."""
+vornak_bare_widget, and the JSON file to write.  The programs run on a
+virtual X server (Xvfb) of their own, as a desktop would start them: there
+both pay for the connection and the fonts a real window needs, which Qt's
+offscreen platform leaves out of the bare program only.  Without Xvfb, or
+with QT_QPA_PLATFORM set, they run on that platform (offscreen by default),
+and the JSON says which."""
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -53,12 +58,36 @@ def measure(program):
     return first, statistics.median(quits) if quits else None
 
 
+def start_display():
+    """An X server of our own on a free display, or None."""
+    if "QT_QPA_PLATFORM" in os.environ or not shutil.which("Xvfb"):
+        return None
+    for number in range(140, 200):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                os.environ.update(DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb")
+                return server
+            if server.poll() is not None:
+                break
+            time.sleep(0.05)
+        server.kill()
+    return None
+
+
 def main():
     folder, out = sys.argv[1], sys.argv[2]
-    figures = {}
+    server = start_display()
+    figures = {"platform": os.environ.get("QT_QPA_PLATFORM", "offscreen")}
     for name in ("vornak-decimal", "vornak-binary", "vornak_bare_widget"):
         first, quit_ms = measure(os.path.join(folder, name))
         figures[name] = {"first_frame_ms": first, "quit_ms": quit_ms}
+    if server:
+        server.kill()
+        server.wait()
     with open(out, "w") as f:
         json.dump(figures, f, indent=1)
 

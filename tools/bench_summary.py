@@ -152,7 +152,7 @@ def main():
             startup = json.load(f)
         d, b = startup["vornak-decimal"], startup["vornak-binary"]
         bare = startup["vornak_bare_widget"]["first_frame_ms"]
-        row("start-up to first frame (ms)", f"{d['first_frame_ms']:.0f}", f"{b['first_frame_ms']:.0f}")
+        row(f"start-up to first frame (ms, {startup.get('platform', 'offscreen')})", f"{d['first_frame_ms']:.0f}", f"{b['first_frame_ms']:.0f}")
         row("  bare Qt widget program (ms)", f"{bare:.0f}", "")
         ratio = d["first_frame_ms"] / bare
         row("  program / bare program", f"{ratio:.1f}x", f"{b['first_frame_ms'] / bare:.1f}x",

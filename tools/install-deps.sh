@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
 qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 case "$purpose" in
   test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils "${qt_packages[@]}") ;;
-  bench) packages+=(libmpfr-dev libbenchmark-dev "${qt_packages[@]}") ;;
+  bench) packages+=(libmpfr-dev libbenchmark-dev xvfb "${qt_packages[@]}") ;;
   run) packages+=(libmpfr-dev "${qt_packages[@]}") ;;
   *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
 esac
