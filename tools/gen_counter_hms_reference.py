@@ -21,6 +21,8 @@ import math
 import random
 from fractions import Fraction
 
+from hms_fractions import hms_hours, hms_of
+
 D128 = decimal.Context(prec=34, rounding=decimal.ROUND_HALF_EVEN)
 
 
@@ -87,30 +89,6 @@ def counter_rows(rng):
 
 
 # ---- H.MMSS ----------------------------------------------------------------------------------
-def hms_hours(f):
-    """An H.MMSS Fraction as a Fraction of hours."""
-    negative = f < 0
-    f = abs(f)
-    h = floor(f)
-    t = (f - h) * 100
-    m = floor(t)
-    s = (t - m) * 100
-    v = h + Fraction(m, 60) + s / 3600
-    return -v if negative else v
-
-
-def hms_of(v):
-    """Hours as H.MMSS, the seconds' fraction kept."""
-    negative = v < 0
-    v = abs(v)
-    h = floor(v)
-    rest = (v - h) * 60
-    m = floor(rest)
-    s = (rest - m) * 60
-    r = h + Fraction(m, 100) + s / 10000
-    return -r if negative else r
-
-
 def resolved_decimals(x):
     """Decimals a double tells apart at the size of x, at most twelve."""
     ulp = math.ulp(float(x))

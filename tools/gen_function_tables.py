@@ -23,6 +23,8 @@ import math
 import sys
 from fractions import Fraction
 
+from hms_fractions import hms_hours, hms_of
+
 import mpmath
 from mpmath import mp, mpf, mpc
 
@@ -506,28 +508,14 @@ ONLY = None
 
 def hms_fraction(text):
     """An H.MMSS text as a Fraction of hours."""
-    f = Fraction(text)
-    neg = f < 0
-    f = abs(f)
-    h = f.numerator // f.denominator
-    t = (f - h) * 100
-    m = t.numerator // t.denominator
-    sec = (t - m) * 100
-    v = h + Fraction(m, 60) + sec / 3600
-    return -v if neg else v
+    return hms_hours(Fraction(text))
 
 
 def hms_text(v):
     """Hours as H.MMSS with the seconds' fraction kept, as a decimal text."""
-    neg = v < 0
-    v = abs(v)
-    h = v.numerator // v.denominator
-    rest = (v - h) * 60
-    m = rest.numerator // rest.denominator
-    sec = (rest - m) * 60
-    r = h + Fraction(m, 100) + sec / 10000
+    r = hms_of(v)
     d = D128.divide(decimal.Decimal(r.numerator), decimal.Decimal(r.denominator))
-    return str(-d if neg else d)
+    return str(d)
 
 
 ONLY = "d"
