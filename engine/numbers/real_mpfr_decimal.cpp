@@ -355,7 +355,8 @@ CalcReal correctly_rounded(Eval eval) {
 // a bound too loose for the first round, leaves the call to the full MPFR
 // evaluation.
 
-constexpr mpfr_prec_t NEWTON_GUARD_BITS = 32;
+constexpr mpfr_prec_t GUARD_BITS = 32;
+constexpr mpfr_prec_t NEWTON_GUARD_BITS = GUARD_BITS;
 // The largest correction taken: the terms dropped are its cube.
 constexpr double NEWTON_MAX_STEP = 0x1p-60;
 
@@ -536,6 +537,29 @@ int newton_step(MpfrFunction f, const CalcReal &x, mpfr_ptr r, mpfr_srcptr X, mp
     }
 }
 
+// A bound on f's condition number |x f'(x) / f(x)| at x, or 0 when there is
+// none worth having.  MPFR's exponentials work in time that grows with the
+// argument's precision, and a 34-digit argument with a fraction comes in
+// with 400 bits and more; where the condition number is bounded the
+// argument is rounded to the working bits first.
+double condition_bound(MpfrFunction f, mpfr_srcptr X) {
+    const double x = mpfr_get_d(X, MPFR_RNDA);
+    switch (f) {
+    case MPFR_FN_EXP: return std::fabs(x);         // x
+    case MPFR_FN_EXPM1:                            // x e^x / (e^x - 1)
+    case MPFR_FN_SINH:                             // x coth x
+    case MPFR_FN_COSH: return std::fabs(x) + 1;    // x tanh x
+    case MPFR_FN_TANH: return 1;                   // 2x / sinh 2x
+    case MPFR_FN_LN1P: return x >= -0.5 ? 2 : 0;   // x / ((1 + x) log1p x)
+    case MPFR_FN_GAMMA:
+        // x psi(x): below 1.6 in size for x in (0, 2), below x ln x above
+        return x > 0 && x <= 1e5 ? 2 + x * std::log1p(x) : 0;
+    default: return 0;
+    }
+}
+
+constexpr double CONDITION_MAX = 0x1p24;
+
 }  // namespace
 
 CalcReal real_mpfr_unary(MpfrFunction f, const CalcReal &x) {
@@ -546,6 +570,15 @@ CalcReal real_mpfr_unary(MpfrFunction f, const CalcReal &x) {
         if (p == ZIV_FIRST_BITS) {
             const int err = newton_step(f, x, r, w.arg, p);
             if (err >= 0) return err;
+        }
+        const double cond = condition_bound(f, w.arg);
+        if (cond > 0 && cond <= CONDITION_MAX && mpfr_get_prec(w.arg) > p + GUARD_BITS) {
+            // off by 2^-(p + GUARD_BITS) relatively, cond times that in the
+            // result: under 2^-(GUARD_BITS - 25) of its unit
+            const bool rounded = mpfr_prec_round(w.arg, p + GUARD_BITS, MPFR_RNDN) != 0;
+            const int err = mpfr_eval_unary(f, r, w.arg);
+            if (exact && !rounded) return err;
+            return std::max(err, 1) + 1;
         }
         int err = mpfr_eval_unary(f, r, w.arg);
         return exact ? err : 1;
