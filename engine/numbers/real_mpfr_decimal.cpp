@@ -39,6 +39,7 @@ struct Work {
     mpfr_t scaled, whole, rest, ten_power, bound, ten33, ten34;
     mpfr_t ln10;   // rounded, at the precision last asked for
     mpz_t coefficient;
+    mpfr_t pi;
     // 10^0 to 10^TEN_POWERS_EXACT, exactly (5^64 takes 149 bits)
     static constexpr int TEN_POWERS_EXACT = 64;
     mpfr_t ten[TEN_POWERS_EXACT + 1];
@@ -51,6 +52,7 @@ struct Work {
         for (mpfr_ptr v : {guess, na, nb, nc}) mpfr_init2(v, 64);
         mpfr_init2(ln10, 64);
         mpz_init2(coefficient, 256);
+        mpfr_init2(pi, 64);
         mpfr_log_ui(ln10, 10, MPFR_RNDN);
         for (mpfr_ptr v : {scaled, whole, rest, ten_power}) mpfr_init2(v, WORK_BITS);
         mpfr_init2(bound, 64);
@@ -71,6 +73,7 @@ struct Work {
         for (mpfr_t &p : part) mpfr_clear(p);
         for (mpfr_ptr v : {guess, na, nb, nc, ln10}) mpfr_clear(v);
         mpz_clear(coefficient);
+        mpfr_clear(pi);
         for (mpfr_ptr v : {scaled, whole, rest, ten_power, bound, ten33, ten34}) mpfr_clear(v);
         for (mpfr_t &t : ten) mpfr_clear(t);
         mpfr_free_cache();
@@ -594,8 +597,24 @@ CalcReal real_mpfr_angle(MpfrFunction f, const CalcReal &x, int half_turn) {
         a = real_sub(real_from_int(half_turn / 2), x);
         f = MPFR_FN_COT;
     }
+    const bool inverse = f == MPFR_FN_ASIN || f == MPFR_FN_ACOS || f == MPFR_FN_ATAN;
     return correctly_rounded([&](mpfr_ptr r, mpfr_prec_t p) {
         if (!to_mpfr(a, w.arg, w.tmp, argument_bits(p))) return -1;
+        if (inverse && p == ZIV_FIRST_BITS) {
+            // the radians from the Newton step with guard bits, then
+            // times half_turn / pi: within (2 err + 4) 2^-(p + GUARD_BITS)
+            // relatively before the last rounding, under one unit of r
+            const mpfr_prec_t q = p + GUARD_BITS;
+            mpfr_set_prec(w.arg2, q);
+            const int err = newton_step(f, a, w.arg2, w.arg, q);
+            if (err >= 0) {
+                mpfr_set_prec(w.pi, q);
+                mpfr_const_pi(w.pi, MPFR_RNDN);
+                mpfr_mul_ui(w.arg2, w.arg2, static_cast<unsigned long>(half_turn), MPFR_RNDN);
+                mpfr_div(r, w.arg2, w.pi, MPFR_RNDN);
+                return 2;
+            }
+        }
         return mpfr_eval_angle(f, r, w.arg, half_turn);
     });
 }
