@@ -456,7 +456,10 @@ bool inverse_guess(MpfrFunction f, const CalcReal &x, mpfr_prec_t q) {
 
 // atan x (atanh x when hyperbolic) for x in X: with s and c the sine and
 // cosine of y0, atan x = y0 + atan t, t = (x c - s) / (c + x s), and
-// atan t = t + O(t^3); atanh alike with c - x s and atanh t.
+// atan t = t + O(t^3); atanh alike with c - x s and atanh t, and with
+// s = e^2y0 - 1 and c = e^2y0 + 1, 2 e^y0 times the hyperbolic sine and
+// cosine: MPFR's sinh_cosh of a full-length argument costs three times its
+// expm1.
 int newton_atan(MpfrFunction f, const CalcReal &x, mpfr_ptr r, mpfr_srcptr X, mpfr_prec_t p) {
     Work &w = work();
     const mpfr_rnd_t N = MPFR_RNDN;
@@ -465,7 +468,13 @@ int newton_atan(MpfrFunction f, const CalcReal &x, mpfr_ptr r, mpfr_srcptr X, mp
     if (!inverse_guess(f, x, q)) return -1;
     for (mpfr_ptr v : {w.na, w.nb, w.nc}) mpfr_set_prec(v, q);
     const double eps = std::ldexp(1.0, -static_cast<int>(q));
-    guess_sin_cos(hyperbolic);   // s, c
+    if (hyperbolic) {
+        mpfr_mul_2ui(w.nc, w.guess, 1, N);
+        mpfr_expm1(w.na, w.nc, N);
+        mpfr_add_ui(w.nb, w.na, 2, N);   // within 2 eps
+    } else {
+        guess_sin_cos(false);   // s, c
+    }
     const double s = magnitude(w.na), c = magnitude(w.nb);
     mpfr_mul(w.nc, X, w.nb, N);
     const double xc = magnitude(w.nc);
@@ -479,10 +488,11 @@ int newton_atan(MpfrFunction f, const CalcReal &x, mpfr_ptr r, mpfr_srcptr X, mp
     mpfr_div(w.nc, w.nc, w.nb, N);
     const double t = magnitude(w.nc);
     if (!(t <= NEWTON_MAX_STEP) || !(den > 0)) return -1;
-    // x c is off by three eps (X, c, the product), s by one, the difference
-    // by one; c +- x s by one eps of c and three of x s, and the quotient by one
-    const double num_err = eps * (3.01 * xc + 1.01 * s + 1.01 * num);
-    const double den_err = eps * (1.01 * c + 3.01 * xs + 1.01 * den);
+    // x c is off by four eps (X, c's two, the product), s by one, the
+    // difference by one; c +- x s by two eps of c and three of x s, and the
+    // quotient by one
+    const double num_err = eps * (4.01 * xc + 1.01 * s + 1.01 * num);
+    const double den_err = eps * (2.01 * c + 3.01 * xs + 1.01 * den);
     const double e = num_err / den + 1.01 * t * den_err / den + eps * t + t * t * t;
     mpfr_add(r, w.guess, w.nc, N);
     return newton_units(e, r, p);
