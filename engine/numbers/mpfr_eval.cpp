@@ -5,6 +5,7 @@
 namespace {
 
 constexpr mpfr_prec_t GUARD_BITS = 32;
+constexpr unsigned long FACTORIAL_PRODUCT_MAX = 500;
 
 struct Scratch {
     mpfr_t a, b;
@@ -82,7 +83,20 @@ int mpfr_eval_unary(MpfrFunction f, mpfr_ptr r, mpfr_srcptr x) {
     case MPFR_FN_ASINH: return inexact(mpfr_asinh(r, x, N));
     case MPFR_FN_ACOSH: return inexact(mpfr_acosh(r, x, N));
     case MPFR_FN_ATANH: return inexact(mpfr_atanh(r, x, N));
-    case MPFR_FN_FACTORIAL: return inexact(mpfr_fac_ui(r, mpfr_get_ui(x, MPFR_RNDN), N));
+    case MPFR_FN_FACTORIAL: {
+        const unsigned long n = mpfr_get_ui(x, MPFR_RNDN);
+        // MPFR's own redoes its work at some precisions; the plain product
+        // with guard bits is cheaper while the factors are few
+        if (n > FACTORIAL_PRODUCT_MAX) return inexact(mpfr_fac_ui(r, n, N));
+        Scratch &s = scratch();
+        mpfr_set_prec(s.a, mpfr_get_prec(r) + GUARD_BITS);
+        int ternary = mpfr_set_ui(s.a, 1, N);
+        for (unsigned long i = 2; i <= n; i++) ternary |= mpfr_mul_ui(s.a, s.a, i, N);
+        ternary |= mpfr_set(r, s.a, N);
+        if (ternary == 0) return 0;
+        // n roundings of 2^-GUARD_BITS of r's unit each, and the last one
+        return 1 + static_cast<int>(n >> GUARD_BITS) + 1;
+    }
     case MPFR_FN_RADIANS:
     case MPFR_FN_UNITS: return inexact(mpfr_set(r, x, N));
     }
