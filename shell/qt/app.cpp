@@ -10,9 +10,13 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "alert.h"
 #include "calc_input.h"
@@ -47,6 +51,15 @@ std::string app_resource_folder() {
 std::string app_documentation_file() {
     return app_documentation_file_from(QCoreApplication::applicationDirPath().toStdString(),
                                        VORNAK_SOURCE_DIR "/README.md");
+}
+
+void app_end_process(int code) {
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check would have run among the skipped handlers.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
 }
 
 VornakApp::VornakApp() {

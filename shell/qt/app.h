@@ -21,6 +21,12 @@ class QuitSignals;
 class QSoundEffect;
 class SupportLock;
 
+// Ends the process once the application object is gone and everything is
+// written.  The sound library's sample cache deadlocks in its exit handler
+// when a sound is still loading (a quit right after start), so the exit
+// handlers are skipped; open streams are flushed first.
+[[noreturn]] void app_end_process(int code);
+
 class VornakApp : public QObject {
     Q_OBJECT
 public:

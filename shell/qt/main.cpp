@@ -49,17 +49,22 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
-    QApplication application(argc, argv);
-    // Qt sets the process locale from the environment; the number scanning
-    // and formatting of skins and the engine need the C one.
-    std::setlocale(LC_NUMERIC, "C");
-    // The desktop entry whose icon and name the window takes.
-    QGuiApplication::setDesktopFileName(VORNAK_BINARY ? "vornak-binary" : "vornak-decimal");
-    VornakApp app;
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, [&app] { app.terminate(); });
-    FirstFrame first_frame(&app);
-    // Another instance holds the support folder: it keeps it.
-    if (!app.launch()) return 1;
-    if (std::getenv("VORNAK_BENCH_FIRST_FRAME") != nullptr) app.view()->installEventFilter(&first_frame);
-    return application.exec();
+    int code = 1;
+    {
+        QApplication application(argc, argv);
+        // Qt sets the process locale from the environment; the number scanning
+        // and formatting of skins and the engine need the C one.
+        std::setlocale(LC_NUMERIC, "C");
+        // The desktop entry whose icon and name the window takes.
+        QGuiApplication::setDesktopFileName(VORNAK_BINARY ? "vornak-binary" : "vornak-decimal");
+        VornakApp app;
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, [&app] { app.terminate(); });
+        FirstFrame first_frame(&app);
+        // Another instance holds the support folder: it keeps it.
+        if (app.launch()) {
+            if (std::getenv("VORNAK_BENCH_FIRST_FRAME") != nullptr) app.view()->installEventFilter(&first_frame);
+            code = application.exec();
+        }
+    }
+    app_end_process(code);
 }

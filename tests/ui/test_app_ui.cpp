@@ -3,6 +3,7 @@
 // read back from the engine's bitmap and from a screenshot, quit and start
 // again.
 #include <QApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLockFile>
@@ -13,6 +14,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -397,6 +399,38 @@ TEST_F(AppUi, ReadOnlySupportFolderIsNotTakenForASecondInstance) {
     EXPECT_LT(file_size(folder + "/lock"), 0);
 }
 
+// A quit while a sound is still loading: the sound library's exit handler
+// would wait for the loader for ever.  The sounds here are pipes that
+// nobody writes, so the loader stays busy for the whole run.
+TEST_F(AppUi, TermSignalWhileTheSoundsLoadEndsTheProgram) {
+    const std::string program = VORNAK_APP_PROGRAM;
+    const std::string shipped = program.substr(0, program.rfind('/')) + "/resources";
+    const std::string resources = home + "/resources";
+    ASSERT_EQ(mkdir(resources.c_str(), 0755), 0);
+    for (const QString &name : QDir(QString::fromStdString(shipped)).entryList(QDir::Files)) {
+        const std::string file = name.toStdString(), made = resources + "/" + file;
+        if (name.endsWith(".wav")) ASSERT_EQ(mkfifo(made.c_str(), 0644), 0);
+        else ASSERT_EQ(symlink((shipped + "/" + file).c_str(), made.c_str()), 0);
+    }
+    setenv("VORNAK_RESOURCES", resources.c_str(), 1);
+    pid_t child = start_program(false);
+    unsetenv("VORNAK_RESOURCES");
+    ASSERT_GT(child, 0);
+    // A writer opens only once the loader is reading; it then keeps it waiting.
+    int writer = -1;
+    for (int i = 0; i < 3000 && writer < 0; i++) {
+        writer = open((resources + "/tone0.wav").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) usleep(10000);
+    }
+    EXPECT_GE(writer, 0) << "the sounds were never loaded";
+    int status = end_with_term(child);
+    if (writer >= 0) close(writer);
+    ASSERT_NE(status, -1) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(file_size(home + "/Vornak/state"), 16 + SHELL_STATE_LENGTH);
+}
+
 TEST_F(AppUi, SecondInstanceSaysSoAndWritesNothing) {
     ShellState record = plain_record();
     std::snprintf(record.skin_name, sizeof record.skin_name, "%s", "Other");
@@ -597,5 +631,6 @@ int main(int argc, char **argv) {
     }
     done.notify_all();
     watchdog.join();
-    return result;
+    // The sound library's exit handler may hang on a sound still loading.
+    app_end_process(result);
 }
