@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/clipboard.h"
+#include "core/fresh_process.h"
 #include "core/program.h"
 #include "core/rtn.h"
 #include "host/host_double.h"
@@ -345,7 +346,14 @@ protected:
     std::string state_path, raw_path;
 };
 
+// The session starts in a process of its own: a memory clear leaves some
+// of the engine's globals (a pending command's argument, for one) as an
+// earlier test left them, and the state file carries them.
 TEST_F(GoldenSession, TheSessionGivesTheGoldenFilesByteForByte) {
+    if (fresh_process_state() == nullptr) {
+        fresh_process_load(GOLDEN_STATE);
+        return;
+    }
     build_session();
     // SETUP ran to D2's STOP without an error: D2 stores OK last.
     Value *ok = var_find("OK", 2, nullptr);
