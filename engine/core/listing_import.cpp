@@ -229,7 +229,7 @@ ArgRead read_general(const Line &l, int pos, int command, int one_digit_max, boo
     if (!clip_scan_token(l.s, pos, l.n, &a, &b)) return ARG_UNREAD;
     bool ind = false;
     if (token_is(l.s, a, b, "IND")) {
-        if (command == 61 || command == 110) return ARG_SKIP;
+        if (command == CMD_CLP || command == CMD_MVAR) return ARG_SKIP;
         ind = true;
         if (!clip_scan_token(l.s, b, l.n, &a, &b)) return ARG_SKIP;
     }
@@ -364,8 +364,8 @@ void import_command(const Line &l, int c) {
             if (!clip_scan_token(s, b, l.n, &d0, &d1) || d1 - d0 != 1 || s[d0] < '1' || s[d0] > '9') return;
             if (!clip_scan_token(s, d1, l.n, &g0, &g1)) return;
             const int key = s[d0] - '0';
-            if (token_is(s, g0, g1, "GTO")) command = 183 + key;
-            else if (token_is(s, g0, g1, "XEQ")) command = 192 + key;
+            if (token_is(s, g0, g1, "GTO")) command = CMD_KEY1_GTO + key - 1;
+            else if (token_is(s, g0, g1, "XEQ")) command = CMD_KEY1_XEQ + key - 1;
             else return;
             if (read_label(l, g1, command, &arg)) store_step(command, arg, nullptr);
             return;
@@ -508,7 +508,7 @@ void import_command(const Line &l, int c) {
     }
     if (!command_storable(command)) return;
     const CommandEntry &e = command_table[command];
-    const bool digit_max8 = command == 353 || command == 488;
+    const bool digit_max8 = command == CMD_RTNERR || command == CMD_RAISE;
     ArgRead r = ARG_OK;
     switch (e.arg_type) {
     case 0: break;
@@ -525,7 +525,7 @@ void import_command(const Line &l, int c) {
         break;
     default: return;
     }
-    if (r == ARG_UNREAD && command == 353) {
+    if (r == ARG_UNREAD && command == CMD_RTNERR) {
         // RTNERR without a readable argument returns the error in X.
         arg = CommandArg{};
         arg.kind = AK_IND_STACK;
