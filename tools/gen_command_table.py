@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Writes engine/core/command_table_data.inc and engine/core/command_alias_data.inc.
+"""Writes the command table's C++ from tools/commands.tsv.
 
-Usage: gen_command_table.py COMMAND_REFERENCE.md [ENGINE_CORE_DIR]
+Usage: gen_command_table.py [COMMANDS_TSV [ENGINE_CORE_DIR]]
 
-The input is the markdown reference that describes the command table: its
-section headed "... Command table" holds the names, the flag groups, the
-argument types, the argument counts and kind masks, the raw-format codes and
-the aliases.  Everything is cross-checked while it is read (each command named
-next to a number must carry that name, every group resolves to distinct
-commands), and the outputs are plain C++ initialisers, so the build needs
-neither this script nor its input.
+Outputs, in engine/core/ unless another directory is given:
+  command_numbers.h      the CMD_ names of the command numbers (an enum)
+  command_table_data.inc the table's rows (command_table.cpp includes it)
+  command_alias_data.inc the alternative spellings of names
+  command_handlers.h     every handler's declaration and each group's list
+  command_handlers.cpp   the groups' {command, handler} lists and
+                         command_bind_all_handlers
 
-Run it again only when the reference changes; the order of the table is part
-of every stored format and must never change.
+The rows are checked while they are read (numbers in order, names unique,
+flag and type names known), and the outputs are plain C++, so the build needs
+neither this script nor its input.  The order of the table is part of every
+stored format and must never change.
 """
 
 import re
@@ -28,10 +30,19 @@ GLYPHS = {
 }
 
 FLAG_BITS = {
-    "CMD_PROGRAM_ONLY": 0x01, "CMD_IMMEDIATE": 0x02, "CMD_HIDDEN": 0x04,
-    "CMD_NOT_PROGRAMMABLE": 0x08, "CMD_NO_HOLD_NAME": 0x10,
+    "PROGRAM_ONLY": 0x01, "IMMEDIATE": 0x02, "HIDDEN": 0x04,
+    "NOT_PROGRAMMABLE": 0x08, "NO_HOLD_NAME": 0x10,
     "RAW_SPECIAL": 0x20, "RAW_NOT_WRITTEN": 0x40,
 }
+
+ARG_TYPES = [
+    "NONE", "REG_OR_VAR", "LOOP_VAR", "VAR_NAME", "SMALL_COUNT", "DIGITS",
+    "FLAG", "NUMBER", "FUNC", "LABEL", "ASSIGN_KEY", "KEY_PICK", "PROGRAM",
+    "REAL_VAR", "MATRIX_VAR", "MATRIX_ITEM", "LIST_ITEM", "EQUATION",
+    "DIRECTORY", "LONG_TEXT", "SPECIAL",
+]
+
+NO_NAME = "(no name)"
 
 
 def fail(msg):
@@ -63,133 +74,6 @@ def encode(text, allow_marks=True):
     return bytes(out)
 
 
-def plain(text):
-    return text.replace("{", "").replace("}", "")
-
-
-def section(lines):
-    start = None
-    for i, line in enumerate(lines):
-        if re.match(r"# .*: Command table\s*$", line):
-            start = i
-        elif start is not None and line.startswith("# "):
-            return lines[start:i]
-    if start is None:
-        fail("no command table section")
-    return lines[start:]
-
-
-def line_after(lines, marker):
-    hits = [l for l in lines if marker in l]
-    if len(hits) != 1:
-        fail("marker %r found %d times" % (marker, len(hits)))
-    return hits[0]
-
-
-def rows_after(lines, marker):
-    """Table rows (split into cells) of the first table after marker."""
-    i = next(k for k, l in enumerate(lines) if marker in l)
-    rows = []
-    for l in lines[i + 1:]:
-        if l.startswith("|"):
-            if re.match(r"\|[-|]+\|\s*$", l):
-                continue
-            cells = re.split(r"(?<!\\)\|", l.strip())[1:-1]
-            rows.append([c.strip().replace("\\|", "|") for c in cells])
-        elif rows:
-            break
-    return rows[1:]  # drop the header row
-
-
-def split_items(text):
-    """Split a command list on ", " outside parentheses."""
-    items, depth, cur = [], 0, ""
-    i = 0
-    while i < len(text):
-        c = text[i]
-        if c == "(":
-            depth += 1
-        elif c == ")":
-            depth -= 1
-        if depth == 0 and text.startswith(", ", i):
-            items.append(cur)
-            cur = ""
-            i += 2
-            continue
-        cur += c
-        i += 1
-    items.append(cur)
-    return [s.strip().rstrip(".") for s in items if s.strip()]
-
-
-def numbers_of(token):
-    m = re.fullmatch(r"(\d+)(?:-(\d+))?", token.strip())
-    if not m:
-        return None
-    a = int(m.group(1))
-    b = int(m.group(2) or a)
-    return list(range(a, b + 1))
-
-
-def resolve(text, names):
-    """A command list of the reference -> list of command numbers."""
-    by_plain = {}
-    for n, nm in enumerate(names):
-        if nm:
-            by_plain.setdefault(plain(nm), []).append(n)
-    result = []
-    for item in split_items(text):
-        bare = numbers_of(item)
-        if bare is not None:
-            result.extend(bare)
-            continue
-        m = re.fullmatch(r"(.*?) \((.*)\)", item)
-        if not m:
-            hits = by_plain.get(item, [])
-            if len(hits) != 1:
-                fail("name %r matches %r" % (item, hits))
-            result.append(hits[0])
-            continue
-        name, inner = m.group(1), m.group(2)
-        nums = []
-        for tok in inner.split(", "):
-            got = numbers_of(tok)
-            if got is not None:
-                nums.extend(got)
-        if not nums:
-            fail("no number in %r" % item)
-        if " ... " in name:
-            result.extend(nums)
-        elif all(plain(names[k]) == name for k in nums):
-            result.extend(nums)
-        else:
-            # "<, >, <=, >= (454-457)": the numbers cover this item and the
-            # ones just before it.
-            k = len(nums) - 1
-            if k <= 0 or len(result) < k:
-                fail("cannot place %r" % item)
-            del result[-k:]
-            result.extend(nums)
-            if plain(names[nums[-1]]) != name:
-                fail("%r is not command %d" % (item, nums[-1]))
-    return result
-
-
-def hex_pairs(line, width):
-    # The list ends at the first ". " (a remark may follow it).
-    body = line.split(":", 1)[1].split(". ", 1)[0]
-    out = {}
-    for part in body.split(";"):
-        toks = part.strip().rstrip(".").split()
-        if len(toks) != 1 + width:
-            fail("bad code item %r" % part)
-        n = int(toks[0])
-        if n in out:
-            fail("command %d coded twice" % n)
-        out[n] = [int(t, 16) for t in toks[1:]]
-    return out
-
-
 def c_bytes(b):
     """Bytes -> a C string literal (octal escapes outside printable ASCII)."""
     s = ""
@@ -201,123 +85,191 @@ def c_bytes(b):
     return '"' + s + '"'
 
 
-def main():
-    if len(sys.argv) < 2:
-        fail("usage: gen_command_table.py COMMAND_REFERENCE.md [ENGINE_CORE_DIR]")
-    lines = section(Path(sys.argv[1]).read_text(encoding="utf-8").splitlines())
-    outdir = Path(sys.argv[2]) if len(sys.argv) > 2 else \
-        Path(__file__).resolve().parent.parent / "engine" / "core"
+def hex_byte(text, where):
+    if text == "-":
+        return 0
+    if not re.fullmatch(r"[0-9A-F]{2}", text):
+        fail("%s: bad hex byte %r" % (where, text))
+    return int(text, 16)
 
-    # names
-    listing = line_after(lines, "0 CLX; 1 ENT{E}R;")
-    names = []
-    for k, part in enumerate(listing.split("; ")):
-        m = re.fullmatch(r"(\d+) (.*)", part.strip())
-        if not m or int(m.group(1)) != k:
-            fail("name list out of order at %r" % part)
-        names.append("" if m.group(2) == "(no name)" else m.group(2))
-    if len(names) != COUNT:
-        fail("%d names" % len(names))
-    name_bytes = [encode(n) for n in names]
 
-    # flags
-    flags = [0] * COUNT
-    for l in lines:
-        m = re.match(r"- 0x([0-9A-F]{2}) \(([^)]*)\): (.*)$", l)
-        if not m:
+class Command:
+    pass
+
+
+def read(path):
+    commands, aliases = [], []
+    for lineno, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        if not line or line.startswith("#"):
             continue
-        value = int(m.group(1), 16)
-        bits = sum(FLAG_BITS[b.strip(" `")] for b in m.group(2).split(","))
-        if bits != value:
-            fail("flag group 0x%02X names 0x%02X" % (value, bits))
-        for n in resolve(m.group(3), names):
-            if flags[n]:
-                fail("command %d in two flag groups" % n)
-            flags[n] = value
-
-    # argument types
-    arg_type = [0] * COUNT
-    for row in rows_after(lines, "`ArgType` (`arg_type`)"):
-        value = int(row[0])
-        if value == 0:
+        cells = line.split("\t")
+        where = "%s:%d" % (path.name, lineno)
+        if cells[0] == "alias":
+            if len(cells) != 3:
+                fail("%s: an alias row has 3 cells" % where)
+            aliases.append((cells[1], int(cells[2])))
             continue
-        for n in resolve(row[3], names):
-            if arg_type[n]:
-                fail("command %d has two argument types" % n)
-            arg_type[n] = value
-    if arg_type.count(0) != 415:
-        fail("%d commands without argument" % arg_type.count(0))
+        if len(cells) not in (10, 11):
+            fail("%s: %d cells" % (where, len(cells)))
+        c = Command()
+        c.number = int(cells[0])
+        if c.number != len(commands):
+            fail("%s: row %d out of order" % (where, c.number))
+        c.enum = None if cells[1] == "-" else cells[1]
+        if c.enum is not None and not re.fullmatch(r"CMD_[A-Z0-9_]+", c.enum):
+            fail("%s: bad enum name %r" % (where, c.enum))
+        c.text = "" if cells[2] == NO_NAME else cells[2]
+        c.name = encode(c.text)
+        if len(c.name) > 11:
+            fail("%s: name too long" % where)
+        c.flags = 0
+        if cells[3] != "-":
+            for f in cells[3].split("|"):
+                if f not in FLAG_BITS:
+                    fail("%s: unknown flag %r" % (where, f))
+                c.flags |= FLAG_BITS[f]
+        if cells[4] not in ARG_TYPES:
+            fail("%s: unknown argument type %r" % (where, cells[4]))
+        c.arg_type = ARG_TYPES.index(cells[4])
+        c.arg_count = int(cells[5])
+        c.kind_mask = hex_byte(cells[6], where)
+        op = cells[7]
+        if op == "-":
+            c.opcode = (0, 0)
+        elif re.fullmatch(r"[0-9A-F]{2}", op):
+            c.opcode = (0, int(op, 16))
+        elif re.fullmatch(r"[0-9A-F]{4}", op):
+            c.opcode = (int(op[:2], 16), int(op[2:], 16))
+        else:
+            fail("%s: bad opcode %r" % (where, op))
+        c.string_opcode = hex_byte(cells[8], where)
+        h = cells[9]
+        c.group = c.handler = None
+        c.has_handler = h != "none"
+        if h not in ("none", "default"):
+            m = re.fullmatch(r"(\w+):(\w+)", h)
+            if not m:
+                fail("%s: bad handler %r" % (where, h))
+            c.group, c.handler = m.group(1), m.group(2)
+        c.note = cells[10] if len(cells) > 10 else ""
+        commands.append(c)
+    if len(commands) != COUNT:
+        fail("%d commands" % len(commands))
+    enums = [c.enum for c in commands if c.enum]
+    if len(set(enums)) != len(enums):
+        fail("an enum name is used twice")
+    for c in commands:
+        if c.text and not c.enum:
+            fail("command %d has a name but no enum name" % c.number)
+    owner = {}
+    for c in commands:
+        if c.handler and owner.setdefault(c.handler, c.group) != c.group:
+            fail("handler %s is in two groups" % c.handler)
+    for text, n in aliases:
+        if not 0 <= n < COUNT or not commands[n].text:
+            fail("alias %r names command %d" % (text, n))
+    return commands, aliases
 
-    # argument counts and kind masks
-    arg_count = [0] * COUNT
-    kind_mask = [0] * COUNT
-    seen = set()
-    for row in rows_after(lines, "`arg_count` and `kind_mask`, by group"):
-        for n in resolve(row[3], names):
-            if n in seen:
-                fail("command %d in two count groups" % n)
-            seen.add(n)
-            arg_count[n] = int(row[0])
-            kind_mask[n] = int(row[1], 16)
 
-    # handlers
-    no_handler = []
-    for row in rows_after(lines, "Entries without a `handler`"):
-        no_handler.extend(int(t) for t in row[0].split(", "))
-    if len(no_handler) != 17:
-        fail("%d entries without handler" % len(no_handler))
+HEAD = "// Generated by tools/gen_command_table.py from tools/commands.tsv: do not edit by hand.\n"
 
-    # raw codes
-    opcode = [[0, 0] for _ in range(COUNT)]
-    for n, (b,) in hex_pairs(line_after(lines, "One-byte `opcode`"), 1).items():
-        opcode[n] = [0, b]
-    two = hex_pairs(line_after(lines, "Two-byte `opcode`"), 2)
-    f2 = hex_pairs(line_after(lines, "`opcode` with first byte 0xF2"), 2)
-    for table in (two, f2):
-        for n, pair in table.items():
-            if opcode[n] != [0, 0]:
-                fail("command %d has two opcodes" % n)
-            opcode[n] = pair
-    string_opcode = [0] * COUNT
-    for n, (b,) in hex_pairs(line_after(lines, "`string_opcode`:"), 1).items():
-        string_opcode[n] = b
 
-    # aliases
-    aliases = []
-    for row in rows_after(lines, "`command_aliases`:"):
-        for alias, target in ((row[0], row[1]), (row[2], row[3])):
-            m = re.fullmatch(r"(.*) \((\d+)\)", target)
-            n = int(m.group(2))
-            if plain(names[n]) != m.group(1):
-                fail("alias %r: %r is not command %d" % (alias, m.group(1), n))
-            aliases.append((encode(alias, allow_marks=False), n, alias))
-    if len(aliases) != 58:
-        fail("%d aliases" % len(aliases))
+def numbers_h(commands):
+    out = [HEAD,
+           "// The command numbers the code names: a command's number is its index\n"
+           "// in command_table.\n"
+           "#pragma once\n\n"
+           "enum CommandNumber : int {\n"]
+    for c in commands:
+        if c.enum:
+            note = "  // " + c.note if c.note else ""
+            out.append("    %s = %d,%s\n" % (c.enum, c.number, note))
+    out.append("};\n")
+    return "".join(out)
 
-    head = ("// Generated by tools/gen_command_table.py: do not edit by hand.\n"
-            "// The order is part of every stored format (program steps, the state\n"
-            "// file, skin macros): never insert, remove or reorder entries.\n")
 
-    out = [head, "// {handler, name, flags, string_opcode, opcode, name_length,\n"
-                 "//  arg_type, arg_count, kind_mask}\n"]
-    for n in range(COUNT):
-        h = "nullptr" if n in no_handler else "CMD_DEFAULT_HANDLER"
-        nb = name_bytes[n]
-        if len(nb) > 11:
-            fail("name of %d too long" % n)
+def table_inc(commands):
+    out = [HEAD,
+           "// The order is part of every stored format (program steps, the state\n"
+           "// file, skin macros): never insert, remove or reorder entries.\n"
+           "// {handler, name, flags, string_opcode, opcode, name_length,\n"
+           "//  arg_type, arg_count, kind_mask}\n"]
+    for c in commands:
+        h = "CMD_DEFAULT_HANDLER" if c.has_handler else "nullptr"
         out.append("    {%s, %s, 0x%02X, 0x%02X, {0x%02X, 0x%02X}, %d, %d, %d, 0x%02X}, // %3d %s\n" % (
-            h, c_bytes(nb), flags[n], string_opcode[n], opcode[n][0], opcode[n][1],
-            len(nb), arg_type[n], arg_count[n], kind_mask[n], n, names[n] or "(no name)"))
-    (outdir / "command_table_data.inc").write_text("".join(out), encoding="utf-8")
+            h, c_bytes(c.name), c.flags, c.string_opcode, c.opcode[0], c.opcode[1],
+            len(c.name), c.arg_type, c.arg_count, c.kind_mask, c.number, c.text or NO_NAME))
+    return "".join(out)
 
-    out = ["// Generated by tools/gen_command_table.py: do not edit by hand.\n"
+
+def alias_inc(aliases):
+    out = [HEAD,
            "// Alternative spellings accepted by name lookup, compared byte for byte\n"
            "// before the table's own names.\n"
            "// {name, length, command}; the list ends with command -1.\n"]
-    for b, n, text in aliases:
+    for text, n in aliases:
+        b = encode(text, allow_marks=False)
         out.append("    {%s, %d, %d}, // %s\n" % (c_bytes(b), len(b), n, text))
     out.append('    {"", 0, -1},\n')
-    (outdir / "command_alias_data.inc").write_text("".join(out), encoding="utf-8")
+    return "".join(out)
+
+
+def groups_of(commands):
+    groups = {}
+    for c in commands:
+        if c.group:
+            groups.setdefault(c.group, []).append(c)
+    return groups
+
+
+def handlers_h(commands):
+    out = [HEAD,
+           "// Every command handler, and each group's {command, handler} list that\n"
+           "// command_bind_all_handlers installs (tests bind a group on its own).\n"
+           "#pragma once\n\n"
+           '#include "core/command_table.h"\n']
+    for g, cs in groups_of(commands).items():
+        out.append("\n")
+        seen = set()
+        for c in cs:
+            if c.handler not in seen:
+                seen.add(c.handler)
+                out.append("ErrorCode %s(CommandArg *arg);\n" % c.handler)
+        out.append("extern const CommandBinding %s_bindings[];\n" % g)
+        out.append("extern const int %s_binding_count;\n" % g)
+    return "".join(out)
+
+
+def handlers_cpp(commands):
+    groups = groups_of(commands)
+    out = [HEAD, '#include "core/command_handlers.h"\n']
+    for g, cs in groups.items():
+        out.append("\nconst CommandBinding %s_bindings[] = {\n" % g)
+        for c in cs:
+            out.append("    {%s, %s},\n" % (c.enum or "%d" % c.number, c.handler))
+        out.append("};\n")
+        out.append("const int %s_binding_count = %d;\n" % (g, len(cs)))
+    out.append("\nvoid command_bind_all_handlers() {\n")
+    for g in groups:
+        out.append("    command_bind_handlers(%s_bindings, %s_binding_count);\n" % (g, g))
+    out.append("}\n")
+    return "".join(out)
+
+
+def main():
+    here = Path(__file__).resolve().parent
+    src = Path(sys.argv[1]) if len(sys.argv) > 1 else here / "commands.tsv"
+    outdir = Path(sys.argv[2]) if len(sys.argv) > 2 else here.parent / "engine" / "core"
+    commands, aliases = read(src)
+    files = {
+        "command_numbers.h": numbers_h(commands),
+        "command_table_data.inc": table_inc(commands),
+        "command_alias_data.inc": alias_inc(aliases),
+        "command_handlers.h": handlers_h(commands),
+        "command_handlers.cpp": handlers_cpp(commands),
+    }
+    for name, text in files.items():
+        (outdir / name).write_text(text, encoding="utf-8")
 
 
 if __name__ == "__main__":

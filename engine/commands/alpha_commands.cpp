@@ -5,8 +5,8 @@
 //   ASTO, XASTO
 //   ARCL, AIP, XTOA, CLA
 //   ALENG, AON, AOFF, AROT, ASHF, ATOX, POSA
-//   bindings
 #include "commands/alpha_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -251,13 +251,3 @@ ErrorCode cmd_posa(CommandArg *) {
     stack_unary_result(r);
     return E_NONE;
 }
-
-// ---- bindings ------------------------------------------------------------------------------
-const CommandBinding alpha_command_bindings[] = {
-    {CMD_ASTO, cmd_asto},   {CMD_XASTO, cmd_xasto}, {CMD_ARCL, cmd_arcl}, {CMD_CLA, cmd_cla},
-    {CMD_AIP, cmd_aip},     {CMD_XTOA, cmd_xtoa},   {CMD_ALENG, cmd_aleng}, {CMD_AON, cmd_aon},
-    {CMD_AOFF, cmd_aoff},   {CMD_AROT, cmd_arot},   {CMD_ASHF, cmd_ashf}, {CMD_ATOX, cmd_atox},
-    {CMD_POSA, cmd_posa},
-};
-const int alpha_command_binding_count =
-    static_cast<int>(sizeof alpha_command_bindings / sizeof alpha_command_bindings[0]);

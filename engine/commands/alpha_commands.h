@@ -29,5 +29,4 @@ ErrorCode cmd_posa(CommandArg *arg);
 constexpr int ALPHA_VALUE_TEXT_SIZE = 100;
 int alpha_value_text(const Value *v, char buffer[ALPHA_VALUE_TEXT_SIZE], const char **text);
 
-extern const CommandBinding alpha_command_bindings[];
-extern const int alpha_command_binding_count;
+#include "core/command_handlers.h"

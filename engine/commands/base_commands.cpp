@@ -8,13 +8,13 @@
 //   ->DEC, ->OCT
 //   word size and modes
 //   base selection and the BASE menus
-//   bindings
 //
 // Every result is first formed exactly, as a sign and a 128-bit magnitude,
 // in unsigned arithmetic only: no signed overflow, no negation of the most
 // negative word and no hardware divide of it by -1 can happen, at any word
 // size.  The one rule below then fits it to the word.
 #include "commands/base_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 
@@ -379,32 +379,3 @@ namespace {
 // The menus module calls exit callbacks through its table; this one is ours.
 const bool base_exit_installed = (menu_exit_callbacks[MENU_EXIT_BASE] = base_menu_exit, true);
 }  // namespace
-
-// ---- bindings -------------------------------------------------------------------------------
-const CommandBinding base_command_bindings[] = {
-    {CMD_BINM, cmd_binm},
-    {CMD_OCTM, cmd_octm},
-    {CMD_DECM, cmd_decm},
-    {CMD_HEXM, cmd_hexm},
-    {CMD_A_F, cmd_a_f},
-    {CMD_WSIZE, cmd_wsize},
-    {CMD_WSIZE_Q, cmd_wsize_q},
-    {CMD_BSIGNED, cmd_bsigned},
-    {CMD_BWRAP, cmd_bwrap},
-    {CMD_BRESET, cmd_breset},
-    {CMD_AND, cmd_and},
-    {CMD_OR, cmd_or},
-    {CMD_XOR, cmd_xor},
-    {CMD_NOT, cmd_not},
-    {CMD_BASE_PLUS, cmd_base_plus},
-    {CMD_BASE_MINUS, cmd_base_minus},
-    {CMD_BASE_MUL, cmd_base_mul},
-    {CMD_BASE_DIV, cmd_base_div},
-    {CMD_BASE_PLUSMINUS, cmd_base_plusminus},
-    {CMD_BIT_Q, cmd_bit_q},
-    {CMD_ROTXY, cmd_rotxy},
-    {CMD_TO_DEC, cmd_to_dec},
-    {CMD_TO_OCT, cmd_to_oct},
-};
-const int base_command_binding_count =
-    static_cast<int>(sizeof base_command_bindings / sizeof base_command_bindings[0]);

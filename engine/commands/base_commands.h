@@ -39,5 +39,4 @@ ErrorCode base_select(int base);
 // closing every menu) returns the calculator to decimal.
 ErrorCode base_menu_exit(int next_id, bool exit_all);
 
-extern const CommandBinding base_command_bindings[];
-extern const int base_command_binding_count;
+#include "core/command_handlers.h"

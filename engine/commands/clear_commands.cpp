@@ -3,8 +3,8 @@
 //   CLV and LCLV
 //   CLST
 //   CLKEYS, CLMENU, CLALL
-//   bindings
 #include "commands/clear_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 
@@ -157,12 +157,3 @@ ErrorCode cmd_clall(CommandArg *arg) {
     menu_clear_prog_menu();
     return E_NONE;
 }
-
-// ---- bindings ------------------------------------------------------------------------------------
-const CommandBinding clear_command_bindings[] = {
-    {CMD_CL_SIGMA, cmd_cl_sigma}, {CMD_CLV, cmd_clv},       {CMD_LCLV, cmd_lclv},
-    {CMD_CLST, cmd_clst},         {CMD_CLRG, cmd_clrg},     {CMD_CLKEYS, cmd_clkeys},
-    {CMD_CLMENU, cmd_clmenu},     {CMD_CLALL, cmd_clall},
-};
-const int clear_command_binding_count =
-    static_cast<int>(sizeof clear_command_bindings / sizeof clear_command_bindings[0]);

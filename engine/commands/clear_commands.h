@@ -19,5 +19,4 @@ ErrorCode cmd_clall(CommandArg *arg);
 // the current level, removed by name.
 ErrorCode clv_delete_named(CommandArg *arg, bool is_clv);
 
-extern const CommandBinding clear_command_bindings[];
-extern const int clear_command_binding_count;
+#include "core/command_handlers.h"

@@ -5,8 +5,8 @@
 //   X against the value
 //   zero against the value
 //   CPXMAT?, CSLD?, TYPE?
-//   bindings
 #include "commands/compare_commands.h"
+#include "core/command_handlers.h"
 
 #include "commands/flag_commands.h"
 #include "core/command_numbers.h"
@@ -108,14 +108,3 @@ ErrorCode cmd_type_q(CommandArg *) {
     stack_unary_result(code);
     return E_NONE;
 }
-
-// ---- bindings --------------------------------------------------------------------------------
-const CommandBinding compare_command_bindings[] = {
-    {CMD_X_EQ_Q, cmd_x_eq_q},     {CMD_X_NE_Q, cmd_x_ne_q},   {CMD_X_LT_Q, cmd_x_lt_q},
-    {CMD_X_GT_Q, cmd_x_gt_q},     {CMD_X_LE_Q, cmd_x_le_q},   {CMD_X_GE_Q, cmd_x_ge_q},
-    {CMD_0_EQ_Q, cmd_0_eq_q},     {CMD_0_NE_Q, cmd_0_ne_q},   {CMD_0_LT_Q, cmd_0_lt_q},
-    {CMD_0_GT_Q, cmd_0_gt_q},     {CMD_0_LE_Q, cmd_0_le_q},   {CMD_0_GE_Q, cmd_0_ge_q},
-    {CMD_CPXMAT_Q, cmd_cpxmat_q}, {CMD_CSLD_Q, cmd_csld_q},   {CMD_TYPE_Q, cmd_type_q},
-};
-const int compare_command_binding_count =
-    static_cast<int>(sizeof compare_command_bindings / sizeof compare_command_bindings[0]);

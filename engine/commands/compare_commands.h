@@ -39,5 +39,4 @@ ErrorCode cmd_csld_q(CommandArg *arg);
 // X becomes its kind code (1 real ... 11 variable reference); X to LASTx.
 ErrorCode cmd_type_q(CommandArg *arg);
 
-extern const CommandBinding compare_command_bindings[];
-extern const int compare_command_binding_count;
+#include "core/command_handlers.h"

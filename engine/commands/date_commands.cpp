@@ -7,8 +7,8 @@
 //   DATE and TIME
 //   ADATE, ATIME, ATIME24
 //   the date order and the clock
-//   bindings
 #include "commands/date_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 
@@ -410,14 +410,3 @@ ErrorCode cmd_ymd(CommandArg *) {
     flag_bytes[FLAG_YMD] = 1;
     return E_NONE;
 }
-
-// ---- bindings -------------------------------------------------------------------------------
-const CommandBinding date_command_bindings[] = {
-    {CMD_DATE, cmd_date},       {CMD_TIME, cmd_time},       {CMD_DATE_PLUS, cmd_date_plus},
-    {CMD_DDAYS, cmd_ddays},     {CMD_DDAYSC, cmd_ddaysc},   {CMD_DOW, cmd_dow},
-    {CMD_ADATE, cmd_adate},     {CMD_ATIME, cmd_atime},     {CMD_ATIME24, cmd_atime24},
-    {CMD_CLK12, cmd_clk12},     {CMD_CLK24, cmd_clk24},     {CMD_DMY, cmd_dmy},
-    {CMD_MDY, cmd_mdy},         {CMD_YMD, cmd_ymd},
-};
-const int date_command_binding_count =
-    static_cast<int>(sizeof date_command_bindings / sizeof date_command_bindings[0]);

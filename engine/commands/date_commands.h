@@ -43,5 +43,4 @@ void date_encode(CalcReal *out, int year, int month, int day);
 int date_days_365(int year, int month, int day);
 int date_days_360(int year, int month, int day);
 
-extern const CommandBinding date_command_bindings[];
-extern const int date_command_binding_count;
+#include "core/command_handlers.h"

@@ -5,8 +5,8 @@
 //   the five solvers (the rate by Newton's method)
 //   the stack forms $N .. $FV
 //   the interest factors
-//   bindings
 #include "commands/finance.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -191,13 +191,13 @@ ErrorCode fin_stack_solve(FinSolver solve) {
     return fin_stack_result(answer);
 }
 
+}  // namespace
+
 ErrorCode cmd_dollar_n(CommandArg *) { return fin_stack_solve(fin_solve_n); }
 ErrorCode cmd_dollar_i_pct_yr(CommandArg *) { return fin_stack_solve(fin_solve_i); }
 ErrorCode cmd_dollar_pv(CommandArg *) { return fin_stack_solve(fin_solve_pv); }
 ErrorCode cmd_dollar_pmt(CommandArg *) { return fin_stack_solve(fin_solve_pmt); }
 ErrorCode cmd_dollar_fv(CommandArg *) { return fin_stack_solve(fin_solve_fv); }
-
-}  // namespace
 
 // ---- the interest factors --------------------------------------------------------------------
 namespace {
@@ -235,26 +235,7 @@ ErrorCode fin_uniform_series_factor(bool present) {
     return fin_factor_result(present ? -factor : factor);
 }
 
-namespace {
-
 ErrorCode cmd_sppv(CommandArg *) { return fin_single_payment_factor(true); }
 ErrorCode cmd_spfv(CommandArg *) { return fin_single_payment_factor(false); }
 ErrorCode cmd_uspv(CommandArg *) { return fin_uniform_series_factor(true); }
 ErrorCode cmd_usfv(CommandArg *) { return fin_uniform_series_factor(false); }
-
-}  // namespace
-
-// ---- bindings --------------------------------------------------------------------------------
-const CommandBinding finance_command_bindings[] = {
-    {CMD_DOLLAR_N, cmd_dollar_n},
-    {CMD_DOLLAR_I_PCT_YR, cmd_dollar_i_pct_yr},
-    {CMD_DOLLAR_PV, cmd_dollar_pv},
-    {CMD_DOLLAR_PMT, cmd_dollar_pmt},
-    {CMD_DOLLAR_FV, cmd_dollar_fv},
-    {CMD_SPPV, cmd_sppv},
-    {CMD_SPFV, cmd_spfv},
-    {CMD_USPV, cmd_uspv},
-    {CMD_USFV, cmd_usfv},
-};
-const int finance_command_binding_count =
-    static_cast<int>(sizeof finance_command_bindings / sizeof finance_command_bindings[0]);

@@ -48,8 +48,7 @@ ErrorCode fin_stack_result(const CalcReal &answer);
 ErrorCode fin_single_payment_factor(bool present);
 ErrorCode fin_uniform_series_factor(bool present);
 
-extern const CommandBinding finance_command_bindings[];
-extern const int finance_command_binding_count;
+#include "core/command_handlers.h"
 
 // ---- amortization ----------------------------------------------------------------------------
 // The schedule of the TVM loan, kept in the 15-cell real matrix "AMORT"
@@ -76,5 +75,4 @@ ErrorCode fin_amort_print_step(bool interrupted);
 // Drops a print job under way and the label order (memory clear, quit).
 void fin_amort_reset();
 
-extern const CommandBinding amort_command_bindings[];
-extern const int amort_command_binding_count;
+#include "core/command_handlers.h"

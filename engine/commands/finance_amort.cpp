@@ -9,8 +9,9 @@
 //   AMORT and the menu's exit callback
 //   #P, NEXT, INT, PRIN, BAL, FIRST, LAST, INCR
 //   GO and its print job
-//   reset and bindings
+//   reset
 #include "commands/finance.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_functions.h"
 #include "commands/num_map.h"
@@ -261,6 +262,8 @@ ErrorCode fin_amort_setup() {
 
 void purge_state() { var_purge("AMORT", 5, false, true, true); }
 
+}  // namespace
+
 ErrorCode cmd_amort(CommandArg *) {
     ErrorCode e = fin_amort_setup();
     if (e == E_NONE) e = menu_set_level(MENU_LEVEL_APP, MENUID_TVM_AMORT, false);
@@ -272,8 +275,6 @@ ErrorCode cmd_amort(CommandArg *) {
     fin_amort_show_status(0);
     return E_NONE;
 }
-
-}  // namespace
 
 // The state lives while the AMORT and TABLE menus do.
 ErrorCode fin_amort_menu_exit(int next_id, bool exit_all) {
@@ -297,6 +298,8 @@ ErrorCode push_real(const CalcReal &x) {
     return stack_push(v);
 }
 
+}  // namespace
+
 ErrorCode cmd_next(CommandArg *) {
     RealMatrixValue *m;
     if (ErrorCode e = fin_amort_get_state(&m, true)) return e;
@@ -314,7 +317,7 @@ ErrorCode cmd_num_p(CommandArg *arg) {
     return cmd_next(arg);
 }
 
-ErrorCode fin_amort_push_result(int k) {
+static ErrorCode fin_amort_push_result(int k) {
     RealMatrixValue *m;
     if (ErrorCode e = fin_amort_get_state(&m, false)) return e;
     if (ErrorCode e = push_real(cell(m, AmortLabels[k - 1].cell))) return e;
@@ -322,11 +325,11 @@ ErrorCode fin_amort_push_result(int k) {
     return E_NONE;
 }
 
-ErrorCode cmd_int(CommandArg *) { return fin_amort_push_result(1); }
+ErrorCode cmd_int_amort(CommandArg *) { return fin_amort_push_result(1); }
 ErrorCode cmd_prin(CommandArg *) { return fin_amort_push_result(2); }
 ErrorCode cmd_bal(CommandArg *) { return fin_amort_push_result(3); }
 
-ErrorCode fin_amort_set_param(int k) {
+static ErrorCode fin_amort_set_param(int k) {
     RealMatrixValue *m;
     if (ErrorCode e = fin_amort_get_state(&m, true)) return e;
     if (!whole_in_range(x_real(), FIN_AMORT_TABLE_MAX)) return E_INVALID_DATA;
@@ -336,8 +339,10 @@ ErrorCode fin_amort_set_param(int k) {
 }
 
 ErrorCode cmd_first(CommandArg *) { return fin_amort_set_param(0); }
-ErrorCode cmd_last(CommandArg *) { return fin_amort_set_param(1); }
+ErrorCode cmd_last_amort(CommandArg *) { return fin_amort_set_param(1); }
 ErrorCode cmd_incr(CommandArg *) { return fin_amort_set_param(2); }
+
+namespace {
 
 // ---- GO and its print job ------------------------------------------------------------------
 void end_print_job() {
@@ -401,8 +406,6 @@ ErrorCode fin_amort_print_step(bool interrupted) {
     return e;
 }
 
-namespace {
-
 ErrorCode cmd_go(CommandArg *) {
     RealMatrixValue *state;
     if (ErrorCode e = fin_amort_get_state(&state, false)) return e;
@@ -450,9 +453,7 @@ ErrorCode cmd_go(CommandArg *) {
     return e;
 }
 
-}  // namespace
-
-// ---- reset and bindings ----------------------------------------------------------------------
+// ---- reset ----------------------------------------------------------------------
 void fin_amort_reset() {
     if (continuation == fin_amort_print_step) continuation = nullptr;
     val_free(amort_print_job);
@@ -460,11 +461,3 @@ void fin_amort_reset() {
     job_last = job_incr = job_advance_to = job_group_left = 0;
     amort_label_order = 0;
 }
-
-const CommandBinding amort_command_bindings[] = {
-    {CMD_AMORT, cmd_amort}, {CMD_NUM_P, cmd_num_p}, {CMD_INT_AMORT, cmd_int}, {CMD_PRIN, cmd_prin},
-    {CMD_BAL, cmd_bal},     {CMD_NEXT, cmd_next},   {CMD_FIRST, cmd_first},   {CMD_LAST_AMORT, cmd_last},
-    {CMD_INCR, cmd_incr},   {CMD_GO, cmd_go},
-};
-const int amort_command_binding_count =
-    static_cast<int>(sizeof amort_command_bindings / sizeof amort_command_bindings[0]);

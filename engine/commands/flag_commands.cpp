@@ -5,8 +5,8 @@
 //   X against zero
 //   X against Y
 //   kind tests, DIM?
-//   bindings
 #include "commands/flag_commands.h"
+#include "core/command_handlers.h"
 
 #include "core/command_numbers.h"
 #include "numbers/flags.h"
@@ -93,17 +93,3 @@ ErrorCode cmd_dim_q(CommandArg *) {
     }
     return stack_unary_result_two(xv, y);
 }
-
-// ---- bindings ----------------------------------------------------------------------------------
-const CommandBinding flag_command_bindings[] = {
-    {CMD_SF, cmd_sf},             {CMD_CF, cmd_cf},             {CMD_FS_Q, cmd_fs_q},
-    {CMD_FC_Q, cmd_fc_q},         {CMD_FS_Q_C, cmd_fs_q_c},     {CMD_FC_Q_C, cmd_fc_q_c},
-    {CMD_X_EQ_0_Q, cmd_x_eq_0_q}, {CMD_X_NE_0_Q, cmd_x_ne_0_q}, {CMD_X_LT_0_Q, cmd_x_lt_0_q},
-    {CMD_X_GT_0_Q, cmd_x_gt_0_q}, {CMD_X_LE_0_Q, cmd_x_le_0_q}, {CMD_X_GE_0_Q, cmd_x_ge_0_q},
-    {CMD_X_EQ_Y_Q, cmd_x_eq_y_q}, {CMD_X_NE_Y_Q, cmd_x_ne_y_q}, {CMD_X_LT_Y_Q, cmd_x_lt_y_q},
-    {CMD_X_GT_Y_Q, cmd_x_gt_y_q}, {CMD_X_LE_Y_Q, cmd_x_le_y_q}, {CMD_X_GE_Y_Q, cmd_x_ge_y_q},
-    {CMD_REAL_Q, cmd_real_q},     {CMD_CPX_Q, cmd_cpx_q},       {CMD_STR_Q, cmd_str_q},
-    {CMD_MAT_Q, cmd_mat_q},       {CMD_DIM_Q, cmd_dim_q},
-};
-const int flag_command_binding_count =
-    static_cast<int>(sizeof flag_command_bindings / sizeof flag_command_bindings[0]);

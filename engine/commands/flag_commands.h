@@ -43,5 +43,4 @@ ErrorCode cmd_dim_q(CommandArg *arg);
 // 12 for true, 13 for false.
 inline ErrorCode test_answer(bool yes) { return yes ? E_YES : E_NO; }
 
-extern const CommandBinding flag_command_bindings[];
-extern const int flag_command_binding_count;
+#include "core/command_handlers.h"

@@ -6,8 +6,8 @@
 //   %CH
 //   HMS+ and HMS-
 //   XROM
-//   bindings
 #include "commands/flag_values.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -249,12 +249,3 @@ ErrorCode cmd_hms_minus(CommandArg *) { return num_hms_add(false); }
 // A step the program reader did not know: kept so the program can be listed
 // and written back, but it cannot run.
 ErrorCode cmd_xrom(CommandArg *) { return E_NONEXISTENT; }
-
-// ---- bindings --------------------------------------------------------------------------------------
-const CommandBinding flag_value_bindings[] = {
-    {CMD_RCLFLAG, cmd_rclflag},   {CMD_STOFLAG, cmd_stoflag},     {CMD_X_SWAP_F, cmd_x_swap_f},
-    {CMD_ANUM, cmd_anum},         {CMD_X_SWAP, cmd_x_swap},       {CMD_PCT_CH, cmd_pct_ch},
-    {CMD_HMS_PLUS, cmd_hms_plus}, {CMD_HMS_MINUS, cmd_hms_minus}, {CMD_XROM, cmd_xrom},
-};
-const int flag_value_binding_count =
-    static_cast<int>(sizeof flag_value_bindings / sizeof flag_value_bindings[0]);

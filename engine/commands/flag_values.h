@@ -18,5 +18,4 @@ ErrorCode cmd_xrom(CommandArg *arg);
 // HMS+ (add true) and HMS- on X and Y.
 ErrorCode num_hms_add(bool add);
 
-extern const CommandBinding flag_value_bindings[];
-extern const int flag_value_binding_count;
+#include "core/command_handlers.h"

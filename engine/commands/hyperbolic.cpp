@@ -1,5 +1,6 @@
 // The hyperbolic commands and their element callbacks.
 #include "commands/hyperbolic.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -139,11 +140,3 @@ ErrorCode cmd_atanh(CommandArg *) {
     }
     return num_map_x(num_atanh_real, real_complex_atanh, false);
 }
-
-// ---- bindings ------------------------------------------------------------------------------
-const CommandBinding hyperbolic_command_bindings[] = {
-    {CMD_SINH, cmd_sinh},   {CMD_COSH, cmd_cosh},   {CMD_TANH, cmd_tanh},
-    {CMD_ASINH, cmd_asinh}, {CMD_ACOSH, cmd_acosh}, {CMD_ATANH, cmd_atanh},
-};
-const int hyperbolic_command_binding_count =
-    static_cast<int>(sizeof hyperbolic_command_bindings / sizeof hyperbolic_command_bindings[0]);

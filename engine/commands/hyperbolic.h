@@ -26,5 +26,4 @@ ErrorCode num_acosh_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_acosh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 ErrorCode num_atanh_real(const CalcReal &x, CalcReal *out);
 
-extern const CommandBinding hyperbolic_command_bindings[];
-extern const int hyperbolic_command_binding_count;
+#include "core/command_handlers.h"

@@ -7,8 +7,8 @@
 //   FMA, RCOMPLX, PCOMPLX, IDENT
 //   VARMNU1, EQNMNU1, PGMMENU
 //   PGMVAR, EQNVAR
-//   bindings
 #include "commands/item_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -331,14 +331,3 @@ ErrorCode cmd_eqnvar(CommandArg *arg) {
     print_names_end();
     return E_NONE;
 }
-
-// ---- bindings ---------------------------------------------------------------------------------------
-const CommandBinding item_command_bindings[] = {
-    {CMD_GETMI, cmd_getmi},     {CMD_PUTMI, cmd_putmi},     {CMD_GETLI, cmd_getli},
-    {CMD_PUTLI, cmd_putli},     {CMD_FMA, cmd_fma},         {CMD_RCOMPLX, cmd_rcomplx},
-    {CMD_PCOMPLX, cmd_pcomplx}, {CMD_IDENT, cmd_ident},     {CMD_VARMNU1, cmd_varmnu1},
-    {CMD_EQNMNU1, cmd_eqnmnu1}, {CMD_PGMMENU, cmd_pgmmenu}, {CMD_PGMVAR, cmd_pgmvar},
-    {CMD_EQNVAR, cmd_eqnvar},
-};
-const int item_command_binding_count =
-    static_cast<int>(sizeof item_command_bindings / sizeof item_command_bindings[0]);

@@ -48,5 +48,4 @@ bool mat_store_cell(Value *matrix, int cell, const Value *x);
 // runs out.
 ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last);
 
-extern const CommandBinding item_command_bindings[];
-extern const int item_command_binding_count;
+#include "core/command_handlers.h"

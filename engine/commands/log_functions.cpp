@@ -5,8 +5,8 @@
 //   complex callbacks
 //   handlers of the one-argument commands
 //   Y^X
-//   bindings
 #include "commands/log_functions.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -391,21 +391,3 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
     if (ErrorCode e = num_e_pow_x_cpx(wr, wi, &re, &im)) return e;
     return push_pow_result(val_new_complex(re, im));
 }
-
-// ---- bindings --------------------------------------------------------------------------------
-const CommandBinding log_command_bindings[] = {
-    {CMD_LOG, cmd_log},
-    {CMD_10_POW_X, cmd_10_pow_x},
-    {CMD_LN, cmd_ln},
-    {CMD_E_POW_X, cmd_e_pow_x},
-    {CMD_SQRT, cmd_sqrt},
-    {CMD_X_POW_2, cmd_x_pow_2},
-    {CMD_1_OVER_X, cmd_1_over_x},
-    {CMD_Y_POW_X, cmd_y_pow_x},
-    {CMD_E_POW_X_MINUS_1, cmd_e_pow_x_minus_1},
-    {CMD_LN1_PLUS_X, cmd_ln1_plus_x},
-    {CMD_C_LN1_PLUS_X, cmd_c_ln1_plus_x},
-    {CMD_C_E_POW_X_MINUS_1, cmd_c_e_pow_x_minus_1},
-};
-const int log_command_binding_count =
-    static_cast<int>(sizeof log_command_bindings / sizeof log_command_bindings[0]);

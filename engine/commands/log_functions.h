@@ -37,5 +37,4 @@ ErrorCode num_c_e_pow_x_minus_1_cpx(const CalcReal &a, const CalcReal &b, CalcRe
 ErrorCode num_ln1_plus_x_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_c_ln1_plus_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 
-extern const CommandBinding log_command_bindings[];
-extern const int log_command_binding_count;
+#include "core/command_handlers.h"

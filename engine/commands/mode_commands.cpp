@@ -4,8 +4,8 @@
 //   display format
 //   angle mode
 //   the other modes, NULL
-//   bindings
 #include "commands/mode_commands.h"
+#include "core/command_handlers.h"
 
 #include "core/command_numbers.h"
 #include "core/eng.h"
@@ -75,15 +75,3 @@ ErrorCode cmd_lclbl(CommandArg *) { return set_flag(FLAG_LOCAL_LABELS, true, fal
 ErrorCode cmd_rdx_dot(CommandArg *) { return set_flag(FLAG_DECIMAL_POINT, true, true); }
 ErrorCode cmd_rdx_comma(CommandArg *) { return set_flag(FLAG_DECIMAL_POINT, false, true); }
 ErrorCode cmd_null(CommandArg *) { return E_NONE; }
-
-// ---- bindings ------------------------------------------------------------------------------
-const CommandBinding mode_command_bindings[] = {
-    {CMD_FIX, cmd_fix},         {CMD_SCI, cmd_sci},         {CMD_ENG, cmd_eng},
-    {CMD_ALL, cmd_all},         {CMD_NULL, cmd_null},       {CMD_DEG, cmd_deg},
-    {CMD_RAD, cmd_rad},         {CMD_GRAD, cmd_grad},       {CMD_RECT, cmd_rect},
-    {CMD_POLAR, cmd_polar},     {CMD_QUIET, cmd_quiet},     {CMD_CPXRES, cmd_cpxres},
-    {CMD_REALRES, cmd_realres}, {CMD_KEYASN, cmd_keyasn},   {CMD_LCLBL, cmd_lclbl},
-    {CMD_RDX_DOT, cmd_rdx_dot}, {CMD_RDX_COMMA, cmd_rdx_comma},
-};
-const int mode_command_binding_count =
-    static_cast<int>(sizeof mode_command_bindings / sizeof mode_command_bindings[0]);

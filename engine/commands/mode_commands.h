@@ -29,5 +29,4 @@ ErrorCode cmd_rdx_dot(CommandArg *arg);
 ErrorCode cmd_rdx_comma(CommandArg *arg);
 ErrorCode cmd_null(CommandArg *arg);    // what a held key's command becomes when the hold cancels it
 
-extern const CommandBinding mode_command_bindings[];
-extern const int mode_command_binding_count;
+#include "core/command_handlers.h"

@@ -7,8 +7,8 @@
 //   IP and FP
 //   rounding: RND, TRUNC and the display rounding
 //   ABS, SIGN and MOD
-//   bindings
 #include "commands/num_functions.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -411,14 +411,3 @@ ErrorCode cmd_mod(CommandArg *) {
     }
     return stack_binary_result(r);
 }
-
-// ---- bindings ------------------------------------------------------------------------------------
-const CommandBinding num_function_bindings[] = {
-    {CMD_PCT, cmd_pct},       {CMD_PI, cmd_pi},         {CMD_TO_DEG, cmd_to_deg},
-    {CMD_TO_RAD, cmd_to_rad}, {CMD_TO_HR, cmd_to_hr},   {CMD_TO_HMS, cmd_to_hms},
-    {CMD_TO_REC, cmd_to_rec}, {CMD_TO_POL, cmd_to_pol}, {CMD_IP, cmd_ip},
-    {CMD_FP, cmd_fp},         {CMD_RND, cmd_rnd},       {CMD_TRUNC, cmd_trunc},
-    {CMD_ABS, cmd_abs},       {CMD_SIGN, cmd_sign},     {CMD_MOD, cmd_mod},
-};
-const int num_function_binding_count =
-    static_cast<int>(sizeof num_function_bindings / sizeof num_function_bindings[0]);

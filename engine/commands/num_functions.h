@@ -46,5 +46,4 @@ ErrorCode num_round_to_display(const CalcReal &number, CalcReal *output);
 // 10^d and the like as a binary double.
 double num_pow_int(int exponent, double base);
 
-extern const CommandBinding num_function_bindings[];
-extern const int num_function_binding_count;
+#include "core/command_handlers.h"

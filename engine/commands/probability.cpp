@@ -4,8 +4,8 @@
 //   argument checks, COMB and PERM
 //   N! and GAMMA
 //   RAN and SEED
-//   bindings
 #include "commands/probability.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -198,11 +198,3 @@ ErrorCode cmd_seed(CommandArg *) {
     num_seed_from(static_cast<RealValue *>(stack_items[stack_top])->x);
     return E_NONE;
 }
-
-// ---- bindings ------------------------------------------------------------------------
-const CommandBinding probability_command_bindings[] = {
-    {CMD_COMB, cmd_comb}, {CMD_PERM, cmd_perm}, {CMD_N_FACT, cmd_n_fact},
-    {CMD_GAMMA, cmd_gamma}, {CMD_RAN, cmd_ran}, {CMD_SEED, cmd_seed},
-};
-const int probability_command_binding_count =
-    static_cast<int>(sizeof probability_command_bindings / sizeof probability_command_bindings[0]);

@@ -20,5 +20,4 @@ ErrorCode num_gamma_real(const CalcReal &x, CalcReal *out);
 // front end's clock).
 void num_seed_from(const CalcReal &x);
 
-extern const CommandBinding probability_command_bindings[];
-extern const int probability_command_binding_count;
+#include "core/command_handlers.h"

@@ -4,8 +4,8 @@
 //   loop counters
 //   talking to the user: VIEW, AVIEW, PROMPT, PRA, CLD, INPUT
 //   literal steps
-//   bindings
 #include "commands/program_control.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -473,20 +473,3 @@ ErrorCode cmd_string_literal(CommandArg *arg) {
     }
     return E_NONE;
 }
-
-// ---- bindings ---------------------------------------------------------------------------------
-const CommandBinding program_control_bindings[] = {
-    {CMD_LBL, cmd_lbl},         {CMD_RTN, cmd_rtn},
-    {CMD_INPUT, cmd_input},     {CMD_VIEW, cmd_view},
-    {CMD_AVIEW, cmd_aview},     {CMD_XEQ, cmd_xeq},
-    {CMD_PROMPT, cmd_prompt},   {CMD_PSE, cmd_pse},
-    {CMD_ISG, cmd_isg},         {CMD_DSE, cmd_dse},
-    {CMD_PRA, cmd_pra},         {CMD_GTO, cmd_gto},
-    {CMD_END, cmd_end},         {CMD_NUMBER, cmd_number_literal},
-    {CMD_STRING, cmd_string_literal}, {CMD_GTO_DOT, cmd_gto_dot},
-    {CMD_GTO_DOT_DOT, cmd_gto_dot_dot}, {CMD_STOP, cmd_stop},
-    {CMD_ON, cmd_on},           {CMD_OFF, cmd_off},
-    {CMD_CLD, cmd_cld},
-};
-const int program_control_binding_count =
-    static_cast<int>(sizeof program_control_bindings / sizeof program_control_bindings[0]);

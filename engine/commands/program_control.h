@@ -46,5 +46,4 @@ ErrorCode loop_step_counter(CalcReal *v, bool is_isg);
 // row 0; with print, printed too (14 when printing is off, stopping a program).
 ErrorCode view_show_value(CommandArg *arg, bool print);
 
-extern const CommandBinding program_control_bindings[];
-extern const int program_control_binding_count;
+#include "core/command_handlers.h"

@@ -3,8 +3,8 @@
 //   RAISE, ERRNO, ERRMSG
 //   local variables
 //   keys, STRACE, SKIP, NOP, sensors
-//   bindings
 #include "commands/program_extensions.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -187,16 +187,3 @@ ErrorCode cmd_strace(CommandArg *) {
 ErrorCode cmd_skip(CommandArg *) { return E_NO; }
 ErrorCode cmd_nop(CommandArg *) { return E_NONE; }
 ErrorCode cmd_no_sensor(CommandArg *) { return E_NONEXISTENT; }
-
-// ---- bindings ---------------------------------------------------------------------------------------
-const CommandBinding program_extension_bindings[] = {
-    {CMD_FUNC, cmd_func},         {CMD_RTNYES, cmd_rtnyes},   {CMD_RTNNO, cmd_rtnno},
-    {CMD_RTNERR, cmd_rtnerr},     {CMD_RAISE, cmd_raise},     {CMD_ERRNO, cmd_errno},
-    {CMD_ERRMSG, cmd_errmsg},     {CMD_STRACE, cmd_strace},   {CMD_LSTO, cmd_lsto},
-    {CMD_LASTO, cmd_lasto},       {CMD_LXASTO, cmd_lxasto},   {CMD_GETKEY1, cmd_getkey1},
-    {CMD_GETKEYA, cmd_getkeya},   {CMD_SKIP, cmd_skip},       {CMD_NOP, cmd_nop},
-    {CMD_ACCEL, cmd_no_sensor},   {CMD_LOCAT, cmd_no_sensor}, {CMD_HEADING, cmd_no_sensor},
-    {CMD_FPTEST, cmd_no_sensor},
-};
-const int program_extension_binding_count =
-    static_cast<int>(sizeof program_extension_bindings / sizeof program_extension_bindings[0]);

@@ -24,5 +24,4 @@ ErrorCode cmd_nop(CommandArg *arg);
 // ACCEL, LOCAT, HEADING and FPTEST: always "Nonexistent".
 ErrorCode cmd_no_sensor(CommandArg *arg);
 
-extern const CommandBinding program_extension_bindings[];
-extern const int program_extension_binding_count;
+#include "core/command_handlers.h"

@@ -5,8 +5,8 @@
 //   +/-
 //   the four operations and their completions
 //   COMPLEX
-//   bindings
 #include "commands/stack_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -244,13 +244,3 @@ ErrorCode cmd_complex(CommandArg *) {
     default: return E_INVALID_TYPE;
     }
 }
-
-// ---- bindings -------------------------------------------------------------------------------
-const CommandBinding stack_command_bindings[] = {
-    {CMD_CLX, cmd_clx},       {CMD_ENTER, cmd_enter}, {CMD_X_SWAP_Y, cmd_x_swap_y},
-    {CMD_R_DOWN, cmd_r_down}, {CMD_R_UP, cmd_r_up},   {CMD_PLUSMINUS, cmd_plusminus},
-    {CMD_DIV, cmd_div},       {CMD_MUL, cmd_mul},     {CMD_MINUS, cmd_minus},
-    {CMD_PLUS, cmd_plus},     {CMD_LASTX, cmd_lastx}, {CMD_COMPLEX, cmd_complex},
-};
-const int stack_command_binding_count =
-    static_cast<int>(sizeof stack_command_bindings / sizeof stack_command_bindings[0]);

@@ -28,5 +28,4 @@ ErrorCode cmd_complex(CommandArg *arg);
 ErrorCode num_div_complete(ErrorCode code, Value *result);
 ErrorCode num_mul_complete(ErrorCode code, Value *result);
 
-extern const CommandBinding stack_command_bindings[];
-extern const int stack_command_binding_count;
+#include "core/command_handlers.h"

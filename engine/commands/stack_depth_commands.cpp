@@ -6,8 +6,8 @@
 //   DROP, DROPN
 //   DUP, DUPN, PICK, UNPICK
 //   R-down N, R-up N
-//   bindings
 #include "commands/stack_depth_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -249,14 +249,3 @@ ErrorCode cmd_r_up_n(CommandArg *arg) {
     stack_trace_print();
     return E_NONE;
 }
-
-// ---- bindings ----------------------------------------------------------------------------------
-const CommandBinding stack_depth_command_bindings[] = {
-    {CMD_4STK, cmd_4stk},       {CMD_NSTK, cmd_nstk},     {CMD_L4STK, cmd_l4stk},
-    {CMD_LNSTK, cmd_lnstk},     {CMD_DEPTH, cmd_depth},   {CMD_DROP, cmd_drop},
-    {CMD_DROP_CLEAR_22, cmd_drop_key},                    {CMD_DROPN, cmd_dropn},
-    {CMD_DUP, cmd_dup},         {CMD_DUPN, cmd_dupn},     {CMD_PICK, cmd_pick},
-    {CMD_UNPICK, cmd_unpick},   {CMD_R_DOWN_N, cmd_r_down_n}, {CMD_R_UP_N, cmd_r_up_n},
-};
-const int stack_depth_command_binding_count =
-    static_cast<int>(sizeof stack_depth_command_bindings / sizeof stack_depth_command_bindings[0]);

@@ -27,5 +27,4 @@ ErrorCode cmd_unpick(CommandArg *arg);
 ErrorCode cmd_r_down_n(CommandArg *arg);
 ErrorCode cmd_r_up_n(CommandArg *arg);
 
-extern const CommandBinding stack_depth_command_bindings[];
-extern const int stack_depth_command_binding_count;
+#include "core/command_handlers.h"

@@ -7,8 +7,8 @@
 //   fitting: the models, BEST, CORR, SLOPE, YINT
 //   forecasts: FCSTX, FCSTY
 //   summary statistics: SUM, MEAN, SDEV, WMEAN
-//   bindings
 #include "commands/stat_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 
@@ -460,18 +460,3 @@ ErrorCode cmd_wmean(CommandArg *) {
     if (real_iszero(StatSums[2])) return E_STAT_MATH_ERROR;
     return push_real(clamp_huge(real_div(StatSums[4], StatSums[2])));
 }
-
-// ---- bindings ------------------------------------------------------------------------------------------
-const CommandBinding stat_command_bindings[] = {
-    {CMD_SIGMA_PLUS, cmd_sigma_plus}, {CMD_SIGMA_MINUS, cmd_sigma_minus},
-    {CMD_ALL_SIGMA, cmd_all_sigma},   {CMD_LIN_SIGMA, cmd_lin_sigma},
-    {CMD_LINF, cmd_linf},             {CMD_LOGF, cmd_logf},
-    {CMD_EXPF, cmd_expf},             {CMD_PWRF, cmd_pwrf},
-    {CMD_BEST, cmd_best},             {CMD_CORR, cmd_corr},
-    {CMD_SLOPE, cmd_slope},           {CMD_YINT, cmd_yint},
-    {CMD_FCSTX, cmd_fcstx},           {CMD_FCSTY, cmd_fcsty},
-    {CMD_SUM, cmd_sum},               {CMD_MEAN, cmd_mean},
-    {CMD_SDEV, cmd_sdev},             {CMD_WMEAN, cmd_wmean},
-};
-const int stat_command_binding_count =
-    static_cast<int>(sizeof stat_command_bindings / sizeof stat_command_bindings[0]);

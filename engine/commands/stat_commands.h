@@ -80,5 +80,4 @@ ErrorCode cmd_mean(CommandArg *arg);
 ErrorCode cmd_sdev(CommandArg *arg);
 ErrorCode cmd_wmean(CommandArg *arg);
 
-extern const CommandBinding stat_command_bindings[];
-extern const int stat_command_binding_count;
+#include "core/command_handlers.h"

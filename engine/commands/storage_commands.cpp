@@ -4,8 +4,8 @@
 //   STO and its arithmetic forms
 //   RCL and its arithmetic forms
 //   SIZE, SIGMAREG, SIGMAREG?
-//   bindings
 #include "commands/storage_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -175,17 +175,3 @@ ErrorCode cmd_sto_solver(CommandArg *arg) {
         solve_forget_value(arg->payload.text, arg->length);
     return cmd_sto_menu(arg);
 }
-
-// ---- bindings -----------------------------------------------------------------------
-const CommandBinding storage_command_bindings[] = {
-    {CMD_STO, cmd_sto},           {CMD_STO_DIV, cmd_sto_div},
-    {CMD_STO_MUL, cmd_sto_mul},   {CMD_STO_MINUS, cmd_sto_minus},
-    {CMD_STO_PLUS, cmd_sto_plus}, {CMD_RCL, cmd_rcl},
-    {CMD_RCL_DIV, cmd_rcl_div},   {CMD_RCL_MUL, cmd_rcl_mul},
-    {CMD_RCL_MINUS, cmd_rcl_minus}, {CMD_RCL_PLUS, cmd_rcl_plus},
-    {CMD_SIZE, cmd_size},         {CMD_SIGMA_REG, cmd_sigma_reg},
-    {CMD_SIGMA_REG_Q, cmd_sigma_reg_q}, {CMD_VARMENU_STO, cmd_sto_menu},
-    {CMD_SOLVER_STO, cmd_sto_solver},
-};
-const int storage_command_binding_count =
-    static_cast<int>(sizeof storage_command_bindings / sizeof storage_command_bindings[0]);

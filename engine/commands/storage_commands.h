@@ -37,5 +37,4 @@ extern Value *rcl_arith_operand;
 ErrorCode num_rcl_div_complete(ErrorCode code, Value *result);
 ErrorCode num_rcl_mul_complete(ErrorCode code, Value *result);
 
-extern const CommandBinding storage_command_bindings[];
-extern const int storage_command_binding_count;
+#include "core/command_handlers.h"

@@ -8,8 +8,8 @@
 //   HEAD
 //   conversions: S->N, N->S, NN->S, C->N, N->C
 //   lists: LIST?, NEWLIST, ->LIST, LIST->
-//   bindings
 #include "commands/string_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -454,15 +454,3 @@ ErrorCode cmd_list_to(CommandArg *) {
     stack_trace_print();
     return E_NONE;
 }
-
-// ---- bindings -------------------------------------------------------------------------------------
-const CommandBinding string_command_bindings[] = {
-    {CMD_XSTR, cmd_xstr},       {CMD_XVIEW, cmd_xview},     {CMD_APPEND, cmd_append},
-    {CMD_EXTEND, cmd_extend},   {CMD_SUBSTR, cmd_substr},   {CMD_LENGTH, cmd_length},
-    {CMD_HEAD, cmd_head},       {CMD_REV, cmd_rev},         {CMD_POS, cmd_pos},
-    {CMD_S_TO_N, cmd_s_to_n},   {CMD_N_TO_S, cmd_n_to_s},   {CMD_NN_TO_S, cmd_nn_to_s},
-    {CMD_C_TO_N, cmd_c_to_n},   {CMD_N_TO_C, cmd_n_to_c},   {CMD_LIST_Q, cmd_list_q},
-    {CMD_NEWLIST, cmd_newlist}, {CMD_TO_LIST, cmd_to_list}, {CMD_LIST_TO, cmd_list_to},
-};
-const int string_command_binding_count =
-    static_cast<int>(sizeof string_command_bindings / sizeof string_command_bindings[0]);

@@ -34,5 +34,4 @@ ErrorCode strlist_append(bool extend);
 // it with at most `digits` significant digits (NN->S: all of them).
 ErrorCode strlist_number_to_string(int digits, bool all_mode);
 
-extern const CommandBinding string_command_bindings[];
-extern const int string_command_binding_count;
+#include "core/command_handlers.h"

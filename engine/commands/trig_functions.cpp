@@ -4,8 +4,8 @@
 //   direct functions: real and complex callbacks
 //   inverse functions: real and complex callbacks
 //   handlers
-//   bindings
 #include "commands/trig_functions.h"
+#include "core/command_handlers.h"
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
@@ -234,11 +234,3 @@ ErrorCode cmd_acos(CommandArg *) {
 }
 
 ErrorCode cmd_atan(CommandArg *) { return num_map_x(num_atan_real, num_atan_cpx, false); }
-
-// ---- bindings ------------------------------------------------------------------------------
-const CommandBinding trig_command_bindings[] = {
-    {CMD_SIN, cmd_sin},   {CMD_COS, cmd_cos},   {CMD_TAN, cmd_tan},
-    {CMD_ASIN, cmd_asin}, {CMD_ACOS, cmd_acos}, {CMD_ATAN, cmd_atan},
-};
-const int trig_command_binding_count =
-    static_cast<int>(sizeof trig_command_bindings / sizeof trig_command_bindings[0]);

@@ -28,5 +28,4 @@ ErrorCode num_acos_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
 ErrorCode num_atan_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_atan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 
-extern const CommandBinding trig_command_bindings[];
-extern const int trig_command_binding_count;
+#include "core/command_handlers.h"

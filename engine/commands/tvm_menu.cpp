@@ -5,8 +5,8 @@
 //   TVM
 //   the five solve commands
 //   P/YR, BEGIN, END, CLEAR, RESET
-//   bindings
 #include "commands/tvm_menu.h"
+#include "core/command_handlers.h"
 
 #include "commands/finance.h"
 #include "commands/program_control.h"
@@ -83,8 +83,6 @@ ErrorCode fin_tvm_store_show(const char *name, int length, const CalcReal &answe
 }
 
 // ---- TVM ---------------------------------------------------------------------------------------
-namespace {
-
 ErrorCode cmd_tvm(CommandArg *) {
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
         menu_show_main(MENUID_TVM_PRGM1, nullptr, 0);
@@ -106,6 +104,8 @@ ErrorCode cmd_tvm(CommandArg *) {
 }
 
 // ---- the five solve commands --------------------------------------------------------------------
+namespace {
+
 // The inputs of each solver in its order, then the variable it answers.
 struct TvmSolve {
     FinSolver solve;
@@ -131,6 +131,8 @@ ErrorCode tvm_solve(int k) {
     return fin_tvm_store_show(TvmVarNames[s.answer].name, TvmVarNames[s.answer].length, answer);
 }
 
+}  // namespace
+
 ErrorCode cmd_n(CommandArg *) { return tvm_solve(0); }
 ErrorCode cmd_i_pct_yr(CommandArg *) { return tvm_solve(1); }
 ErrorCode cmd_pv(CommandArg *) { return tvm_solve(2); }
@@ -150,40 +152,21 @@ ErrorCode cmd_p_over_yr(CommandArg *) {
 ErrorCode cmd_begin(CommandArg *) { return fin_set_begin(1); }
 ErrorCode cmd_end_tvm(CommandArg *) { return fin_set_begin(0); }
 
-ErrorCode cmd_clear(CommandArg *) {
+ErrorCode cmd_clear_tvm(CommandArg *) {
     for (int k = TV_N; k <= TV_FV; k++)
         if (ErrorCode e = store_real(k, real_from_int(0))) return e;
     return E_NONE;
 }
 
-ErrorCode cmd_reset(CommandArg *) {
+ErrorCode cmd_reset_tvm(CommandArg *) {
     if (ErrorCode e = store_real(TV_PYR, real_from_int(12))) return e;
     if (ErrorCode e = store_real(TV_BEGIN, real_from_int(0))) return e;
     fin_tvm_show_status();
     return E_NONE;
 }
 
-}  // namespace
-
 ErrorCode fin_set_begin(int mode) {
     if (ErrorCode e = store_real(TV_BEGIN, real_from_int(mode))) return e;
     fin_tvm_show_status();
     return E_NONE;
 }
-
-// ---- bindings --------------------------------------------------------------------------------
-const CommandBinding tvm_menu_bindings[] = {
-    {CMD_TVM, cmd_tvm},
-    {CMD_TVM_FIRST + 0, cmd_n},
-    {CMD_TVM_FIRST + 1, cmd_i_pct_yr},
-    {CMD_TVM_FIRST + 2, cmd_pv},
-    {CMD_TVM_FIRST + 3, cmd_pmt},
-    {CMD_TVM_FIRST + 4, cmd_fv},
-    {CMD_P_OVER_YR, cmd_p_over_yr},
-    {CMD_BEGIN, cmd_begin},
-    {CMD_END_TVM, cmd_end_tvm},
-    {CMD_CLEAR_TVM, cmd_clear},
-    {CMD_RESET_TVM, cmd_reset},
-};
-const int tvm_menu_binding_count =
-    static_cast<int>(sizeof tvm_menu_bindings / sizeof tvm_menu_bindings[0]);

@@ -24,5 +24,4 @@ ErrorCode fin_set_begin(int mode);
 // "P/YR: 12 END" on message row 0, unless the header row shows it.
 void fin_tvm_show_status();
 
-extern const CommandBinding tvm_menu_bindings[];
-extern const int tvm_menu_binding_count;
+#include "core/command_handlers.h"

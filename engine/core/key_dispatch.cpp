@@ -36,11 +36,16 @@ void (*key_dispatch_test_hook)(int key, bool shift) = nullptr;
 
 // ---- the keypad table ------------------------------------------------------------------------
 const KeyCommandPair key_command_table[] = {
-    {1, 144},  {2, 24},   {3, 22},   {4, 18},   {5, 20},   {6, 99},   {7, 29},   {8, 34},
-    {9, 3},    {10, 12},  {11, 13},  {12, 14},  {13, 1},   {14, 2},   {15, 4},   {22, 5},
-    {27, 6},   {32, 7},   {37, 8},   {38, 145}, {39, 25},  {40, 23},  {41, 19},  {42, 21},
-    {43, 146}, {44, 28},  {45, 26},  {46, 27},  {47, 15},  {48, 16},  {49, 17},  {51, 9},
-    {55, 226}, {60, 151}, {66, 162}, {70, 183}, {0, -1}};
+    {1, CMD_SIGMA_PLUS}, {2, CMD_1_OVER_X}, {3, CMD_SQRT}, {4, CMD_LOG},
+    {5, CMD_LN}, {6, CMD_XEQ}, {7, CMD_STO}, {8, CMD_RCL},
+    {9, CMD_R_DOWN}, {10, CMD_SIN}, {11, CMD_COS}, {12, CMD_TAN},
+    {13, CMD_ENTER}, {14, CMD_X_SWAP_Y}, {15, CMD_PLUSMINUS}, {22, CMD_DIV},
+    {27, CMD_MUL}, {32, CMD_MINUS}, {37, CMD_PLUS}, {38, CMD_SIGMA_MINUS},
+    {39, CMD_Y_POW_X}, {40, CMD_X_POW_2}, {41, CMD_10_POW_X}, {42, CMD_E_POW_X},
+    {43, CMD_GTO}, {44, CMD_COMPLEX}, {45, CMD_PCT}, {46, CMD_PI},
+    {47, CMD_ASIN}, {48, CMD_ACOS}, {49, CMD_ATAN}, {51, CMD_LASTX},
+    {55, CMD_BST}, {60, CMD_SST}, {66, CMD_ASSIGN}, {70, CMD_OFF},
+    {0, -1}};
 
 int key_command_to_key(int command) {
     for (const KeyCommandPair *p = key_command_table; p->key != 0; p++)

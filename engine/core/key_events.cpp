@@ -236,7 +236,8 @@ bool eng_keyup() {
         return queue_or_running();
     }
     int command = pending_command;
-    var_menu_last_key = command == 202 || command == 203 || command == 309 || command == 310;
+    var_menu_last_key = command == CMD_EQN_TO_ALPHA || command == CMD_VARMENU_STO || command == CMD_SOLVER_STO
+                        || command == CMD_SOLVER_SOLVE;
     if (input_active) {
         if (command == CMD_RUN || command == CMD_SST || command == CMD_SST_UP || command == CMD_SST_OVER) {
             if (!input_store_x()) {
@@ -244,7 +245,7 @@ bool eng_keyup() {
                 disp_redisplay();
                 return queue_or_running();
             }
-        } else if (command == 146 || command == 152 || command == 153 || command == 95) {
+        } else if (command == CMD_GTO || command == CMD_GTO_DOT || command == CMD_GTO_DOT_DOT || command == CMD_RTN) {
             input_active = 0;
         }
     }

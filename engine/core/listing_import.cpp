@@ -229,7 +229,7 @@ ArgRead read_general(const Line &l, int pos, int command, int one_digit_max, boo
     if (!clip_scan_token(l.s, pos, l.n, &a, &b)) return ARG_UNREAD;
     bool ind = false;
     if (token_is(l.s, a, b, "IND")) {
-        if (command == 61 || command == 110) return ARG_SKIP;
+        if (command == CMD_CLP || command == CMD_MVAR) return ARG_SKIP;
         ind = true;
         if (!clip_scan_token(l.s, b, l.n, &a, &b)) return ARG_SKIP;
     }
@@ -364,8 +364,8 @@ void import_command(const Line &l, int c) {
             if (!clip_scan_token(s, b, l.n, &d0, &d1) || d1 - d0 != 1 || s[d0] < '1' || s[d0] > '9') return;
             if (!clip_scan_token(s, d1, l.n, &g0, &g1)) return;
             const int key = s[d0] - '0';
-            if (token_is(s, g0, g1, "GTO")) command = 183 + key;
-            else if (token_is(s, g0, g1, "XEQ")) command = 192 + key;
+            if (token_is(s, g0, g1, "GTO")) command = CMD_KEY1_GTO + key - 1;
+            else if (token_is(s, g0, g1, "XEQ")) command = CMD_KEY1_XEQ + key - 1;
             else return;
             if (read_label(l, g1, command, &arg)) store_step(command, arg, nullptr);
             return;
@@ -428,7 +428,7 @@ void import_command(const Line &l, int c) {
     // Commands with their own argument syntax.
     int t0, t1;
     switch (command) {
-    case 52: case CMD_GTOL: case CMD_XEQL: {
+    case CMD_SIZE: case CMD_GTOL: case CMD_XEQL: {
         if (!clip_scan_token(s, b, l.n, &t0, &t1) || t1 - t0 > 4) return;
         int v = 0;
         for (int i = t0; i < t1; i++) {
@@ -440,7 +440,7 @@ void import_command(const Line &l, int c) {
         store_step(command, arg, nullptr);
         return;
     }
-    case 348:
+    case CMD_FUNC:
         if (!clip_scan_token(s, b, l.n, &t0, &t1) || t1 - t0 != 2 || s[t0] < '0' || s[t0] > '4' ||
             s[t0 + 1] < '0' || s[t0 + 1] > '4')
             return;
@@ -448,7 +448,7 @@ void import_command(const Line &l, int c) {
         arg.payload.num = (s[t0] - '0') * 10 + s[t0 + 1] - '0';
         store_step(command, arg, nullptr);
         return;
-    case 162: {
+    case CMD_ASSIGN: {
         // ASSIGN "name" TO nn: the first TO followed by 01..18.
         int key = 0, to_at = -1, p = b;
         while (key == 0 && clip_scan_token(s, p, l.n, &t0, &t1)) {
@@ -508,24 +508,28 @@ void import_command(const Line &l, int c) {
     }
     if (!command_storable(command)) return;
     const CommandEntry &e = command_table[command];
-    const bool digit_max8 = command == 353 || command == 488;
+    const bool digit_max8 = command == CMD_RTNERR || command == CMD_RAISE;
     ArgRead r = ARG_OK;
     switch (e.arg_type) {
-    case 0: break;
-    case 1: case 2: r = read_general(l, b, command, -1, true, 99, true, true, &arg); break;
-    case 4: r = read_general(l, b, command, digit_max8 ? 8 : 9, false, 0, false, true, &arg); break;
-    case 5: r = read_general(l, b, command, 9, true, 11, false, true, &arg); break;
-    case 6: r = read_general(l, b, command, -1, true, 99, false, true, &arg); break;
-    case 3: case 12: case 13: case 14: case 18: r = read_general(l, b, command, -1, false, 0, false, true, &arg); break;
-    case 15: case 16: case 17: r = read_general(l, b, command, -1, false, 0, true, true, &arg); break;
-    case 9: r = read_label(l, b, command, &arg) ? ARG_OK : ARG_SKIP; break;
-    case 20:
+    case ARG_NONE: break;
+    case ARG_REG_OR_VAR: case ARG_LOOP_VAR:
+        r = read_general(l, b, command, -1, true, 99, true, true, &arg); break;
+    case ARG_SMALL_COUNT:
+        r = read_general(l, b, command, digit_max8 ? 8 : 9, false, 0, false, true, &arg); break;
+    case ARG_DIGITS: r = read_general(l, b, command, 9, true, 11, false, true, &arg); break;
+    case ARG_FLAG: r = read_general(l, b, command, -1, true, 99, false, true, &arg); break;
+    case ARG_VAR_NAME: case ARG_PROGRAM: case ARG_REAL_VAR: case ARG_MATRIX_VAR: case ARG_DIRECTORY:
+        r = read_general(l, b, command, -1, false, 0, false, true, &arg); break;
+    case ARG_MATRIX_ITEM: case ARG_LIST_ITEM: case ARG_EQUATION:
+        r = read_general(l, b, command, -1, false, 0, true, true, &arg); break;
+    case ARG_LABEL: r = read_label(l, b, command, &arg) ? ARG_OK : ARG_SKIP; break;
+    case ARG_SPECIAL:
         if (command != CMD_LBL) return;
         r = read_label(l, b, command, &arg) ? ARG_OK : ARG_SKIP;
         break;
     default: return;
     }
-    if (r == ARG_UNREAD && command == 353) {
+    if (r == ARG_UNREAD && command == CMD_RTNERR) {
         // RTNERR without a readable argument returns the error in X.
         arg = CommandArg{};
         arg.kind = AK_IND_STACK;

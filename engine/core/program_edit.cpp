@@ -9,6 +9,7 @@
 //   LOCK, the equation switch and the MVAR tests
 //   command handlers
 #include "core/program_edit.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -320,10 +321,3 @@ ErrorCode cmd_a2line(CommandArg *) { return prog_alpha_to_line(false); }
 ErrorCode cmd_a2plusline(CommandArg *) { return prog_alpha_to_line(true); }
 ErrorCode cmd_lock(CommandArg *) { return prog_set_lock(true); }
 ErrorCode cmd_unlock(CommandArg *) { return prog_set_lock(false); }
-
-const CommandBinding program_edit_bindings[] = {
-    {CMD_CLP, cmd_clp},       {CMD_DEL, cmd_del},       {CMD_X2LINE, cmd_x2line},
-    {CMD_A2LINE, cmd_a2line}, {CMD_A2PLUSLINE, cmd_a2plusline},
-    {CMD_LOCK, cmd_lock},     {CMD_UNLOCK, cmd_unlock},
-};
-const int program_edit_binding_count = sizeof(program_edit_bindings) / sizeof(program_edit_bindings[0]);

@@ -54,5 +54,4 @@ ErrorCode cmd_a2plusline(CommandArg *arg);
 ErrorCode cmd_lock(CommandArg *arg);
 ErrorCode cmd_unlock(CommandArg *arg);
 
-extern const CommandBinding program_edit_bindings[];
-extern const int program_edit_binding_count;
+#include "core/command_handlers.h"

@@ -205,7 +205,7 @@ bool encode_generic(StepBytes *s, int command, const CommandArg &a, bool countin
             s->put(0xF3);
             s->put(0xA7);
         }
-        s->put(command == 96 && (a.kind == AK_IND_NUMBER || a.kind == AK_IND_STACK) ? 0xEE : q);
+        s->put(command == CMD_INPUT && (a.kind == AK_IND_NUMBER || a.kind == AK_IND_STACK) ? 0xEE : q);
         return put_arg(s, command, a, counting);
     }
     // Two-byte opcodes carry no argument.

@@ -1,4 +1,5 @@
 #include "display/disp_geometry_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -145,13 +146,3 @@ ErrorCode cmd_hpolar(CommandArg *) { return toggle(&header_polar_on); }
 ErrorCode cmd_stk(CommandArg *) { return toggle(&stk_in_editor); }
 
 // Keep in the order of command_table.
-const CommandBinding geometry_command_bindings[] = {
-    {CMD_WIDTH, cmd_width},         {CMD_HEIGHT, cmd_height},       {CMD_HEADER, cmd_header},
-    {CMD_ROW_PLUS, cmd_row_plus},   {CMD_ROW_MINUS, cmd_row_minus}, {CMD_COL_PLUS, cmd_col_plus},
-    {CMD_COL_MINUS, cmd_col_minus}, {CMD_GETDS, cmd_getds},         {CMD_SETDS, cmd_setds},
-    {CMD_1LINE, cmd_1line},         {CMD_NLINE, cmd_nline},         {CMD_LTOP, cmd_ltop},
-    {CMD_ATOP, cmd_atop},           {CMD_HFLAGS, cmd_hflags},       {CMD_HPOLAR, cmd_hpolar},
-    {CMD_STK, cmd_stk},
-};
-const int geometry_command_binding_count =
-    static_cast<int>(sizeof geometry_command_bindings / sizeof geometry_command_bindings[0]);

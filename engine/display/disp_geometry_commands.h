@@ -41,5 +41,4 @@ ErrorCode cmd_hflags(CommandArg *arg);
 ErrorCode cmd_hpolar(CommandArg *arg);
 ErrorCode cmd_stk(CommandArg *arg);
 
-extern const CommandBinding geometry_command_bindings[];
-extern const int geometry_command_binding_count;
+#include "core/command_handlers.h"

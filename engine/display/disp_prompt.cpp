@@ -188,7 +188,7 @@ int disp_format_pending_command(char *buffer) {
     int p = pending_command;
     if (!command_is_valid(p)) return 0;
     int s = catalog_get_section();
-    bool no_name = p == 202 || p == 371 ||
+    bool no_name = p == CMD_EQN_TO_ALPHA || p == CMD_EQN_PUSH ||
                    (p == CMD_XEQ && xeq_from_catalog && menu_top_id() == MENUID_CATALOG &&
                     (s == CATSECT_PGM || s == CATSECT_PGM_ARG));
     bool assign = p >= CMD_ASSIGN_FIRST && p < CMD_ASSIGN_FIRST + 18;

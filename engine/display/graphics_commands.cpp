@@ -1,4 +1,5 @@
 #include "display/graphics_commands.h"
+#include "core/command_handlers.h"
 
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
@@ -6,13 +7,6 @@
 #include "numbers/alpha.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
-
-const CommandBinding graphics_command_bindings[] = {
-    {CMD_CLLCD, cmd_cllcd}, {CMD_AGRAPH, cmd_agraph}, {CMD_PIXEL, cmd_pixel}, {CMD_BEEP, cmd_beep},
-    {CMD_TONE, cmd_tone},   {CMD_LINE, cmd_line},     {CMD_LIFE, cmd_life},
-};
-const int graphics_command_binding_count =
-    static_cast<int>(sizeof graphics_command_bindings / sizeof graphics_command_bindings[0]);
 
 // Sends what was drawn and keeps the redisplay off the bitmap.
 static ErrorCode graphics_done() {

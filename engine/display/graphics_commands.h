@@ -19,6 +19,4 @@ ErrorCode cmd_cllcd(CommandArg *arg);   // clears the display
 ErrorCode cmd_beep(CommandArg *arg);    // tones 8, 5, 9 and 8
 ErrorCode cmd_tone(CommandArg *arg);    // tone 0 to 9
 
-// This module's {command, handler} pairs for command_bind_all_handlers.
-extern const CommandBinding graphics_command_bindings[];
-extern const int graphics_command_binding_count;
+#include "core/command_handlers.h"

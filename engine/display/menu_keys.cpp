@@ -174,7 +174,7 @@ bool mark_name_is(const CommandEntry &e, const char *name) {
 }
 
 void mark_rules_build() {
-    for (int n = 39; n <= 542; n++)
+    for (int n = CMD_FIX; n <= CMD_END_TVM; n++)
         for (const MarkName &m : mark_names)
             if (mark_name_is(command_table[n], m.name)) mark_rules[n] = m.rule;
     mark_rules_ready = true;
@@ -192,7 +192,7 @@ bool begin_variable_is(int want) {
 }  // namespace
 
 bool menu_cmd_is_marked(int command) {
-    if (command < 39 || command > 542) return false;
+    if (command < CMD_FIX || command > CMD_END_TVM) return false;
     if (!mark_rules_ready) mark_rules_build();
     switch (mark_rules[command]) {
     case MARK_FIX: return f(40) && !f(41);

@@ -1,4 +1,5 @@
 #include "display/menu_user.h"
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 
 #include "core/run_loop.h"
@@ -21,7 +22,6 @@
 #include "numbers/flags.h"
 #include "numbers/value.h"
 #include "equations/eqn_vars.h"
-
 
 // ---- variable menu ---------------------------------------------------------------
 
@@ -309,8 +309,6 @@ void menu_run_prog_key(int key) {
 
 // ---- commands ---------------------------------------------------------------------
 
-
-
 ErrorCode cmd_mvar(CommandArg *) { return E_NONE; }
 
 ErrorCode cmd_varmenu(CommandArg *arg) {
@@ -361,29 +359,3 @@ VORNAK_KEY(1) VORNAK_KEY(2) VORNAK_KEY(3) VORNAK_KEY(4) VORNAK_KEY(5) VORNAK_KEY
 VORNAK_KEY(7) VORNAK_KEY(8) VORNAK_KEY(9)
 #undef VORNAK_ASSIGN
 #undef VORNAK_KEY
-
-const CommandBinding menu_user_command_bindings[] = {
-    {CMD_MVAR, cmd_mvar},     {CMD_VARMENU, cmd_varmenu}, {CMD_EQNMENU, cmd_eqnmenu},
-    {CMD_GETKEY, cmd_getkey}, {CMD_CUSTOM, cmd_custom},
-    {CMD_ASSIGN_FIRST + 0, cmd_assign_1}, {CMD_ASSIGN_FIRST + 1, cmd_assign_2},
-    {CMD_ASSIGN_FIRST + 2, cmd_assign_3}, {CMD_ASSIGN_FIRST + 3, cmd_assign_4},
-    {CMD_ASSIGN_FIRST + 4, cmd_assign_5}, {CMD_ASSIGN_FIRST + 5, cmd_assign_6},
-    {CMD_ASSIGN_FIRST + 6, cmd_assign_7}, {CMD_ASSIGN_FIRST + 7, cmd_assign_8},
-    {CMD_ASSIGN_FIRST + 8, cmd_assign_9}, {CMD_ASSIGN_FIRST + 9, cmd_assign_10},
-    {CMD_ASSIGN_FIRST + 10, cmd_assign_11}, {CMD_ASSIGN_FIRST + 11, cmd_assign_12},
-    {CMD_ASSIGN_FIRST + 12, cmd_assign_13}, {CMD_ASSIGN_FIRST + 13, cmd_assign_14},
-    {CMD_ASSIGN_FIRST + 14, cmd_assign_15}, {CMD_ASSIGN_FIRST + 15, cmd_assign_16},
-    {CMD_ASSIGN_FIRST + 16, cmd_assign_17}, {CMD_ASSIGN_FIRST + 17, cmd_assign_18},
-    {CMD_KEY1_GTO + 0, cmd_key_1_gto}, {CMD_KEY1_GTO + 1, cmd_key_2_gto},
-    {CMD_KEY1_GTO + 2, cmd_key_3_gto}, {CMD_KEY1_GTO + 3, cmd_key_4_gto},
-    {CMD_KEY1_GTO + 4, cmd_key_5_gto}, {CMD_KEY1_GTO + 5, cmd_key_6_gto},
-    {CMD_KEY1_GTO + 6, cmd_key_7_gto}, {CMD_KEY1_GTO + 7, cmd_key_8_gto},
-    {CMD_KEY1_GTO + 8, cmd_key_9_gto},
-    {CMD_KEY1_XEQ + 0, cmd_key_1_xeq}, {CMD_KEY1_XEQ + 1, cmd_key_2_xeq},
-    {CMD_KEY1_XEQ + 2, cmd_key_3_xeq}, {CMD_KEY1_XEQ + 3, cmd_key_4_xeq},
-    {CMD_KEY1_XEQ + 4, cmd_key_5_xeq}, {CMD_KEY1_XEQ + 5, cmd_key_6_xeq},
-    {CMD_KEY1_XEQ + 6, cmd_key_7_xeq}, {CMD_KEY1_XEQ + 7, cmd_key_8_xeq},
-    {CMD_KEY1_XEQ + 8, cmd_key_9_xeq},
-};
-const int menu_user_command_binding_count =
-    sizeof menu_user_command_bindings / sizeof menu_user_command_bindings[0];

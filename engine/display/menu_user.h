@@ -82,5 +82,4 @@ ErrorCode cmd_getkey(CommandArg *arg);
 ErrorCode cmd_custom(CommandArg *arg);
 
 
-extern const CommandBinding menu_user_command_bindings[];
-extern const int menu_user_command_binding_count;
+#include "core/command_handlers.h"

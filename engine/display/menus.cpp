@@ -1,6 +1,7 @@
 // Map of this file: the table; level state; changing levels; the application
 // menu; main menus; rows; commands.
 #include "display/menus.h"
+#include "core/command_handlers.h"
 
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -256,10 +257,3 @@ ErrorCode cmd_eqn_fcn(CommandArg *) {
 }
 
 ErrorCode cmd_eqn(CommandArg *) { return eqn_open_list(0); }
-
-const CommandBinding menu_command_bindings[] = {
-    {CMD_EXITALL, cmd_exitall}, {CMD_MENU, cmd_menu},         {CMD_DIRS, cmd_dirs},
-    {CMD_UNITS, cmd_units},     {CMD_DIR_FCN, cmd_dir_fcn},   {CMD_UNIT_FCN, cmd_unit_fcn},
-    {CMD_EQN_FCN, cmd_eqn_fcn}, {CMD_EQN, cmd_eqn},
-};
-const int menu_command_binding_count = sizeof menu_command_bindings / sizeof menu_command_bindings[0];

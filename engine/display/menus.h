@@ -205,6 +205,4 @@ ErrorCode cmd_unit_fcn(CommandArg *arg);
 ErrorCode cmd_eqn_fcn(CommandArg *arg);
 ErrorCode cmd_eqn(CommandArg *arg);
 
-// {command, handler} of the commands above, for command_bind_all_handlers.
-extern const CommandBinding menu_command_bindings[];
-extern const int menu_command_binding_count;
+#include "core/command_handlers.h"

@@ -159,8 +159,7 @@ void plot_show_params();
 // The function as the menus show it: "LABEL" or 'equation'.
 int plot_function_text(const PlotParams *p, char *buffer, int size);
 
-extern const CommandBinding plot_command_bindings[];
-extern const int plot_command_binding_count;
+#include "core/command_handlers.h"
 
 // ---- renderer, axes and labels ---------------------------------------------------------------------
 // The renderer's globals, kept in the state file; plot_reset gives each its

@@ -2,8 +2,9 @@
 //
 // Divisions: reading and repairing "PPAR"; the setters and getters; the
 // function's variables; set-up commands; menus and exit callbacks; the
-// menus' displays; the command bindings.
+// menus' displays.
 #include "display/plot.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -623,12 +624,3 @@ ErrorCode plot_show_limit(int k) {
     disp_redisplay(0);
     return E_NONE;
 }
-
-// ---- the command bindings ------------------------------------------------------------------------------------
-const CommandBinding plot_command_bindings[] = {
-    {CMD_PGMPLOT, cmd_pgmplot}, {CMD_EQNPLOT, cmd_eqnplot}, {CMD_PARAM, cmd_param}, {CMD_XAXIS, cmd_xaxis},
-    {CMD_YAXIS, cmd_yaxis},     {CMD_CONST, cmd_const},     {CMD_VIEW_P, cmd_view_p}, {CMD_XMIN, cmd_xmin},
-    {CMD_XMAX, cmd_xmax},       {CMD_YMIN, cmd_ymin},       {CMD_YMAX, cmd_ymax},   {CMD_SCAN, cmd_scan},
-    {CMD_PLOT, cmd_plot},       {CMD_PLOT_M, cmd_plot_m},
-};
-const int plot_command_binding_count = sizeof(plot_command_bindings) / sizeof(plot_command_bindings[0]);

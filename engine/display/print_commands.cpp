@@ -1,7 +1,8 @@
 // Map: gates and small helpers; PRX and PRSTK; the element print job (PRV,
 // PRX, PRREG); PRSUM; PRUSR and its job; PRP and LIST; ADV, PRLCD, DELAY
-// and the switches; the bindings.
+// and the switches.
 #include "display/print_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -217,7 +218,7 @@ ErrorCode cmd_prstk(CommandArg *arg) {
 }
 
 // ---- PRV and PRREG --------------------------------------------------------------------------------
-static ErrorCode cmd_prv(CommandArg *arg) {
+ErrorCode cmd_prv(CommandArg *arg) {
     if (arg->kind == AK_IND_NUMBER || arg->kind == AK_IND_STACK || arg->kind == AK_IND_NAME) {
         const ErrorCode err = val_resolve_indirect_arg(arg);
         if (err != E_NONE) return err;
@@ -246,7 +247,7 @@ static ErrorCode cmd_prv(CommandArg *arg) {
     return E_NONE;
 }
 
-static ErrorCode cmd_prreg(CommandArg *) {
+ErrorCode cmd_prreg(CommandArg *) {
     bool in_scope = false;
     const Value *regs = var_find("REGS", 4, &in_scope);
     if (regs == nullptr) return E_NONEXISTENT;
@@ -267,7 +268,7 @@ static const char *const SUM_LABELS[13] = {
     "\005LN(X)^2=", "\005LN(Y)=", "\005LN(Y)^2=", "\005LN(X)LN(Y)=", "\005XLN(Y)=", "\005YLN(X)=",
 };
 
-static ErrorCode cmd_pr_sigma(CommandArg *) {
+ErrorCode cmd_pr_sigma(CommandArg *) {
     bool in_scope = false;
     Value *v = var_find("REGS", 4, &in_scope);
     if (v == nullptr) return E_NONEXISTENT;
@@ -355,7 +356,7 @@ ErrorCode prusr_step(bool interrupted) {
 }
 
 // ---- PRP and LIST -------------------------------------------------------------------------------
-static ErrorCode cmd_prp(CommandArg *arg) {
+ErrorCode cmd_prp(CommandArg *arg) {
     DirSlot program{prog_pos.dir, prog_pos.program};
     if (arg->kind == AK_LABEL_REF) {
         Directory *d = dir_by_id(arg->target);
@@ -375,7 +376,7 @@ static ErrorCode cmd_prp(CommandArg *arg) {
     return print_listing_start(program, -1, -1, false);
 }
 
-static ErrorCode cmd_list(CommandArg *arg) {
+ErrorCode cmd_list(CommandArg *arg) {
     if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;
     if (arg->payload.num == 0) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
@@ -384,7 +385,7 @@ static ErrorCode cmd_list(CommandArg *arg) {
 }
 
 // ---- ADV, PRLCD, DELAY and the switches ---------------------------------------------------------
-static ErrorCode cmd_adv(CommandArg *) {
+ErrorCode cmd_adv(CommandArg *) {
     if (!flag_is_set(FLAG_PRINTER) || blocked_while_running()) return E_NONE;
     print_annunciator(true);
     print_line(nullptr, 0, true);
@@ -402,7 +403,7 @@ ErrorCode cmd_prlcd(CommandArg *) {
 }
 
 // The printer has no speed to set: DELAY only checks its argument.
-static ErrorCode cmd_delay(CommandArg *) {
+ErrorCode cmd_delay(CommandArg *) {
     static const CalcReal limit = real_from_string("1.95");
     const RealValue *x = val_as_real(stack_items[stack_top]);
     if (x == nullptr) return E_INVALID_TYPE;
@@ -414,19 +415,8 @@ static ErrorCode set_print_flags(int a, bool a_on, int b, bool b_on) {
     flag_bytes[b] = b_on;
     return E_NONE;
 }
-static ErrorCode cmd_pron(CommandArg *) { return set_print_flags(FLAG_PRINTER, true, FLAG_PRINT_RUNNING, true); }
-static ErrorCode cmd_proff(CommandArg *) { return set_print_flags(FLAG_PRINTER, false, FLAG_PRINT_RUNNING, false); }
-static ErrorCode cmd_man(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, false); }
-static ErrorCode cmd_norm(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, true); }
-static ErrorCode cmd_trace(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, true, FLAG_PRINT_STACK, false); }
-
-// ---- bindings ----------------------------------------------------------------------------------
-const CommandBinding print_command_bindings[] = {
-    {CMD_PR_SIGMA, cmd_pr_sigma}, {CMD_PRP, cmd_prp},     {CMD_PRV, cmd_prv},
-    {CMD_PRSTK, cmd_prstk},       {CMD_PRX, cmd_prx},     {CMD_PRUSR, cmd_prusr},
-    {CMD_LIST, cmd_list},         {CMD_ADV, cmd_adv},     {CMD_PRLCD, cmd_prlcd},
-    {CMD_DELAY, cmd_delay},       {CMD_PRON, cmd_pron},   {CMD_PROFF, cmd_proff},
-    {CMD_MAN, cmd_man},           {CMD_NORM, cmd_norm},   {CMD_TRACE, cmd_trace},
-    {CMD_PRREG, cmd_prreg},
-};
-const int print_command_binding_count = sizeof print_command_bindings / sizeof print_command_bindings[0];
+ErrorCode cmd_pron(CommandArg *) { return set_print_flags(FLAG_PRINTER, true, FLAG_PRINT_RUNNING, true); }
+ErrorCode cmd_proff(CommandArg *) { return set_print_flags(FLAG_PRINTER, false, FLAG_PRINT_RUNNING, false); }
+ErrorCode cmd_man(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, false); }
+ErrorCode cmd_norm(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, true); }
+ErrorCode cmd_trace(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, true, FLAG_PRINT_STACK, false); }

@@ -23,5 +23,4 @@ ErrorCode cmd_prusr(CommandArg *arg);   // every variable (and, as the command, 
 ErrorCode print_elements_step(bool interrupted);
 ErrorCode prusr_step(bool interrupted);
 
-extern const CommandBinding print_command_bindings[];
-extern const int print_command_binding_count;
+#include "core/command_handlers.h"

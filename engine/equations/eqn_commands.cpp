@@ -1,4 +1,5 @@
 #include "equations/eqn_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 #include <cstring>
@@ -412,57 +413,12 @@ ErrorCode stat_push_sum_register(int offset) {
     return stack_push(v);
 }
 
-namespace {
-
-// Offsets of the summation block, in the order of the commands ΣN ... ΣYLNX.
-constexpr int sum_offsets[13] = {5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12};
-template <int I>
-ErrorCode sum_register(CommandArg *) {
-    return stat_push_sum_register(sum_offsets[I]);
-}
-
-}  // namespace
-
-const CommandBinding eqn_command_bindings[] = {
-    {CMD_SIGMA_N + 0, sum_register<0>},   {CMD_SIGMA_N + 1, sum_register<1>},
-    {CMD_SIGMA_N + 2, sum_register<2>},   {CMD_SIGMA_N + 3, sum_register<3>},
-    {CMD_SIGMA_N + 4, sum_register<4>},   {CMD_SIGMA_N + 5, sum_register<5>},
-    {CMD_SIGMA_N + 6, sum_register<6>},   {CMD_SIGMA_N + 7, sum_register<7>},
-    {CMD_SIGMA_N + 8, sum_register<8>},   {CMD_SIGMA_N + 9, sum_register<9>},
-    {CMD_SIGMA_N + 10, sum_register<10>}, {CMD_SIGMA_N + 11, sum_register<11>},
-    {CMD_SIGMA_N + 12, sum_register<12>},
-    {CMD_PARSE, cmd_parse},
-    {CMD_UNPARSE, cmd_unparse},
-    {CMD_EVAL, cmd_eval},
-    {CMD_EQN_Q, cmd_eqn_q},
-    {CMD_STD, cmd_std},
-    {CMD_COMP, cmd_comp},
-    {CMD_GTOL, cmd_gtol},
-    {CMD_XEQL, cmd_xeql},
-    {CMD_GSTO, cmd_gsto},
-    {CMD_GRCL, cmd_grcl},
-    {CMD_SVAR, cmd_svar},
-    {CMD_GETITEM, cmd_getitem},
-    {CMD_EQ, cmd_eq},
-    {CMD_NE, cmd_ne},
-    {CMD_LT, cmd_lt},
-    {CMD_GT, cmd_gt},
-    {CMD_LE, cmd_le},
-    {CMD_GE, cmd_ge},
-    {CMD_LAND, cmd_land},
-    {CMD_LOR, cmd_lor},
-    {CMD_LXOR, cmd_lxor},
-    {CMD_LNOT, cmd_lnot},
-    {CMD_IF_Q, cmd_if_q},
-    {CMD_GETEQN, cmd_geteqn},
-    {CMD_TO_PAR, cmd_to_par},
-    {CMD_FSTART, cmd_fstart},
-    {CMD_FSTACK, cmd_fstack},
-    {CMD_PUTITEM, cmd_putitem},
-    {CMD_EVALN, cmd_evaln},
-    {CMD_EQN_EVAL, cmd_eval_menu},
-    {CMD_DIRECT, cmd_direct},
-    {CMD_NUMERIC, cmd_numeric},
-    {CMD_EMBEDDED_EQN, cmd_equation_literal},
-};
-const int eqn_command_binding_count = static_cast<int>(sizeof eqn_command_bindings / sizeof eqn_command_bindings[0]);
+// ΣN ... ΣYLNX, the n-th with the n-th offset of the summation block.
+#define VORNAK_SUM_REGISTER(n, offset) \
+    ErrorCode cmd_sum_register_##n(CommandArg *) { return stat_push_sum_register(offset); }
+VORNAK_SUM_REGISTER(0, 5) VORNAK_SUM_REGISTER(1, 0) VORNAK_SUM_REGISTER(2, 1)
+VORNAK_SUM_REGISTER(3, 2) VORNAK_SUM_REGISTER(4, 3) VORNAK_SUM_REGISTER(5, 4)
+VORNAK_SUM_REGISTER(6, 6) VORNAK_SUM_REGISTER(7, 7) VORNAK_SUM_REGISTER(8, 8)
+VORNAK_SUM_REGISTER(9, 9) VORNAK_SUM_REGISTER(10, 10) VORNAK_SUM_REGISTER(11, 11)
+VORNAK_SUM_REGISTER(12, 12)
+#undef VORNAK_SUM_REGISTER

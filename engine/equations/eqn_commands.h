@@ -50,5 +50,4 @@ ErrorCode eqn_truth_result(ErrorCode answer);
 // Pushes the cell of the summation block at that offset from SigmaRegStart.
 ErrorCode stat_push_sum_register(int offset);
 
-extern const CommandBinding eqn_command_bindings[];
-extern const int eqn_command_binding_count;
+#include "core/command_handlers.h"

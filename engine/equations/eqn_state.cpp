@@ -15,7 +15,7 @@
 namespace {
 EqnCatalogState fresh() {
     EqnCatalogState e{};
-    e.selection_command = 474;
+    e.selection_command = CMD_EQNSLV_MENU;
     e.selected = -1;
     e.cursor = -1;
     e.previous_menu = -1;

@@ -5,8 +5,8 @@
 //   norms, sums, transpose
 //   DET and INVRT
 //   SIMQ and the equation matrices
-//   bindings
 #include "matrix/mat_commands.h"
+#include "core/command_handlers.h"
 
 #include <algorithm>
 #include <climits>
@@ -500,13 +500,3 @@ ErrorCode mat_simq_done(ErrorCode code, Value *result) {
     int scope = scope_of(var_resolve("MATX", 4, false, true), &is_local);
     return mat_open_named_with("MATX", 4, scope, is_local, true, first);
 }
-
-// ---- bindings ------------------------------------------------------------------------------
-const CommandBinding mat_command_bindings[] = {
-    {CMD_NEWMAT, cmd_newmat}, {CMD_DIM, cmd_dim},   {CMD_DOT, cmd_dot},     {CMD_CROSS, cmd_cross},
-    {CMD_UVEC, cmd_uvec},     {CMD_FNRM, cmd_fnrm}, {CMD_RNRM, cmd_rnrm},   {CMD_RSUM, cmd_rsum},
-    {CMD_TRANS, cmd_trans},   {CMD_DET, cmd_det},   {CMD_INVRT, cmd_invrt}, {CMD_SIMQ, cmd_simq},
-    {CMD_MATA, cmd_mata},     {CMD_MATB, cmd_matb}, {CMD_MATX, cmd_matx},
-};
-const int mat_command_binding_count =
-    static_cast<int>(sizeof mat_command_bindings / sizeof mat_command_bindings[0]);

@@ -47,5 +47,4 @@ ErrorCode mat_simq_done(ErrorCode code, Value *result);
 // The editor's first X after MATX, owned here while the solution runs.
 extern Value *simq_prepared;
 
-extern const CommandBinding mat_command_bindings[];
-extern const int mat_command_binding_count;
+#include "core/command_handlers.h"

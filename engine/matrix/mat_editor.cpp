@@ -1,4 +1,5 @@
 #include "matrix/mat_editor.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -440,11 +441,3 @@ bool mat_exit_nested_level() {
 // The editor's exit is in place from the start, so that an editor restored
 // from the state file leaves as one opened in this session.
 static const bool exit_installed = (menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor, true);
-
-// ---- bindings ---------------------------------------------------------------------------------------
-const CommandBinding mat_editor_bindings[] = {
-    {CMD_EDIT, cmd_edit}, {CMD_EDITN, cmd_editn}, {CMD_LEFT, cmd_left},
-    {CMD_RIGHT, cmd_right}, {CMD_UP, cmd_up},    {CMD_DOWN, cmd_down},
-};
-const int mat_editor_binding_count =
-    static_cast<int>(sizeof mat_editor_bindings / sizeof mat_editor_bindings[0]);

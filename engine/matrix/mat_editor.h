@@ -47,5 +47,4 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local,
 ErrorCode mat_open_named_with(const char *name, int length, int scope, bool is_local, bool simq_entry,
                               Value *first);
 
-extern const CommandBinding mat_editor_bindings[];
-extern const int mat_editor_binding_count;
+#include "core/command_handlers.h"

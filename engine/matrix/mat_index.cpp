@@ -1,4 +1,5 @@
 #include "matrix/mat_index.h"
+#include "core/command_handlers.h"
 
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,6 @@ ErrorCode two_index_arguments(int32_t *y, int32_t *x) {
     if (ErrorCode e = index_argument(stack_items[stack_top], x)) return e;
     return index_argument(stack_items[stack_top - 1], y);
 }
-
 
 // Stores v into the current element of obj, which has a body of its own
 // all the way down.  Kinds were checked by check_storable.
@@ -693,16 +693,3 @@ ErrorCode cmd_find(CommandArg *) {
     }
     return E_NO;
 }
-
-// ---- bindings ---------------------------------------------------------------------------------------
-const CommandBinding mat_index_bindings[] = {
-    {CMD_INDEX, cmd_index},   {CMD_I_PLUS, cmd_i_plus},   {CMD_I_MINUS, cmd_i_minus},
-    {CMD_J_PLUS, cmd_j_plus}, {CMD_J_MINUS, cmd_j_minus}, {CMD_STOIJ, cmd_stoij},
-    {CMD_RCLIJ, cmd_rclij},   {CMD_STOEL, cmd_stoel},     {CMD_RCLEL, cmd_old},
-    {CMD_OLD, cmd_old},       {CMD_GETM, cmd_getm},       {CMD_PUTM, cmd_putm},
-    {CMD_R_SWAP_R, cmd_r_swap_r}, {CMD_INSR, cmd_insr},   {CMD_DELR, cmd_delr},
-    {CMD_GROW, cmd_grow},     {CMD_WRAP, cmd_wrap},       {CMD_MAX, cmd_max},
-    {CMD_MIN, cmd_min},       {CMD_FIND, cmd_find},
-};
-const int mat_index_binding_count =
-    static_cast<int>(sizeof mat_index_bindings / sizeof mat_index_bindings[0]);

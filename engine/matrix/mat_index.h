@@ -95,5 +95,4 @@ ErrorCode cmd_max(CommandArg *arg);
 ErrorCode cmd_min(CommandArg *arg);
 ErrorCode cmd_find(CommandArg *arg);
 
-extern const CommandBinding mat_index_bindings[];
-extern const int mat_index_binding_count;
+#include "core/command_handlers.h"

@@ -1,4 +1,5 @@
 #include "matrix/solve_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -261,19 +262,3 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
 }
 
 static const bool exits_installed = (install_exits(), true);
-
-const CommandBinding solve_command_bindings[] = {
-    {CMD_INTEG, cmd_integ},
-    {CMD_PGMSLV_MENU, cmd_pgmslv_menu},
-    {CMD_PGMINT_MENU, cmd_pgmint_menu},
-    {CMD_SOLVE, cmd_solve},
-    {CMD_SOLVER_SOLVE, cmd_solve_menu},
-    {CMD_PGMSLV, cmd_pgmslv},
-    {CMD_PGMINT, cmd_pgmint},
-    {CMD_EQNSLV, cmd_eqnslv},
-    {CMD_EQNINT, cmd_eqnint},
-    {CMD_EQNSLV_MENU, cmd_eqnslv_menu},
-    {CMD_EQNINT_MENU, cmd_eqnint_menu},
-};
-const int solve_command_binding_count =
-    static_cast<int>(sizeof solve_command_bindings / sizeof solve_command_bindings[0]);

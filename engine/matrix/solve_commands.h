@@ -38,5 +38,4 @@ ErrorCode integ_exit_limits_menu(int next, bool forced);
 void solve_set_program(const char *name, int length);
 void integ_set_program(const char *name, int length);
 
-extern const CommandBinding solve_command_bindings[];
-extern const int solve_command_binding_count;
+#include "core/command_handlers.h"

@@ -1,12 +1,13 @@
 // The directory commands.
 //
 // Map of this file:
-//   bindings and small helpers
+//   small helpers
 //   CRDIR, PGDIR, CHDIR, UPDIR, HOME, PATH, RENAME
 //   REFFIND
 //   REFMOVE and REFCOPY: collect, check, commit
 //   PRALL and its Continuation
 #include "numbers/dir_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 
@@ -27,15 +28,7 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 
-const CommandBinding dir_command_bindings[] = {
-    {CMD_CRDIR, cmd_crdir},     {CMD_PGDIR, cmd_pgdir},     {CMD_RENAME, cmd_rename},
-    {CMD_CHDIR, cmd_chdir},     {CMD_UPDIR, cmd_updir},     {CMD_HOME, cmd_home},
-    {CMD_PATH, cmd_path},       {CMD_REFMOVE, cmd_refmove}, {CMD_REFCOPY, cmd_refcopy},
-    {CMD_REFFIND, cmd_reffind}, {CMD_PRALL, cmd_prall},
-};
-const int dir_command_binding_count = sizeof dir_command_bindings / sizeof dir_command_bindings[0];
-
-// ---- bindings and small helpers ---------------------------------------------------------
+// ---- small helpers ---------------------------------------------------------
 
 int dir_find_subdir(const char *name, int length) {
     for (int i = 0; i < dir_current->subdir_count; i++) {

@@ -3,7 +3,7 @@
 // reference.
 //
 // Map of this header:
-//   command numbers and bindings
+//   handler declarations
 //   handlers
 //   helpers the handlers share
 #pragma once
@@ -13,11 +13,8 @@
 
 struct Directory;
 
-// ---- command numbers and bindings ------------------------------------------------
-// Keep in step with command_table (tests/numbers/test_dir_commands.cpp checks the names).
-
-extern const CommandBinding dir_command_bindings[];
-extern const int dir_command_binding_count;
+// ---- handler declarations -------------------------------------------------------
+#include "core/command_handlers.h"
 
 // ---- handlers ------------------------------------------------------------------------
 ErrorCode cmd_crdir(CommandArg *arg);

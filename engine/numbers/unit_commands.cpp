@@ -1,4 +1,5 @@
 #include "numbers/unit_commands.h"
+#include "core/command_handlers.h"
 
 #include <cstring>
 #include <string>
@@ -10,13 +11,6 @@
 #include "numbers/unit_convert.h"
 #include "numbers/unit_table.h"
 #include "numbers/value.h"
-
-const CommandBinding unit_command_bindings[] = {
-    {CMD_CONVERT, cmd_convert}, {CMD_UBASE, cmd_ubase},     {CMD_UVAL, cmd_uval},
-    {CMD_UFACT, cmd_ufact},     {CMD_TO_UNIT, cmd_to_unit}, {CMD_UNIT_TO, cmd_unit_to},
-    {CMD_N_PLUS_U, cmd_n_plus_u}, {CMD_UNIT_Q, cmd_unit_q},
-};
-const int unit_command_binding_count = sizeof unit_command_bindings / sizeof unit_command_bindings[0];
 
 namespace {
 

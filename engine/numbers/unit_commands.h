@@ -18,5 +18,4 @@ ErrorCode cmd_unit_q(CommandArg *arg);     // 12 for a unit X, 13 otherwise
 
 // Command numbers (keep in the order of command_table).
 
-extern const CommandBinding unit_command_bindings[];
-extern const int unit_command_binding_count;
+#include "core/command_handlers.h"

@@ -15,26 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_by_name.h"
 #include "numbers/ref_table.h"
 #include "numbers/reg_fixture.h"
 
 namespace {
-
-struct ComplexCommand {
-    const char *name;
-    int command;
-};
-
-const ComplexCommand complex_commands[] = {
-    {"SQRT", CMD_SQRT},       {"1/X", CMD_1_OVER_X},    {"X^2", CMD_X_POW_2},
-    {"LN", CMD_LN},           {"LOG", CMD_LOG},         {"E^X", CMD_E_POW_X},
-    {"10^X", CMD_10_POW_X},   {"SIN", CMD_SIN},         {"COS", CMD_COS},
-    {"TAN", CMD_TAN},         {"SINH", CMD_SINH},       {"COSH", CMD_COSH},
-    {"TANH", CMD_TANH},       {"ASIN", CMD_ASIN},       {"ACOS", CMD_ACOS},
-    {"ATAN", CMD_ATAN},       {"ASINH", CMD_ASINH},     {"ACOSH", CMD_ACOSH},
-    {"ATANH", CMD_ATANH},     {"C.LN1+X", CMD_C_LN1_PLUS_X}, {"C.E^X-1", CMD_C_E_POW_X_MINUS_1},
-    {"Y^X", CMD_Y_POW_X},
-};
 
 #if VORNAK_BINARY
 const int DIGITS = 53;
@@ -85,9 +70,7 @@ protected:
     // Runs the command named func on Y and X (Y "-" for none) in radians
     // with flags 24 and 74 clear; -1 for an unknown name.
     static int run_named(const std::string &func, const std::string &x, const std::string &y) {
-        int command = -1;
-        for (const ComplexCommand &c : complex_commands)
-            if (func == c.name) command = c.command;
+        const int command = command_by_reference_name(func);
         if (command < 0) return -1;
         set_stack({});
         if (y != "-") stack_push_quiet(value_of(y));

@@ -10,32 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_by_name.h"
 #include "commands/num_map.h"
 #include "numbers/random_hms.h"
 #include "numbers/ref_table.h"
 #include "numbers/reg_fixture.h"
 
 namespace {
-
-struct FunctionName {
-    const char *name;
-    int command;
-};
-
-const FunctionName function_names[] = {
-    {"SIN", CMD_SIN},         {"COS", CMD_COS},         {"TAN", CMD_TAN},
-    {"ASIN", CMD_ASIN},       {"ACOS", CMD_ACOS},       {"ATAN", CMD_ATAN},
-    {"LOG", CMD_LOG},         {"10^X", CMD_10_POW_X},   {"LN", CMD_LN},
-    {"E^X", CMD_E_POW_X},     {"SQRT", CMD_SQRT},       {"X^2", CMD_X_POW_2},
-    {"1/X", CMD_1_OVER_X},    {"Y^X", CMD_Y_POW_X},     {"E^X-1", CMD_E_POW_X_MINUS_1},
-    {"LN1+X", CMD_LN1_PLUS_X}, {"C.LN1+X", CMD_C_LN1_PLUS_X}, {"C.E^X-1", CMD_C_E_POW_X_MINUS_1},
-    {"SINH", CMD_SINH},       {"COSH", CMD_COSH},       {"TANH", CMD_TANH},
-    {"ASINH", CMD_ASINH},     {"ACOSH", CMD_ACOSH},     {"ATANH", CMD_ATANH},
-    {"GAMMA", CMD_GAMMA},     {"N!", CMD_N_FACT},       {"->DEG", CMD_TO_DEG},
-    {"->RAD", CMD_TO_RAD},     {"RND", CMD_RND},         {"TRUNC", CMD_TRUNC},
-    {"HMS+", CMD_HMS_PLUS},   {"HMS-", CMD_HMS_MINUS},  {"COMB", CMD_COMB},
-    {"PERM", CMD_PERM},       {"%CH", CMD_PCT_CH},
-};
 
 // A display format such as FIX2, SCI5, ENG2 or ALL0 into flags 36 to 41;
 // false for an angle-mode letter.
@@ -49,12 +30,6 @@ bool set_display_format(const std::string &mode) {
     else if (kind == "ENG") { flag_bytes[40] = 0; flag_bytes[41] = 1; }
     else { flag_bytes[40] = 1; flag_bytes[41] = 1; }
     return true;
-}
-
-int command_of(const std::string &name) {
-    for (const FunctionName &f : function_names)
-        if (name == f.name) return f.command;
-    return -1;
 }
 
 CalcReal number(const std::string &text) {
@@ -117,7 +92,7 @@ protected:
     static std::string check_row(const RefRow &row) {
         // fields: MODE FLAGS TOL X Y = EXPECT
         if (row.fields.size() != 7) return "malformed row";
-        int command = command_of(row.name);
+        int command = command_by_reference_name(row.name);
         if (command < 0) return "unknown function";
         const std::string &mode = row.fields[0], &flags = row.fields[1], &tol = row.fields[2];
         const std::string &xt = row.fields[3], &yt = row.fields[4], &expect = row.fields[6];
