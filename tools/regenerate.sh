@@ -46,7 +46,7 @@ fi
 if [ "$check" = 1 ]; then
   # The tree before: its tracked files as they are now (edits included) and
   # its untracked files.
-  before=$(git stash create)
+  before=$(git -c user.name=regenerate -c user.email=regenerate@localhost stash create)
   before=${before:-HEAD}
   untracked_before=$(git ls-files --others --exclude-standard)
 fi
