@@ -18,6 +18,7 @@ Run from the repository root:  python3 tools/gen_angle_complex_tables.py
 after the two fixed tables).
 """
 import decimal
+import os
 import random
 import sys
 from fractions import Fraction
@@ -347,11 +348,14 @@ def function_rows(job):
     return rows
 
 
-def random_rows(binary):
+def random_rows(builds):
+    """Each build's rows, the functions of all the builds worked at once (a
+    function's rows depend on nothing but its own generator)."""
     import multiprocessing
-    funcs = list(samplers(RandomBuild(binary, 0)))
-    with multiprocessing.Pool(8) as pool:
-        return [r for rows in pool.map(function_rows, [(binary, f) for f in funcs]) for r in rows]
+    jobs = [(binary, f) for binary in builds for f in samplers(RandomBuild(binary, 0))]
+    with multiprocessing.Pool(min(len(jobs), os.cpu_count() or 1)) as pool:
+        done = pool.map(function_rows, jobs, chunksize=1)
+    return {binary: [r for (b, _), rows in zip(jobs, done) if b == binary for r in rows] for binary in builds}
 
 
 def write(path, header, rows):
@@ -368,9 +372,11 @@ if __name__ == "__main__":
     write("tests/data/complex_fn.txt",
           "# kernel re im expected_re expected_im (mpmath, 40 digits); made by tools/gen_angle_complex_tables.py\n",
           complex_rows())
-    for binary, name in ((False, "decimal"), (True, "binary")):
-        if len(sys.argv) > 1 and sys.argv[1] != name:
-            continue   # one build only (to run the two at once)
+    builds = {False: "decimal", True: "binary"}
+    if len(sys.argv) > 1:
+        builds = {b: n for b, n in builds.items() if n == sys.argv[1]}   # one build only
+    tables = random_rows(list(builds))
+    for binary, name in builds.items():
         write(f"tests/data/complex_accuracy_{name}.txt",
               "# FUNC X Y = RE_HI RE_LO IM_HI IM_LO (mpmath, at least 80 digits); made by "
-              "tools/gen_angle_complex_tables.py\n", random_rows(binary))
+              "tools/gen_angle_complex_tables.py\n", tables[binary])

@@ -3,10 +3,11 @@
 seeds of its fuzz target.
 
 For each case it writes tests/data/gif/NAME.gif with our GIF writer and
-tests/data/gif/NAME.ppm (binary P6, the composed picture in RGB).  The PPM is
-the picture as Pillow reads the GIF, an independent decoder; the script also
-checks that Pillow agrees with the pixels the case meant to draw.  Pillow is
-needed only to regenerate the files (Debian python3-pil):
+tests/data/gif/NAME.ppm (binary P6, the composed picture in RGB): the pixels
+the case meant to draw.  Where Pillow is installed (Debian python3-pil) the
+script also checks that Pillow, an independent decoder, reads the GIF as
+those pixels, and stops if it does not; without Pillow the same files are
+written unchecked (tools/regenerate.sh runs it either way):
 
     /usr/bin/python3 tools/gen_gif_fixtures.py
 """
@@ -58,7 +59,11 @@ def compose(width, height, blocks, global_table, background):
 
 
 def pillow_pixels(path):
-    from PIL import Image as PilImage
+    """The picture as Pillow reads it, or None without Pillow."""
+    try:
+        from PIL import Image as PilImage
+    except ImportError:
+        return None
     with PilImage.open(path) as im:
         frames = getattr(im, 'n_frames', 1)
         im.seek(frames - 1)
@@ -165,6 +170,7 @@ def hostile_seeds():
 def main():
     os.makedirs(OUT, exist_ok=True)
     os.makedirs(SEEDS, exist_ok=True)
+    checked = False
     for name, width, height, blocks, table, background, kw in cases():
         ramp = kw.pop('ramp', None)
         data = write_gif(width, height, blocks, table, background, **kw)
@@ -175,25 +181,34 @@ def main():
             if isinstance(b, Image) and b.local_table is None and table is None:
                 b.local_table = ramp
         meant, covered = compose(width, height, blocks, table, background)
-        size, got = pillow_pixels(path)
-        if ramp:
-            # Without any table Pillow shows index i as grey i: it confirms
-            # the indexes, and the ramp gives their colours.
-            got = [ramp[g[0]] if g[0] < len(ramp) else None for g in got]
-        # Pillow paints what no image covers in colour 0, not the background,
-        # so the background there is ours; every covered pixel must agree.
-        if size != (width, height) or any(c and g != m for c, g, m in zip(covered, got, meant)):
-            sys.exit('%s: Pillow reads other pixels than the case drew' % name)
+        read = pillow_pixels(path)
+        if read is None:
+            checked = False
+        else:
+            checked = True
+            size, got = read
+            if ramp:
+                # Without any table Pillow shows index i as grey i: it confirms
+                # the indexes, and the ramp gives their colours.
+                got = [ramp[g[0]] if g[0] < len(ramp) else None for g in got]
+            # Pillow paints what no image covers in colour 0, not the background,
+            # so the background there is ours; every covered pixel must agree.
+            if size != (width, height) or any(c and g != m for c, g, m in zip(covered, got, meant)):
+                sys.exit('%s: Pillow reads other pixels than the case drew' % name)
         with open(os.path.join(OUT, name + '.ppm'), 'wb') as f:
             f.write(b'P6\n%d %d\n255\n' % (width, height))
             f.write(bytes(v for p in meant for v in p))
-        print(name, '' if all(covered) else '(background not covered by Pillow)')
+        if checked:
+            print(name, '' if all(covered) else '(background not covered by Pillow)')
         if len(data) < 15000:  # the 12-bit dictionary cases but one
             with open(os.path.join(SEEDS, name), 'wb') as f:
                 f.write(data)
     for name, data in hostile_seeds():
         with open(os.path.join(SEEDS, name), 'wb') as f:
             f.write(data)
+    if not checked:
+        print('gen_gif_fixtures: Pillow is not installed; the pictures were not '
+              'checked against an independent decoder', file=sys.stderr)
 
 
 if __name__ == '__main__':

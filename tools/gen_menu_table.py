@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes engine/display/menus_data.inc, the 90 fixed menus.
 
-Usage: gen_menu_table.py MENU_REFERENCE.md [ENGINE_DIR]
+Usage: gen_menu_table.py [MENU_TABLE [ENGINE_DIR]]
 
-The input is the markdown reference whose section starting "**The menu
-table.**" lists every menu as one table row: id, description, parent, next,
-previous and the six keys separated by " · ".  Command keys name commands as
+The input, tools/menu_table.md unless given, lists every menu as one table
+row (a line starting with "|"): id, description, parent, next, previous and
+the six keys separated by " · ".  Command keys name commands as
 the command table spells them without its droppable-letter marks; the command
 numbers come from the names in engine/core/command_table_data.inc (its
 trailing comments), so the two tables cannot drift apart.  The output is a
@@ -146,14 +146,9 @@ def menu_id(cell):
 
 
 def parse_rows(lines):
-    start = next((i for i, l in enumerate(lines) if l.startswith("**The menu table.**")), None)
-    if start is None:
-        fail("no menu table")
     rows = []
-    for l in lines[start + 1:]:
+    for l in lines:
         if not l.startswith("|"):
-            if rows:
-                break
             continue
         cells = [c.strip() for c in l.strip().strip("|").split(" | ")]
         if cells[0] == "Id" or set(cells[0]) <= set("-|"):
@@ -175,17 +170,18 @@ def c_id(item_id):
 
 
 def main():
-    if len(sys.argv) < 2:
-        fail("usage: gen_menu_table.py MENU_REFERENCE.md [ENGINE_DIR]")
-    engine = Path(sys.argv[2]) if len(sys.argv) > 2 else \
-        Path(__file__).resolve().parent.parent / "engine"
+    here = Path(__file__).resolve().parent
+    table = Path(sys.argv[1]) if len(sys.argv) > 1 else here / "menu_table.md"
+    engine = Path(sys.argv[2]) if len(sys.argv) > 2 else here.parent / "engine"
     names = command_names(engine / "core" / "command_table_data.inc")
     by_plain = {}
     for n, nm in names.items():
         if nm:
             by_plain.setdefault(plain(nm), []).append(n)
 
-    rows = parse_rows(Path(sys.argv[1]).read_text(encoding="utf-8").splitlines())
+    rows = parse_rows(table.read_text(encoding="utf-8").splitlines())
+    if not rows:
+        fail("no menu rows in %s" % table)
     if [int(r[0]) for r in rows] != list(range(MENU_COUNT)):
         fail("menu ids are not 0 to %d in order" % (MENU_COUNT - 1))
 

@@ -21,9 +21,15 @@ tests/data/unit_conversions.txt
 Texts use the calculator character set; in the files every byte outside
 '!'..'~' is written \\xNN, and the empty text (a plain number) is "-".
 
-Needs the `units` program (apt-get install units).  Run from the repository
-root:  python3 tools/gen_unit_reference.py
+The answers of `units` are recorded in tools/units_answers.txt (one line a
+question: the two expressions and the answer, tab separated), so that the
+tables regenerate without the program and do not change with its version.
+After adding or changing a row, run it with --ask-units: that asks the
+`units` program (apt-get install units) every question again and rewrites
+the record.  Run from the repository root:
+    python3 tools/gen_unit_reference.py [--ask-units]
 """
+import os
 import subprocess
 import sys
 from decimal import Decimal
@@ -200,8 +206,35 @@ ROWS = [
 ]
 
 
+ANSWERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "units_answers.txt")
+ASK = "--ask-units" in sys.argv[1:]
+# (have, want) -> answer, in the order the questions were first asked
+answers = {}
+
+
+def read_answers():
+    with open(ANSWERS, encoding="ascii") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            have, want, value = line.rstrip("\n").split("\t")
+            answers[(have, want)] = value
+
+
+def write_answers():
+    with open(ANSWERS, "w", encoding="ascii", newline="\n") as f:
+        f.write("# have\twant\tanswer of `units -1 -t --digits 15 have want`; "
+                "written by tools/gen_unit_reference.py --ask-units\n")
+        for (have, want), value in answers.items():
+            f.write(f"{have}\t{want}\t{value}\n")
+
+
 def units_value(have, want):
     """have expressed in want, as `units` prints it (15 digits)."""
+    if not ASK:
+        if (have, want) not in answers:
+            sys.exit(f"units {have!r} {want!r}: no recorded answer; run with --ask-units")
+        return answers[(have, want)]
     out = subprocess.run(["units", "-1", "-t", "--digits", "15", have, want],
                          capture_output=True, text=True)
     text = out.stdout.strip()
@@ -209,6 +242,7 @@ def units_value(have, want):
         float(text)
     except ValueError:
         sys.exit(f"units {have!r} {want!r}: {text or out.stderr.strip()}")
+    answers.setdefault((have, want), text)
     return text
 
 
@@ -352,10 +386,14 @@ def conversions():
 
 
 def main():
+    if not ASK:
+        read_answers()
     for path, lines in (("tests/data/unit_factors.txt", factors()),
                         ("tests/data/unit_conversions.txt", conversions())):
         with open(path, "w", encoding="latin-1", newline="\n") as f:
             f.write("\n".join(lines) + "\n")
+    if ASK:
+        write_answers()
 
 
 if __name__ == "__main__":

@@ -8,8 +8,12 @@ packages=(cmake ninja-build g++ libintelrdfpmath-dev python3)
 # The desktop programs: Qt 6 Widgets, Network and Multimedia (the offscreen
 # platform the UI tests use comes with them).
 qt_packages=(qt6-base-dev qt6-multimedia-dev libgl-dev)
+# The generators of tools/regenerate.sh, which CI runs: Debian's python3 with
+# these modules.
+generator_packages=(python3-mpmath python3-numpy python3-sympy)
 case "$purpose" in
-  test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils "${qt_packages[@]}") ;;
+  test) packages+=(libmpfr-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils "${qt_packages[@]}"
+                   "${generator_packages[@]}") ;;
   bench) packages+=(libmpfr-dev libbenchmark-dev xvfb "${qt_packages[@]}") ;;
   run) packages+=(libmpfr-dev "${qt_packages[@]}") ;;
   *) echo "usage: $0 test|run|bench" >&2; exit 2 ;;
