@@ -63,10 +63,9 @@ if [ "$sources" = 1 ]; then
   # The command table first: the menus, the catalogue, the equation editor's
   # tables and the skins' key labels read its names from
   # engine/core/command_table_data.inc.
-  # COMMAND TABLE (to be filled in at the merge): the command-table generator
-  # reading the repository's command data, writing the command numbers, the
-  # table, the aliases and the handler bindings.
-  # run tools/gen_command_table.py ...
+  run tools/gen_command_table.py tools/commands.tsv engine/core
+  #   engine/core/command_numbers.h, command_table_data.inc,
+  #   command_alias_data.inc, command_handlers.h, command_handlers.cpp
 
   # engine tables and resources
   run tools/gen_menu_table.py          # engine/display/menus_data.inc
