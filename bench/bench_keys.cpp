@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_host.h"
+#include "vornak_keys.h"
 
-constexpr int KEY_DIGIT_1 = 29;
-constexpr int KEY_ENTER = 13;
+constexpr int KEY_DIGIT_1 = KEY_1;
 
 // Typing 1 over and over would make one ever-longer entry; ENTER between
 // the digits ends it, so each pair is a digit then ENTER: the digit starts

@@ -121,14 +121,16 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
             return press_simple(KEY_CHAR_BASE + c, key_code);
         }
         if (eng_hex_menu_active()) {
-            if (key >= 'a' && key <= 'f') return press_simple(key - 'a' + 1, key_code);
-            if (key >= 'A' && key <= 'F') return press_simple(key - 'A' + 1, key_code);
+            if (key >= 'a' && key <= 'f') return press_simple(KEY_MENU1 + (key - 'a'), key_code);
+            if (key >= 'A' && key <= 'F') return press_simple(KEY_MENU1 + (key - 'A'), key_code);
         }
         // The arrows and forward Delete press the menu key whose label
         // stands for them; without one they fall through to their bindings.
-        int role = key == INPUT_KEY_LEFT ? (shift ? 2 : 1) : key == INPUT_KEY_RIGHT ? (shift ? 4 : 3)
-                 : key == INPUT_KEY_DELETE ? 5 : 0;
-        if (role != 0) {
+        int role = key == INPUT_KEY_LEFT    ? (shift ? MENU_KEY_SHIFT_LEFT : MENU_KEY_LEFT)
+                 : key == INPUT_KEY_RIGHT ? (shift ? MENU_KEY_SHIFT_RIGHT : MENU_KEY_RIGHT)
+                 : key == INPUT_KEY_DELETE ? MENU_KEY_DELETE
+                                           : MENU_KEY_PLAIN;
+        if (role != MENU_KEY_PLAIN) {
             int menu_key = eng_menu_key_for_role(role);
             if (menu_key != 0) return press_simple(menu_key, key_code);
         }
@@ -136,12 +138,12 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
     if (binding == nullptr) return;
     input_state.current_key = -10;
     const unsigned char *b = reinterpret_cast<const unsigned char *>(list.c_str());
-    if (list.size() == 1 && b[0] <= 37) input_state.current_key = b[0];
-    else if (list.size() == 2 && b[0] == 28 && b[1] <= 37) input_state.current_key = b[1];
+    if (list.size() == 1 && b[0] <= KEY_LAST) input_state.current_key = b[0];
+    else if (list.size() == 2 && b[0] == KEY_SHIFT && b[1] <= KEY_LAST) input_state.current_key = b[1];
     skin_set_active_key(-1);
     bool needs_expansion = false;
     for (unsigned char c : list)
-        if (c > 37) needs_expansion = true;
+        if (c > KEY_LAST) needs_expansion = true;
     input_state.has_macro = true;
     input_state.macro_kind = MACRO_KEYS;
     if (needs_expansion) {
@@ -190,7 +192,7 @@ void input_flags_changed(unsigned modifiers) {
         input_state.shift_alone = true;
     } else if (input_state.current_key == 0 && input_state.shift_alone) {
         input_state.shift_alone = false;
-        press_simple(28, -1);
+        press_simple(KEY_SHIFT, -1);
         input_release_key();
     }
 }
@@ -198,7 +200,7 @@ void input_flags_changed(unsigned modifiers) {
 void input_press_key() {
     InputState &s = input_state;
     if (skin_active_key == -1) skin_set_active_key(skin_find_key_index(s.current_key));
-    if (timeout3_pending && (s.has_macro || s.current_key != 28)) {
+    if (timeout3_pending && (s.has_macro || s.current_key != KEY_SHIFT)) {
         ops.cancel_timeout3();
         timeout3_pending = false;
         eng_timeout3(0);
@@ -216,7 +218,7 @@ void input_press_key() {
             disp_beep_error();
             return;
         }
-        bool simple = n == 1 || (n == 2 && static_cast<unsigned char>(keys[0]) == 28);
+        bool simple = n == 1 || (n == 2 && static_cast<unsigned char>(keys[0]) == KEY_SHIFT);
         bool was_running = exec_program_running();
         for (size_t i = 0; i < n && !host_quit_requested; i++) {
             engine_keep_running = key_down(static_cast<unsigned char>(keys[i]), &enqueued, &repeat);
@@ -227,7 +229,7 @@ void input_press_key() {
             // Each key's program runs to its end before the next key.
             if (!simple && !was_running)
                 while (engine_keep_running && !host_quit_requested)
-                    engine_keep_running = key_down(0, &enqueued, &repeat);
+                    engine_keep_running = key_down(KEY_TICK, &enqueued, &repeat);
         }
         if (!simple) repeat = 0;
     } else {

@@ -19,13 +19,13 @@ int host_chars_to_utf8(char *dest, const char *text, int length) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         const char *s = nullptr;
         if (c < 32) s = low[c];
-        else if (c == 94) s = "\xE2\x86\x91";
-        else if (c >= 127 && c <= 138) s = high[c - 127];
+        else if (c == CHAR_UP_ARROW) s = "\xE2\x86\x91";
+        else if (c >= CHAR_APPEND && c <= CHAR_PRINTED_NEWLINE) s = high[c - CHAR_APPEND];
         if (s != nullptr) {
             size_t k = std::strlen(s);
             std::memcpy(dest + n, s, k);
             n += static_cast<int>(k);
-        } else if (c >= 139) {
+        } else if (c > CHAR_PRINTED_NEWLINE) {
             static const char hex[] = "0123456789abcdef";
             dest[n++] = '\xE2';
             dest[n++] = '\x82';

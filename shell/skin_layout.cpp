@@ -18,6 +18,7 @@
 #include "skin_paths.h"
 #include "skin_picture.h"
 #include "text_scan.h"
+#include "vornak_keys.h"
 
 SkinLayout skin_layout;
 std::vector<uint8_t> skin_display_buffer;
@@ -267,7 +268,7 @@ static bool parse_text_macro(const char *after_colon, KeyMacroDef *macro) {
     const char *rest = quoted_text(open + 1, '"', macro->text);
     if (rest == nullptr) return false;
     Scanner s{after_colon};
-    if (!s.integer(&macro->key) || macro->key < 38 || macro->key > 255) return false;
+    if (!s.integer(&macro->key) || macro->key <= KEY_LAST || macro->key > 255) return false;
     macro->is_text = true;
     const char *second = std::strchr(rest, '"');
     char quote = '"';
@@ -303,13 +304,13 @@ static bool parse_key_macro(const char *after_colon, KeyMacroDef *macro) {
     }
     if (tokens.empty()) return false;
     Scanner first{tokens[0].c_str()};  // characters after its digits do not matter
-    if (!first.integer(&macro->key) || macro->key < 38 || macro->key > 255) return false;
+    if (!first.integer(&macro->key) || macro->key <= KEY_LAST || macro->key > 255) return false;
     int count = 0;
     for (size_t i = 1; i < tokens.size(); i++) {
         int64_t value;
         if (!whole_number(tokens[i], &value)) return false;
         if (count == SKIN_MACRO_KEYS_MAX) continue;
-        if (value < 1 || value > 37) return false;
+        if (value < KEY_MENU1 || value > KEY_LAST) return false;
         macro->keys[count++] = static_cast<uint8_t>(value);
     }
     macro->keys[count] = 0;
@@ -562,7 +563,7 @@ bool skin_expand_binding_in(const std::vector<KeyMacroDef> &macros, const char *
     bool text = false, keys = false;
     for (const char *p = binding_keys; *p != 0; p++) {
         int number = static_cast<unsigned char>(*p);
-        if (number <= 37) {
+        if (number <= KEY_LAST) {
             out->push_back(*p);
             keys = true;
             continue;

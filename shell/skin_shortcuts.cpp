@@ -6,12 +6,9 @@
 #include <set>
 
 #include "calc_input.h"
+#include "vornak_keys.h"
 
 namespace {
-
-// The calculator's shift key: a binding of it with one other key counts as
-// that key's shifted function.
-constexpr uint8_t SHIFT_KEY = 28;
 
 void append_utf8(std::string *out, uint16_t c) {
     if (c < 0x80) {
@@ -68,14 +65,15 @@ void collect(const KeyBinding *entries, int count, std::set<std::string> *used, 
         int k;
         if (length == 1)
             k = macro[0];
-        else if (length == 2 && macro[0] == SHIFT_KEY)
+        else if (length == 2 && macro[0] == KEY_SHIFT)
             k = macro[1];
         else
             continue;
         const KeyArea *key = nullptr;
         // A list that starts with the shift key is a shifted binding (so is
-        // the shift key alone).
-        bool shifted = macro[0] == SHIFT_KEY;
+        // the shift key alone): the key after it counts as that key's
+        // shifted function.
+        bool shifted = macro[0] == KEY_SHIFT;
         for (const KeyArea &candidate : keys) {
             if (candidate.code == k) {
                 key = &candidate;

@@ -32,6 +32,7 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "vornak_engine.h"
+#include "vornak_chars.h"
 
 namespace {
 
@@ -444,7 +445,6 @@ ErrorCode cmd_input(CommandArg *arg) {
 
 // ---- literal steps --------------------------------------------------------------------------
 // Character 127 at the start of a text step appends it to ALPHA.
-constexpr unsigned char CHAR_APPEND_MARK = 127;
 
 ErrorCode cmd_number_literal(CommandArg *arg) {
     if (arg == nullptr || arg->kind != AK_LITERAL) return E_INTERNAL_ERROR;
@@ -464,7 +464,7 @@ ErrorCode cmd_string_literal(CommandArg *arg) {
     if (arg == nullptr || arg->kind != AK_NAME) return E_INTERNAL_ERROR;
     const char *text = arg->payload.text;
     int length = arg->length;
-    if (length > 0 && static_cast<unsigned char>(text[0]) == CHAR_APPEND_MARK) {
+    if (length > 0 && static_cast<unsigned char>(text[0]) == CHAR_APPEND) {
         alpha_append_text(text + 1, length - 1, false);
         if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) cmd_pra(nullptr);
     } else {

@@ -29,6 +29,7 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
+#include "vornak_chars.h"
 
 bool localized_copy_paste = false;
 char clip_separator_spec[8];
@@ -38,7 +39,6 @@ namespace {
 constexpr int CLIP_DIGITS = REAL_DIGITS;
 constexpr int FLAG_ALPHA_INPUT = 23;
 constexpr int FLAG_DATA_INPUT = 22;
-constexpr char CHAR_ANGLE = 23;
 
 const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }
 
@@ -73,7 +73,7 @@ void append_quoted(ClipText *t, const char *text, int length, char quote) {
     disp_append_cliptext(t, &quote, 1);
     for (int i = 0; i < length; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 10) c = 138;
+        if (c == CHAR_LINE_FEED) c = CHAR_PRINTED_NEWLINE;
         else if (c > 138) c = static_cast<unsigned char>(c - 128);
         char ch = static_cast<char>(c);
         if (ch == quote || ch == '\\') {
@@ -208,7 +208,7 @@ int clip_complex_to_text(char *buffer, const CalcReal &re, const CalcReal &im, b
         if (n < ROOM) buffer[n++] = 'i';
     }
     for (int i = 0; i < n; i++)
-        if (buffer[i] == CHAR_EXPONENT_MARK) buffer[i] = 'e';
+        if (buffer[i] == CHAR_EXPONENT) buffer[i] = 'e';
     return n;
 }
 
@@ -333,7 +333,7 @@ void radix_and_group(const char *separators, char *p, char *g) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_exp_mark(char c) { return c == 'E' || c == 'e' || c == CHAR_EXPONENT_MARK; }
+bool is_exp_mark(char c) { return c == 'E' || c == 'e' || c == CHAR_EXPONENT; }
 
 // Length of the special form "<Infinity>", "<-Infinity>" or "<Not a Number>"
 // at text[i..end), 0 for none.
@@ -472,7 +472,7 @@ bool clip_text_to_real(const char *text, int length, CalcReal *result, const cha
     if (e > 999999) e = 999999;
     if (e < -999999) e = -999999;
     if (e != 0) {
-        out[n++] = CHAR_EXPONENT_MARK;
+        out[n++] = CHAR_EXPONENT;
         n += val_format_int(static_cast<int32_t>(e), out + n, 12);
     }
     CalcReal x;

@@ -23,6 +23,7 @@
 
 #include "core/command_arg.h"
 #include "core/errors.h"
+#include "vornak_chars.h"
 
 using CommandHandler = ErrorCode (*)(CommandArg *arg);
 
@@ -115,7 +116,7 @@ int key_find_command_by_name(const char *text, int length);
 inline unsigned char command_fold_name_byte(unsigned char c) {
     if (c > 138)
         c &= 0x7F;
-    return c == 30 ? 94 : c;
+    return c == CHAR_POWER ? CHAR_UP_ARROW : c;
 }
 
 // ---- handler binding -----------------------------------------------------------

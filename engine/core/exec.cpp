@@ -123,7 +123,7 @@ static void wrap_position_past_end() {
 static ErrorCode reenter_evaluation() {
     int marker = 0;
     bool stop = exec_link_unwind_to_eval_marker(&marker);
-    if (marker == EXEC_MARKER_PLOT) return exec_link_plot_render(true, stop);
+    if (marker == RTN_MARKER_PLOT) return exec_link_plot_render(true, stop);
     return exec_link_solve_step(true, stop);
 }
 

@@ -8,8 +8,8 @@
 
 // ---- the return stack ---------------------------------------------------------------------
 int exec_link_eval_marker() {
-    if (solver_marker_active) return EXEC_MARKER_SOLVER;
-    return plot_marker_active ? EXEC_MARKER_PLOT : 0;
+    if (solver_marker_active) return RTN_MARKER_SOLVER;
+    return plot_marker_active ? RTN_MARKER_PLOT : 0;
 }
 
 bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(marker); }
@@ -20,12 +20,12 @@ void exec_link_resume_after_error() { rtn_resume_after_error(); }
 ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop) = nullptr;
 
 ErrorCode exec_link_solve_step(bool evaluation_failed, bool stop) {
-    if (exec_reentry_hook) return exec_reentry_hook(EXEC_MARKER_SOLVER, evaluation_failed, stop);
+    if (exec_reentry_hook) return exec_reentry_hook(RTN_MARKER_SOLVER, evaluation_failed, stop);
     return solve_step(evaluation_failed, stop);
 }
 
 ErrorCode exec_link_plot_render(bool evaluation_failed, bool stop) {
-    if (exec_reentry_hook) return exec_reentry_hook(EXEC_MARKER_PLOT, evaluation_failed, stop);
+    if (exec_reentry_hook) return exec_reentry_hook(RTN_MARKER_PLOT, evaluation_failed, stop);
     return plot_render(evaluation_failed, stop);
 }
 

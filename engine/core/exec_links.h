@@ -9,14 +9,10 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/rtn.h"   // the marker programs of the frames
 
-// Marker programs of return frames that belong to an evaluation which can
-// recover from some errors.
-constexpr int EXEC_MARKER_SOLVER = -2;
-constexpr int EXEC_MARKER_PLOT = -5;
-
-// EXEC_MARKER_SOLVER or EXEC_MARKER_PLOT when such a marker frame is on the
-// return stack, else 0.
+// RTN_MARKER_SOLVER or RTN_MARKER_PLOT when such a marker frame is on the
+// return stack, else 0: the evaluations that can recover from some errors.
 int exec_link_eval_marker();
 // Pops frames down to and including the nearest solver or plot marker,
 // restoring the stack mode saved in the popped frames' "STK" locals.  *marker

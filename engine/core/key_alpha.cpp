@@ -12,7 +12,7 @@
 //   the key table of menus and commands
 //   key_alpha_keydown
 #include "core/keys.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "core/command_numbers.h"
 
 #include "core/command_table.h"
@@ -41,18 +41,18 @@ bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
 // The character a keypad key types, -1 when it types none.
 int keypad_char(bool shift, int key) {
-    if (shift) return key == 8 ? '%' : key == 9 ? 7 : -1;
+    if (shift) return key == KEY_RCL ? '%' : key == KEY_ROLL_DOWN ? CHAR_PI : -1;
     switch (key) {
-    case 16: return 24;   // exponent mark
-    case 19: case 20: case 21: return '7' + key - 19;
-    case 22: return 0;    // division sign
-    case 24: case 25: case 26: return '4' + key - 24;
-    case 27: return 1;    // multiplication sign
-    case 29: case 30: case 31: return '1' + key - 29;
-    case 32: return '-';
-    case 34: return '0';
-    case 35: return '.';
-    case 37: return '+';
+    case KEY_EXPONENT: return CHAR_EXPONENT;
+    case KEY_7: case KEY_8: case KEY_9: return '7' + key - KEY_7;
+    case KEY_DIV: return CHAR_DIVIDE;
+    case KEY_4: case KEY_5: case KEY_6: return '4' + key - KEY_4;
+    case KEY_MUL: return CHAR_MULTIPLY;
+    case KEY_1: case KEY_2: case KEY_3: return '1' + key - KEY_1;
+    case KEY_SUB: return '-';
+    case KEY_0: return '0';
+    case KEY_RADIX: return '.';
+    case KEY_ADD: return '+';
     default: return -1;
     }
 }
@@ -95,7 +95,7 @@ void type_char(int c, bool first_test, bool shift, int key) {
 void menu_key(bool shift, int key) {
     const MenuDef *m = menu_def(menu_levels[MENU_LEVEL_ALPHA]);
     if (m == nullptr) return disp_beep_error();
-    const MenuItem &item = m->items[key - 1];
+    const MenuItem &item = m->items[key_menu_index(key)];
     if (item.id >= 2 && item.title_length > 0 && !menu_item_is_command(item)) {
         menu_set(MENU_LEVEL_ALPHA, item.id);
         disp_redisplay();
@@ -300,7 +300,7 @@ void key_alpha_keydown(bool shift, int key) {
         key_invoke_command(command);
         return;
     }
-    if (key >= 1 && key <= MENU_KEYS) return menu_key(shift, key);
+    if (key_is_menu(key)) return menu_key(shift, key);
     const int c = keypad_char(shift, key);
     if (c >= 0) return type_char(c, false, shift, key);
     if (!shift && (key == KEY_UP || key == KEY_DOWN)) {

@@ -12,7 +12,7 @@
 //   key_arg_entry_keydown
 //   exec_finish_pending
 #include "core/keys.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "display/disp_show.h"
 #include "core/key_commands.h"
 #include "core/key_menus.h"
@@ -49,16 +49,16 @@ char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
 
 int key_keypad_digit(int key) {
     switch (key) {
-    case 34: return 0;
-    case 29: return 1;
-    case 30: return 2;
-    case 31: return 3;
-    case 24: return 4;
-    case 25: return 5;
-    case 26: return 6;
-    case 19: return 7;
-    case 20: return 8;
-    case 21: return 9;
+    case KEY_0: return 0;
+    case KEY_1: return 1;
+    case KEY_2: return 2;
+    case KEY_3: return 3;
+    case KEY_4: return 4;
+    case KEY_5: return 5;
+    case KEY_6: return 6;
+    case KEY_7: return 7;
+    case KEY_8: return 8;
+    case KEY_9: return 9;
     default: return -1;
     }
 }
@@ -89,20 +89,20 @@ bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 int front() { return menu_levels[MENU_LEVEL_ARG]; }
 bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
 bool alpha_submenu(int id) { return id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST; }
-bool menu_key(int key) { return key >= 1 && key <= 6; }
+bool menu_key(int key) { return key_is_menu(key); }
 bool is_key_label_command(int c) { return c >= CMD_KEY1_GTO && c < CMD_KEY1_XEQ + 9; }
 
 void redraw() { disp_redisplay(); }
 
 // The character a keypad key types while a name is entered, -1 for none.
 int key_name_char(bool shift, int key) {
-    if (shift) return key == 8 ? '%' : key == 9 ? 7 : -1;
+    if (shift) return key == KEY_RCL ? '%' : key == KEY_ROLL_DOWN ? CHAR_PI : -1;
     int d = key_keypad_digit(key);
     if (d >= 0) return '0' + d;
     switch (key) {
-    case KEY_EXPONENT: return 24;
-    case KEY_DIV: return 0;
-    case KEY_MUL: return 1;
+    case KEY_EXPONENT: return CHAR_EXPONENT;
+    case KEY_DIV: return CHAR_DIVIDE;
+    case KEY_MUL: return CHAR_MULTIPLY;
     case KEY_SUB: return '-';
     case KEY_ADD: return '+';
     case KEY_RADIX: return '.';
@@ -226,11 +226,11 @@ void stack_menu_key(bool shift, int key) {
     int id = front();
     if (!shift && key == KEY_BACKSPACE) return cancel(CMD_NULL);
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
-    if (!shift && key == 1 && id == MENUID_IND_ST) {
+    if (!shift && key == KEY_MENU1 && id == MENUID_IND_ST) {
         choose_ind();
         return redraw();
     }
-    int index = id == MENUID_ST ? key - 1 : key - 2;
+    int index = id == MENUID_ST ? key_menu_index(key) : key_menu_index(key) - 1;
     if (!shift && menu_key(key) && index >= 0 && index < 5) return complete_stack("LXYZT"[index]);
     disp_beep_error();
 }
@@ -240,7 +240,7 @@ void assign_key(bool shift, int key) {
     if (row < MENUID_CUSTOM1 || row > MENUID_CUSTOM3) row = MENUID_CUSTOM1;
     if (menu_key(key)) {
         // pending_arg still holds the name chosen for ASSIGN.
-        pending_command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key - 1;
+        pending_command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key_menu_index(key);
         exec_finish_pending(true);
     } else if (!shift && key == KEY_BACKSPACE) {
         cancel(CMD_NULL);
@@ -310,25 +310,25 @@ void open_units() {
 bool catalog_row_key(int section, int k) {
     if (section == CATSECT_TOP) {
         switch (k) {
-        case 1:
+        case KEY_MENU1:
             if (skin_bit(0)) { catalog_set_section(CATSECT_FCN); redraw(); }
             else open_dirs();
             break;
-        case 2: catalog_set_section(CATSECT_PGM); redraw(); break;
-        case 3: open_if_any(CATSECT_REAL); break;
-        case 4: open_if_any(CATSECT_CPX); break;
-        case 5: open_if_any(CATSECT_MAT); break;
+        case KEY_MENU2: catalog_set_section(CATSECT_PGM); redraw(); break;
+        case KEY_MENU3: open_if_any(CATSECT_REAL); break;
+        case KEY_MENU4: open_if_any(CATSECT_CPX); break;
+        case KEY_MENU5: open_if_any(CATSECT_MAT); break;
         default: if (skin_bit(1)) open_mem(); else open_units(); break;
         }
         return true;
     }
     if (section == CATSECT_TOP_2) {
         switch (k) {
-        case 1: open_if_any(CATSECT_LIST); break;
-        case 2: open_if_any(CATSECT_EQN); break;
-        case 3: disp_beep_error(); break;
-        case 4: open_if_any(CATSECT_OTHER); break;
-        case 5:
+        case KEY_MENU1: open_if_any(CATSECT_LIST); break;
+        case KEY_MENU2: open_if_any(CATSECT_EQN); break;
+        case KEY_MENU3: disp_beep_error(); break;
+        case KEY_MENU4: open_if_any(CATSECT_OTHER); break;
+        case KEY_MENU5:
             if (!skin_bit(0)) { catalog_set_section(CATSECT_FCN); redraw(); }
             else open_dirs();
             break;
@@ -343,8 +343,8 @@ bool catalog_row_key(int section, int k) {
                                    {CATSECT_UNITS_3, CATSECT_UNITS_3_FIRST}};
     for (const auto &l : leads) {
         if (l[0] != section) continue;
-        if (section == CATSECT_UNITS_3 && k >= 5) disp_beep_error();
-        else { catalog_set_section(l[1] + k - 1); redraw(); }
+        if (section == CATSECT_UNITS_3 && k >= KEY_MENU5) disp_beep_error();
+        else { catalog_set_section(l[1] + key_menu_index(k)); redraw(); }
         return true;
     }
     return false;
@@ -355,14 +355,15 @@ void catalog_pick(int section, int k) {
         char labels[6][8];
         int lengths[6], row, rows;
         catalog_get_unit_row(section, labels, lengths, &row, &rows);
-        if (lengths[k - 1] < 1 || lengths[k - 1] > 7) return disp_beep_error();
-        set_name_arg(labels[k - 1], lengths[k - 1]);
+        const int i = key_menu_index(k);
+        if (lengths[i] < 1 || lengths[i] > 7) return disp_beep_error();
+        set_name_arg(labels[i], lengths[i]);
         pending_arg.kind = AK_NAME;
         exec_finish_pending(true);
         return;
     }
     int dir = 0, item = -1;
-    if (!catalog_get_key_item(k - 1, &dir, &item)) return disp_beep_error();
+    if (!catalog_get_key_item(key_menu_index(k), &dir, &item)) return disp_beep_error();
     if (item < 0) {
         catalog_set_section(item == -2 ? CATSECT_EXT_0_CMP : CATSECT_EXT_X_CMP);
         return redraw();
@@ -452,9 +453,9 @@ void variable_menu_key(bool shift, int key) {
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
     if (id == MENUID_VARMENU) {
         if (menu_key(key)) {
-            int n = varmenu_key_lengths[key - 1];
+            int n = varmenu_key_lengths[key_menu_index(key)];
             if (n <= 0) return disp_beep_error();
-            set_name_arg(varmenu_key_labels[key - 1], n);
+            set_name_arg(varmenu_key_labels[key_menu_index(key)], n);
             exec_finish_pending(false);
         } else if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
             if (varmenu_rows > 1) {
@@ -470,10 +471,10 @@ void variable_menu_key(bool shift, int key) {
     static const char *const tvm[] = {"N", "I%YR", "PV", "PMT", "FV", "P/YR"};
     if (!menu_key(key)) return disp_beep_error();
     if (id == MENUID_INTEG_PARAMS) {
-        if (key > 3) return disp_beep_error();
-        return complete_fixed_name(integ[key - 1]);
+        if (key > KEY_MENU3) return disp_beep_error();
+        return complete_fixed_name(integ[key_menu_index(key)]);
     }
-    complete_fixed_name(tvm[key - 1]);
+    complete_fixed_name(tvm[key_menu_index(key)]);
 }
 
 // ---- name mode --------------------------------------------------------------------------------
@@ -521,7 +522,7 @@ int name_char_of(bool shift, int key) {
     if (menu_key(key)) {
         const MenuDef *m = menu_def(front());
         if (m == nullptr) return -1;
-        const MenuItem &item = m->items[key - 1];
+        const MenuItem &item = m->items[key_menu_index(key)];
         if (item.id >= 2 && item.id < MENU_COUNT && item.title_length > 0) {
             menu_set(MENU_LEVEL_ARG, item.id);
             return -2;
@@ -693,7 +694,7 @@ void numeric_key(bool shift, int key) {
     int c = arg_entry_command, t = arg_entry_type;
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
     if (front() == MENUID_IND) {
-        if (!shift && key == 1) {
+        if (!shift && key == KEY_MENU1) {
             arg_entry_command = CMD_GTO;
             arg_entry_type = ARG_LABEL;
             choose_ind();
@@ -773,7 +774,7 @@ void numeric_key(bool shift, int key) {
 bool lbl_first_char_key(bool shift, int key) {
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return true;
     if (menu_key(key)) return true;
-    if (shift) return key == 8 || key == 9;
+    if (shift) return key == KEY_RCL || key == KEY_ROLL_DOWN;
     static const int keys[] = {KEY_EXPONENT, KEY_UP, KEY_DOWN, KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD, KEY_RADIX};
     for (int k : keys)
         if (k == key) return true;

@@ -11,7 +11,7 @@
 //   top rows and sections
 //   DIRS
 //   rows, EXIT and key_catalog_keydown
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "core/command_numbers.h"
 #include "display/disp_show.h"
 #include "vornak_engine.h"

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vornak_chars.h"
+
 namespace {
 
 struct CodeMap {
@@ -37,7 +39,7 @@ unsigned char map_code(uint32_t p) {
         if (code_map[mid].code == p) return code_map[mid].ch;
         if (code_map[mid].code < p) lo = mid + 1; else hi = mid - 1;
     }
-    return 31;
+    return CHAR_SELECT_MARK;
 }
 
 // Next code point from text[*i..end); false at the end.  Malformed bytes are skipped.
@@ -93,8 +95,8 @@ struct Output {
         if (full()) return;
         at(length++) = c;
         if (c != ']') return;
-        if (ends_with("[LF]", 4)) { length -= 4; at(length++) = 10; }
-        else if (ends_with("[ESC]", 5)) { length -= 5; at(length++) = 27; }
+        if (ends_with("[LF]", 4)) { length -= 4; at(length++) = CHAR_LINE_FEED; }
+        else if (ends_with("[ESC]", 5)) { length -= 5; at(length++) = CHAR_ESCAPE; }
     }
 };
 
@@ -115,11 +117,11 @@ int key_utf8_to_charset(char *out, int n, const char *text, int length) {
         if ((p >= 0x300 && p <= 0x36F) || (p >= 0x200B && p <= 0x200D)) {
             if (o.length > 0) {
                 char &last = o.at(o.length - 1);
-                if (p == 0x308 && last == 'A') last = 22;
-                else if (p == 0x308 && last == 'O') last = 28;
-                else if (p == 0x308 && last == 'U') last = 29;
-                else if (p == 0x30A && last == 'A') last = 20;
-                else if (p == 0x303 && last == 'N') last = 21;
+                if (p == 0x308 && last == 'A') last = CHAR_A_DIAERESIS;
+                else if (p == 0x308 && last == 'O') last = CHAR_O_DIAERESIS;
+                else if (p == 0x308 && last == 'U') last = CHAR_U_DIAERESIS;
+                else if (p == 0x30A && last == 'A') last = CHAR_ANGSTROM;
+                else if (p == 0x303 && last == 'N') last = CHAR_N_TILDE;
             }
             continue;
         }
@@ -131,7 +133,7 @@ int key_utf8_to_charset(char *out, int n, const char *text, int length) {
                 o.put(static_cast<char>(hex_digit(a) * 16 + hex_digit(b)));
                 i = j;
             } else {
-                o.put(31);
+                o.put(static_cast<char>(CHAR_SELECT_MARK));
             }
             continue;
         }

@@ -37,7 +37,6 @@ int prgm_text_length = 0;
 char prgm_text[PRGM_TEXT_CAPACITY];
 
 // ---- small helpers ------------------------------------------------------------------------------
-int key_menu_index(int key) { return key >= 1 && key <= 6 ? key - 1 : -1; }
 
 void key_set_alpha_entry(bool on) { alpha_entry_active = on; }
 

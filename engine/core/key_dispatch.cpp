@@ -8,7 +8,7 @@
 //   stepping keys and the catalogue rings
 //   key_dispatch_keydown
 #include "core/keys.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 
 #include "core/eng.h"
 #include "core/entry.h"
@@ -54,7 +54,7 @@ int key_command_to_key(int command) {
 }
 
 int key_table_command(bool shift, int key) {
-    int code = shift ? key + 37 : key;
+    int code = key_shifted_if(key, shift);
     for (const KeyCommandPair *p = key_command_table; p->key != 0; p++)
         if (p->key == code) return p->command;
     return -1;
@@ -87,7 +87,7 @@ static void answer_getkey(bool shift, int key) {
             return;
         }
     } else if (shift) {
-        key += 37;
+        key = key_shifted(key);
     }
     RealValue *v = val_new_real(real_from_int(key));
     if (v != nullptr && stack_push(v) == E_NONE) {
@@ -96,7 +96,7 @@ static void answer_getkey(bool shift, int key) {
         disp_show_error(E_INSUFFICIENT_MEMORY);
         eng_set_running(false);
     }
-    if (key == KEY_RUN_STOP || (!getkey1_mode && (key == KEY_EXIT || key == KEY_EXIT + 37)))
+    if (key == KEY_RUN_STOP || (!getkey1_mode && (key == KEY_EXIT || key == key_shifted(KEY_EXIT))))
         eng_set_running(false);
     getkey_waiting = false;
     if (!exec_program_running()) disp_redisplay();
@@ -180,7 +180,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
     pending_command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
         if (!alpha_menu_frontmost()) return;
-    } else if (key < 1 || (key > 37 && key < KEY_COMMAND_BASE)) {
+    } else if (key < KEY_MENU1 || (key > KEY_LAST && key < KEY_COMMAND_BASE)) {
         disp_beep_error();
         return;
     }

@@ -10,7 +10,7 @@
 //   keys during an entry and completing it
 //   editing
 #include "core/keys.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 
 #include <cstring>
 #include <string>
@@ -30,8 +30,8 @@
 #include "numbers/stack.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
+#include "vornak_chars.h"
 
-constexpr char CHAR_EXP = 24;
 constexpr char UNIT_MARK = '_';
 
 
@@ -46,14 +46,14 @@ static char group_mark() { return flag_is_set(FLAG_DECIMAL_POINT) ? ',' : '.'; }
 // ---- entry keys -------------------------------------------------------------------------------
 bool key_base_digit_ok(bool shift, int key, bool *disabled) {
     *disabled = false;
-    if (menu_top_id() == MENUID_BASE_HEX && key >= 1 && key <= 6) return true;
+    if (menu_top_id() == MENUID_BASE_HEX && key_is_menu(key)) return true;
     if (shift) return false;
     int base = base_get_mode();
     switch (key) {
-    case 34: case 29: return true;
+    case KEY_0: case KEY_1: return true;
     case KEY_EXPONENT: case KEY_RADIX: *disabled = base != 10; return true;
-    case 19: case 24: case 25: case 26: case 30: case 31: *disabled = base == 2; return true;
-    case 20: case 21: *disabled = base == 2 || base == 8; return true;
+    case KEY_7: case KEY_4: case KEY_5: case KEY_6: case KEY_2: case KEY_3: *disabled = base == 2; return true;
+    case KEY_8: case KEY_9: *disabled = base == 2 || base == 8; return true;
     default: return false;
     }
 }
@@ -61,7 +61,7 @@ bool key_base_digit_ok(bool shift, int key, bool *disabled) {
 static int digit_value(int key) {
     int d = key_keypad_digit(key);
     if (d >= 0) return d;
-    return key >= 1 && key <= 6 ? 9 + key : -1;
+    return key_is_menu(key) ? 10 + key_menu_index(key) : -1;   // the hex digits A-F
 }
 
 // ---- text helpers and the value -------------------------------------------------------------------
@@ -116,7 +116,7 @@ bool key_group_digits(char *text, int *length, int capacity) {
     for (int i = 0; i < *length && n < ENTRY_BUFFER_SIZE; i++)
         if (text[i] != sep) plain[n++] = text[i];
     int digits = 0;
-    while (digits < n && plain[digits] != mark && plain[digits] != CHAR_EXP) digits++;
+    while (digits < n && plain[digits] != mark && plain[digits] != CHAR_EXPONENT) digits++;
     int start = n > 0 && plain[0] == '-' ? 1 : 0;
     int d = digits - start;
     int extra = flag_is_set(FLAG_GROUPING) && d > 3 ? (d - 1) / 3 : 0;
@@ -230,7 +230,7 @@ bool key_entry_start(bool shift, int key) {
 bool key_entry_continues(bool shift, int key) {
     bool disabled;
     int base = base_get_mode();
-    if (base == 16 && key == 1 && menu_top_id() == MENUID_BASE) return true;   // opens A..F
+    if (base == 16 && key == KEY_MENU1 && menu_top_id() == MENUID_BASE) return true;   // opens A..F
     if (key_base_digit_ok(shift, key, &disabled)) return true;
     if (!shift && key == KEY_SIGN && base == 10 && !key_base_arith_active()) return true;
     if (!shift && key == KEY_BACKSPACE) return true;
@@ -373,8 +373,8 @@ static void unit_keydown(bool shift, int key) {
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
     if (key == KEY_BACKSPACE) return backspace(shift, key);
     const MenuDef *menu = menu_def(menu_levels[MENU_LEVEL_ARG]);
-    if (key >= 1 && key <= 6 && menu != nullptr) {
-        const MenuItem &item = menu->items[key - 1];
+    if (key_is_menu(key) && menu != nullptr) {
+        const MenuItem &item = menu->items[key_menu_index(key)];
         if (item.id >= 2 && item.id < MENU_COUNT && item.title_length > 0) {
             menu_set(MENU_LEVEL_ARG, item.id);
             disp_redisplay();
@@ -408,20 +408,21 @@ static void unit_keydown(bool shift, int key) {
         return;
     }
     if (shift) {
-        if (key == 8) return append_unit_char('%');
-        if (key == 9) return append_unit_char(7);
+        if (key == KEY_RCL) return append_unit_char('%');
+        if (key == KEY_ROLL_DOWN) return append_unit_char(CHAR_PI);
         return disp_beep_error();
     }
     static const struct { int key; char c; } typed[] = {
-        {16, CHAR_EXP}, {19, '7'}, {20, '8'}, {21, '9'}, {22, 0},   {24, '4'}, {25, '5'}, {26, '6'},
-        {27, 1},        {29, '1'}, {30, '2'}, {31, '3'}, {32, '-'}, {34, '0'}, {35, '.'}, {37, '+'}};
+        {KEY_EXPONENT, CHAR_EXPONENT}, {KEY_7, '7'}, {KEY_8, '8'}, {KEY_9, '9'}, {KEY_DIV, CHAR_DIVIDE},
+        {KEY_4, '4'}, {KEY_5, '5'}, {KEY_6, '6'}, {KEY_MUL, CHAR_MULTIPLY}, {KEY_1, '1'}, {KEY_2, '2'},
+        {KEY_3, '3'}, {KEY_SUB, '-'}, {KEY_0, '0'}, {KEY_RADIX, '.'}, {KEY_ADD, '+'}};
     for (const auto &t : typed)
         if (t.key == key) return append_unit_char(t.c);
     disp_beep_error();
 }
 
 static void sign_change() {
-    int mark = entry_find(CHAR_EXP);
+    int mark = entry_find(CHAR_EXPONENT);
     if (mark < 0) {
         if (entry_length == 1 && entry_buffer[0] == '-') {
             if (!program_mode() && stack_top >= 0) {
@@ -449,7 +450,7 @@ static void sign_change() {
 }
 
 static void exponent() {
-    if (entry_find(CHAR_EXP) >= 0) return;
+    if (entry_find(CHAR_EXPONENT) >= 0) return;
     if (!entry_has_nonzero_digit()) {
         bool minus = entry_length > 0 && entry_buffer[0] == '-';
         bool radix = entry_find(radix_mark()) >= 0;
@@ -458,7 +459,7 @@ static void exponent() {
         entry_append('1');
         if (radix) entry_append(radix_mark());
     }
-    entry_append(CHAR_EXP);
+    entry_append(CHAR_EXPONENT);
     recompute_value();
 }
 
@@ -478,7 +479,7 @@ static void radix() {
         entry_append(radix_mark());
         return recompute_value();
     }
-    if (entry_find(radix_mark()) >= 0 || entry_find(CHAR_EXP) >= 0) return;
+    if (entry_find(radix_mark()) >= 0 || entry_find(CHAR_EXPONENT) >= 0) return;
     if (entry_append(radix_mark())) recompute_value();
 }
 
@@ -526,7 +527,7 @@ void key_entry_keydown(bool shift, int key) {
         return;
     }
     if (entry_unit_pos >= 0 && alpha_menu_frontmost()) return unit_keydown(shift, key);
-    if (base_get_mode() == 16 && key == 1 && menu_top_id() == MENUID_BASE) {
+    if (base_get_mode() == 16 && key == KEY_MENU1 && menu_top_id() == MENUID_BASE) {
         key_entry_keydown(false, -1);
         return;
     }
@@ -537,7 +538,7 @@ void key_entry_keydown(bool shift, int key) {
     if (key == KEY_RADIX && shift) return unit_mark();
     if (key == KEY_EXPONENT) return exponent();
     if (key == KEY_RADIX) return radix();
-    if (menu_top_id() == MENUID_BASE_HEX && key >= 1 && key <= 6) return digit(shift, key);
+    if (menu_top_id() == MENUID_BASE_HEX && key_is_menu(key)) return digit(shift, key);
     bool disabled;
     if (key_base_digit_ok(shift, key, &disabled) && !disabled) digit(shift, key);
 }

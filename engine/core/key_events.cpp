@@ -8,7 +8,7 @@
 //   key up
 //   the timeouts and repeat
 #include "core/keys.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 //   application menus with keys of their own
 //   generic items, rows and EXIT
 //   key_menu_keydown
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "core/command_numbers.h"
 #include <cstring>
 

@@ -7,7 +7,7 @@
 //   deleting a program line
 //   the keys outside menus
 //   key_normal_keydown
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "core/command_numbers.h"
 #include "display/disp_show.h"
 #include <cstring>
@@ -117,38 +117,38 @@ static int arith_command(int key) {
 // The command of an unshifted key; -1 none, -2 handled here.
 static int unshifted_key(int key) {
     static const int plain[13] = {-1, 144, 24, 22, 18, 20, CMD_XEQ, 29, 34, 3, 12, 13, 14};
-    if (key >= 1 && key <= 12) return plain[key];
+    if (key >= KEY_MENU1 && key <= KEY_TAN) return plain[key];
     bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     switch (key) {
-    case 13: return dynamic ? CMD_DUP : CMD_ENTER;
+    case KEY_ENTER: return dynamic ? CMD_DUP : CMD_ENTER;
     case 14: return 2;
     case 15: return key_base_arith_active() ? 222 : 4;
-    case 17: return dynamic ? CMD_DROP : CMD_CLX;
-    case 22: case 27: case 32: case 37: return arith_command(key);
-    case 23: return CMD_SST;
-    case 33:
+    case KEY_BACKSPACE: return dynamic ? CMD_DROP : CMD_CLX;
+    case KEY_DIV: case KEY_MUL: case KEY_SUB: case KEY_ADD: return arith_command(key);
+    case KEY_DOWN: return CMD_SST;
+    case KEY_EXIT:
         key_trace_name("EXIT");
         input_active = 0;
         pending_command = PENDING_CANCELLED;
         return -2;
-    case 36: return CMD_RUN;
+    case KEY_RUN_STOP: return CMD_RUN;
     default: return -1;
     }
 }
 
 static int shifted_key(int key) {
     static const int plain[15] = {-1, 145, 25, 23, 19, 21, CMD_GTO, 28, 26, 27, 15, 16, 17, -1, 9};
-    if (key >= 1 && key <= 14) return plain[key];
+    if (key >= KEY_MENU1 && key <= KEY_SWAP) return plain[key];
     switch (key) {
-    case 15: show_main(MENUID_MODES1, "MODES"); break;
-    case 16: show_main(MENUID_DISP1, "DISP"); break;
-    case 17: show_main(MENUID_CLEAR1, "CLEAR"); break;
-    case 19: key_select_solve_program(true); break;
-    case 20: key_select_solve_program(false); break;
-    case 21: show_app_menu("MATRIX", MENUID_MATRIX1); disp_redisplay(); break;
-    case 22: show_app_menu("STAT", MENUID_STAT1); disp_redisplay(); break;
-    case 23: return CMD_SST;
-    case 24:
+    case KEY_SIGN: show_main(MENUID_MODES1, "MODES"); break;
+    case KEY_EXPONENT: show_main(MENUID_DISP1, "DISP"); break;
+    case KEY_BACKSPACE: show_main(MENUID_CLEAR1, "CLEAR"); break;
+    case KEY_7: key_select_solve_program(true); break;
+    case KEY_8: key_select_solve_program(false); break;
+    case KEY_9: show_app_menu("MATRIX", MENUID_MATRIX1); disp_redisplay(); break;
+    case KEY_DIV: show_app_menu("STAT", MENUID_STAT1); disp_redisplay(); break;
+    case KEY_DOWN: return CMD_SST;
+    case KEY_4:
         show_app_menu("BASE", MENUID_BASE);
         if (menu_levels[MENU_LEVEL_APP] == MENUID_BASE) {
             menu_set_exit_kind(MENU_EXIT_BASE);
@@ -156,23 +156,23 @@ static int shifted_key(int key) {
             disp_redisplay();
         }
         break;
-    case 25: show_main(MENUID_CONVERT1, "CONVERT"); break;
-    case 26: show_main(MENUID_FLAGS, "FLAGS"); break;
-    case 27: show_main(MENUID_PROB, "PROB"); break;
+    case KEY_5: show_main(MENUID_CONVERT1, "CONVERT"); break;
+    case KEY_6: show_main(MENUID_FLAGS, "FLAGS"); break;
+    case KEY_MUL: show_main(MENUID_PROB, "PROB"); break;
     case 29: return 162;
-    case 30:
+    case KEY_2:
         if (!program_mode()) return CMD_CUSTOM;
         pending_command = CMD_CUSTOM;
         pending_arg = CommandArg{};
         break;
-    case 31: show_main(MENUID_PGM_FCN1, "PGM.FCN"); break;
-    case 32: show_main(MENUID_PRINT1, "PRINT"); break;
-    case 34:
+    case KEY_3: show_main(MENUID_PGM_FCN1, "PGM.FCN"); break;
+    case KEY_SUB: show_main(MENUID_PRINT1, "PRINT"); break;
+    case KEY_0:
         if (disp_skin_flags & 4) return CMD_TVM;
         show_main(MENUID_TOP_FCN, "TOP.FCN");
         break;
-    case 35: show_x(); break;
-    case 37: show_main(MENUID_CATALOG, "CATALOG"); break;
+    case KEY_RADIX: show_x(); break;
+    case KEY_ADD: show_main(MENUID_CATALOG, "CATALOG"); break;
     default: return -1;
     }
     return -2;

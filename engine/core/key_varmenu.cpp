@@ -8,7 +8,7 @@
 //   the variable menu
 //   integration limits and TVM
 //   key_varmenu_keydown
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "core/command_numbers.h"
 #include <cstring>
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
+#include "vornak_keys.h"
 
 // ---- the pending command -------------------------------------------------------------
 // pending_command holds a command number (run on key up with pending_arg) or
@@ -44,12 +45,12 @@ extern bool base_keys_active;
 
 // ---- dispatch and the keypad table -----------------------------------------------------
 struct KeyCommandPair {
-    int16_t key;       // shifted keys as 37 + k
+    int16_t key;       // shifted keys as key_shifted(k)
     int16_t command;
 };
 extern const KeyCommandPair key_command_table[];   // ended by {0, -1}
 int key_command_to_key(int command);               // 0 when no key runs it
-// The command a key of the table carries, -1 when none (shift gives 37 + k).
+// The command a key of the table carries, -1 when none (shift looks up key_shifted(key)).
 int key_table_command(bool shift, int key);
 // Hands one key to the handler of the current mode; *repeat gets the repeat
 // kind the key armed.
@@ -77,7 +78,6 @@ void key_arg_entry_keydown(bool shift, int key);
 void key_alpha_keydown(bool shift, int key);
 void key_invoke_command(int command);
 bool key_base_arith_active();
-int key_menu_index(int key);   // 0-5 for keys 1-6, else -1
 int key_keypad_digit(int key); // the digit key's value, -1 for other keys
 void key_sst();
 void key_bst();

@@ -20,6 +20,7 @@
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
+#include "vornak_chars.h"
 
 // ---- escapes, tokens and small tests -------------------------------------------------------
 namespace {
@@ -45,8 +46,11 @@ bool token_is(const char *s, int start, int end, const char *word) {
     return end - start == n && std::memcmp(s + start, word, n) == 0;
 }
 
-// The comparison character of X?NN? and 0??: code 9 (<=), 11 (>=), 12 (!=), <, =, >.
-bool is_comparison_char(char c) { return c == 9 || c == 11 || c == 12 || c == '<' || c == '=' || c == '>'; }
+// The comparison character of X?NN? and 0??: less-or-equal, greater-or-equal, not-equal, <, =, >.
+bool is_comparison_char(char c) {
+    return c == CHAR_LESS_EQUAL || c == CHAR_GREATER_EQUAL || c == CHAR_NOT_EQUAL || c == '<' || c == '=' ||
+           c == '>';
+}
 
 }  // namespace
 
@@ -166,7 +170,7 @@ int copy_literal(const char *s, int start, int end, char *out) {
             if (unit) break;
             unit = true;
         } else if (!unit) {
-            if (c == 'e' || c == 24) c = 'E';
+            if (c == 'e' || c == CHAR_EXPONENT) c = 'E';
             else if (c == ',') c = '.';
         }
         out[n++] = c;
@@ -188,7 +192,7 @@ void store_number(const char *literal) {
 }
 
 bool starts_number(char c) {
-    return clip_is_digit(c) || c == '-' || c == '.' || c == ',' || c == 'E' || c == 'e' || c == 24;
+    return clip_is_digit(c) || c == '-' || c == '.' || c == ',' || c == 'E' || c == 'e' || c == CHAR_EXPONENT;
 }
 
 // ---- arguments: general and label ----------------------------------------------------------------
@@ -411,7 +415,7 @@ void import_command(const Line &l, int c) {
         int n = copy_literal(s, a, b < a + 49 ? b : a + 49, literal);
         if (std::strchr(literal, '_') == nullptr && std::strchr(literal, 'E') == nullptr) {
             int e0, e1;
-            if (clip_scan_token(s, b, l.n, &e0, &e1) && (s[e0] == 'E' || s[e0] == 'e' || s[e0] == 24)) {
+            if (clip_scan_token(s, b, l.n, &e0, &e1) && (s[e0] == 'E' || s[e0] == 'e' || s[e0] == CHAR_EXPONENT)) {
                 int i = e0 + 1;
                 if (i < e1 && s[i] == '-') i++;
                 bool digits = i < e1;
@@ -592,7 +596,7 @@ void import_line(char *s, int n) {
         while (r < n && is_blank(s[r])) r++;
         bool separated = r > p;
         int marker = -1;
-        if (r < n && (s[r] == '>' || s[r] == 6)) {
+        if (r < n && (s[r] == '>' || s[r] == CHAR_LINE_MARK)) {
             marker = r++;
             separated = true;
             while (r < n && is_blank(s[r])) r++;
@@ -612,7 +616,7 @@ void import_line(char *s, int n) {
         c = r;
     }
     // String literals, plain or appending.
-    if (s[c] == '"' || ((s[c] == 127 || s[c] == '+') && c + 1 < n && s[c + 1] == '"')) {
+    if (s[c] == '"' || ((s[c] == CHAR_APPEND || s[c] == '+') && c + 1 < n && s[c + 1] == '"')) {
         int start = c + 1;
         if (s[c] != '"') s[start] = 127;
         int limit = n - start < 16 ? n - start : 16;

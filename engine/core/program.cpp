@@ -279,7 +279,7 @@ bool same_as_canonical(const char *typed, int typed_length, const char *canonica
     for (int i = 0; i < typed_length; i++) {
         char t = typed[i], c = canonical[i];
         if (t == c) continue;
-        if (c == CHAR_EXPONENT_MARK && (t == 'E' || t == 'e')) continue;
+        if (c == CHAR_EXPONENT && (t == 'E' || t == 'e')) continue;
         if ((t == '.' || t == ',') && (c == '.' || c == ',')) continue;
         return false;
     }
@@ -349,7 +349,7 @@ void copy_literal_text(uint8_t *to, const char *text, int length) {
     for (int i = 0; i < length; i++) {
         char c = text[i];
         if (c == other) c = current;
-        else if (c == 'E' || c == 'e') c = CHAR_EXPONENT_MARK;
+        else if (c == 'E' || c == 'e') c = CHAR_EXPONENT;
         to[i] = static_cast<uint8_t>(c);
     }
     to[length] = 0;

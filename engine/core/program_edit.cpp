@@ -24,11 +24,11 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "vornak_chars.h"
 
 namespace {
 
 constexpr int EQUATION_DIR = 1;
-constexpr char APPEND_MARK = 127;
 
 // ---- checks shared by the editing commands --------------------------------------------
 // The program prog_pos names may be edited by a command: it lies in the
@@ -235,7 +235,7 @@ ErrorCode prog_alpha_to_line(bool append) {
         return E_NONE;
     }
     int chunk = append ? 14 : 15;
-    const bool clear_first = !append && (alpha_buffer[0] == APPEND_MARK || (alpha_buffer[0] & 0x80));
+    const bool clear_first = !append && (alpha_buffer[0] == CHAR_APPEND || (alpha_buffer[0] & 0x80));
     if (clear_first) chunk = 14;
     // Exact room: CLA, then per string step its head, length byte, the
     // append mark when it has one and its characters.
@@ -252,7 +252,7 @@ ErrorCode prog_alpha_to_line(bool append) {
         CommandArg a;
         a.kind = AK_NAME;
         int at = 0;
-        if (chunk == 14) a.payload.text[at++] = APPEND_MARK;
+        if (chunk == 14) a.payload.text[at++] = CHAR_APPEND;
         std::memcpy(a.payload.text + at, alpha_buffer + pos, n);
         a.length = static_cast<uint16_t>(at + n);
         if (!insert_after(CMD_STRING, a)) return E_INSUFFICIENT_MEMORY;

@@ -131,7 +131,7 @@ int number_digits(const CommandArg &a, const char *kept, uint8_t *out, int room)
         const char c = *text;
         if (c >= '0' && c <= '9') out[n++] = static_cast<uint8_t>(0x10 + (c - '0'));
         else if (c == '.' || c == ',') out[n++] = 0x1A;
-        else if (c == CHAR_EXPONENT_MARK) out[n++] = 0x1B;
+        else if (c == CHAR_EXPONENT) out[n++] = 0x1B;
         else if (c == '-') out[n++] = 0x1C;
     }
     return n;

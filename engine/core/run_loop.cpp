@@ -37,20 +37,20 @@ bool key_queue_empty() { return key_queue.read == key_queue.write; }
 bool key_queue_push(int key, bool shifted) {
     int next = (key_queue.write + 1) % KEY_QUEUE_SLOTS;
     if (next == key_queue.read) return false;
-    key_queue.keys[key_queue.write] = shifted ? -key : key;
+    key_queue.keys[key_queue.write] = key_queue_entry(key, shifted);
     key_queue.write = next;
     return true;
 }
 
-bool key_queue_pop(int *key) {
+bool key_queue_pop(int *entry) {
     if (key_queue_empty()) return false;
-    *key = key_queue.keys[key_queue.read];
+    *entry = key_queue.keys[key_queue.read];
     key_queue.read = (key_queue.read + 1) % KEY_QUEUE_SLOTS;
     return true;
 }
 
 bool key_code_is_valid(int key) {
-    return (key >= 1 && key <= 37) || (key >= KEY_CHAR_BASE && key < KEY_CHAR_BASE + 256) ||
+    return key_is_keypad(key) || (key >= KEY_CHAR_BASE && key < KEY_CHAR_BASE + 256) ||
            (key >= KEY_COMMAND_BASE && command_is_valid(key - KEY_COMMAND_BASE));
 }
 
@@ -85,7 +85,7 @@ void key_trace_equation_line(int offset) {
     char line[24];
     for (int i = 0; i < width; i++) {
         const int t = i < before ? p - before + i : p + i - before - 1;
-        line[i] = i == before ? '\6' : t >= 0 && t < length ? text[t] : ' ';
+        line[i] = i == before ? CHAR_LINE_MARK : t >= 0 && t < length ? text[t] : ' ';
     }
     print_line(line, width, true);
 }
@@ -162,7 +162,7 @@ static bool keydown_idle(int key, int *repeat) {
     if (key_queue_pop(&queued)) {
         if (getkey_waiting && exec_program_running()) eng_update_annunciators(-1, -1, -1, 1, -1, -1);
         int ignored;
-        key_dispatch_keydown(queued < 0 ? -queued : queued, queued < 0, &ignored);
+        key_dispatch_keydown(key_queue_entry_key(queued), key_queue_entry_shifted(queued), &ignored);
         eng_keyup();
         if (key != KEY_TICK) {
             key_queue_push(key, shift_state);
@@ -245,11 +245,10 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
 
 // ---- GETKEYA and aborting a long operation -------------------------------------------------------
 int key_next_queued() {
-    int k;
-    if (!key_queue_pop(&k)) return 0;
-    bool shifted = k < 0;
-    if (shifted) k = -k;
-    if (k < KEY_COMMAND_BASE) return shifted ? k + 37 : k;
+    int entry;
+    if (!key_queue_pop(&entry)) return 0;
+    const int k = key_queue_entry_key(entry);
+    if (k < KEY_COMMAND_BASE) return key_shifted_if(k, key_queue_entry_shifted(entry));
     int key = key_command_to_key(k - KEY_COMMAND_BASE);
     if (key == 0) run_beep();
     return key;

@@ -8,11 +8,14 @@
 #include <cstdint>
 
 #include "core/continuation.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 
 // 16 slots hold at most 15 keys: one stays free to tell full from empty.
-// A shifted key is stored negated.
 constexpr int KEY_QUEUE_SLOTS = 16;
+// A slot holds a shifted key negated (state files keep the slots so).
+constexpr int32_t key_queue_entry(int key, bool shifted) { return shifted ? -key : key; }
+constexpr int key_queue_entry_key(int32_t entry) { return entry < 0 ? -entry : entry; }
+constexpr bool key_queue_entry_shifted(int32_t entry) { return entry < 0; }
 // A code a key event can carry: 1-37 the keypad, 1024 + a calculator
 // character, 2048 + a command number.
 bool key_code_is_valid(int key);
@@ -36,8 +39,9 @@ extern bool run_indicator_due;
 bool key_queue_empty();
 // false when the queue is full (the key is dropped).
 bool key_queue_push(int key, bool shifted);
-// The oldest key (negative = shifted); false when empty.
-bool key_queue_pop(int *key);
+// The oldest slot as stored (key_queue_entry_key and key_queue_entry_shifted
+// read it); false when empty.
+bool key_queue_pop(int *entry);
 void key_queue_clear();
 
 // Tracing an equation's program: prints the equation text around the place
@@ -54,7 +58,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat);
 // GETKEY waits, PSE pauses or the slice is over.  At least one step runs.
 void exec_run_loop();
 void exec_set_step_offset(int offset);
-// The next queued key for GETKEYA: 37 + k for a shifted key, the keypad key
+// The next queued key for GETKEYA: key_shifted(k) for a shifted key, the keypad key
 // of a queued command; 0 when empty or when no key carries the command.
 int key_next_queued();
 // Aborts the Continuation (EXIT): it is called with interrupted set.

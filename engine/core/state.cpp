@@ -349,7 +349,7 @@ bool read_globals() {
     // code no key could send empties the queue rather than reach them.
     for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
         const int32_t k = key_queue.keys[i];
-        if (k == INT32_MIN || !key_code_is_valid(k < 0 ? -k : k)) {
+        if (k == INT32_MIN || !key_code_is_valid(key_queue_entry_key(k))) {
             key_queue_clear();
             break;
         }

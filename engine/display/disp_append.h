@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include "vornak_chars.h"
 
-constexpr unsigned char CHAR_ELLIPSIS = 26;
 
 void disp_append_char(char *buf, int size, int *pos, char c);
 // Returns count: the bytes offered, not those stored.

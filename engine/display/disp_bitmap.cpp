@@ -362,7 +362,7 @@ void disp_tick_run_indicator() {
         disp_draw_char(disp_run_col, 0, ' ');
         disp_run_col = (disp_run_col + 1) % disp_cols;
     }
-    disp_draw_char(disp_run_col, 0, CHAR_RUN_MARK);
+    disp_draw_char(disp_run_col, 0, CHAR_LINE_MARK);
     disp_flush();
 }
 

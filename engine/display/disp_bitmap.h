@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "numbers/real.h"
+#include "vornak_chars.h"
 
 constexpr int MESSAGE_ROWS_GRAPHICS = 9999;  // graphics own the whole display
 constexpr int DISP_MIN_ROWS = 2;
@@ -25,8 +26,6 @@ constexpr int DISP_MAX_ROWS = 99;    // the most the layout commands ask for
 constexpr int DISP_MAX_COLS = 999;
 
 // Calculator characters the drawing code itself names.
-constexpr unsigned char CHAR_RUN_MARK = 6;   // solid right-pointing triangle
-constexpr unsigned char CHAR_SELECT_MARK = 31;
 
 // ---- geometry ------------------------------------------------------------------
 extern int disp_rows;            // text rows, >= 2

@@ -4,9 +4,9 @@
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
 #include "numbers/flags.h"
+#include "vornak_chars.h"
 
 // The character that marks the error position in an equation line.
-static constexpr char DISP_ERROR_MARK = 6;
 
 void disp_error_text(ErrorCode code, const char **text, int *length) {
     if (code == E_CUSTOM) {
@@ -34,7 +34,7 @@ void disp_error_equation_line(const char *text, int length, int pos, int columns
     int n = 0;
     for (int i = pos - before; i < pos && n < columns; i++)
         out[n++] = i >= 0 && i < length ? text[i] : ' ';
-    if (n < columns) out[n++] = DISP_ERROR_MARK;
+    if (n < columns) out[n++] = CHAR_LINE_MARK;
     for (int i = pos; n < columns; i++)
         out[n++] = i >= 0 && i < length ? text[i] : ' ';
 }

@@ -14,13 +14,10 @@
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "vornak_chars.h"
 
 namespace {
 
-constexpr char CH_ELLIPSIS = 26;
-constexpr char CH_LINE_MARK = 6;
-constexpr char CH_OTHER_DIR_MARK = static_cast<char>(134);
-constexpr char CH_LOCKED_MARK = static_cast<char>(135);
 
 // Appends with a bound: the text is cut at the buffer's end.
 struct Text {
@@ -62,9 +59,9 @@ void put_line_prefix(Text &t) {
     t.put(digits, n);
     DirSlot slot;
     dir_slot_set(&slot, prog_pos.dir, prog_pos.program);
-    if (!dir_slot_in_current(slot)) t.put(CH_OTHER_DIR_MARK);
-    else if (dir_program_is_locked(slot)) t.put(CH_LOCKED_MARK);
-    else t.put(CH_LINE_MARK);
+    if (!dir_slot_in_current(slot)) t.put(static_cast<char>(CHAR_MARK_OTHER_DIR));
+    else if (dir_program_is_locked(slot)) t.put(static_cast<char>(CHAR_MARK_LOCKED));
+    else t.put(CHAR_LINE_MARK);
 }
 
 void put_label_ref(Text &t, const CommandArg &arg) {
@@ -135,7 +132,7 @@ int draw_rows(const char *text, int n, int first_or_bottom, bool top_aligned, in
     char cut[DISP_PROMPT_CAPACITY];
     if (n > max_rows * c) {
         int keep = max_rows * c - 1;
-        cut[0] = CH_ELLIPSIS;
+        cut[0] = CHAR_ELLIPSIS;
         for (int i = 0; i < keep; i++) cut[1 + i] = text[n - keep + i];
         text = cut;
         n = keep + 1;

@@ -234,7 +234,7 @@ int disp_fit_real(const CalcReal &x, char *buffer, int width) {
         std::memcpy(buffer, t, n);
         return n;
     }
-    const char *e = static_cast<const char *>(std::memchr(t, CHAR_EXPONENT_MARK, n));
+    const char *e = static_cast<const char *>(std::memchr(t, CHAR_EXPONENT, n));
     if (e == nullptr) {
         char radix = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
         for (int i = width - 2; i >= 0; i--) {
@@ -246,7 +246,7 @@ int disp_fit_real(const CalcReal &x, char *buffer, int width) {
         }
         n = real_format(x, t, sizeof t, 0, FIT_SCI_DIGITS, FMT_SCI, false, FIT_ALL_DIGITS,
                         nullptr);
-        e = static_cast<const char *>(std::memchr(t, CHAR_EXPONENT_MARK, n));
+        e = static_cast<const char *>(std::memchr(t, CHAR_EXPONENT, n));
         if (e != nullptr) {
             int at = static_cast<int>(e - t), z = at;
             while (z > 0 && t[z - 1] == '0') z--;

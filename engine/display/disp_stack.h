@@ -5,12 +5,8 @@
 
 #include "numbers/real.h"
 #include "numbers/value.h"
+#include "vornak_chars.h"
 
-constexpr unsigned char CHAR_NARROW_COLON = 128;
-constexpr unsigned char CHAR_SMALL_Y = 129;
-constexpr unsigned char CHAR_SMALL_T = 131;
-constexpr unsigned char CHAR_SMALL_L = 132;
-constexpr unsigned char CHAR_SMALL_A = 133;
 
 // Clears text row `row` and draws stack level `level` on it (-1 LASTx, 0 X,
 // 1 Y, ...).  On the four-level stack rows above T stay blank; on the

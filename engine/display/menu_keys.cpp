@@ -9,6 +9,7 @@
 #include "numbers/flags.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "vornak_chars.h"
 
 unsigned char menu_key_kinds[6] = {0, 0, 0, 0, 0, 0};
 
@@ -17,13 +18,13 @@ void menu_reset_key_kinds() { std::memset(menu_key_kinds, 0, sizeof menu_key_kin
 int menu_key_kind_of_label(const char *text, int length) {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     if (length == 1) {
-        if (t[0] == 16) return MENU_KEY_LEFT;
+        if (t[0] == CHAR_LEFT_ARROW) return MENU_KEY_LEFT;
         if (t[0] == '^') return MENU_KEY_SHIFT_LEFT;
-        if (t[0] == 15) return MENU_KEY_RIGHT;
-        if (t[0] == 14) return MENU_KEY_SHIFT_RIGHT;
+        if (t[0] == CHAR_RIGHT_ARROW) return MENU_KEY_RIGHT;
+        if (t[0] == CHAR_DOWN_ARROW) return MENU_KEY_SHIFT_RIGHT;
     } else if (length == 2) {
-        if (t[0] == '<' && t[1] == 16) return MENU_KEY_SHIFT_LEFT;
-        if (t[0] == 15 && t[1] == '>') return MENU_KEY_SHIFT_RIGHT;
+        if (t[0] == '<' && t[1] == CHAR_LEFT_ARROW) return MENU_KEY_SHIFT_LEFT;
+        if (t[0] == CHAR_RIGHT_ARROW && t[1] == '>') return MENU_KEY_SHIFT_RIGHT;
     } else if (length == 3 && std::memcmp(text, "DEL", 3) == 0) {
         return MENU_KEY_DELETE;
     }
@@ -32,7 +33,7 @@ int menu_key_kind_of_label(const char *text, int length) {
 
 int menu_find_key_kind(int kind) {
     for (int k = 0; k < 6; k++)
-        if (menu_key_kinds[k] == kind) return k + 1;
+        if (menu_key_kinds[k] == kind) return KEY_MENU1 + k;
     return 0;
 }
 

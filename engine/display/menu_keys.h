@@ -4,15 +4,7 @@
 // stands for an arrow or for DEL.
 #pragma once
 
-// What a key stands for, recorded from its label as last drawn.
-enum MenuKeyKind : int {
-    MENU_KEY_PLAIN = 0,
-    MENU_KEY_LEFT = 1,         // char 16
-    MENU_KEY_SHIFT_LEFT = 2,   // "<" char 16, or "^"
-    MENU_KEY_RIGHT = 3,        // char 15
-    MENU_KEY_SHIFT_RIGHT = 4,  // char 15 ">", or char 14
-    MENU_KEY_DELETE = 5,       // "DEL"
-};
+#include "vornak_keys.h"   // MenuKeyKind
 
 extern unsigned char menu_key_kinds[6];
 

@@ -596,7 +596,7 @@ void plot_show_params() {
             lb = real_format(ax.max, b, size, 0, f.digits, f.mode, f.grouping, 12, nullptr);
         }
         disp_append_bytes(text, size, &pos, a, la);
-        disp_append_char(text, size, &pos, 26);
+        disp_append_char(text, size, &pos, CHAR_ELLIPSIS);
         disp_append_bytes(text, size, &pos, b, lb);
         plot_append_unit(text, size, &pos, ax.unit);
         disp_show_message(axis, text, pos, true);

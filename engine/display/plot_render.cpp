@@ -135,7 +135,7 @@ int plot_format_tick_text(int64_t n, int e, char *buf) {
     if (e < -3 || e > 2) {
         put_int(n);
         if (n != 0) {
-            buf[pos++] = 24;
+            buf[pos++] = CHAR_EXPONENT;
             put_int(e);
         }
     } else if (e >= 0) {
@@ -751,7 +751,7 @@ int plot_result_label_text(PlotParams *p, char *text, int size) {
         else disp_append_bytes(text, size, &pos, "<Y>", 3);
         unit = p->y.unit;
     } else if (kind == PLOT_RESULT_INTEGRAL) {
-        disp_append_char(text, size, &pos, 3);
+        disp_append_char(text, size, &pos, CHAR_INTEGRAL);
         unit_owned = plot_integral_unit(p);
         unit = unit_owned;
     } else {

@@ -10,7 +10,7 @@
 #include "commands/program_control.h"
 #include "core/eng.h"
 #include "core/exec.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"

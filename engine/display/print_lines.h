@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "vornak_chars.h"
 
 struct Value;
 
@@ -19,7 +20,6 @@ constexpr int PRINT_LINE_CHARS_WIDE = 12;
 constexpr int PRINT_DOTS = 143;              // 24 x 6, without the blank column after the last
 constexpr int PRINT_LINE_BYTES_PER_ROW = 18;
 constexpr int PRINT_LINE_DOT_ROWS = 9;       // 8 glyph rows and a blank one
-constexpr unsigned char CHAR_PRINTED_NEWLINE = 138;   // the glyph of code 10
 constexpr int PRINT_VALUE_WIDTH = 100;       // values are formatted this wide for printing
 constexpr int PRINT_VALUE_DIGITS = 12;
 

@@ -12,9 +12,9 @@
 #include "display/value_text.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
+#include "vornak_chars.h"
 
 constexpr int STEP_TEXT_SIZE = 100;
-constexpr char CHAR_EXP = 24;
 constexpr int TYPED_DIGITS_MAX = 12;
 
 bool print_tracing() {
@@ -37,7 +37,7 @@ void print_trace_command(int command, const CommandArg *arg) {
 static int complete_fix_text(char *text, int n, int capacity) {
     if (!flag_is_set(FLAG_FIX_OR_ALL) || flag_is_set(FLAG_ENG_OR_ALL)) return n;
     for (int i = 0; i < n; i++)
-        if (text[i] == CHAR_EXP) return n;
+        if (text[i] == CHAR_EXPONENT) return n;
     const char mark = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
     int at = -1, before = 0;
     for (int i = 0; i < n; i++) {

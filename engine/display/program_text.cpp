@@ -273,8 +273,8 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
     if (mark != PRGM_MARK_BLANK && eng_alpha_menu_active() && alpha_entry_active) {
         const char *t = prgm_text;
         int n = prgm_text_length;
-        if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_ALPHA_APPEND) {
-            disp_append_char(buf, size, &pos, static_cast<char>(CHAR_ALPHA_APPEND));
+        if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_APPEND) {
+            disp_append_char(buf, size, &pos, static_cast<char>(CHAR_APPEND));
             t++;
             n--;
         }
@@ -299,8 +299,8 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
     if (command == CMD_STRING) {
         const char *t = arg_text(arg);
         int n = arg->length;
-        if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_ALPHA_APPEND) {
-            disp_append_char(buf, size, &pos, static_cast<char>(CHAR_ALPHA_APPEND));
+        if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_APPEND) {
+            disp_append_char(buf, size, &pos, static_cast<char>(CHAR_APPEND));
             t++;
             n--;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/command_arg.h"
+#include "vornak_chars.h"
 
 struct ClipText;
 
@@ -13,10 +14,6 @@ constexpr int PRGM_MARK_BLANK = 0;
 constexpr int PRGM_MARK_LABEL = 1;    // char 6 (label lines of copies and listings)
 constexpr int PRGM_MARK_CURRENT = 2;  // the program display's current line
 
-constexpr unsigned char CHAR_LINE_MARK = 6;
-constexpr unsigned char CHAR_MARK_OTHER_DIR = 134;  // current line, program elsewhere
-constexpr unsigned char CHAR_MARK_LOCKED = 135;     // current line, program locked
-constexpr unsigned char CHAR_ALPHA_APPEND = 127;
 
 // The command and argument of a step (no line number): "STO 05",
 // "RCL IND ST X", "XROM 05,01", "ASSIGN "SIN" TO 01".  Returns the length.

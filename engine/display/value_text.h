@@ -7,10 +7,10 @@
 
 #include "display/disp_append.h"
 #include "numbers/real.h"
+#include "vornak_chars.h"
 
 struct Value;
 
-constexpr unsigned char CHAR_ANGLE = 23;  // the polar mark of complex numbers
 
 // The display format the flags say now: digits from flags 36 to 39, the mode
 // (FMT_FIX, FMT_SCI, FMT_ENG or FMT_ALL) from flags 40 and 41, grouping by flag 29.

@@ -28,19 +28,12 @@
 #include "numbers/variables.h"
 
 #include "equations/eqn_editor_tables.inc"
+#include "vornak_chars.h"
 
 namespace {
 
 EqnCatalogState &E = eqn_catalog;
 
-constexpr int CHAR_ELLIPSIS = 26;
-constexpr int CHAR_EXPONENT = 24;
-constexpr int CHAR_PI = 7;
-constexpr int CHAR_DIVIDE = 0;
-constexpr int CHAR_MULTIPLY = 1;
-constexpr int CHAR_LEFT = 16;
-constexpr int CHAR_RIGHT = 15;
-constexpr int CHAR_DOWN = 14;
 
 constexpr int MENU_PROB = 38;
 constexpr int MENU_CUSTOM_FIRST = 39;
@@ -296,27 +289,27 @@ void backspace(int *repeat) {
 
 // The editor's own menu row (menu -1); keys are 1..6 as pressed.
 void editor_menu_key(int key, bool shifted, int *repeat) {
-    if (key == 6) {
+    if (key == KEY_MENU6) {
         E.previous_menu = -1;
         E.sticky = false;
         show_menu(MENUID_ALPHA1);
         return redraw();
     }
-    if (key == 1) {
+    if (key == KEY_MENU1) {
         delete_at_cursor(repeat);
     } else if (two_row()) {
         switch (key) {
-            case 2: page_left(shifted, repeat); break;
-            case 3: move_left(shifted, repeat); break;
-            case 4: move_right(shifted, repeat); break;
-            case 5: page_right(shifted, repeat); break;
+            case KEY_MENU2: page_left(shifted, repeat); break;
+            case KEY_MENU3: move_left(shifted, repeat); break;
+            case KEY_MENU4: move_right(shifted, repeat); break;
+            case KEY_MENU5: page_right(shifted, repeat); break;
         }
     } else {
         switch (key) {  // labels: left, up, down, right
-            case 2: move_left(shifted, repeat); break;
-            case 3: move_up(shifted, repeat); break;
-            case 4: move_down(shifted, repeat); break;
-            case 5: move_right(shifted, repeat); break;
+            case KEY_MENU2: move_left(shifted, repeat); break;
+            case KEY_MENU3: move_up(shifted, repeat); break;
+            case KEY_MENU4: move_down(shifted, repeat); break;
+            case KEY_MENU5: move_right(shifted, repeat); break;
         }
     }
     blink_and_redraw();
@@ -446,9 +439,9 @@ void catalog_key(int k, bool shifted) {
     unsigned skin = static_cast<unsigned>(disp_skin_flags);
     if (s == CATSECT_TOP) {
         switch (k) {
-            case 1: return (skin & 1) ? choose_section(CATSECT_FCN) : disp_beep_error();
-            case 2: return choose_section(CATSECT_PGM);
-            case 3: case 4: case 5:
+            case KEY_MENU1: return (skin & 1) ? choose_section(CATSECT_FCN) : disp_beep_error();
+            case KEY_MENU2: return choose_section(CATSECT_PGM);
+            case KEY_MENU3: case KEY_MENU4: case KEY_MENU5:
                 return var_any_in_category(k) ? choose_section(k) : disp_beep_error();
             default:
                 return (skin & 2) ? show_memory_readout() : choose_section(CATSECT_UNITS_1);
@@ -456,11 +449,11 @@ void catalog_key(int k, bool shifted) {
     }
     if (s == CATSECT_TOP_2) {
         switch (k) {
-            case 1: return var_any_in_category(CATSECT_LIST) ? choose_section(CATSECT_LIST) : disp_beep_error();
-            case 2: return var_any_in_category(CATSECT_EQN) ? choose_section(CATSECT_EQN) : disp_beep_error();
-            case 3: return var_any_named_eqn() ? choose_section(CATSECT_EQN_NAMED) : disp_beep_error();
-            case 4: return var_any_in_category(CATSECT_OTHER) ? choose_section(CATSECT_OTHER) : disp_beep_error();
-            case 5: return (skin & 1) ? disp_beep_error() : choose_section(CATSECT_FCN);
+            case KEY_MENU1: return var_any_in_category(CATSECT_LIST) ? choose_section(CATSECT_LIST) : disp_beep_error();
+            case KEY_MENU2: return var_any_in_category(CATSECT_EQN) ? choose_section(CATSECT_EQN) : disp_beep_error();
+            case KEY_MENU3: return var_any_named_eqn() ? choose_section(CATSECT_EQN_NAMED) : disp_beep_error();
+            case KEY_MENU4: return var_any_in_category(CATSECT_OTHER) ? choose_section(CATSECT_OTHER) : disp_beep_error();
+            case KEY_MENU5: return (skin & 1) ? disp_beep_error() : choose_section(CATSECT_FCN);
             default:
                 return (skin & 2) ? choose_section(CATSECT_UNITS_1) : show_memory_readout();
         }
@@ -468,7 +461,7 @@ void catalog_key(int k, bool shifted) {
     if (s == CATSECT_FCN) {
         int row = E.catalog_row;
         if (row < 0 || row >= EQN_FUNCTION_ROWS) return disp_beep_error();
-        int id = eqn_function_table[row][k - 1];
+        int id = eqn_function_table[row][key_menu_index(k)];
         if (id == CMD_NULL) return disp_beep_error();
         return inserted_from_menu(eqn_insert_command_text(id));
     }
@@ -490,10 +483,10 @@ void catalog_key(int k, bool shifted) {
         char labels[6][8];
         int lengths[6] = {0, 0, 0, 0, 0, 0}, row = E.catalog_row, rows = 0;
         catalog_get_unit_row(s, labels, lengths, &row, &rows);
-        if (lengths[k - 1] <= 0) return disp_beep_error();
-        return insert_unit_from_menu(labels[k - 1], lengths[k - 1], shifted);
+        if (lengths[key_menu_index(k)] <= 0) return disp_beep_error();
+        return insert_unit_from_menu(labels[key_menu_index(k)], lengths[key_menu_index(k)], shifted);
     }
-    int item = E.catalog_items[k - 1];
+    int item = E.catalog_items[key_menu_index(k)];
     const Directory *d = dir_current;
     if (s == CATSECT_PGM) {
         if (item < 0 || d == nullptr || item >= d->label_count) return disp_beep_error();
@@ -511,10 +504,10 @@ void plain_menu_key(int k, bool shifted) {
     static const int top_fcn_shifted[6] = {CMD_SIGMA_MINUS, CMD_Y_POW_X, CMD_X_POW_2,
                                            CMD_10_POW_X, CMD_E_POW_X, EQN_EXTRA_FIRST + 13};
     if (E.menu == MENU_TOP_FCN && shifted)
-        return inserted_from_menu(eqn_insert_command_text(top_fcn_shifted[k - 1]));
+        return inserted_from_menu(eqn_insert_command_text(top_fcn_shifted[key_menu_index(k)]));
     const MenuDef *d = eqn_menu_def(E.menu);
     if (d == nullptr) return disp_beep_error();
-    const MenuItem &it = d->items[k - 1];
+    const MenuItem &it = d->items[key_menu_index(k)];
     if (E.menu >= EQN_MENU_FIRST) {
         int both = MENU_ITEM_COMMAND | MENU_ITEM_MARKABLE;
         if ((it.id & both) == both) {
@@ -543,14 +536,14 @@ void menu_key(int k, bool shifted, int *repeat) {
     int m = E.menu;
     if (m == MENUID_NONE) return editor_menu_key(k, shifted, repeat);
     if (m == MENUID_ALPHA1 || m == MENUID_ALPHA2) {
-        const MenuItem &it = menu_table[m].items[k - 1];
+        const MenuItem &it = menu_table[m].items[key_menu_index(k)];
         if (it.id < 2 || it.id > MENUID_ALPHA_LAST) return disp_beep_error();
         show_menu(it.id);
         return redraw();
     }
     if (in_range(m, 2, MENUID_ALPHA_LAST)) {
         const MenuDef &d = menu_table[m];
-        const MenuItem &it = d.items[k - 1];
+        const MenuItem &it = d.items[key_menu_index(k)];
         if (it.title_length <= 0) return disp_beep_error();
         int c = static_cast<unsigned char>(it.title[0]);
         if (shifted && c >= 'A' && c <= 'Z') c += 'a' - 'A';
@@ -572,70 +565,70 @@ void insert_decimal_mark(bool other) {
 void keypad_key(int key, bool shifted, int *repeat) {
     if (!shifted) {
         switch (key) {
-            case 7: eqn_insert_command_text(CMD_GSTO); return;
-            case 8: eqn_insert_command_text(CMD_GRCL); return;
-            case 9: return eqn_choose_menu(EQN_MENU_STACK);
-            case 10: eqn_insert_command_text(CMD_SIN); return;
-            case 11: eqn_insert_command_text(CMD_COS); return;
-            case 12: eqn_insert_command_text(CMD_TAN); return;
-            case 13:
+            case KEY_STO: eqn_insert_command_text(CMD_GSTO); return;
+            case KEY_RCL: eqn_insert_command_text(CMD_GRCL); return;
+            case KEY_ROLL_DOWN: return eqn_choose_menu(EQN_MENU_STACK);
+            case KEY_SIN: eqn_insert_command_text(CMD_SIN); return;
+            case KEY_COS: eqn_insert_command_text(CMD_COS); return;
+            case KEY_TAN: eqn_insert_command_text(CMD_TAN); return;
+            case KEY_ENTER:
                 if (E.length == 0) return disp_beep_error();
                 eqn_save_edit();
                 return;
-            case 14: insert_char('('); return;
-            case 15: insert_char(')'); return;
-            case 16: insert_char(CHAR_EXPONENT); return;
-            case 17: backspace(repeat); return blink_and_redraw();
-            case 18: return page_key(true, repeat);
-            case 23: return page_key(false, repeat);
-            case 19: case 20: case 21: insert_char('7' + key - 19); return;
-            case 22: insert_char(CHAR_DIVIDE); return;
-            case 24: case 25: case 26: insert_char('4' + key - 24); return;
-            case 27: insert_char(CHAR_MULTIPLY); return;
-            case 29: case 30: case 31: insert_char('1' + key - 29); return;
-            case 32: insert_char('-'); return;
-            case 33: return exit_key();
-            case 34: insert_char('0'); return;
-            case 35: return insert_decimal_mark(false);
-            case 36: insert_char('='); return;
-            case 37: insert_char('+'); return;
+            case KEY_SWAP: insert_char('('); return;
+            case KEY_SIGN: insert_char(')'); return;
+            case KEY_EXPONENT: insert_char(CHAR_EXPONENT); return;
+            case KEY_BACKSPACE: backspace(repeat); return blink_and_redraw();
+            case KEY_UP: return page_key(true, repeat);
+            case KEY_DOWN: return page_key(false, repeat);
+            case KEY_7: case KEY_8: case KEY_9: insert_char('7' + key - KEY_7); return;
+            case KEY_DIV: insert_char(CHAR_DIVIDE); return;
+            case KEY_4: case KEY_5: case KEY_6: insert_char('4' + key - KEY_4); return;
+            case KEY_MUL: insert_char(CHAR_MULTIPLY); return;
+            case KEY_1: case KEY_2: case KEY_3: insert_char('1' + key - KEY_1); return;
+            case KEY_SUB: insert_char('-'); return;
+            case KEY_EXIT: return exit_key();
+            case KEY_0: insert_char('0'); return;
+            case KEY_RADIX: return insert_decimal_mark(false);
+            case KEY_RUN_STOP: insert_char('='); return;
+            case KEY_ADD: insert_char('+'); return;
             default: return disp_beep_error();
         }
     }
     switch (key) {
-        case 7:
+        case KEY_STO:
             eqn_insert_command_text(flag_is_set(FLAG_POLAR) ? CMD_PCOMPLX : CMD_RCOMPLX);
             return;
-        case 8: insert_char('%'); return;
-        case 9: eqn_insert_command_text(CMD_PI); return;
-        case 10: eqn_insert_command_text(CMD_ASIN); return;
-        case 11: eqn_insert_command_text(CMD_ACOS); return;
-        case 12: eqn_insert_command_text(CMD_ATAN); return;
-        case 13: return eqn_choose_menu(MENUID_ALPHA1);
-        case 14: insert_char('['); return;
-        case 15: insert_char(']'); return;
-        case 17:
+        case KEY_RCL: insert_char('%'); return;
+        case KEY_ROLL_DOWN: eqn_insert_command_text(CMD_PI); return;
+        case KEY_SIN: eqn_insert_command_text(CMD_ASIN); return;
+        case KEY_COS: eqn_insert_command_text(CMD_ACOS); return;
+        case KEY_TAN: eqn_insert_command_text(CMD_ATAN); return;
+        case KEY_ENTER: return eqn_choose_menu(MENUID_ALPHA1);
+        case KEY_SWAP: insert_char('['); return;
+        case KEY_SIGN: insert_char(']'); return;
+        case KEY_BACKSPACE:
             E.length = E.cursor = E.scroll = 0;
             return blink_and_redraw();
-        case 18: return page_key(true, repeat);
-        case 23: return page_key(false, repeat);
-        case 20: eqn_insert_command_text(CMD_SIGMA_MINUS); return;
-        case 21: return eqn_choose_menu(EQN_MENU_MATRIX);
-        case 22: return eqn_choose_menu(EQN_MENU_STATISTICS);
-        case 24: return eqn_choose_menu(EQN_MENU_BASE);
-        case 25: return eqn_choose_menu(EQN_MENU_CONVERSIONS);
-        case 26: return eqn_choose_menu(EQN_MENU_FUNCTIONS);
-        case 27: return eqn_choose_menu(MENU_PROB);
-        case 30: return eqn_choose_menu(MENU_CUSTOM_FIRST);
-        case 31: return eqn_choose_menu(EQN_MENU_PROGRAMMING);
-        case 32:
+        case KEY_UP: return page_key(true, repeat);
+        case KEY_DOWN: return page_key(false, repeat);
+        case KEY_8: eqn_insert_command_text(CMD_SIGMA_MINUS); return;
+        case KEY_9: return eqn_choose_menu(EQN_MENU_MATRIX);
+        case KEY_DIV: return eqn_choose_menu(EQN_MENU_STATISTICS);
+        case KEY_4: return eqn_choose_menu(EQN_MENU_BASE);
+        case KEY_5: return eqn_choose_menu(EQN_MENU_CONVERSIONS);
+        case KEY_6: return eqn_choose_menu(EQN_MENU_FUNCTIONS);
+        case KEY_MUL: return eqn_choose_menu(MENU_PROB);
+        case KEY_2: return eqn_choose_menu(MENU_CUSTOM_FIRST);
+        case KEY_3: return eqn_choose_menu(EQN_MENU_PROGRAMMING);
+        case KEY_SUB:
             E.cursor_shown = false;
             return eqn_choose_menu(EQN_MENU_PRINT1);
-        case 33: cmd_off(nullptr); return;
-        case 34: return eqn_choose_menu((disp_skin_flags & 4) ? EQN_MENU_TVM : MENU_TOP_FCN);
-        case 35: return insert_decimal_mark(true);
-        case 36: insert_char(':'); return;
-        case 37: return eqn_choose_menu(MENUID_CATALOG);
+        case KEY_EXIT: cmd_off(nullptr); return;
+        case KEY_0: return eqn_choose_menu((disp_skin_flags & 4) ? EQN_MENU_TVM : MENU_TOP_FCN);
+        case KEY_RADIX: return insert_decimal_mark(true);
+        case KEY_RUN_STOP: insert_char(':'); return;
+        case KEY_ADD: return eqn_choose_menu(MENUID_CATALOG);
         default: return disp_beep_error();
     }
 }
@@ -675,16 +668,16 @@ int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
     int dummy = 0;
     int *repeat = repeat_kind ? repeat_kind : &dummy;
     clamp_positions();
-    if (key >= EQN_KEY_COMMAND) {
-        int command = key - EQN_KEY_COMMAND;
+    if (key >= KEY_COMMAND_BASE) {
+        int command = key - KEY_COMMAND_BASE;
         if (command == CMD_UNITS)
             eqn_enter_unit_catalog(CATSECT_UNITS_1);
         else
             eqn_insert_command_text(command);
         return 1;
     }
-    if (key >= EQN_KEY_CHAR) {
-        int c = key - EQN_KEY_CHAR;
+    if (key >= KEY_CHAR_BASE) {
+        int c = key - KEY_CHAR_BASE;
         if (c > 255) {
             disp_beep_error();
         } else {
@@ -692,9 +685,9 @@ int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
         }
         return 1;
     }
-    if (key >= 1 && key <= 6)
+    if (key >= KEY_MENU1 && key <= KEY_MENU6)
         menu_key(key, shifted, repeat);
-    else if (key != 28)
+    else if (key != KEY_SHIFT)
         keypad_key(key, shifted, repeat);
     return 1;
 }
@@ -704,7 +697,7 @@ bool eqn_insert_text(const char *text, int n, bool clear_high_bits) {
     if (n <= 0) return true;
     if (n == 1 && ++E.inserted_count == 1)
         E.inserted_char = (static_cast<unsigned char>(text[0]) & (clear_high_bits ? 0x7F : 0xFF)) +
-                          EQN_KEY_CHAR;
+                          KEY_CHAR_BASE;
     clamp_positions();
     if (E.length + n > E.capacity || E.buffer == nullptr) {
         int capacity = E.length + n + 32;
@@ -994,14 +987,14 @@ void eqn_draw_menu_keys(bool with_marks) {
     if (m == MENUID_NONE) {
         menu_draw_key(0, false, false, "DEL", 3, false);
         if (two_row()) {
-            const char page_left[2] = {'<', CHAR_LEFT}, page_right[2] = {CHAR_RIGHT, '>'};
-            const char left = CHAR_LEFT, right = CHAR_RIGHT;
+            const char page_left[2] = {'<', CHAR_LEFT_ARROW}, page_right[2] = {CHAR_RIGHT_ARROW, '>'};
+            const char left = CHAR_LEFT_ARROW, right = CHAR_RIGHT_ARROW;
             menu_draw_key(1, false, false, page_left, 2, false);
             menu_draw_key(2, false, false, &left, 1, false);
             menu_draw_key(3, false, false, &right, 1, false);
             menu_draw_key(4, false, false, page_right, 2, false);
         } else {
-            const char left = CHAR_LEFT, down = CHAR_DOWN, right = CHAR_RIGHT;
+            const char left = CHAR_LEFT_ARROW, down = CHAR_DOWN_ARROW, right = CHAR_RIGHT_ARROW;
             menu_draw_key(1, false, false, &left, 1, false);
             menu_draw_key(2, false, false, "^", 1, false);
             menu_draw_key(3, false, false, &down, 1, false);

@@ -8,17 +8,14 @@
 // units_entered, previous_*, sticky, catalog_items, inserted_count,
 // inserted_char and repeat_key.
 //
-// Keys: 1-37 the keypad (1-6 the menu keys, 13 ENTER, 17 backspace, 18 up,
-// 23 down, 33 EXIT, 36 R/S), EQN_KEY_CHAR + c types character c,
-// EQN_KEY_COMMAND + n stands for command n (a skin macro's command).
+// Keys (vornak_keys.h): the keypad, KEY_CHAR_BASE + c types character c,
+// KEY_COMMAND_BASE + n stands for command n (a skin macro's command).
 #pragma once
 
 #include <cstdint>
 
 #include "display/menus.h"
-
-constexpr int EQN_KEY_CHAR = 1024;
-constexpr int EQN_KEY_COMMAND = 2048;
+#include "vornak_keys.h"
 
 // The editor's own menus have ids 1000-1024; their item ids with both
 // MENU_ITEM_COMMAND and MENU_ITEM_MARKABLE name a submenu (id & 0xFFF, plus

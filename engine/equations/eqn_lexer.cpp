@@ -1,10 +1,12 @@
 #include "equations/eqn_lexer.h"
 
+#include "vornak_chars.h"
+
 namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_radix(unsigned char c) { return c == '.' || c == ','; }
-bool is_exponent_mark(unsigned char c) { return c == 'E' || c == 'e' || c == 24; }
+bool is_exponent_mark(unsigned char c) { return c == 'E' || c == 'e' || c == CHAR_EXPONENT; }
 
 // The eight characters that are operators in STD and name characters in COMP.
 bool is_std_operator(unsigned char c) {

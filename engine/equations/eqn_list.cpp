@@ -48,8 +48,6 @@ namespace {
 EqnCatalogState &E = eqn_catalog;
 constexpr char EQNS[] = "EQNS";
 constexpr int EQNS_LEN = 4;
-constexpr int KEY_ENTER = 13, KEY_BSP = 17, KEY_UP = 18, KEY_DOWN = 23, KEY_SHIFT = 28, KEY_EXIT = 33,
-              KEY_RS = 36;
 constexpr int MAX_LONG_TEXT = 65535;
 
 bool two_rows() { return disp_rows == 2; }
@@ -327,11 +325,11 @@ int list_key(int key, bool shifted, int *repeat) {
         else leave_catalogue();
         return 1;
     }
-    if (key == KEY_RS) {
+    if (key == KEY_RUN_STOP) {
         go_to_last_error();
         return 1;
     }
-    if (key == EQN_KEY_COMMAND + CMD_PLOT_M && !shifted) {
+    if (key == KEY_COMMAND_BASE + CMD_PLOT_M && !shifted) {
         ErrorCode r;
         if (!run_on_selected_equation(cmd_eqnplot, &r)) return 1;
         if (r != E_NONE) {
@@ -345,17 +343,17 @@ int list_key(int key, bool shifted, int *repeat) {
     }
     if (shifted) {
         switch (key) {
-        case 15: eqn_choose_menu(EQN_MENU_MODES); eqn_redraw(); return 1;
-        case 16: eqn_choose_menu(EQN_MENU_DISP); eqn_redraw(); return 1;
-        case 32: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return 1;
-        case 19:
-        case 20:
+        case KEY_SIGN: eqn_choose_menu(EQN_MENU_MODES); eqn_redraw(); return 1;
+        case KEY_EXPONENT: eqn_choose_menu(EQN_MENU_DISP); eqn_redraw(); return 1;
+        case KEY_SUB: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return 1;
+        case KEY_7:
+        case KEY_8:
             if (E.selection_command != CMD_EQNSLV_MENU && E.selection_command != CMD_EQNINT_MENU) {
                 beep();
                 return 1;
             }
             disp_clear_row(0);
-            if (key == 19) {
+            if (key == KEY_7) {
                 E.selection_command = CMD_EQNSLV_MENU;
                 disp_draw_text(0, 0, "SOLVER Menu Selected", 20);
             } else {
@@ -371,18 +369,18 @@ int list_key(int key, bool shifted, int *repeat) {
     }
     const bool end = at_end_position();
     switch (key) {
-    case 1:
+    case KEY_MENU1:
     case KEY_ENTER:
         if (end) {
             beep();
             return 1;
         }
         return calc_selected();
-    case 2:
+    case KEY_MENU2:
         if (end) beep();
         else eqn_edit_at_position(0);
         return 1;
-    case 3: {
+    case KEY_MENU3: {
         if (end) {
             beep();
             return 1;
@@ -394,7 +392,7 @@ int list_key(int key, bool shifted, int *repeat) {
         set_prompt(all ? EQN_PROMPT_DELETE_VARS : EQN_PROMPT_DELETE);
         return 1;
     }
-    case 4:
+    case KEY_MENU4:
         mem_free(E.buffer);
         E.buffer = nullptr;
         E.length = E.capacity = 0;
@@ -406,16 +404,16 @@ int list_key(int key, bool shifted, int *repeat) {
         eqn_restart_cursor_blink();
         eqn_redraw();
         return 1;
-    case 5:
-    case 6:
+    case KEY_MENU5:
+    case KEY_MENU6:
         if (end) beep();
-        else move_entry(key == 5 ? -1 : 1);
+        else move_entry(key == KEY_MENU5 ? -1 : 1);
         return 1;
-    case 7:
+    case KEY_STO:
         if (end) beep();
         else set_prompt(EQN_PROMPT_STORE);
         return 1;
-    case 8: set_prompt(EQN_PROMPT_RECALL); return 1;
+    case KEY_RCL: set_prompt(EQN_PROMPT_RECALL); return 1;
     default: beep(); return 1;
     }
 }
@@ -627,25 +625,25 @@ bool program_line_text(const char **text, int *length) {
 }
 
 int key_recall(int key) {
-    if (key == 5 || key == KEY_EXIT) {
+    if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
         return 1;
     }
     const char *text = nullptr;
     int length = 0;
-    if (key == 1) {
+    if (key == KEY_MENU1) {
         Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
         if (x == nullptr || (x->kind != VK_STRING && x->kind != VK_EQUATION)) {
             beep();
             return 1;
         }
         eqn_entry_text(x, &text, &length);
-    } else if (key == 2) {
+    } else if (key == KEY_MENU2) {
         if (!program_line_text(&text, &length)) {
             beep();
             return 1;
         }
-    } else if (key == 3) {
+    } else if (key == KEY_MENU3) {
         text = alpha_buffer;
         length = alpha_length;
     } else {
@@ -725,15 +723,15 @@ bool line_is_text_step() {
 }
 
 int key_store(int key) {
-    if (key == 5 || key == KEY_EXIT) {
+    if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
         return 1;
     }
-    if (key == 1) {
+    if (key == KEY_MENU1) {
         Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
         if (x != nullptr && x->kind == VK_STRING) set_prompt(EQN_PROMPT_STORE_X);
         else store_to_x(false);
-    } else if (key == 2) {
+    } else if (key == KEY_MENU2) {
         DirSlot p{prog_pos.dir, prog_pos.program};
         if (!dir_slot_in_current(p)) {
             E.prompt = 0;
@@ -748,7 +746,7 @@ int key_store(int key) {
         } else {
             set_prompt(EQN_PROMPT_PLAIN_INSERT);
         }
-    } else if (key == 3) {
+    } else if (key == KEY_MENU3) {
         if (alpha_length > 0) set_prompt(EQN_PROMPT_STORE_ALPHA);
         else store_to_alpha(false);
     } else {
@@ -760,15 +758,15 @@ int key_store(int key) {
 // Prompts 6-10 offer two choices on keys 1 and 3 (INSR/OVER, PLAIN/EVAL)
 // and CNCL on key 5.
 int key_two_choices(int key) {
-    if (key == 5 || key == KEY_EXIT) {
+    if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
         return 1;
     }
-    if (key != 1 && key != 3) {
+    if (key != KEY_MENU1 && key != KEY_MENU3) {
         beep();
         return 1;
     }
-    const bool second = key == 3;
+    const bool second = key == KEY_MENU3;
     switch (E.prompt) {
     case EQN_PROMPT_STORE_X: store_to_x(second); break;
     case EQN_PROMPT_STORE_PRGM:
@@ -792,14 +790,14 @@ int key_prompt(int key, bool shifted) {
     }
     switch (E.prompt) {
     case EQN_PROMPT_SAVE:
-        if (key == 1) {
+        if (key == KEY_MENU1) {
             if (E.length == 0) beep();
             else if (eqn_save_edit()) E.prompt = 0, eqn_redraw();
-        } else if (key == 5) {
+        } else if (key == KEY_MENU5) {
             E.prompt = 0;
             eqn_restart_cursor_blink();
             eqn_redraw();
-        } else if (key == 3 || key == KEY_EXIT) {
+        } else if (key == KEY_MENU3 || key == KEY_EXIT) {
             E.prompt = 0;
             eqn_end_edit();
             eqn_redraw();
@@ -808,24 +806,24 @@ int key_prompt(int key, bool shifted) {
         }
         return 1;
     case EQN_PROMPT_DELETE:
-        if (key == 2) {
+        if (key == KEY_MENU2) {
             if (eqn_delete_selected()) close_prompt();
-        } else if (key == 6 || key == KEY_EXIT) {
+        } else if (key == KEY_MENU6 || key == KEY_EXIT) {
             close_prompt();
         } else {
             beep();
         }
         return 1;
     case EQN_PROMPT_DELETE_VARS:
-        if (key == 1) {
+        if (key == KEY_MENU1) {
             eqn_delete_variables();
             if (eqn_delete_selected()) close_prompt();
-        } else if (key == 2) {
+        } else if (key == KEY_MENU2) {
             if (eqn_delete_selected()) close_prompt();
-        } else if (key == 4) {
+        } else if (key == KEY_MENU4) {
             eqn_delete_variables();
             close_prompt();
-        } else if (key == 6 || key == KEY_EXIT) {
+        } else if (key == KEY_MENU6 || key == KEY_EXIT) {
             close_prompt();
         } else {
             beep();
@@ -970,7 +968,7 @@ int eqn_keydown(int key, int *repeat) {
     if (continuation != nullptr) {
         if (key == KEY_SHIFT) {
             eng_set_shift(!shift_state);
-        } else if (key != 0) {
+        } else if (key != KEY_TICK) {
             eng_set_shift(false);
             if (key == KEY_EXIT) {
                 continuation(true);
@@ -980,14 +978,14 @@ int eqn_keydown(int key, int *repeat) {
         }
         ErrorCode r = continuation(false);
         if (r == E_INTERRUPTIBLE) {
-            if (key != 0 && key != KEY_SHIFT) beep();
+            if (key != KEY_TICK && key != KEY_SHIFT) beep();
             return 3;
         }
         continuation = nullptr;
         // The job is done: a real key goes on as typed.
-        if (key == 0 || key == KEY_SHIFT) return 1;
+        if (key == KEY_TICK || key == KEY_SHIFT) return 1;
     } else {
-        if (key == 0) return 1;
+        if (key == KEY_TICK) return 1;
         if (key == KEY_SHIFT) {
             eng_set_shift(!shift_state);
             return 1;
@@ -997,7 +995,7 @@ int eqn_keydown(int key, int *repeat) {
     if (E.result != nullptr) {
         val_free(E.result);
         E.result = nullptr;
-        if (key == KEY_BSP && !shifted) {
+        if (key == KEY_BACKSPACE && !shifted) {
             eqn_redraw();
             return 1;
         }
@@ -1319,7 +1317,7 @@ void apply_numeric_entry() {
 }
 
 int digit_of_key(int key) {
-    static const int keys[10] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
+    static const int keys[10] = {KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9};
     for (int d = 0; d < 10; d++)
         if (keys[d] == key) return d;
     return -1;
@@ -1353,7 +1351,7 @@ int eqn_key_numeric_entry(int key, bool shifted) {
         return 1;
     }
     switch (key) {
-    case KEY_BSP:
+    case KEY_BACKSPACE:
         if (E.entry_digits > 0) {
             E.entry_value /= 10;
             E.entry_digits--;
@@ -1388,10 +1386,10 @@ int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
         }
         return 1;
     }
-    if (key == 15 || key == 16) {
+    if (key == KEY_SIGN || key == KEY_EXPONENT) {
         if (!shifted) return 1;
-        if (key == 15 && E.menu >= EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_MODES);
-        else if (key == 16 && E.menu < EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_DISP);
+        if (key == KEY_SIGN && E.menu >= EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_MODES);
+        else if (key == KEY_EXPONENT && E.menu < EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_DISP);
         else beep();
         eqn_redraw();
         return 1;
@@ -1407,11 +1405,11 @@ int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
         eqn_redraw();
         return 1;
     }
-    if (key < 1 || key > 6) {
+    if (key < KEY_MENU1 || key > KEY_MENU6) {
         beep();
         return 1;
     }
-    const MenuItem &item = mode_menu(E.menu).items[key - 1];
+    const MenuItem &item = mode_menu(E.menu).items[key_menu_index(key)];
     const int command = menu_item_is_command(item) ? menu_item_command(item) : CMD_NULL;
     char text[32];
     int n;
@@ -1459,34 +1457,34 @@ int eqn_key_print_menu(int key, bool shifted) {
         eqn_redraw();
         return 1;
     }
-    if (key >= 1 && key <= 5 && !flag_is_set(FLAG_PRINTER)) {
+    if (key >= KEY_MENU1 && key <= KEY_MENU5 && !flag_is_set(FLAG_PRINTER)) {
         eqn_show_message(E_PRINTING_IS_DISABLED);
         return 1;
     }
     CommandArg none{};
     switch (key) {
-    case 1:
+    case KEY_MENU1:
         if (at_end_position()) {
             beep();
             return 1;
         }
         eqn_start_print(false);
         break;
-    case 2:
+    case KEY_MENU2:
         if (E.count == 0) {
             beep();
             return 1;
         }
         eqn_start_print(true);
         break;
-    case 3: {
+    case KEY_MENU3: {
         ErrorCode ignored;
         if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return 1;
         break;
     }
-    case 4: exec_invoke(CMD_PRUSR, &none); break;
-    case 5: exec_invoke(CMD_PRSTK, &none); break;
-    case 6: exec_invoke(CMD_ADV, &none); break;
+    case KEY_MENU4: exec_invoke(CMD_PRUSR, &none); break;
+    case KEY_MENU5: exec_invoke(CMD_PRSTK, &none); break;
+    case KEY_MENU6: exec_invoke(CMD_ADV, &none); break;
     default: beep(); return 1;
     }
     print_busy_or_done(&result);
@@ -1500,13 +1498,13 @@ int eqn_key_print_menu_page2(int key, bool shifted) {
         return 1;
     }
     switch (key) {
-    case 1: flag_bytes[FLAG_PRINTER] = 1; break;
-    case 2: flag_bytes[FLAG_PRINTER] = 0; break;
-    case 3:
-    case 4:
-    case 5:
-    case 6: {
-        const int m = key - 3;
+    case KEY_MENU1: flag_bytes[FLAG_PRINTER] = 1; break;
+    case KEY_MENU2: flag_bytes[FLAG_PRINTER] = 0; break;
+    case KEY_MENU3:
+    case KEY_MENU4:
+    case KEY_MENU5:
+    case KEY_MENU6: {
+        const int m = key - KEY_MENU3;
         flag_bytes[FLAG_PRINT_TRACE] = (m >> 1) & 1;
         flag_bytes[FLAG_PRINT_STACK] = m & 1;
         break;

@@ -11,6 +11,7 @@
 #include "equations/eqn_lexer.h"
 #include "numbers/flags.h"
 #include "numbers/real_parse.h"
+#include "vornak_chars.h"
 
 namespace {
 
@@ -804,7 +805,7 @@ bool parse_number_literal(const std::string &token, CalcReal *value) {
     std::string t = token;
     bool point = flag_is_set(FLAG_DECIMAL_POINT);
     for (char &c : t) {
-        if (c == 'E' || c == 'e') c = 24;
+        if (c == 'E' || c == 'e') c = CHAR_EXPONENT;
         else if (point && c == ',') c = '.';
         else if (!point && c == '.') c = ',';
     }

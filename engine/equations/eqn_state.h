@@ -39,7 +39,7 @@ struct EqnCatalogState {
     int32_t timer_action;      // EQN_TIMER_* (equations/eqn_list.h)
     int32_t timer_argument;    // text position for EQN_TIMER_EDIT_AT
     int32_t inserted_count;    // characters inserted by the current key
-    int32_t inserted_char;     // the first of them + 1024 (key repeat)
+    int32_t inserted_char;     // the first of them + KEY_CHAR_BASE (key repeat)
     int32_t print_index;       // next entry the print job prints
     bool print_all;            // the print job prints the whole list
     int32_t repeat_key;        // the key auto-repeat repeats, -1 none

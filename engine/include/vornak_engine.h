@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "vornak_chars.h"
+#include "vornak_keys.h"
+
 // ---- host functions: the front end's services to the engine -------------------
 void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height);
 void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad);  // -1 = unchanged
@@ -42,11 +45,9 @@ void eng_quit();
 void eng_repaint(int rows, int columns, int skin_flags);   // skin_flags -1: unchanged
 bool eng_power_cycle();   // true: a program runs (start the runner)
 
-// Keys: 0 the runner's tick, 1-37 the keypad, 1024 + c a typed Unicode
-// character, 2048 + n command n.  Each returns keep-running: the runner
-// goes on calling eng_keydown(0) while it is true.
-constexpr int KEY_CHAR_BASE = 1024;      // 1024 + c: character c typed
-constexpr int KEY_COMMAND_BASE = 2048;   // 2048 + n: command n from a skin macro
+// Keys (vornak_keys.h): KEY_TICK, the keypad, KEY_CHAR_BASE + a typed
+// character, KEY_COMMAND_BASE + a command.  Each returns keep-running: the
+// runner goes on calling eng_keydown(KEY_TICK) while it is true.
 bool eng_keydown(int key, bool *enqueued, int *repeat);
 bool eng_keydown_macro(const char *text, bool is_character, bool *enqueued, int *repeat);
 bool eng_keyup();
@@ -59,9 +60,9 @@ bool eng_menu_keys_active();
 bool eng_alpha_menu_active();
 int eng_keyboard_mode();
 bool eng_hex_menu_active();
-// The menu key (1-6, 0 none) whose label stands for role 1 left arrow,
-// 2 shifted left, 3 right arrow, 4 shifted right, 5 DEL: the computer
-// keyboard's arrow and Delete keys press it.
+// The menu key (1-6, 0 none) whose label stands for a MenuKeyKind role
+// (MENU_KEY_LEFT ... MENU_KEY_DELETE): the computer keyboard's arrow and
+// Delete keys press it.
 int eng_menu_key_for_role(int role);
 bool exec_program_running();
 

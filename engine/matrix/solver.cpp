@@ -23,6 +23,7 @@
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "vornak_chars.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool read_function_value(Value *x, CalcReal *f) {
     }
     const UnitValue *u = val_as_unit(x);
     if (u == nullptr) return false;
-    if (u->length == 2 && u->text[0] == 19 && (u->text[1] == 'C' || u->text[1] == 'F')) {
+    if (u->length == 2 && u->text[0] == CHAR_DEGREE && (u->text[1] == 'C' || u->text[1] == 'F')) {
         *f = u->x;
         return true;
     }

@@ -50,7 +50,7 @@ int real_format_full(char *buffer, const CalcReal &x, const char *separators, bo
     int n = real_format(x, buffer, REAL_FULL_TEXT_SIZE, in_container ? 0 : 1, 0, FMT_ALL, false,
                         FULL_DIGITS, separators);
     for (int i = 0; i < n; i++)
-        if (buffer[i] == CHAR_EXPONENT_MARK) buffer[i] = 'e';
+        if (buffer[i] == CHAR_EXPONENT) buffer[i] = 'e';
     return n;
 }
 
@@ -68,7 +68,7 @@ const char *real_format_canonical(const CalcReal &x) {
 
     const char radix = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
     const char *mark = static_cast<const char *>(std::memchr(sci, radix, sci_len));
-    const char *emark = static_cast<const char *>(std::memchr(sci, CHAR_EXPONENT_MARK, sci_len));
+    const char *emark = static_cast<const char *>(std::memchr(sci, CHAR_EXPONENT, sci_len));
     if (mark && emark && mark < emark) {
         int r = static_cast<int>(mark - sci);
         int e = static_cast<int>(emark - sci);
@@ -94,7 +94,7 @@ const char *real_format_canonical(const CalcReal &x) {
             n = r;
             std::memcpy(compact + n, sci + r + 1, k);
             n += k;
-            compact[n++] = CHAR_EXPONENT_MARK;
+            compact[n++] = CHAR_EXPONENT;
             std::memcpy(compact + n, new_exp, new_exp_len);
             n += new_exp_len;
         } else {

@@ -151,7 +151,7 @@ void format_scientific(Writer &w, const RealDigits &d, bool zero, int precision,
         w.put(static_cast<char>('0' + dig[i]));
         if (i == point_after) w.put(w.radix);
     }
-    w.put(CHAR_EXPONENT_MARK);
+    w.put(CHAR_EXPONENT);
     char exp_text[16];
     int len = val_format_int(e, exp_text, sizeof exp_text);
     disp_append_bytes(w.buf, w.size, &w.pos, exp_text, len);

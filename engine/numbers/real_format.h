@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numbers/real.h"
+#include "vornak_chars.h"
 
 enum RealDisplayFormat : int {
     FMT_FIX = 0,
@@ -10,7 +11,6 @@ enum RealDisplayFormat : int {
     FMT_ALL = 3,
 };
 
-constexpr char CHAR_EXPONENT_MARK = 24;  // the small "E" of the display font
 // The largest digit count a caller may ask for (SCI 33 for the full text);
 // larger counts are taken as this one.
 constexpr int FMT_MAX_DIGITS = 33;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "numbers/flags.h"
+#include "vornak_chars.h"
 
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr char CHAR_EXPONENT = 24;
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -72,7 +72,7 @@ void append_piece(std::string *t, const std::string &piece, int32_t n) {
     *t += '(';
     *t += piece;
     *t += ')';
-    *t += static_cast<char>(UNIT_CHAR_POWER);
+    *t += static_cast<char>(CHAR_POWER);
     *t += std::to_string(n);
 }
 
@@ -157,7 +157,7 @@ ErrorCode unit_range_check(CalcReal *x) {
 // ---- conversion ------------------------------------------------------------------------------
 
 bool unit_is_degrees(const char *text, int32_t length, char scale) {
-    return length == 2 && static_cast<unsigned char>(text[0]) == UNIT_CHAR_DEGREE && text[1] == scale;
+    return length == 2 && static_cast<unsigned char>(text[0]) == CHAR_DEGREE && text[1] == scale;
 }
 
 namespace {

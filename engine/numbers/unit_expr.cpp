@@ -18,8 +18,8 @@
 // ---- name characters ------------------------------------------------------------
 
 bool unit_is_name_char(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == UNIT_CHAR_MICRO ||
-           c == UNIT_CHAR_DEGREE || c == UNIT_CHAR_ANGSTROM || c == UNIT_CHAR_OHM;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == CHAR_MICRO ||
+           c == CHAR_DEGREE || c == CHAR_ANGSTROM || c == CHAR_OHM;
 }
 
 bool unit_is_name_tail_char(unsigned char c) {
@@ -187,7 +187,7 @@ bool unit_parse_power(UnitParser *ps, UnitMap *out) {
     while (true) {
         UnitToken tok;
         if (!next_token(ps, &tok)) return false;
-        if (!token_is(tok, '^', UNIT_CHAR_POWER)) {
+        if (!token_is(tok, '^', CHAR_POWER)) {
             unit_push_back_token(ps, tok);
             return true;
         }
@@ -203,8 +203,8 @@ bool unit_parse_product(UnitParser *ps, UnitMap *out) {
     while (true) {
         UnitToken tok;
         if (!next_token(ps, &tok)) return false;
-        const bool times = token_is(tok, '*', UNIT_CHAR_MULTIPLY);
-        const bool divide = token_is(tok, '/', UNIT_CHAR_DIVIDE);
+        const bool times = token_is(tok, '*', CHAR_MULTIPLY);
+        const bool divide = token_is(tok, '/', CHAR_DIVIDE);
         if (!times && !divide) {
             unit_push_back_token(ps, tok);
             return true;
@@ -239,7 +239,7 @@ void append_factor(std::string *part, const UnitMapEntry &e, int64_t magnitude) 
     if (magnitude != 1) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(magnitude));
-        *part += static_cast<char>(UNIT_CHAR_POWER);
+        *part += static_cast<char>(CHAR_POWER);
         *part += digits;
     }
 }

@@ -10,15 +10,9 @@
 #include <cstdint>
 
 #include "numbers/real.h"
+#include "vornak_chars.h"
 
 // Bytes of the calculator character set that unit texts give a meaning.
-constexpr unsigned char UNIT_CHAR_DIVIDE = 0;    // division sign, read as '/'
-constexpr unsigned char UNIT_CHAR_MULTIPLY = 1;  // multiplication sign, read as '*'
-constexpr unsigned char UNIT_CHAR_MICRO = 17;
-constexpr unsigned char UNIT_CHAR_DEGREE = 19;
-constexpr unsigned char UNIT_CHAR_ANGSTROM = 20;
-constexpr unsigned char UNIT_CHAR_POWER = 30;    // the power sign stored in unit texts
-constexpr unsigned char UNIT_CHAR_OHM = 130;
 
 // One row.  The factor (size in the base units of the definition) is
 // num / den * 10^pow10; num = 0 stands for pi / den * 10^pow10 and den = 0

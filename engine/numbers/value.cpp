@@ -13,6 +13,7 @@
 
 #include "equations/eqn_data.h"
 #include "numbers/mem.h"
+#include "vornak_chars.h"
 
 // ---- checked views -----------------------------------------------------------------
 #define VAL_VIEW(fn, Type, k) \
@@ -187,10 +188,10 @@ Value *val_new_unit(const CalcReal &x, const char *text, int length) {
         mem_free(u);
         return nullptr;
     }
-    // one spelling for every stored unit text: '/', '*' and the power sign 30
+    // one spelling for every stored unit text: '/', '*' and the power sign
     for (int i = 0; i < length; i++) {
         char c = text[i];
-        t[i] = c == 0 ? '/' : c == 1 ? '*' : c == '^' ? 30 : c;
+        t[i] = c == CHAR_DIVIDE ? '/' : c == CHAR_MULTIPLY ? '*' : c == '^' ? CHAR_POWER : c;
     }
     u->x = x;
     u->text = t;

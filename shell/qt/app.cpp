@@ -328,7 +328,7 @@ void VornakApp::run_slice() {
     runner_start_slice(10);
     bool enqueued = false;
     int repeat = 0;
-    engine_keep_running = eng_keydown(0, &enqueued, &repeat);
+    engine_keep_running = eng_keydown(KEY_TICK, &enqueued, &repeat);
     if (host_quit_requested) {
         quit();
         return;

@@ -323,7 +323,7 @@ TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     reentry_recorder.start(E_NONE);
     EXPECT_EQ(rtn_error_return(E_DIVIDE_BY_0), E_NONE);
-    EXPECT_EQ(reentry_recorder.marker, EXEC_MARKER_PLOT);
+    EXPECT_EQ(reentry_recorder.marker, RTN_MARKER_PLOT);
     EXPECT_TRUE(reentry_recorder.failed);
     EXPECT_EQ(rtn_depth(), 1);
 

@@ -16,7 +16,7 @@
 #include "core/eng.h"
 #include "core/fresh_process.h"
 #include "core/command_numbers.h"
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "display/menus.h"
 #include "display/plot.h"
 #include "numbers/mem.h"

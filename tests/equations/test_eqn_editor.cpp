@@ -31,9 +31,10 @@ namespace {
 
 EqnCatalogState &E = eqn_catalog;
 
-constexpr int K_STO = 7, K_RCL = 8, K_RDN = 9, K_SIN = 10, K_ENTER = 13, K_SWAP = 14, K_CHS = 15,
-              K_E = 16, K_BSP = 17, K_UP = 18, K_DOWN = 23, K_DIV = 22, K_MUL = 27, K_EXIT = 33,
-              K_0 = 34, K_DOT = 35, K_RS = 36, K_PLUS = 37, K_3 = 31, K_2 = 30, K_MINUS = 32;
+constexpr int K_STO = KEY_STO, K_RCL = KEY_RCL, K_RDN = KEY_ROLL_DOWN, K_SIN = KEY_SIN, K_ENTER = KEY_ENTER,
+              K_SWAP = KEY_SWAP, K_CHS = KEY_SIGN, K_E = KEY_EXPONENT, K_BSP = KEY_BACKSPACE, K_UP = KEY_UP,
+              K_DOWN = KEY_DOWN, K_DIV = KEY_DIV, K_MUL = KEY_MUL, K_EXIT = KEY_EXIT, K_0 = KEY_0, K_DOT = KEY_RADIX,
+              K_RS = KEY_RUN_STOP, K_PLUS = KEY_ADD, K_3 = KEY_3, K_2 = KEY_2, K_MINUS = KEY_SUB;
 
 class EqnEditorTest : public ::testing::Test {
 protected:
@@ -166,7 +167,7 @@ TEST_F(EqnEditorTest, TypingAtTheEndOfAFullRowStartsAFreshRow) {
     open(8, 22, t, 22);
     EXPECT_EQ(cursor_cell(), std::make_pair(0, 6));
     EXPECT_EQ(screen()[5], t);
-    key(EQN_KEY_CHAR + 'Q');
+    key(KEY_CHAR_BASE + 'Q');
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[5], t);
     EXPECT_EQ(rows[6], "Q");
@@ -176,7 +177,7 @@ TEST_F(EqnEditorTest, TypingAtTheEndOfAFullRowStartsAFreshRow) {
 TEST_F(EqnEditorTest, TypingPastTheAreaScrollsByWholeRows) {
     open(4, 22, letters(66), 66);  // three text rows, full
     EXPECT_EQ(E.scroll, 22);
-    key(EQN_KEY_CHAR + '1');
+    key(KEY_CHAR_BASE + '1');
     EXPECT_EQ(E.scroll, 22);
     EXPECT_EQ(screen()[0], "{26}" + letters(66).substr(23, 21));
     EXPECT_EQ(screen()[2], "1");
@@ -184,13 +185,13 @@ TEST_F(EqnEditorTest, TypingPastTheAreaScrollsByWholeRows) {
 
 TEST_F(EqnEditorTest, TypingOnTwoRowsKeepsTheCursorOffTheEllipsis) {
     open(2, 22, letters(30), 12);
-    for (int i = 0; i < 8; i++) key(EQN_KEY_CHAR + '0');
+    for (int i = 0; i < 8; i++) key(KEY_CHAR_BASE + '0');
     EXPECT_EQ(E.scroll, 0);
-    key(EQN_KEY_CHAR + '1');  // the cursor reaches column 21 with text after it
+    key(KEY_CHAR_BASE + '1');  // the cursor reaches column 21 with text after it
     EXPECT_EQ(E.cursor, 21);
     EXPECT_EQ(E.scroll, 1);
     EXPECT_EQ(cursor_cell(), std::make_pair(20, 0));
-    key(EQN_KEY_CHAR + '2');
+    key(KEY_CHAR_BASE + '2');
     EXPECT_EQ(E.scroll, 2);
     EXPECT_EQ(cursor_cell(), std::make_pair(20, 0));
 }
@@ -208,7 +209,7 @@ TEST_F(EqnEditorTest, PositionsFromOutsideAreHeldInsideTheText) {
         E.scroll = c.scroll;
         screen();
         eqn_draw_cursor(false);
-        key(EQN_KEY_CHAR + 'Z');
+        key(KEY_CHAR_BASE + 'Z');
         EXPECT_GE(E.cursor, 1);
         EXPECT_LE(E.cursor, E.length);
         EXPECT_EQ(E.length, 11);
@@ -332,14 +333,14 @@ TEST_F(EqnEditorTest, KeypadInsertions) {
         {{{K_DOT, false}, {K_DOT, true}}, -1, ",."},
         {{{K_RS, false}, {K_RS, true}}, -1, "=:"},
         {{{20, true}}, -1, "\003("},
-        {{{EQN_KEY_CHAR + 'q', false}, {EQN_KEY_CHAR + 200, false}}, -1, "q\310"},
-        {{{EQN_KEY_COMMAND + CMD_SIN, false}}, -1, "SIN("},
-        {{{EQN_KEY_COMMAND + CMD_E_POW_X, false}}, -1, "EXP("},
-        {{{EQN_KEY_COMMAND + 20, false}}, -1, "LN("},       // LN
-        {{{EQN_KEY_COMMAND + 211, false}}, -1, ""},         // AOFF: nothing in an equation
-        {{{EQN_KEY_COMMAND + CMD_NULL, false}}, -1, ""},
-        {{{EQN_KEY_COMMAND + 323, false}}, -1, "CDATE"},     // DATE
-        {{{EQN_KEY_COMMAND + 412, false}}, -1, "NEWLIST"},   // takes no argument
+        {{{KEY_CHAR_BASE + 'q', false}, {KEY_CHAR_BASE + 200, false}}, -1, "q\310"},
+        {{{KEY_COMMAND_BASE + CMD_SIN, false}}, -1, "SIN("},
+        {{{KEY_COMMAND_BASE + CMD_E_POW_X, false}}, -1, "EXP("},
+        {{{KEY_COMMAND_BASE + 20, false}}, -1, "LN("},       // LN
+        {{{KEY_COMMAND_BASE + 211, false}}, -1, ""},         // AOFF: nothing in an equation
+        {{{KEY_COMMAND_BASE + CMD_NULL, false}}, -1, ""},
+        {{{KEY_COMMAND_BASE + 323, false}}, -1, "CDATE"},     // DATE
+        {{{KEY_COMMAND_BASE + 412, false}}, -1, "NEWLIST"},   // takes no argument
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "expect " << testing::PrintToString(c.text));
@@ -657,7 +658,7 @@ TEST_F(EqnEditorTest, CatalogueExitPaths) {
 
 TEST_F(EqnEditorTest, UnitsCommandEntersAndLeavesTheUnitRows) {
     open_new();
-    key(EQN_KEY_COMMAND + CMD_UNITS);
+    key(KEY_COMMAND_BASE + CMD_UNITS);
     EXPECT_EQ(E.menu, MENUID_CATALOG);
     EXPECT_EQ(E.catalog_section, CATSECT_UNITS_1);
     EXPECT_TRUE(E.units_entered);
@@ -668,7 +669,7 @@ TEST_F(EqnEditorTest, UnitsCommandEntersAndLeavesTheUnitRows) {
 
 TEST_F(EqnEditorTest, UnitFromTheCatalogue) {
     open(8, 22, "2", 1);
-    key(EQN_KEY_COMMAND + CMD_UNITS);
+    key(KEY_COMMAND_BASE + CMD_UNITS);
     key(1);
     ASSERT_EQ(E.catalog_section, CATSECT_UNITS_1_FIRST);
     char labels[6][8];
@@ -713,12 +714,12 @@ TEST_F(EqnEditorTest, UnitInsertionAndMerge) {
 TEST_F(EqnEditorTest, AutoRepeatOfTypedCharacters) {
     open_new();
     EXPECT_EQ(key(19), 2);
-    EXPECT_EQ(E.repeat_key, EQN_KEY_CHAR + '7');
+    EXPECT_EQ(E.repeat_key, KEY_CHAR_BASE + '7');
     EXPECT_EQ(key(K_SIN), 0) << "several characters: no repeat";
     auto_repeat_enabled = false;
     EXPECT_EQ(key(19), 0);
     auto_repeat_enabled = true;
-    EXPECT_EQ(key(EQN_KEY_COMMAND + CMD_LAND), 0);  // " AND " as one insertion
+    EXPECT_EQ(key(KEY_COMMAND_BASE + CMD_LAND), 0);  // " AND " as one insertion
     EXPECT_EQ(text(), "7SIN(7 AND ");
     EXPECT_EQ(key(2), 2);  // left repeats as the key
     EXPECT_EQ(E.repeat_key, 2);
@@ -739,14 +740,14 @@ TEST_F(EqnEditorTest, ExitWithoutChangesClosesWithoutAsking) {
 TEST_F(EqnEditorTest, ExitAfterAChangeAsksToSave) {
     open(8, 22, "A+B", 3);
     key(K_BSP);
-    key(EQN_KEY_CHAR + 'B');
-    key(EQN_KEY_CHAR + 'C');
+    key(KEY_CHAR_BASE + 'B');
+    key(KEY_CHAR_BASE + 'C');
     key(K_BSP);
     EXPECT_EQ(text(), "A+B");
     key(K_EXIT);
     EXPECT_EQ(E.prompt, 0) << "the same text again";
     open(8, 22, "A+B", 3);
-    key(EQN_KEY_CHAR + 'C');
+    key(KEY_CHAR_BASE + 'C');
     key(K_EXIT);
     EXPECT_EQ(E.prompt, EQN_PROMPT_SAVE);
     EXPECT_NE(E.cursor, -1);

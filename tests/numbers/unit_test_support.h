@@ -16,7 +16,7 @@
 inline std::string U(const std::string &t) {
     std::string s = t;
     for (char &c : s)
-        if (c == '^') c = static_cast<char>(UNIT_CHAR_POWER);
+        if (c == '^') c = static_cast<char>(CHAR_POWER);
     return s;
 }
 

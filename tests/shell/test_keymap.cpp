@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/key_codes.h"
+#include "vornak_keys.h"
 #include "keymap.h"
 #include "shell_test_support.h"
 #include "skin_layout.h"

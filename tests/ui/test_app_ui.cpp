@@ -65,7 +65,7 @@ protected:
     }
 };
 
-constexpr int KEY_ENTER = 13, KEY_1 = 29, KEY_2 = 30, KEY_PLUS = 37;
+constexpr int KEY_PLUS = KEY_ADD;
 
 std::string read_bytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

@@ -21,10 +21,9 @@
 
 namespace {
 
-// The keypad's key numbers; the top row is also the six menu keys.
-constexpr int KEY_F1 = 1, KEY_F2 = 2, KEY_F3 = 3, KEY_F6 = 6, KEY_XEQ = 6, KEY_STO = 7, KEY_RCL = 8, KEY_LN = 5, KEY_SIN = 10,
-              KEY_ENTER = 13, KEY_DIV = 22, KEY_MUL = 27, KEY_SHIFT = 28, KEY_SUB = 32, KEY_EXIT = 33,
-              KEY_RUN = 36, KEY_ADD = 37, KEY_3 = 31, KEY_UP = 18;
+// The top row is also the six menu keys.
+constexpr int KEY_F1 = KEY_MENU1, KEY_F2 = KEY_MENU2, KEY_F3 = KEY_MENU3, KEY_F6 = KEY_MENU6, KEY_XEQ = KEY_MENU6,
+              KEY_LN = KEY_MENU5, KEY_RUN = KEY_RUN_STOP;
 
 class SessionUi : public UiHomeTest {
 protected:
