@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "core/keys.h"
 #include "display/menus.h"
@@ -309,16 +310,6 @@ ErrorCode cmd_wsize_q(CommandArg *) {
     return stack_push(r);
 }
 
-ErrorCode cmd_bsigned(CommandArg *) {
-    flag_bytes[FLAG_SIGNED] = !flag_bytes[FLAG_SIGNED];
-    return E_NONE;
-}
-
-ErrorCode cmd_bwrap(CommandArg *) {
-    flag_bytes[FLAG_WRAP] = !flag_bytes[FLAG_WRAP];
-    return E_NONE;
-}
-
 ErrorCode cmd_breset(CommandArg *) {
     base_word_size = 36;
     flag_bytes[FLAG_SIGNED] = 1;
@@ -389,8 +380,8 @@ const CommandBinding base_command_bindings[] = {
     {CMD_A_F, cmd_a_f},
     {CMD_WSIZE, cmd_wsize},
     {CMD_WSIZE_Q, cmd_wsize_q},
-    {CMD_BSIGNED, cmd_bsigned},
-    {CMD_BWRAP, cmd_bwrap},
+    {CMD_BSIGNED, cmd_flag_command<CMD_BSIGNED>},
+    {CMD_BWRAP, cmd_flag_command<CMD_BWRAP>},
     {CMD_BRESET, cmd_breset},
     {CMD_AND, cmd_and},
     {CMD_OR, cmd_or},

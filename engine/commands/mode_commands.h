@@ -18,15 +18,16 @@ ErrorCode cmd_all(CommandArg *arg);
 ErrorCode cmd_deg(CommandArg *arg);
 ErrorCode cmd_rad(CommandArg *arg);
 ErrorCode cmd_grad(CommandArg *arg);
-ErrorCode cmd_rect(CommandArg *arg);
-ErrorCode cmd_polar(CommandArg *arg);
-ErrorCode cmd_quiet(CommandArg *arg);   // flag 26 inverted
-ErrorCode cmd_cpxres(CommandArg *arg);
-ErrorCode cmd_realres(CommandArg *arg);
-ErrorCode cmd_keyasn(CommandArg *arg);
-ErrorCode cmd_lclbl(CommandArg *arg);
-ErrorCode cmd_rdx_dot(CommandArg *arg);
-ErrorCode cmd_rdx_comma(CommandArg *arg);
+
+// The commands whose whole work is one flag, set, cleared or inverted (the
+// modes of several areas): one table in mode_commands.cpp says which flag
+// and how.  E_INTERNAL_ERROR for a command not in it.
+ErrorCode mode_run_flag_command(int command);
+// The handler each of them is bound to.
+template <int command>
+ErrorCode cmd_flag_command(CommandArg *) {
+    return mode_run_flag_command(command);
+}
 ErrorCode cmd_null(CommandArg *arg);    // what a held key's command becomes when the hold cancels it
 
 extern const CommandBinding mode_command_bindings[];

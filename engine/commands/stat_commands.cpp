@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "numbers/arith.h"
 #include "numbers/flags.h"
@@ -172,16 +173,6 @@ ErrorCode stat_sigma_add(int sign) {
 
 ErrorCode cmd_sigma_plus(CommandArg *) { return stat_sigma_add(1); }
 ErrorCode cmd_sigma_minus(CommandArg *) { return stat_sigma_add(-1); }
-
-// Neither touches the block: ALLΣ makes cells 6-12 part of it as they stand.
-ErrorCode cmd_all_sigma(CommandArg *) {
-    flag_bytes[FLAG_STAT_ALL_SUMS] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_lin_sigma(CommandArg *) {
-    flag_bytes[FLAG_STAT_ALL_SUMS] = 0;
-    return E_NONE;
-}
 
 // ---- fitting: the models, BEST, CORR, SLOPE, YINT ---------------------------------------------
 namespace {
@@ -464,7 +455,7 @@ ErrorCode cmd_wmean(CommandArg *) {
 // ---- bindings ------------------------------------------------------------------------------------------
 const CommandBinding stat_command_bindings[] = {
     {CMD_SIGMA_PLUS, cmd_sigma_plus}, {CMD_SIGMA_MINUS, cmd_sigma_minus},
-    {CMD_ALL_SIGMA, cmd_all_sigma},   {CMD_LIN_SIGMA, cmd_lin_sigma},
+    {CMD_ALL_SIGMA, cmd_flag_command<CMD_ALL_SIGMA>}, {CMD_LIN_SIGMA, cmd_flag_command<CMD_LIN_SIGMA>},
     {CMD_LINF, cmd_linf},             {CMD_LOGF, cmd_logf},
     {CMD_EXPF, cmd_expf},             {CMD_PWRF, cmd_pwrf},
     {CMD_BEST, cmd_best},             {CMD_CORR, cmd_corr},

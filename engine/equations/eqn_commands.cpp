@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/item_commands.h"
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
@@ -163,24 +164,6 @@ ErrorCode cmd_fstack(CommandArg *) {
 }
 
 ErrorCode cmd_to_par(CommandArg *) { return var_bind_parameters(); }
-
-// ---- modes ------------------------------------------------------------------------------
-ErrorCode cmd_std(CommandArg *) {
-    flag_bytes[FLAG_EQN_COMPAT] = 0;
-    return E_NONE;
-}
-ErrorCode cmd_comp(CommandArg *) {
-    flag_bytes[FLAG_EQN_COMPAT] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_direct(CommandArg *) {
-    flag_bytes[FLAG_DIRECT_SOLVE] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_numeric(CommandArg *) {
-    flag_bytes[FLAG_DIRECT_SOLVE] = 0;
-    return E_NONE;
-}
 
 // ---- local branches -----------------------------------------------------------------------
 ErrorCode cmd_gtol(CommandArg *arg) {
@@ -435,8 +418,8 @@ const CommandBinding eqn_command_bindings[] = {
     {CMD_UNPARSE, cmd_unparse},
     {CMD_EVAL, cmd_eval},
     {CMD_EQN_Q, cmd_eqn_q},
-    {CMD_STD, cmd_std},
-    {CMD_COMP, cmd_comp},
+    {CMD_STD, cmd_flag_command<CMD_STD>},
+    {CMD_COMP, cmd_flag_command<CMD_COMP>},
     {CMD_GTOL, cmd_gtol},
     {CMD_XEQL, cmd_xeql},
     {CMD_GSTO, cmd_gsto},
@@ -461,8 +444,8 @@ const CommandBinding eqn_command_bindings[] = {
     {CMD_PUTITEM, cmd_putitem},
     {CMD_EVALN, cmd_evaln},
     {CMD_EQN_EVAL, cmd_eval_menu},
-    {CMD_DIRECT, cmd_direct},
-    {CMD_NUMERIC, cmd_numeric},
+    {CMD_DIRECT, cmd_flag_command<CMD_DIRECT>},
+    {CMD_NUMERIC, cmd_flag_command<CMD_NUMERIC>},
     {CMD_EMBEDDED_EQN, cmd_equation_literal},
 };
 const int eqn_command_binding_count = static_cast<int>(sizeof eqn_command_bindings / sizeof eqn_command_bindings[0]);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/mode_commands.h"
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
 #include "core/exec.h"
@@ -32,7 +33,6 @@ int32_t index_view_left_column = -1;
 
 namespace {
 
-constexpr int FLAG_GROW = 66;
 constexpr int FLAG_MOVE_CROSSED = 76;
 constexpr int FLAG_MOVE_WRAPPED = 77;
 
@@ -422,16 +422,6 @@ ErrorCode cmd_j_minus(CommandArg *) {
     return E_NONE;
 }
 
-ErrorCode cmd_grow(CommandArg *) {
-    flag_bytes[FLAG_GROW] = 1;
-    return E_NONE;
-}
-
-ErrorCode cmd_wrap(CommandArg *) {
-    flag_bytes[FLAG_GROW] = 0;
-    return E_NONE;
-}
-
 // ---- position -----------------------------------------------------------------------------------------
 ErrorCode cmd_stoij(CommandArg *) {
     Value *obj;
@@ -701,7 +691,7 @@ const CommandBinding mat_index_bindings[] = {
     {CMD_RCLIJ, cmd_rclij},   {CMD_STOEL, cmd_stoel},     {CMD_RCLEL, cmd_old},
     {CMD_OLD, cmd_old},       {CMD_GETM, cmd_getm},       {CMD_PUTM, cmd_putm},
     {CMD_R_SWAP_R, cmd_r_swap_r}, {CMD_INSR, cmd_insr},   {CMD_DELR, cmd_delr},
-    {CMD_GROW, cmd_grow},     {CMD_WRAP, cmd_wrap},       {CMD_MAX, cmd_max},
+    {CMD_GROW, cmd_flag_command<CMD_GROW>}, {CMD_WRAP, cmd_flag_command<CMD_WRAP>}, {CMD_MAX, cmd_max},
     {CMD_MIN, cmd_min},       {CMD_FIND, cmd_find},
 };
 const int mat_index_binding_count =
