@@ -206,7 +206,7 @@ void input_press_key() {
         eng_timeout3(0);
     }
     bool enqueued = false;
-    int repeat = 0;
+    int repeat = REPEAT_NONE;
     if (s.has_macro && s.macro_kind != MACRO_KEYS) {
         host_yield_requested = true;
         engine_keep_running = eng_keydown_macro(s.macro.c_str(), s.macro_kind == MACRO_TEXT_SINGLE, &enqueued, &repeat);
@@ -231,7 +231,7 @@ void input_press_key() {
                 while (engine_keep_running && !host_quit_requested)
                     engine_keep_running = key_down(KEY_TICK, &enqueued, &repeat);
         }
-        if (!simple) repeat = 0;
+        if (!simple) repeat = REPEAT_NONE;
     } else {
         engine_keep_running = key_down(s.current_key, &enqueued, &repeat);
     }
@@ -243,8 +243,8 @@ void input_press_key() {
     } else {
         ops.cancel_timeout();
         ops.cancel_repeater();
-        if (repeat == 1) ops.set_repeater(1000);
-        else if (repeat != 0) ops.set_repeater(500);
+        if (repeat == REPEAT_MOVE) ops.set_repeater(1000);
+        else if (repeat != REPEAT_NONE) ops.set_repeater(500);
         else if (!enqueued) ops.set_timeout(1);
     }
 }

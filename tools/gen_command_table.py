@@ -29,6 +29,9 @@ GLYPHS = {
     "←": 16, "^": 30, "↑": 94,
 }
 
+# A handler cell "group:flag": the shared one-flag handler, cmd_flag_command<N>.
+FLAG_HANDLER = "flag"
+
 FLAG_BITS = {
     "PROGRAM_ONLY": 0x01, "IMMEDIATE": 0x02, "HIDDEN": 0x04,
     "NOT_PROGRAMMABLE": 0x08, "NO_HOLD_NAME": 0x10,
@@ -163,6 +166,8 @@ def read(path):
             fail("command %d has a name but no enum name" % c.number)
     owner = {}
     for c in commands:
+        if c.handler == FLAG_HANDLER:
+            continue
         if c.handler and owner.setdefault(c.handler, c.group) != c.group:
             fail("handler %s is in two groups" % c.handler)
     for text, n in aliases:
@@ -227,12 +232,21 @@ def handlers_h(commands):
            "// Every command handler, and each group's {command, handler} list that\n"
            "// command_bind_all_handlers installs (tests bind a group on its own).\n"
            "#pragma once\n\n"
-           '#include "core/command_table.h"\n']
+           '#include "core/command_table.h"\n\n'
+           "// The commands whose whole work is one flag, set, cleared or inverted (the\n"
+           "// modes of several areas) share one handler, told its command by the\n"
+           "// template argument: one table in commands/mode_commands.cpp says which\n"
+           "// flag and how.  E_INTERNAL_ERROR for a command not in it.\n"
+           "ErrorCode mode_run_flag_command(int command);\n"
+           "template <int command>\n"
+           "ErrorCode cmd_flag_command(CommandArg *) {\n"
+           "    return mode_run_flag_command(command);\n"
+           "}\n"]
     for g, cs in groups_of(commands).items():
         out.append("\n")
         seen = set()
         for c in cs:
-            if c.handler not in seen:
+            if c.handler not in seen and c.handler != FLAG_HANDLER:
                 seen.add(c.handler)
                 out.append("ErrorCode %s(CommandArg *arg);\n" % c.handler)
         out.append("extern const CommandBinding %s_bindings[];\n" % g)
@@ -246,7 +260,9 @@ def handlers_cpp(commands):
     for g, cs in groups.items():
         out.append("\nconst CommandBinding %s_bindings[] = {\n" % g)
         for c in cs:
-            out.append("    {%s, %s},\n" % (c.enum or "%d" % c.number, c.handler))
+            number = c.enum or "%d" % c.number
+            handler = "cmd_flag_command<%s>" % number if c.handler == FLAG_HANDLER else c.handler
+            out.append("    {%s, %s},\n" % (number, handler))
         out.append("};\n")
         out.append("const int %s_binding_count = %d;\n" % (g, len(cs)))
     out.append("\nvoid command_bind_all_handlers() {\n")

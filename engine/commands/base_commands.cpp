@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "core/keys.h"
 #include "display/menus.h"
@@ -307,16 +308,6 @@ ErrorCode cmd_wsize_q(CommandArg *) {
     RealValue *r = val_new_real(real_from_int(base_get_word_size()));
     if (!r) return E_INSUFFICIENT_MEMORY;
     return stack_push(r);
-}
-
-ErrorCode cmd_bsigned(CommandArg *) {
-    flag_bytes[FLAG_SIGNED] = !flag_bytes[FLAG_SIGNED];
-    return E_NONE;
-}
-
-ErrorCode cmd_bwrap(CommandArg *) {
-    flag_bytes[FLAG_WRAP] = !flag_bytes[FLAG_WRAP];
-    return E_NONE;
 }
 
 ErrorCode cmd_breset(CommandArg *) {

@@ -16,8 +16,6 @@ ErrorCode cmd_hexm(CommandArg *arg);
 ErrorCode cmd_a_f(CommandArg *arg);
 ErrorCode cmd_wsize(CommandArg *arg);
 ErrorCode cmd_wsize_q(CommandArg *arg);
-ErrorCode cmd_bsigned(CommandArg *arg);
-ErrorCode cmd_bwrap(CommandArg *arg);
 ErrorCode cmd_breset(CommandArg *arg);
 ErrorCode cmd_and(CommandArg *arg);
 ErrorCode cmd_or(CommandArg *arg);

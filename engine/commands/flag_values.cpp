@@ -91,8 +91,8 @@ ErrorCode cmd_stoflag(CommandArg *) {
     }
     const bool grad_after = grad_on(), rad_after = rad_on();
     if (grad_after != grad_before || rad_after != rad_before)
-        eng_update_annunciators(-1, -1, -1, -1, grad_after != grad_before ? grad_after : -1,
-                                rad_after != rad_before ? rad_after : -1);
+        eng_update_annunciators({.grad = grad_after != grad_before ? grad_after : ANNUNCIATOR_UNCHANGED,
+                                 .rad = rad_after != rad_before ? rad_after : ANNUNCIATOR_UNCHANGED});
     if (first <= FLAG_LIFT_DISABLED && FLAG_LIFT_DISABLED <= last && ((low >> FLAG_LIFT_DISABLED) & 1))
         lift_disable_pending = true;
     return E_NONE;

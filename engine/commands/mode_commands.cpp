@@ -50,7 +50,7 @@ ErrorCode cmd_all(CommandArg *) {
 static ErrorCode set_angle(bool grad, bool rad) {
     flag_bytes[FLAG_GRAD] = grad ? 1 : 0;
     flag_bytes[FLAG_RAD] = rad && !grad ? 1 : 0;
-    eng_update_annunciators(-1, -1, -1, -1, grad ? 1 : 0, rad ? 1 : 0);
+    eng_update_annunciators({.grad = grad ? 1 : 0, .rad = rad ? 1 : 0});
     return E_NONE;
 }
 
@@ -58,20 +58,53 @@ ErrorCode cmd_deg(CommandArg *) { return set_angle(false, false); }
 ErrorCode cmd_rad(CommandArg *) { return set_angle(false, true); }
 ErrorCode cmd_grad(CommandArg *) { return set_angle(true, true); }
 
-// ---- the other modes, NULL -----------------------------------------------------------------
-static ErrorCode set_flag(int flag, bool on, bool trace) {
-    flag_bytes[flag] = on ? 1 : 0;
-    if (trace) stack_trace_print();
-    return E_NONE;
+// ---- the one-flag modes, NULL ---------------------------------------------------------------
+namespace {
+
+enum class FlagAction : uint8_t { CLEAR, SET, INVERT };
+
+struct FlagCommand {
+    int command;
+    int flag;
+    FlagAction action;
+    bool trace;   // trace-print X: the complex form and the radix mark show in it
+};
+
+constexpr FlagCommand flag_commands[] = {
+    {CMD_RECT, FLAG_POLAR, FlagAction::CLEAR, true},
+    {CMD_POLAR, FLAG_POLAR, FlagAction::SET, true},
+    {CMD_RDX_DOT, FLAG_DECIMAL_POINT, FlagAction::SET, true},
+    {CMD_RDX_COMMA, FLAG_DECIMAL_POINT, FlagAction::CLEAR, true},
+    {CMD_QUIET, FLAG_SOUND, FlagAction::INVERT, false},
+    {CMD_CPXRES, FLAG_REAL_RESULTS, FlagAction::CLEAR, false},
+    {CMD_REALRES, FLAG_REAL_RESULTS, FlagAction::SET, false},
+    {CMD_KEYASN, FLAG_LOCAL_LABELS, FlagAction::CLEAR, false},
+    {CMD_LCLBL, FLAG_LOCAL_LABELS, FlagAction::SET, false},
+    {CMD_GROW, FLAG_GROW, FlagAction::SET, false},
+    {CMD_WRAP, FLAG_GROW, FlagAction::CLEAR, false},
+    {CMD_STD, FLAG_EQN_COMPAT, FlagAction::CLEAR, false},
+    {CMD_COMP, FLAG_EQN_COMPAT, FlagAction::SET, false},
+    {CMD_DIRECT, FLAG_DIRECT_SOLVE, FlagAction::SET, false},
+    {CMD_NUMERIC, FLAG_DIRECT_SOLVE, FlagAction::CLEAR, false},
+    // Neither touches the summation block: ALLΣ makes cells 6-12 part of it
+    // as they stand.
+    {CMD_ALL_SIGMA, FLAG_ALL_SIGMA, FlagAction::SET, false},
+    {CMD_LIN_SIGMA, FLAG_ALL_SIGMA, FlagAction::CLEAR, false},
+    {CMD_BSIGNED, FLAG_SIGNED, FlagAction::INVERT, false},
+    {CMD_BWRAP, FLAG_WRAP, FlagAction::INVERT, false},
+};
+
+}  // namespace
+
+ErrorCode mode_run_flag_command(int command) {
+    for (const FlagCommand &c : flag_commands) {
+        if (c.command != command) continue;
+        uint8_t &f = flag_bytes[c.flag];
+        f = c.action == FlagAction::INVERT ? (f ? 0 : 1) : c.action == FlagAction::SET ? 1 : 0;
+        if (c.trace) stack_trace_print();
+        return E_NONE;
+    }
+    return E_INTERNAL_ERROR;
 }
 
-ErrorCode cmd_rect(CommandArg *) { return set_flag(FLAG_POLAR, false, true); }
-ErrorCode cmd_polar(CommandArg *) { return set_flag(FLAG_POLAR, true, true); }
-ErrorCode cmd_quiet(CommandArg *) { return set_flag(FLAG_SOUND, !flag_is_set(FLAG_SOUND), false); }
-ErrorCode cmd_cpxres(CommandArg *) { return set_flag(FLAG_REAL_RESULTS, false, false); }
-ErrorCode cmd_realres(CommandArg *) { return set_flag(FLAG_REAL_RESULTS, true, false); }
-ErrorCode cmd_keyasn(CommandArg *) { return set_flag(FLAG_LOCAL_LABELS, false, false); }
-ErrorCode cmd_lclbl(CommandArg *) { return set_flag(FLAG_LOCAL_LABELS, true, false); }
-ErrorCode cmd_rdx_dot(CommandArg *) { return set_flag(FLAG_DECIMAL_POINT, true, true); }
-ErrorCode cmd_rdx_comma(CommandArg *) { return set_flag(FLAG_DECIMAL_POINT, false, true); }
 ErrorCode cmd_null(CommandArg *) { return E_NONE; }

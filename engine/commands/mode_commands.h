@@ -18,15 +18,7 @@ ErrorCode cmd_all(CommandArg *arg);
 ErrorCode cmd_deg(CommandArg *arg);
 ErrorCode cmd_rad(CommandArg *arg);
 ErrorCode cmd_grad(CommandArg *arg);
-ErrorCode cmd_rect(CommandArg *arg);
-ErrorCode cmd_polar(CommandArg *arg);
-ErrorCode cmd_quiet(CommandArg *arg);   // flag 26 inverted
-ErrorCode cmd_cpxres(CommandArg *arg);
-ErrorCode cmd_realres(CommandArg *arg);
-ErrorCode cmd_keyasn(CommandArg *arg);
-ErrorCode cmd_lclbl(CommandArg *arg);
-ErrorCode cmd_rdx_dot(CommandArg *arg);
-ErrorCode cmd_rdx_comma(CommandArg *arg);
+
 ErrorCode cmd_null(CommandArg *arg);    // what a held key's command becomes when the hold cancels it
 
 #include "core/command_handlers.h"

@@ -364,9 +364,9 @@ ErrorCode view_show_value(CommandArg *arg, bool print) {
     if (!print) return E_NONE;
     if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
-    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    eng_update_annunciators({.print = 1});
     print_label_value(buf, label_length, text, text_length);
-    eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+    eng_update_annunciators({.print = 0});
     return E_NONE;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "numbers/arith.h"
 #include "numbers/flags.h"
@@ -172,16 +173,6 @@ ErrorCode stat_sigma_add(int sign) {
 
 ErrorCode cmd_sigma_plus(CommandArg *) { return stat_sigma_add(1); }
 ErrorCode cmd_sigma_minus(CommandArg *) { return stat_sigma_add(-1); }
-
-// Neither touches the block: ALLΣ makes cells 6-12 part of it as they stand.
-ErrorCode cmd_all_sigma(CommandArg *) {
-    flag_bytes[FLAG_STAT_ALL_SUMS] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_lin_sigma(CommandArg *) {
-    flag_bytes[FLAG_STAT_ALL_SUMS] = 0;
-    return E_NONE;
-}
 
 // ---- fitting: the models, BEST, CORR, SLOPE, YINT ---------------------------------------------
 namespace {

@@ -63,8 +63,6 @@ ErrorCode stat_model_correlation(int model, CalcReal *r);
 
 ErrorCode cmd_sigma_plus(CommandArg *arg);
 ErrorCode cmd_sigma_minus(CommandArg *arg);
-ErrorCode cmd_all_sigma(CommandArg *arg);
-ErrorCode cmd_lin_sigma(CommandArg *arg);
 ErrorCode cmd_linf(CommandArg *arg);
 ErrorCode cmd_logf(CommandArg *arg);
 ErrorCode cmd_expf(CommandArg *arg);

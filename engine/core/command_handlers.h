@@ -5,6 +5,16 @@
 
 #include "core/command_table.h"
 
+// The commands whose whole work is one flag, set, cleared or inverted (the
+// modes of several areas) share one handler, told its command by the
+// template argument: one table in commands/mode_commands.cpp says which
+// flag and how.  E_INTERNAL_ERROR for a command not in it.
+ErrorCode mode_run_flag_command(int command);
+template <int command>
+ErrorCode cmd_flag_command(CommandArg *) {
+    return mode_run_flag_command(command);
+}
+
 ErrorCode cmd_clx(CommandArg *arg);
 ErrorCode cmd_enter(CommandArg *arg);
 ErrorCode cmd_x_swap_y(CommandArg *arg);
@@ -88,15 +98,6 @@ ErrorCode cmd_null(CommandArg *arg);
 ErrorCode cmd_deg(CommandArg *arg);
 ErrorCode cmd_rad(CommandArg *arg);
 ErrorCode cmd_grad(CommandArg *arg);
-ErrorCode cmd_rect(CommandArg *arg);
-ErrorCode cmd_polar(CommandArg *arg);
-ErrorCode cmd_quiet(CommandArg *arg);
-ErrorCode cmd_cpxres(CommandArg *arg);
-ErrorCode cmd_realres(CommandArg *arg);
-ErrorCode cmd_keyasn(CommandArg *arg);
-ErrorCode cmd_lclbl(CommandArg *arg);
-ErrorCode cmd_rdx_dot(CommandArg *arg);
-ErrorCode cmd_rdx_comma(CommandArg *arg);
 extern const CommandBinding mode_command_bindings[];
 extern const int mode_command_binding_count;
 
@@ -282,14 +283,12 @@ extern const int print_command_binding_count;
 
 ErrorCode cmd_sigma_plus(CommandArg *arg);
 ErrorCode cmd_sigma_minus(CommandArg *arg);
-ErrorCode cmd_all_sigma(CommandArg *arg);
 ErrorCode cmd_best(CommandArg *arg);
 ErrorCode cmd_corr(CommandArg *arg);
 ErrorCode cmd_expf(CommandArg *arg);
 ErrorCode cmd_fcstx(CommandArg *arg);
 ErrorCode cmd_fcsty(CommandArg *arg);
 ErrorCode cmd_linf(CommandArg *arg);
-ErrorCode cmd_lin_sigma(CommandArg *arg);
 ErrorCode cmd_logf(CommandArg *arg);
 ErrorCode cmd_mean(CommandArg *arg);
 ErrorCode cmd_pwrf(CommandArg *arg);
@@ -347,8 +346,6 @@ ErrorCode cmd_to_dec(CommandArg *arg);
 ErrorCode cmd_to_oct(CommandArg *arg);
 ErrorCode cmd_wsize(CommandArg *arg);
 ErrorCode cmd_wsize_q(CommandArg *arg);
-ErrorCode cmd_bsigned(CommandArg *arg);
-ErrorCode cmd_bwrap(CommandArg *arg);
 ErrorCode cmd_breset(CommandArg *arg);
 ErrorCode cmd_a_f(CommandArg *arg);
 extern const CommandBinding base_command_bindings[];
@@ -356,7 +353,6 @@ extern const int base_command_binding_count;
 
 ErrorCode cmd_delr(CommandArg *arg);
 ErrorCode cmd_getm(CommandArg *arg);
-ErrorCode cmd_grow(CommandArg *arg);
 ErrorCode cmd_i_plus(CommandArg *arg);
 ErrorCode cmd_i_minus(CommandArg *arg);
 ErrorCode cmd_index(CommandArg *arg);
@@ -369,7 +365,6 @@ ErrorCode cmd_rclij(CommandArg *arg);
 ErrorCode cmd_r_swap_r(CommandArg *arg);
 ErrorCode cmd_stoel(CommandArg *arg);
 ErrorCode cmd_stoij(CommandArg *arg);
-ErrorCode cmd_wrap(CommandArg *arg);
 ErrorCode cmd_max(CommandArg *arg);
 ErrorCode cmd_min(CommandArg *arg);
 ErrorCode cmd_find(CommandArg *arg);
@@ -536,8 +531,6 @@ ErrorCode cmd_parse(CommandArg *arg);
 ErrorCode cmd_unparse(CommandArg *arg);
 ErrorCode cmd_eval(CommandArg *arg);
 ErrorCode cmd_eqn_q(CommandArg *arg);
-ErrorCode cmd_std(CommandArg *arg);
-ErrorCode cmd_comp(CommandArg *arg);
 ErrorCode cmd_gtol(CommandArg *arg);
 ErrorCode cmd_xeql(CommandArg *arg);
 ErrorCode cmd_gsto(CommandArg *arg);
@@ -562,8 +555,6 @@ ErrorCode cmd_fstack(CommandArg *arg);
 ErrorCode cmd_putitem(CommandArg *arg);
 ErrorCode cmd_evaln(CommandArg *arg);
 ErrorCode cmd_eval_menu(CommandArg *arg);
-ErrorCode cmd_direct(CommandArg *arg);
-ErrorCode cmd_numeric(CommandArg *arg);
 ErrorCode cmd_equation_literal(CommandArg *arg);
 extern const CommandBinding eqn_command_bindings[];
 extern const int eqn_command_binding_count;

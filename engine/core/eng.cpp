@@ -26,12 +26,12 @@ void eng_set_running(bool running) {
         disp_run_col = -2;   // the indicator starts in column 2 of a cleared row 0
         disp_move_prgm_row(1);
     }
-    eng_update_annunciators(-1, -1, -1, running ? 1 : 0, -1, -1);
+    eng_update_annunciators({.run = running ? 1 : 0});
 }
 
 bool shift_state = false;
 
 void eng_set_shift(bool on) {
     shift_state = on;
-    eng_update_annunciators(-1, on ? 1 : 0, -1, -1, -1, -1);
+    eng_update_annunciators({.shift = on ? 1 : 0});
 }

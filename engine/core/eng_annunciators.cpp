@@ -4,13 +4,13 @@
 // What the front end shows now, so that only changes are sent.
 static int shown[6] = {0, 0, 0, 0, 0, 0};
 
-void eng_update_annunciators(int updown, int shift, int print, int run, int grad, int rad) {
-    int want[6] = {updown, shift, print, run, grad, rad};
+void eng_update_annunciators(const AnnunciatorUpdate &u) {
+    const int want[6] = {u.updown, u.shift, u.print, u.run, u.grad, u.rad};
     int send[6];
     bool any = false;
     for (int i = 0; i < 6; i++) {
-        send[i] = -1;
-        if (want[i] == -1) continue;
+        send[i] = ANNUNCIATOR_UNCHANGED;
+        if (want[i] == ANNUNCIATOR_UNCHANGED) continue;
         int v = want[i] != 0;
         if (v != shown[i]) {
             shown[i] = v;

@@ -84,8 +84,8 @@ void type_char(int c, bool first_test, bool shift, int key) {
         else if (prgm_text_length < PRGM_TEXT_CAPACITY) prgm_text[prgm_text_length++] = static_cast<char>(c);
     }
     if (auto_repeat_enabled) {
-        if (first_test) key_arm_repeat(2, false, KEY_CHAR_BASE + (c & 0xFF));
-        else key_arm_repeat(2, shift, key);
+        if (first_test) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + (c & 0xFF));
+        else key_arm_repeat(REPEAT_TYPE, shift, key);
     }
     disp_redisplay();
 }
@@ -159,7 +159,7 @@ void backspace_key(bool shift) {
         if (alpha_entry_active) {
             if (prgm_text_length > 0) {
                 prgm_text_length--;
-                if (auto_repeat_enabled) key_arm_repeat(2, shift, KEY_BACKSPACE);
+                if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
             } else {
                 key_prgm_text_end();
             }
@@ -171,7 +171,7 @@ void backspace_key(bool shift) {
         disp_redisplay();
     } else if (alpha_entry_active && alpha_length > 0) {
         alpha_length--;
-        if (auto_repeat_enabled) key_arm_repeat(2, shift, KEY_BACKSPACE);
+        if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
         disp_redisplay();
     } else {
         pending_command = CMD_CLA;

@@ -550,7 +550,7 @@ void type_name_char(bool shift, int key) {
         const MenuDef *m = menu_def(front());
         if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
     }
-    if (auto_repeat_enabled) key_arm_repeat(2, false, KEY_CHAR_BASE + ch);
+    if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + ch);
     arg_entry_name_mode = true;
     redraw();
 }
@@ -585,7 +585,7 @@ void name_backspace() {
     }
     if (arg_entry_length > 0) {
         arg_entry_length--;
-        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(2, false, KEY_BACKSPACE);
+        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(REPEAT_TYPE, false, KEY_BACKSPACE);
         if (arg_entry_length > 0 || (arg_entry_ind && alpha_front)) return redraw();
         if (c == CMD_GTO_DOT) {
             to_gto_dot();
@@ -862,7 +862,7 @@ void exec_finish_pending(bool redisplay) {
             disp_prgm_row = pending_saved_row;
             if (p == CMD_BST) key_bst();
             else key_sst();
-            key_arm_repeat(1, true, p == CMD_BST ? 18 : 23);
+            key_arm_repeat(REPEAT_MOVE, true, p == CMD_BST ? 18 : 23);
             pending_command = PENDING_NONE;
             disp_redisplay();
             return;
@@ -918,6 +918,6 @@ void exec_finish_pending(bool redisplay) {
         disp_redisplay();
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
         pending_command = PENDING_CANCELLED;
-        key_arm_repeat(1, true, 18);
+        key_arm_repeat(REPEAT_MOVE, true, 18);
     }
 }

@@ -109,7 +109,7 @@ void key_invoke_command(int command) {
     if (prgm && (command == CMD_SST || command == CMD_SST_UP || command == CMD_SST_OVER)) {
         key_sst();
         disp_redisplay();
-        key_arm_repeat(1, true, 23);
+        key_arm_repeat(REPEAT_MOVE, true, 23);
         return;
     }
     if (command == CMD_BST) {
@@ -122,7 +122,7 @@ void key_invoke_command(int command) {
             flag_bytes[FLAG_PROGRAM_MODE] = 0;
             pending_command = PENDING_CANCELLED;
         }
-        key_arm_repeat(1, true, 18);
+        key_arm_repeat(REPEAT_MOVE, true, 18);
         return;
     }
     if (!prgm || (e.flags & CMD_IMMEDIATE)) {
@@ -164,7 +164,7 @@ static bool offer_app_variables() {
     if (app >= MENUID_TVM_APP1 && app <= MENUID_TVM_TABLE) {
         menu_set(MENU_LEVEL_ARG, MENUID_TVM_PARAMS);
         menu_more_rows = false;
-        eng_update_annunciators(0, -1, -1, -1, -1, -1);
+        eng_update_annunciators({.updown = 0});
         return true;
     }
     return false;

@@ -83,7 +83,7 @@ static void answer_getkey(bool shift, int key) {
         key = key_command_to_key(key - KEY_COMMAND_BASE);
         if (key == 0) {
             disp_beep_error();
-            eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+            eng_update_annunciators({.run = 0});
             return;
         }
     } else if (shift) {
@@ -173,9 +173,9 @@ static bool back_step_outside(bool shift, int key) {
 
 // ---- key_dispatch_keydown ---------------------------------------------------------------------------
 void key_dispatch_keydown(int key, bool shift, int *repeat) {
-    *repeat = 0;
+    *repeat = REPEAT_NONE;
     if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
-    repeat_kind = 0;
+    repeat_kind = REPEAT_NONE;
     flag_bytes[FLAG_SHIFTED_KEY] = shift;
     pending_command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
@@ -211,7 +211,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
     }
     if (!done) {
         if (key == KEY_UP || (key == KEY_DOWN && (program_mode() || (!shift && menu_shown()))))
-            key_arm_repeat(1, shift, key);
+            key_arm_repeat(REPEAT_MOVE, shift, key);
         bool menu_rows = !program_mode() || (!shift && menu_shown());
         done = step_in_program_mode(shift, key) || (menu_rows && catalog_ring(key)) ||
                (!program_mode() && back_step_outside(shift, key));

@@ -46,14 +46,14 @@ int pending_command = PENDING_NONE;
 CommandArg pending_arg;
 int pending_saved_offset = -1;
 int pending_saved_row = 0;
-int repeat_kind = 0;
+RepeatKind repeat_kind = REPEAT_NONE;
 bool repeat_shift = false;
 int repeat_key = 0;
 bool catalog_close_on_keyup = false;
 
 constexpr int CATALOG_MENU = 52;
 
-void key_arm_repeat(int kind, bool shift, int key) {
+void key_arm_repeat(RepeatKind kind, bool shift, int key) {
     repeat_kind = kind;
     repeat_shift = shift;
     repeat_key = key;
@@ -283,7 +283,7 @@ bool eng_keyup() {
     }
     if (result == E_INTERRUPTIBLE) {
         exec_single_step = false;
-        eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+        eng_update_annunciators({.run = 1});
         pending_command = PENDING_NONE;
         return true;
     }
@@ -365,15 +365,16 @@ bool eng_timeout3(int fired) {
     return false;
 }
 
-// The front end calls this only while the last kind it got was not 0.
-int eng_repeat() {
+// The front end calls this only while the last kind it got was not
+// REPEAT_NONE.
+RepeatKind eng_repeat() {
     if (plot_screen_active) return plot_repeat_cursor_key();
     const int eqn_kind = eqn_repeat_key();
-    if (eqn_kind >= 0) return eqn_kind;
+    if (eqn_kind >= 0) return static_cast<RepeatKind>(eqn_kind);
     int ignored;
     key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
-    int kind = repeat_kind;
-    repeat_kind = 0;
+    RepeatKind kind = repeat_kind;
+    repeat_kind = REPEAT_NONE;
     return kind;
 }
 

@@ -126,7 +126,7 @@ static void custom_command_key(int command) {
         key_sst();
         pending_command = PENDING_NONE;
         disp_redisplay();
-        return key_arm_repeat(1, true, KEY_DOWN);
+        return key_arm_repeat(REPEAT_MOVE, true, KEY_DOWN);
     }
     if (command == CMD_BST) {
         key_bst();
@@ -139,7 +139,7 @@ static void custom_command_key(int command) {
             flag_bytes[FLAG_PROGRAM_MODE] = 0;
             pending_command = PENDING_CANCELLED;
         }
-        return key_arm_repeat(1, true, KEY_UP);
+        return key_arm_repeat(REPEAT_MOVE, true, KEY_UP);
     }
     if (command_table[command].arg_type != ARG_NONE) {
         pending_command = PENDING_NONE;

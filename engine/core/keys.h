@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
-#include "vornak_keys.h"
+#include "vornak_engine.h"
 
 // ---- the pending command -------------------------------------------------------------
 // pending_command holds a command number (run on key up with pending_arg) or
@@ -29,10 +29,10 @@ extern int pending_saved_offset;   // program position and row when argument ent
 extern int pending_saved_row;
 
 // ---- repeat and shared key state -------------------------------------------------------
-extern int repeat_kind;    // 0 none, 1 up/down, 2 entry characters and backspace
+extern RepeatKind repeat_kind;
 extern bool repeat_shift;
 extern int repeat_key;
-void key_arm_repeat(int kind, bool shift, int key);
+void key_arm_repeat(RepeatKind kind, bool shift, int key);
 
 extern bool confirm_clear_all;      // "Clear All Memory?" is shown
 extern bool getkey1_mode;           // the waiting GETKEY is GETKEY1

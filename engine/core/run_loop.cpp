@@ -146,7 +146,7 @@ static bool keydown_with_continuation(int key, bool *enqueued) {
     continuation = nullptr;
     int go_on = exec_handle_result(result);
     if (!exec_program_running()) {
-        eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+        eng_update_annunciators({.run = 0});
         pending_command = -1;
     } else if (go_on == 0) {
         eng_set_running(false);
@@ -160,7 +160,7 @@ static bool keydown_with_continuation(int key, bool *enqueued) {
 static bool keydown_idle(int key, int *repeat) {
     int queued;
     if (key_queue_pop(&queued)) {
-        if (getkey_waiting && exec_program_running()) eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+        if (getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
         int ignored;
         key_dispatch_keydown(key_queue_entry_key(queued), key_queue_entry_shifted(queued), &ignored);
         eng_keyup();
@@ -174,7 +174,7 @@ static bool keydown_idle(int key, int *repeat) {
     if (key == KEY_TICK) return false;
     bool shift = shift_state;
     eng_set_shift(false);
-    if (getkey_waiting && exec_program_running()) eng_update_annunciators(-1, -1, -1, 1, -1, -1);
+    if (getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
     key_dispatch_keydown(key, shift, repeat);
     return exec_program_running() && !getkey_waiting;
 }
@@ -201,7 +201,7 @@ static bool keydown_running(int key, bool *enqueued) {
     }
     exec_run_loop();
     if (running_unpaused() || !key_queue_empty()) return true;
-    if (getkey_waiting) eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+    if (getkey_waiting) eng_update_annunciators({.run = 0});
     else if (!pse_active) run_redraw();
     return false;
 }
@@ -220,12 +220,12 @@ static bool pause_takes_key(int key) {
 
 bool key_process_keydown(int key, bool *enqueued, int *repeat) {
     *enqueued = false;
-    *repeat = 0;
+    *repeat = REPEAT_NONE;
     if (key != KEY_TICK) powered_on_no_key = false;
-    int taken = eqn_keydown(key, repeat);
-    if (taken != 0) {
-        *enqueued = taken != 2;
-        return taken == 3;
+    const EqnKeyAnswer taken = eqn_keydown(key, repeat);
+    if (taken != EQN_KEY_NOT_ACTIVE) {
+        *enqueued = taken != EQN_KEY_PENDING;
+        return taken == EQN_KEY_PRINTING;
     }
     if (plot_screen_active) {
         *enqueued = true;
@@ -259,7 +259,7 @@ void eng_abort_interruptible() {
     continuation = nullptr;
     if (c != nullptr) exec_handle_result(c(true));
     if (exec_program_running()) eng_set_running(false);
-    else eng_update_annunciators(-1, -1, -1, 0, -1, -1);
+    else eng_update_annunciators({.run = 0});
     pending_command = -1;
     run_redraw();
 }

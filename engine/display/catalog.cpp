@@ -487,7 +487,7 @@ void catalog_draw() {
         menu_more_rows = menu_row_count[level] > 1;
         break;
     }
-    eng_update_annunciators(menu_more_rows ? 1 : 0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = menu_more_rows ? 1 : 0});
 }
 
 int catalog_get_section() {

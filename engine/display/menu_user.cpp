@@ -142,7 +142,7 @@ static void draw_equation_varmenu(const EquationValue *eqn) {
     else if (varmenu_has_stk_key()) mode = 2;
     varmenu_rows = eqn_fill_variable_menu_row(eqn, mode, &varmenu_row, varmenu_key_labels,
                                               varmenu_key_lengths);
-    eng_update_annunciators(varmenu_rows > 1 ? 1 : 0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = varmenu_rows > 1 ? 1 : 0});
     int parameters, variables;
     eqn_count_variables(eqn, &parameters, &variables);
     int first = mode != 0 ? 1 : 0;
@@ -171,7 +171,7 @@ void menu_draw_varmenu() {
     varmenu_rows = (n + stk + 5) / 6;
     if (varmenu_row >= varmenu_rows) varmenu_row = varmenu_rows - 1;
     if (varmenu_row < 0) varmenu_row = 0;
-    eng_update_annunciators(varmenu_rows > 1 ? 1 : 0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = varmenu_rows > 1 ? 1 : 0});
     for (int k = 0; k < 6; k++) {
         int slot = varmenu_row * 6 + k;
         if (stk && slot == 0) {

@@ -96,7 +96,7 @@ ErrorCode menu_set_level(int level, int id, bool exit_all) {
     }
     for (int i = 0; i < level; i++) menu_levels[i] = MENUID_NONE;
     menu_more_rows = frontmost_has_more_rows();
-    eng_update_annunciators(menu_more_rows, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = menu_more_rows});
     catalog_return_section = -1;
     return E_NONE;
 }
@@ -179,7 +179,7 @@ void menu_show_main(int id, const char *name, int length) {
         menu_keep_row = true;
         redisplay();
         menu_more_rows = true;
-        eng_update_annunciators(1, -1, -1, -1, -1, -1);
+        eng_update_annunciators({.updown = 1});
         return;
     }
     bool sticky = main_menu_is_sticky(main_level, id);
@@ -191,7 +191,7 @@ void menu_show_main(int id, const char *name, int length) {
         redisplay();
     }
     menu_more_rows = main_level == MENUID_CATALOG || has_next_page(main_level);
-    eng_update_annunciators(menu_more_rows, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = menu_more_rows});
 }
 
 // ---- rows ------------------------------------------------------------------------

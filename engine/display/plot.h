@@ -20,6 +20,7 @@
 #include "core/command_table.h"
 #include "core/errors.h"
 #include "numbers/real.h"
+#include "vornak_engine.h"
 
 struct Value;
 struct ListValue;
@@ -211,7 +212,7 @@ void plot_draw_corner_label(const char *text, int length);
 
 // ---- the plot screen -------------------------------------------------------------------------------
 bool plot_handle_key(int key, int *repeat);
-int plot_repeat_cursor_key();
+RepeatKind plot_repeat_cursor_key();
 int plot_move_cursor(int key, bool fast);
 void plot_show_cursor_coords();
 bool plot_zoom(bool in);

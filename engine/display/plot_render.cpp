@@ -371,7 +371,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         else eng_set_running(false);
         return err;
     }
-    plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
     val_free(plot_isolated_eqn);
     plot_isolated_eqn = nullptr;
     if (p->y.length != 0) {
@@ -472,12 +472,13 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
     // An equation's program from the first line, under the marker, "REF"
     // holding it; a program through its global label.
     if (p->function->kind == VK_EQUATION)
-        return solve_run_function(p->function, nullptr, 0, -2, RTN_MARKER_PLOT, &marker_failed);
+        return solve_run_function(p->function, nullptr, 0, SOLVE_FOUR_LEVELS, RTN_MARKER_PLOT, &marker_failed);
     const StringValue *s = static_cast<const StringValue *>(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
     if (s->length == 0) return E_LABEL_NOT_FOUND;
     const ProgramPosition before = prog_pos;
-    err = solve_run_function(nullptr, val_get_string_chars(s), s->length, -2, RTN_MARKER_PLOT, &marker_failed);
+    err = solve_run_function(nullptr, val_get_string_chars(s), s->length, SOLVE_FOUR_LEVELS, RTN_MARKER_PLOT,
+                             &marker_failed);
     if (marker_failed) prog_pos = before;
     return err;
 }

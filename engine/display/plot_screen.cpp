@@ -156,7 +156,7 @@ void print_plot() {
 
 // ---- dispatch -------------------------------------------------------------------------------------------
 bool plot_handle_key(int key, int *repeat) {
-    *repeat = 0;
+    *repeat = REPEAT_NONE;
     if (key == KEY_SHIFT) {
         eng_set_shift(!shift_state);
         return false;
@@ -204,12 +204,14 @@ bool plot_handle_key(int key, int *repeat) {
     int moved = plot_move_cursor(key, false);
     if (moved == 1) {
         plot_repeat_key = key;
-        *repeat = 2;
+        *repeat = REPEAT_TYPE;
     }
     return moved == 2;
 }
 
-int plot_repeat_cursor_key() { return plot_move_cursor(plot_repeat_key, true) == 1 ? 2 : 0; }
+RepeatKind plot_repeat_cursor_key() {
+    return plot_move_cursor(plot_repeat_key, true) == 1 ? REPEAT_TYPE : REPEAT_NONE;
+}
 
 // ---- the cursor and its coordinates ---------------------------------------------------------------------------
 int plot_move_cursor(int key, bool fast) {

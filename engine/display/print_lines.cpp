@@ -17,7 +17,7 @@
 
 int print_width() { return flag_is_set(FLAG_PRINT_WIDE) ? PRINT_LINE_CHARS_WIDE : PRINT_LINE_CHARS; }
 
-void print_annunciator(bool on) { eng_update_annunciators(-1, -1, on ? 1 : 0, -1, -1, -1); }
+void print_annunciator(bool on) { eng_update_annunciators({.print = on ? 1 : 0}); }
 
 // ---- the line renderer ------------------------------------------------------------------------
 void print_line(const char *text, int length, bool left_aligned) {

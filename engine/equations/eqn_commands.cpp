@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/item_commands.h"
+#include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
@@ -164,24 +165,6 @@ ErrorCode cmd_fstack(CommandArg *) {
 }
 
 ErrorCode cmd_to_par(CommandArg *) { return var_bind_parameters(); }
-
-// ---- modes ------------------------------------------------------------------------------
-ErrorCode cmd_std(CommandArg *) {
-    flag_bytes[FLAG_EQN_COMPAT] = 0;
-    return E_NONE;
-}
-ErrorCode cmd_comp(CommandArg *) {
-    flag_bytes[FLAG_EQN_COMPAT] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_direct(CommandArg *) {
-    flag_bytes[FLAG_DIRECT_SOLVE] = 1;
-    return E_NONE;
-}
-ErrorCode cmd_numeric(CommandArg *) {
-    flag_bytes[FLAG_DIRECT_SOLVE] = 0;
-    return E_NONE;
-}
 
 // ---- local branches -----------------------------------------------------------------------
 ErrorCode cmd_gtol(CommandArg *arg) {

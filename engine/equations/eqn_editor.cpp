@@ -157,7 +157,7 @@ void move_left(bool shifted, int *repeat) {
     if (E.cursor > 0) {
         if (!shifted) {
             E.cursor--;
-            *repeat = 2;
+            *repeat = REPEAT_TYPE;
         } else {
             E.cursor = two_row() ? 0 : E.cursor / C * C;
         }
@@ -177,7 +177,7 @@ void move_right(bool shifted, int *repeat) {
     if (E.cursor < E.length) {
         if (!shifted) {
             E.cursor++;
-            *repeat = 2;
+            *repeat = REPEAT_TYPE;
         } else if (two_row()) {
             E.cursor = E.length;
         } else {
@@ -237,7 +237,7 @@ void move_up(bool shifted, int *repeat) {
     }
     bool was_end = E.cursor == E.length && E.length > 0 && E.length % C == 0;
     E.cursor -= C;
-    *repeat = 2;
+    *repeat = REPEAT_TYPE;
     if (was_end) {
         E.scroll = E.scroll >= C ? E.scroll - C : 0;
     } else if (E.cursor <= E.scroll) {
@@ -251,7 +251,7 @@ void move_down(bool shifted, int *repeat) {
     if (!shifted) {
         if (E.cursor + C <= E.length) {
             E.cursor += C;
-            *repeat = 2;
+            *repeat = REPEAT_TYPE;
         } else {
             E.cursor = E.length;
         }
@@ -268,7 +268,7 @@ void delete_at_cursor(int *repeat) {
     if (!two_row() && E.cursor < E.length && E.length % C == 0 && E.scroll >= C &&
         E.length < E.scroll + area())
         E.scroll -= C;
-    *repeat = 2;
+    *repeat = REPEAT_TYPE;
 }
 
 void backspace(int *repeat) {
@@ -284,7 +284,7 @@ void backspace(int *repeat) {
             if (E.cursor == E.length && E.cursor == E.scroll + A) E.scroll += C;
         }
     }
-    *repeat = 2;
+    *repeat = REPEAT_TYPE;
 }
 
 // The editor's own menu row (menu -1); keys are 1..6 as pressed.
@@ -389,13 +389,13 @@ void page_key(bool up, int *repeat) {
             if (r >= rows) r = 0;
             E.catalog_row = r;
         }
-        *repeat = 1;
+        *repeat = REPEAT_MOVE;
         return redraw();
     }
     const MenuDef *d = eqn_menu_def(E.menu);
     if (d == nullptr || d->next < 0) return disp_beep_error();
     show_menu(up ? d->prev : d->next);
-    *repeat = 1;
+    *repeat = REPEAT_MOVE;
     redraw();
 }
 
@@ -650,21 +650,21 @@ int first_text_row(int *needed) {
 }  // namespace
 
 // ---- keys -------------------------------------------------------------------------------------------
-int eqn_key_editing(int key, bool shifted, int *repeat_kind) {
-    int repeat = 0;
+EqnKeyAnswer eqn_key_editing(int key, bool shifted, int *repeat_kind) {
+    int repeat = REPEAT_NONE;
     E.inserted_count = 0;
     eqn_edit_key(key, shifted, &repeat);
     if (auto_repeat_enabled && E.inserted_count == 1) {
-        repeat = 2;
+        repeat = REPEAT_TYPE;
         E.repeat_key = E.inserted_char;
     } else if (repeat != 0) {
         E.repeat_key = key;
     }
     if (repeat_kind) *repeat_kind = repeat;
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
-int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
+EqnKeyAnswer eqn_edit_key(int key, bool shifted, int *repeat_kind) {
     int dummy = 0;
     int *repeat = repeat_kind ? repeat_kind : &dummy;
     clamp_positions();
@@ -674,7 +674,7 @@ int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
             eqn_enter_unit_catalog(CATSECT_UNITS_1);
         else
             eqn_insert_command_text(command);
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key >= KEY_CHAR_BASE) {
         int c = key - KEY_CHAR_BASE;
@@ -683,13 +683,13 @@ int eqn_edit_key(int key, bool shifted, int *repeat_kind) {
         } else {
             insert_char(c);
         }
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key >= KEY_MENU1 && key <= KEY_MENU6)
         menu_key(key, shifted, repeat);
     else if (key != KEY_SHIFT)
         keypad_key(key, shifted, repeat);
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
 // ---- the text ------------------------------------------------------------------------------------
@@ -885,7 +885,7 @@ void eqn_set_menu_state(int menu, int section, int rows, int row, bool units_ent
     E.units_entered = units_entered;
     const MenuDef *d = eqn_menu_def(menu);
     bool more = menu == MENUID_CATALOG ? rows > 1 : d != nullptr && d->next >= 0;
-    eng_update_annunciators(more ? 1 : 0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = more ? 1 : 0});
 }
 
 void eqn_choose_menu(int menu) {
@@ -1018,7 +1018,7 @@ void eqn_draw_menu_keys(bool with_marks) {
         if (E.catalog_section == CATSECT_FCN) {
             if (E.catalog_row < 0 || E.catalog_row >= EQN_FUNCTION_ROWS) E.catalog_row = 0;
             for (int k = 0; k < 6; k++) draw_item_label(k, eqn_function_table[E.catalog_row][k], false);
-            eng_update_annunciators(1, -1, -1, -1, -1, -1);
+            eng_update_annunciators({.updown = 1});
             return;
         }
         int rows = catalog_render_section(E.catalog_section, E.catalog_row, E.catalog_items);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "display/menus.h"
+#include "equations/eqn_list.h"
 #include "vornak_keys.h"
 
 // The editor's own menus have ids 1000-1024; their item ids with both
@@ -64,12 +65,13 @@ extern const EqnInsertion eqn_insert_table[];
 // The catalogue's dispatch hands a key here while the editor is open with no
 // message, no prompt and no print or mode menu.  Clears inserted_count, runs
 // eqn_edit_key, then arms auto-repeat: a key that inserted exactly one
-// character repeats as that character (repeat kind 2, repeat_key 1024 + c)
+// character repeats as that character (REPEAT_TYPE, repeat_key 1024 + c)
 // when auto_repeat_enabled; else a key that asked for a repeat sets
-// repeat_key to itself.  Returns 1 (handled).
-int eqn_key_editing(int key, bool shifted, int *repeat_kind);
-// One key of the editor (the table of keys and menu keys); always 1.
-int eqn_edit_key(int key, bool shifted, int *repeat_kind);
+// repeat_key to itself.  Returns EQN_KEY_HANDLED.
+EqnKeyAnswer eqn_key_editing(int key, bool shifted, int *repeat_kind);
+// One key of the editor (the table of keys and menu keys); always
+// EQN_KEY_HANDLED.
+EqnKeyAnswer eqn_edit_key(int key, bool shifted, int *repeat_kind);
 
 // ---- the text -----------------------------------------------------------------
 // Inserts n bytes at the cursor (clear_high_bits: bit 7 of each byte cleared),

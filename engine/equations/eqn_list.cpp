@@ -157,7 +157,7 @@ EqnNames variables_of(Value *v) {
 
 void reopen_list_view() {
     eqn_end_edit();
-    eng_update_annunciators(0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = 0});
     eqn_redraw();
 }
 
@@ -289,12 +289,12 @@ void draw_result() {
 }
 
 // ---- the list keys ----------------------------------------------------------------------------
-int calc_selected();
+EqnKeyAnswer calc_selected();
 void go_to_last_error();
 void leave_catalogue();
 void move_entry(int direction);
 
-int list_key(int key, bool shifted, int *repeat) {
+EqnKeyAnswer list_key(int key, bool shifted, int *repeat) {
     if (key == KEY_UP) {
         if (shifted) {
             E.selected = -1;
@@ -303,10 +303,10 @@ int list_key(int key, bool shifted, int *repeat) {
             E.selected--;
             if (E.display_row > 0) E.display_row--;
             E.repeat_key = KEY_UP;
-            *repeat = two_rows() ? 3 : 1;
+            *repeat = two_rows() ? REPEAT_SLOW_MOVE : REPEAT_MOVE;
         }
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_DOWN) {
         if (shifted) {
@@ -315,42 +315,42 @@ int list_key(int key, bool shifted, int *repeat) {
             E.selected++;
             E.display_row++;
             E.repeat_key = KEY_DOWN;
-            *repeat = two_rows() ? 3 : 1;
+            *repeat = two_rows() ? REPEAT_SLOW_MOVE : REPEAT_MOVE;
         }
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_EXIT) {
         if (shifted) turn_off();
         else leave_catalogue();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_RUN_STOP) {
         go_to_last_error();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_COMMAND_BASE + CMD_PLOT_M && !shifted) {
         ErrorCode r;
-        if (!run_on_selected_equation(cmd_eqnplot, &r)) return 1;
+        if (!run_on_selected_equation(cmd_eqnplot, &r)) return EQN_KEY_HANDLED;
         if (r != E_NONE) {
             eqn_show_message(r);
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         menu_set(MENU_LEVEL_APP, MENUID_PLOT);
         eqn_stop();
         plot_show_function(-1);
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (shifted) {
         switch (key) {
-        case KEY_SIGN: eqn_choose_menu(EQN_MENU_MODES); eqn_redraw(); return 1;
-        case KEY_EXPONENT: eqn_choose_menu(EQN_MENU_DISP); eqn_redraw(); return 1;
-        case KEY_SUB: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return 1;
+        case KEY_SIGN: eqn_choose_menu(EQN_MENU_MODES); eqn_redraw(); return EQN_KEY_HANDLED;
+        case KEY_EXPONENT: eqn_choose_menu(EQN_MENU_DISP); eqn_redraw(); return EQN_KEY_HANDLED;
+        case KEY_SUB: eqn_choose_menu(EQN_MENU_PRINT1); eqn_redraw(); return EQN_KEY_HANDLED;
         case KEY_7:
         case KEY_8:
             if (E.selection_command != CMD_EQNSLV_MENU && E.selection_command != CMD_EQNINT_MENU) {
                 beep();
-                return 1;
+                return EQN_KEY_HANDLED;
             }
             disp_clear_row(0);
             if (key == KEY_7) {
@@ -363,8 +363,8 @@ int list_key(int key, bool shifted, int *repeat) {
             }
             disp_flush();
             set_timer(EQN_TIMER_REDRAW, 2000);
-            return 1;
-        default: beep(); return 1;
+            return EQN_KEY_HANDLED;
+        default: beep(); return EQN_KEY_HANDLED;
         }
     }
     const bool end = at_end_position();
@@ -373,24 +373,24 @@ int list_key(int key, bool shifted, int *repeat) {
     case KEY_ENTER:
         if (end) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         return calc_selected();
     case KEY_MENU2:
         if (end) beep();
         else eqn_edit_at_position(0);
-        return 1;
+        return EQN_KEY_HANDLED;
     case KEY_MENU3: {
         if (end) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         EqnNames names = variables_of(entry(E.selected));
         bool all = !names.empty();
         for (const std::string &n : names)
             if (var_find(n.data(), static_cast<int>(n.size()), nullptr) == nullptr) all = false;
         set_prompt(all ? EQN_PROMPT_DELETE_VARS : EQN_PROMPT_DELETE);
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     case KEY_MENU4:
         mem_free(E.buffer);
@@ -403,18 +403,18 @@ int list_key(int key, bool shifted, int *repeat) {
         E.menu = 0;
         eqn_restart_cursor_blink();
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     case KEY_MENU5:
     case KEY_MENU6:
         if (end) beep();
         else move_entry(key == KEY_MENU5 ? -1 : 1);
-        return 1;
+        return EQN_KEY_HANDLED;
     case KEY_STO:
         if (end) beep();
         else set_prompt(EQN_PROMPT_STORE);
-        return 1;
-    case KEY_RCL: set_prompt(EQN_PROMPT_RECALL); return 1;
-    default: beep(); return 1;
+        return EQN_KEY_HANDLED;
+    case KEY_RCL: set_prompt(EQN_PROMPT_RECALL); return EQN_KEY_HANDLED;
+    default: beep(); return EQN_KEY_HANDLED;
     }
 }
 
@@ -474,11 +474,11 @@ void create_missing_variables(EquationValue *eq) {
     }
 }
 
-int calc_selected() {
+EqnKeyAnswer calc_selected() {
     Value *v = entry(E.selected);
     if (v == nullptr || (v->kind != VK_STRING && v->kind != VK_EQUATION)) {
         eqn_show_message(E_INVALID_TYPE);
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     EquationValue *eq = val_as_equation(v);
     const bool compat = flag_is_set(FLAG_EQN_COMPAT);
@@ -491,18 +491,18 @@ int calc_selected() {
         if (fresh == nullptr) {
             if (pos == -1) {
                 eqn_show_message(E_INSUFFICIENT_MEMORY);
-                return 1;
+                return EQN_KEY_HANDLED;
             }
             beep();
             eqn_show_message(E_INVALID_EQUATION);
             E.message = 0;
             E.timer_argument = pos;
             set_timer(EQN_TIMER_EDIT_AT, 1000);
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         if (!unshare_list()) {
             val_free(fresh);
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         val_free(E.list->body->items[E.selected]);
         E.list->body->items[E.selected] = fresh;
@@ -519,7 +519,7 @@ int calc_selected() {
         pending_command = CMD_EQN_EVAL;
     }
     disp_redisplay(0);
-    return 2;
+    return EQN_KEY_PENDING;
 }
 
 void leave_catalogue() {
@@ -624,10 +624,10 @@ bool program_line_text(const char **text, int *length) {
     return false;
 }
 
-int key_recall(int key) {
+EqnKeyAnswer key_recall(int key) {
     if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     const char *text = nullptr;
     int length = 0;
@@ -635,22 +635,22 @@ int key_recall(int key) {
         Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
         if (x == nullptr || (x->kind != VK_STRING && x->kind != VK_EQUATION)) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         eqn_entry_text(x, &text, &length);
     } else if (key == KEY_MENU2) {
         if (!program_line_text(&text, &length)) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
     } else if (key == KEY_MENU3) {
         text = alpha_buffer;
         length = alpha_length;
     } else {
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     recall_text(text, length);
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
 void store_to_x(bool over) {
@@ -722,10 +722,10 @@ bool line_is_text_step() {
     return program_line_text(&t, &n);
 }
 
-int key_store(int key) {
+EqnKeyAnswer key_store(int key) {
     if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_MENU1) {
         Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
@@ -752,19 +752,19 @@ int key_store(int key) {
     } else {
         beep();
     }
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
 // Prompts 6-10 offer two choices on keys 1 and 3 (INSR/OVER, PLAIN/EVAL)
 // and CNCL on key 5.
-int key_two_choices(int key) {
+EqnKeyAnswer key_two_choices(int key) {
     if (key == KEY_MENU5 || key == KEY_EXIT) {
         close_prompt();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key != KEY_MENU1 && key != KEY_MENU3) {
         beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     const bool second = key == KEY_MENU3;
     switch (E.prompt) {
@@ -776,17 +776,17 @@ int key_two_choices(int key) {
     case EQN_PROMPT_STORE_ALPHA: store_to_alpha(second); break;
     default: store_to_program(E.prompt == EQN_PROMPT_PLAIN_OVER, second); break;
     }
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
-int key_prompt(int key, bool shifted) {
+EqnKeyAnswer key_prompt(int key, bool shifted) {
     if (shifted && key == KEY_EXIT && E.prompt != EQN_PROMPT_RECALL && E.prompt != EQN_PROMPT_STORE) {
         turn_off();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (shifted) {
         if (E.prompt != EQN_PROMPT_RECALL) beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     switch (E.prompt) {
     case EQN_PROMPT_SAVE:
@@ -804,7 +804,7 @@ int key_prompt(int key, bool shifted) {
         } else {
             beep();
         }
-        return 1;
+        return EQN_KEY_HANDLED;
     case EQN_PROMPT_DELETE:
         if (key == KEY_MENU2) {
             if (eqn_delete_selected()) close_prompt();
@@ -813,7 +813,7 @@ int key_prompt(int key, bool shifted) {
         } else {
             beep();
         }
-        return 1;
+        return EQN_KEY_HANDLED;
     case EQN_PROMPT_DELETE_VARS:
         if (key == KEY_MENU1) {
             eqn_delete_variables();
@@ -828,8 +828,8 @@ int key_prompt(int key, bool shifted) {
         } else {
             beep();
         }
-        return 1;
-    case EQN_PROMPT_RECALL: return key <= KEY_EXIT ? key_recall(key) : 1;
+        return EQN_KEY_HANDLED;
+    case EQN_PROMPT_RECALL: return key <= KEY_EXIT ? key_recall(key) : EQN_KEY_HANDLED;
     case EQN_PROMPT_STORE: return key_store(key);
     default: return key_two_choices(key);
     }
@@ -896,7 +896,7 @@ ErrorCode eqn_open_list(int context) {
     E.cursor = -1;
     host_set_skin_mode(0);
     E.menu = EQN_MENU_NONE;
-    eng_update_annunciators(0, -1, -1, -1, -1, -1);
+    eng_update_annunciators({.updown = 0});
     eqn_redraw();
     return E_NONE;
 }
@@ -961,9 +961,9 @@ void eqn_select_list_entry(int index) {
 }
 
 // ---- keys and timers -----------------------------------------------------------------------------
-int eqn_keydown(int key, int *repeat) {
-    *repeat = 0;
-    if (!E.active) return 0;
+EqnKeyAnswer eqn_keydown(int key, int *repeat) {
+    *repeat = REPEAT_NONE;
+    if (!E.active) return EQN_KEY_NOT_ACTIVE;
     bool shifted = shift_state;
     if (continuation != nullptr) {
         if (key == KEY_SHIFT) {
@@ -973,22 +973,22 @@ int eqn_keydown(int key, int *repeat) {
             if (key == KEY_EXIT) {
                 continuation(true);
                 continuation = nullptr;
-                return 1;
+                return EQN_KEY_HANDLED;
             }
         }
         ErrorCode r = continuation(false);
         if (r == E_INTERRUPTIBLE) {
             if (key != KEY_TICK && key != KEY_SHIFT) beep();
-            return 3;
+            return EQN_KEY_PRINTING;
         }
         continuation = nullptr;
         // The job is done: a real key goes on as typed.
-        if (key == KEY_TICK || key == KEY_SHIFT) return 1;
+        if (key == KEY_TICK || key == KEY_SHIFT) return EQN_KEY_HANDLED;
     } else {
-        if (key == KEY_TICK) return 1;
+        if (key == KEY_TICK) return EQN_KEY_HANDLED;
         if (key == KEY_SHIFT) {
             eng_set_shift(!shift_state);
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         eng_set_shift(false);
     }
@@ -997,18 +997,18 @@ int eqn_keydown(int key, int *repeat) {
         E.result = nullptr;
         if (key == KEY_BACKSPACE && !shifted) {
             eqn_redraw();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
     }
     if (E.message != 0) {
         if (shifted && key == KEY_EXIT) {
             turn_off();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         E.message = 0;
         if (E.cursor != -1) eqn_restart_cursor_blink();
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (E.prompt == EQN_PROMPT_NUMBER) return eqn_key_numeric_entry(key, shifted);
     if (E.prompt != 0) return key_prompt(key, shifted);
@@ -1021,8 +1021,8 @@ int eqn_keydown(int key, int *repeat) {
 
 int eqn_repeat_key() {
     if (!E.active) return -1;
-    if (E.repeat_key < 0) return 0;
-    int kind = 0;
+    if (E.repeat_key < 0) return REPEAT_NONE;
+    int kind = REPEAT_NONE;
     if (E.cursor == -1) {
         const int key = E.repeat_key;
         // With several list rows the top and bottom positions are never
@@ -1325,15 +1325,15 @@ int digit_of_key(int key) {
 
 const MenuDef &mode_menu(int id) { return menu_table[id]; }
 
-void print_busy_or_done(int *result) { *result = continuation != nullptr ? 3 : 1; }
+EqnKeyAnswer print_busy_or_done() { return continuation != nullptr ? EQN_KEY_PRINTING : EQN_KEY_HANDLED; }
 
 }  // namespace
 
-int eqn_key_numeric_entry(int key, bool shifted) {
+EqnKeyAnswer eqn_key_numeric_entry(int key, bool shifted) {
     if (shifted) {
         if (key == KEY_EXIT) turn_off();
         else beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     const int places = E.entry_max >= 1000 ? 4 : 2;
     const int d = digit_of_key(key);
@@ -1342,13 +1342,13 @@ int eqn_key_numeric_entry(int key, bool shifted) {
         if (v > E.entry_max) v = E.entry_max;
         if (E.entry_command == CMD_WSIZE && E.entry_digits + 1 >= places && v == 0) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         E.entry_value = v;
         E.entry_digits++;
         if (E.entry_digits >= places) apply_numeric_entry();
         else eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     switch (key) {
     case KEY_BACKSPACE:
@@ -1359,24 +1359,24 @@ int eqn_key_numeric_entry(int key, bool shifted) {
             E.prompt = 0;
         }
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     case KEY_ENTER:
         if (E.entry_value < E.entry_min) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         E.entry_digits = places;
         apply_numeric_entry();
-        return 1;
+        return EQN_KEY_HANDLED;
     case KEY_EXIT:
         E.prompt = 0;
         eqn_redraw();
-        return 1;
-    default: beep(); return 1;
+        return EQN_KEY_HANDLED;
+    default: beep(); return EQN_KEY_HANDLED;
     }
 }
 
-int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
+EqnKeyAnswer eqn_key_mode_menus(int key, bool shifted, int *repeat) {
     if (key == KEY_EXIT) {
         if (shifted) {
             turn_off();
@@ -1384,30 +1384,30 @@ int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
             E.menu = EQN_MENU_NONE;
             eqn_redraw();
         }
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_SIGN || key == KEY_EXPONENT) {
-        if (!shifted) return 1;
+        if (!shifted) return EQN_KEY_HANDLED;
         if (key == KEY_SIGN && E.menu >= EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_MODES);
         else if (key == KEY_EXPONENT && E.menu < EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_DISP);
         else beep();
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (shifted) {
         beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_UP || key == KEY_DOWN) {
         const MenuDef &m = mode_menu(E.menu);
         E.menu = key == KEY_UP ? m.prev : m.next;
-        *repeat = 1;
+        *repeat = REPEAT_MOVE;
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key < KEY_MENU1 || key > KEY_MENU6) {
         beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     const MenuItem &item = mode_menu(E.menu).items[key_menu_index(key)];
     const int command = menu_item_is_command(item) ? menu_item_command(item) : CMD_NULL;
@@ -1418,9 +1418,9 @@ int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
     case CMD_SCI:
     case CMD_ENG:
     case CMD_SIZE:
-    case CMD_WSIZE: open_numeric_entry(command); return 1;
+    case CMD_WSIZE: open_numeric_entry(command); return EQN_KEY_HANDLED;
     case CMD_NULL:
-    case CMD_SETDS: beep(); return 1;
+    case CMD_SETDS: beep(); return EQN_KEY_HANDLED;
     case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_word_size); break;
     case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_width); break;
     case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_height); break;
@@ -1429,73 +1429,71 @@ int eqn_key_mode_menus(int key, bool shifted, int *repeat) {
         CommandArg arg{};
         exec_invoke(command, &arg);
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     }
     show_readout(text, n);
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
-int eqn_key_print_menu(int key, bool shifted) {
-    int result = 1;
+EqnKeyAnswer eqn_key_print_menu(int key, bool shifted) {
     if (key == KEY_EXIT) {
         if (shifted) {
             turn_off();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         eqn_restore_menu();
         if (E.cursor != -1) eqn_restart_cursor_blink();
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (shifted) {
         beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key == KEY_UP || key == KEY_DOWN) {
         E.menu = EQN_MENU_PRINT2;
         eqn_redraw();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     if (key >= KEY_MENU1 && key <= KEY_MENU5 && !flag_is_set(FLAG_PRINTER)) {
         eqn_show_message(E_PRINTING_IS_DISABLED);
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     CommandArg none{};
     switch (key) {
     case KEY_MENU1:
         if (at_end_position()) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         eqn_start_print(false);
         break;
     case KEY_MENU2:
         if (E.count == 0) {
             beep();
-            return 1;
+            return EQN_KEY_HANDLED;
         }
         eqn_start_print(true);
         break;
     case KEY_MENU3: {
         ErrorCode ignored;
-        if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return 1;
+        if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return EQN_KEY_HANDLED;
         break;
     }
     case KEY_MENU4: exec_invoke(CMD_PRUSR, &none); break;
     case KEY_MENU5: exec_invoke(CMD_PRSTK, &none); break;
     case KEY_MENU6: exec_invoke(CMD_ADV, &none); break;
-    default: beep(); return 1;
+    default: beep(); return EQN_KEY_HANDLED;
     }
-    print_busy_or_done(&result);
-    return result;
+    return print_busy_or_done();
 }
 
-int eqn_key_print_menu_page2(int key, bool shifted) {
+EqnKeyAnswer eqn_key_print_menu_page2(int key, bool shifted) {
     if (key == KEY_EXIT) return eqn_key_print_menu(key, shifted);
     if (shifted) {
         beep();
-        return 1;
+        return EQN_KEY_HANDLED;
     }
     switch (key) {
     case KEY_MENU1: flag_bytes[FLAG_PRINTER] = 1; break;
@@ -1511,10 +1509,10 @@ int eqn_key_print_menu_page2(int key, bool shifted) {
     }
     case KEY_UP:
     case KEY_DOWN: E.menu = EQN_MENU_PRINT1; break;
-    default: beep(); return 1;
+    default: beep(); return EQN_KEY_HANDLED;
     }
     eqn_redraw();
-    return 1;
+    return EQN_KEY_HANDLED;
 }
 
 void eqn_draw_print_menu1() {
@@ -1540,14 +1538,14 @@ ErrorCode eqn_start_print(bool all) {
     E.print_all = all;
     E.print_index = all ? 0 : E.selected;
     continuation = print_continuation;
-    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    eng_update_annunciators({.print = 1});
     return E_NONE;
 }
 
 ErrorCode eqn_print_step(bool interrupted) {
     // The print annunciator goes off however the job ends.
     if (interrupted) {
-        eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+        eng_update_annunciators({.print = 0});
         return E_STOP;
     }
     if (E.print_all) print_line(nullptr, 0, true);
@@ -1564,6 +1562,6 @@ ErrorCode eqn_print_step(bool interrupted) {
         E.print_index++;
         return E_INTERRUPTIBLE;
     }
-    eng_update_annunciators(-1, -1, 0, -1, -1, -1);
+    eng_update_annunciators({.print = 0});
     return E_NONE;
 }

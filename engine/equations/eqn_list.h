@@ -61,11 +61,18 @@ bool eqn_is_editing();        // active and the editor open
 bool eqn_is_editing_idle();   // editing with no prompt open
 
 // ---- keys, timers, drawing ---------------------------------------------------------------------
-// Keys 1-37 (keypad), 1024 + a character, 2048 + a command.  0 not active,
-// 1 handled, 2 handled and a pending command runs on key-up, 3 handled while
-// a print job still runs.  *repeat gets the repeat kind (0 none).
-int eqn_keydown(int key, int *repeat);
-// -1 not active, 0 nothing to repeat, else the repeat kind after repeating.
+// What the catalogue did with a key.
+enum EqnKeyAnswer : int {
+    EQN_KEY_NOT_ACTIVE = 0,   // the catalogue is closed: the key goes to the normal handling
+    EQN_KEY_HANDLED = 1,
+    EQN_KEY_PENDING = 2,      // handled, and a pending command runs on key-up
+    EQN_KEY_PRINTING = 3,     // handled while a print job still runs (the runner keeps calling)
+};
+// Keys 1-37 (keypad), 1024 + a character, 2048 + a command.  *repeat gets
+// the RepeatKind.
+EqnKeyAnswer eqn_keydown(int key, int *repeat);
+// -1 not active, REPEAT_NONE nothing to repeat, else the RepeatKind after
+// repeating.
 int eqn_repeat_key();
 // Runs the pending timer action; false when not active.
 bool eqn_handle_timeout();
@@ -103,11 +110,11 @@ char *eqn_copy_text();
 void eqn_paste_text(const char *utf8);
 
 // ---- print and mode menus ----------------------------------------------------------------------
-// Each: 1 handled, 3 handled while a print job runs.
-int eqn_key_mode_menus(int key, bool shifted, int *repeat);
-int eqn_key_numeric_entry(int key, bool shifted);
-int eqn_key_print_menu(int key, bool shifted);
-int eqn_key_print_menu_page2(int key, bool shifted);
+// Each: EQN_KEY_HANDLED, or EQN_KEY_PRINTING while a print job runs.
+EqnKeyAnswer eqn_key_mode_menus(int key, bool shifted, int *repeat);
+EqnKeyAnswer eqn_key_numeric_entry(int key, bool shifted);
+EqnKeyAnswer eqn_key_print_menu(int key, bool shifted);
+EqnKeyAnswer eqn_key_print_menu_page2(int key, bool shifted);
 void eqn_draw_print_menu1();
 void eqn_draw_print_menu2();
 // Starts the print job for the whole list or for one entry.

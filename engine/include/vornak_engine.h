@@ -10,7 +10,9 @@
 
 // ---- host functions: the front end's services to the engine -------------------
 void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height);
-void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad);  // -1 = unchanged
+// Each annunciator 1 on, 0 off, or ANNUNCIATOR_UNCHANGED.
+constexpr int ANNUNCIATOR_UNCHANGED = -1;
+void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad);
 // text may be null (a graphic); the text and bitmap are lent for the call
 void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row,
                 int x, int y, int width, int height);
@@ -45,13 +47,21 @@ void eng_quit();
 void eng_repaint(int rows, int columns, int skin_flags);   // skin_flags -1: unchanged
 bool eng_power_cycle();   // true: a program runs (start the runner)
 
+// How a held key repeats: eng_keydown's *repeat and eng_repeat's answer.
+// The front end paces each kind.
+enum RepeatKind : int {
+    REPEAT_NONE = 0,
+    REPEAT_MOVE = 1,        // up and down: a long first wait, then 200 ms
+    REPEAT_TYPE = 2,        // entry characters and backspace: 100 ms
+    REPEAT_SLOW_MOVE = 3,   // the equation list's up and down on two rows: 500 ms
+};
 // Keys (vornak_keys.h): KEY_TICK, the keypad, KEY_CHAR_BASE + a typed
 // character, KEY_COMMAND_BASE + a command.  Each returns keep-running: the
 // runner goes on calling eng_keydown(KEY_TICK) while it is true.
-bool eng_keydown(int key, bool *enqueued, int *repeat);
+bool eng_keydown(int key, bool *enqueued, int *repeat);   // *repeat: a RepeatKind
 bool eng_keydown_macro(const char *text, bool is_character, bool *enqueued, int *repeat);
 bool eng_keyup();
-int eng_repeat();        // the repeat kind to continue with, 0 stop
+RepeatKind eng_repeat();   // the kind to continue with, REPEAT_NONE to stop
 void eng_timeout1();     // the key held 250 ms
 void eng_timeout2();     // held 1.75 s more
 bool eng_timeout3(int fired);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int FLAG_GROW = 66;
 constexpr int DIR_LEFT = MAT_STEP_LEFT, DIR_RIGHT = MAT_STEP_RIGHT, DIR_UP = MAT_STEP_UP, DIR_DOWN = MAT_STEP_DOWN;
 
 int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/mode_commands.h"
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
 #include "core/exec.h"
@@ -33,7 +34,6 @@ int32_t index_view_left_column = -1;
 
 namespace {
 
-constexpr int FLAG_GROW = 66;
 constexpr int FLAG_MOVE_CROSSED = 76;
 constexpr int FLAG_MOVE_WRAPPED = 77;
 
@@ -419,16 +419,6 @@ ErrorCode cmd_j_minus(CommandArg *) {
     bool crossed, wrapped;
     mat_step_position(MAT_STEP_LEFT, rows, columns, &index_row, &index_column, &crossed, &wrapped);
     mat_set_move_flags(crossed, wrapped);
-    return E_NONE;
-}
-
-ErrorCode cmd_grow(CommandArg *) {
-    flag_bytes[FLAG_GROW] = 1;
-    return E_NONE;
-}
-
-ErrorCode cmd_wrap(CommandArg *) {
-    flag_bytes[FLAG_GROW] = 0;
     return E_NONE;
 }
 

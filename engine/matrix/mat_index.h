@@ -89,8 +89,6 @@ ErrorCode cmd_putm(CommandArg *arg);
 ErrorCode cmd_r_swap_r(CommandArg *arg);
 ErrorCode cmd_insr(CommandArg *arg);
 ErrorCode cmd_delr(CommandArg *arg);
-ErrorCode cmd_grow(CommandArg *arg);
-ErrorCode cmd_wrap(CommandArg *arg);
 ErrorCode cmd_max(CommandArg *arg);
 ErrorCode cmd_min(CommandArg *arg);
 ErrorCode cmd_find(CommandArg *arg);

@@ -169,8 +169,9 @@ bool solve_read_state(int version) {
     s.prev_diff = REAL_NAN;
     s.reversal_count = 0;
     // A file from outside must not steer an index or a state out of range.
-    W(s.state >= 0 && s.state <= 8 && s.which >= -1 && s.which <= 3 && s.restart_window >= -10 &&
-      s.restart_window <= 10 && s.stall_count >= 0 && s.start_depth >= -2);
+    W(s.state >= SOLVE_STATE_IDLE && s.state <= SOLVE_STATE_DIRECT && s.which >= SOLVE_POINT_CHOOSE &&
+      s.which <= SOLVE_POINT_X3 && s.restart_window >= -10 && s.restart_window <= 10 && s.stall_count >= 0 &&
+      s.start_depth >= SOLVE_FOUR_LEVELS);
 
     IntegratorState &g = integ_state;
     W(read_head(integ_record_head()));
@@ -196,7 +197,7 @@ bool solve_read_state(int version) {
     // estimates indexes estimate[]; points and done_points bound the level's loop.
     return g.phase >= 0 && g.phase <= 2 && g.estimates >= 0 && g.estimates <= 5 && g.level >= 0 &&
            g.level <= 20 && g.points >= 0 && g.points <= (1 << 19) && g.done_points >= 0 &&
-           g.done_points <= g.points && g.start_depth >= -2;
+           g.done_points <= g.points && g.start_depth >= SOLVE_FOUR_LEVELS;
 }
 
 // ---- remembered values ------------------------------------------------------------------

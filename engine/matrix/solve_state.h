@@ -16,6 +16,42 @@ struct SolveReturnPoint {
     int32_t offset;
 };
 
+// The solver's state: what the evaluation now running was for, so that the
+// function's return to the marker continues the search there.  Kept in the
+// state file: the values never change.
+enum SolverStateCode : int32_t {
+    SOLVE_STATE_IDLE = 0,
+    SOLVE_STATE_FIRST_GUESS = 1,    // x1
+    SOLVE_STATE_SECOND_GUESS = 2,   // x2 after a failed x1
+    SOLVE_STATE_END = 3,            // the end named by which: both ends, outward expansion
+    SOLVE_STATE_STEP = 4,           // x3 of a secant or limited step
+    SOLVE_STATE_BISECTION = 5,      // x3 after a forced bisection
+    SOLVE_STATE_MIDPOINT = 6,       // x3, the midpoint of a bracket
+    SOLVE_STATE_RIDDERS = 7,        // x3, the Ridders point
+    SOLVE_STATE_DIRECT = 8,         // the isolated equation
+};
+
+// The point evaluated last (SolverState::which), also kept in the state file.
+enum SolvePoint : int32_t {
+    SOLVE_POINT_CHOOSE = -1,   // the end of a search: the finish takes the best of the three
+    SOLVE_POINT_X1 = 1,
+    SOLVE_POINT_X2 = 2,
+    SOLVE_POINT_X3 = 3,
+};
+
+// How a solve ended: the number left in T, and the message shown for it.
+enum SolveEnd : int32_t {
+    SOLVE_END_UNDECIDED = -1,      // the bracket collapsed: a root, or a sign reversal when it kept growing
+    SOLVE_END_ROOT = 0,
+    SOLVE_END_SIGN_REVERSAL = 1,
+    SOLVE_END_EXTREMUM = 2,
+    SOLVE_END_BAD_GUESSES = 3,
+    SOLVE_END_CONSTANT = 4,
+};
+
+// start_depth on the four-level stack, where there is no depth to go back to.
+constexpr int32_t SOLVE_FOUR_LEVELS = -2;
+
 struct SolverState {
     int32_t reserved;
     Value *chosen_equation;   // owned
@@ -28,7 +64,9 @@ struct SolverState {
     char variable[7];
     int32_t variable_len;
     SolveReturnPoint ret;
-    int32_t state, which, toggle, restart_window, stall_count;
+    int32_t state;   // a SolverStateCode
+    int32_t which;   // a SolvePoint
+    int32_t toggle, restart_window, stall_count;
     CalcReal restart_x, x1, x2, x3, f1, f2, prev_x, cur_x, cur_f, mid_x, mid_f, best_f, best_x, second_f,
         second_x;
     char memo_name[10][7];

@@ -29,7 +29,9 @@ namespace {
 
 SolverState &S = solver_state;
 
-const char *const finish_messages[5] = {"", "Sign Reversal", "Extremum", "Bad Guess(es)", "Constant?"};
+// By SolveEnd: a root has no message.
+const char *const finish_messages[SOLVE_END_CONSTANT + 1] = {"", "Sign Reversal", "Extremum", "Bad Guess(es)",
+                                                             "Constant?"};
 
 const CalcReal &zero() {
     static const CalcReal z = real_from_int(0);
@@ -45,8 +47,8 @@ bool infinite(const CalcReal &a) { return real_isinf(a) != 0; }
 CalcReal half_sum(const CalcReal &a, const CalcReal &b) { return (a + b) / real_from_int(2); }
 bool is_huge(const CalcReal &a) { return real_eq(a, REAL_POS_HUGE); }
 
-ErrorCode finish(int code);
-ErrorCode evaluate_at(int point, int next_state);
+ErrorCode finish(SolveEnd code);
+ErrorCode evaluate_at(SolvePoint point, SolverStateCode next);
 
 // The function's value: a real, a temperature as it stands, any other unit
 // value in base units.  False for anything else (a failed evaluation).
@@ -122,7 +124,7 @@ ErrorCode restart() {
         if (real_lt(S.x2, S.x1)) std::swap(S.x1, S.x2);
         S.restart_window = -10;
     }
-    return evaluate_at(1, 1);
+    return evaluate_at(SOLVE_POINT_X1, SOLVE_STATE_FIRST_GUESS);
 }
 
 void track_bracket() {
@@ -139,49 +141,61 @@ void track_bracket() {
     S.prev_diff = d;
 }
 
+// The midpoint of a bracket, or the end when it is not strictly inside.
 ErrorCode midpoint_or_finish() {
     S.x3 = half_sum(S.x1, S.x2);
     if (!real_gt(S.x3, S.x1) || !real_lt(S.x3, S.x2)) {
-        S.which = -1;
-        return finish(-1);
+        S.which = SOLVE_POINT_CHOOSE;
+        return finish(SOLVE_END_UNDECIDED);
     }
-    return evaluate_at(3, 6);
+    return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_MIDPOINT);
 }
 
+// The next point after the interval changed.
 ErrorCode decide() {
-    if (real_eq(S.f1, S.f2)) return finish(2);
+    // 1. Equal values at both ends.
+    if (real_eq(S.f1, S.f2)) return finish(SOLVE_END_EXTREMUM);
+    // 2. A bracket: narrow it from its midpoint.
     if (opposite(S.f1, S.f2)) return midpoint_or_finish();
+    // 3. One side of zero: a secant step.
     CalcReal width = S.x2 - S.x1;
     CalcReal s = (S.f2 - S.f1) / width;
+    // 3.1. An infinite slope: bisect.
     if (infinite(s)) {
         S.x3 = half_sum(S.x1, S.x2);
-        if (real_eq(S.x3, S.x1) || real_eq(S.x3, S.x2)) return finish(-1);
-        return evaluate_at(3, 4);
+        if (real_eq(S.x3, S.x1) || real_eq(S.x3, S.x2)) return finish(SOLVE_END_UNDECIDED);
+        return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_STEP);
     }
+    // 3.2. Where the secant meets zero.
     if (real_eq(s, zero()))
         S.x3 = S.x1 - S.f1 * width / (S.f2 - S.f1);
     else
         S.x3 = S.x1 - S.f1 / s;
-    if (infinite(S.x3) || real_isnan(S.x3)) return S.restart_window != 0 ? restart() : finish(2);
+    // 3.3. Out of range: start again near the guesses while that is allowed.
+    if (infinite(S.x3) || real_isnan(S.x3)) return S.restart_window != 0 ? restart() : finish(SOLVE_END_EXTREMUM);
+    // 3.4. The step lands on an end: a little beyond it when the slope is
+    // steep, else that end is the answer.
     const CalcReal steep = num("1E50");
     if (real_eq(S.x3, S.x1)) {
         if (real_gt(real_abs(s), steep)) {
             S.x3 = S.x1 - width / real_from_int(100);
-            return evaluate_at(3, 4);
+            return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_STEP);
         }
-        S.which = 1;
+        S.which = SOLVE_POINT_X1;
         S.cur_f = S.f1;
-        return finish(-1);
+        return finish(SOLVE_END_UNDECIDED);
     }
     if (real_eq(S.x3, S.x2)) {
         if (real_gt(real_abs(s), steep)) {
             S.x3 = S.x2 + width / real_from_int(100);
-            return evaluate_at(3, 4);
+            return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_STEP);
         }
-        S.which = 2;
+        S.which = SOLVE_POINT_X2;
         S.cur_f = S.f2;
-        return finish(-1);
+        return finish(SOLVE_END_UNDECIDED);
     }
+    // 3.5. The step is limited: at most 100 widths outside the interval,
+    // at least a tenth of it away from the ends inside.
     const CalcReal hundred = real_from_int(100);
     if (real_lt(S.x3, S.x1)) {
         CalcReal lo = S.x1 - hundred * width;
@@ -194,24 +208,27 @@ ErrorCode decide() {
         if (real_lt(S.x3, S.x1 + l)) S.x3 = S.x1 + l;
         if (real_gt(S.x3, S.x2 - l)) S.x3 = S.x2 - l;
     }
-    return evaluate_at(3, 4);
+    return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_STEP);
 }
 
+// Both ends give one value: one end moves outward, the sides taking turns.
 ErrorCode expand_outward() {
     CalcReal span = real_from_int(100) * (S.x2 - S.x1);
     CalcReal w = S.toggle ? S.x2 + span : S.x1 - span;
-    if (infinite(w) || real_isnan(w)) return S.restart_window != 0 ? restart() : finish(4);
-    int end = S.toggle ? 2 : 1;
+    if (infinite(w) || real_isnan(w)) return S.restart_window != 0 ? restart() : finish(SOLVE_END_CONSTANT);
+    SolvePoint end = S.toggle ? SOLVE_POINT_X2 : SOLVE_POINT_X1;
     if (S.toggle)
         S.x2 = w;
     else
         S.x1 = w;
     S.toggle = !S.toggle;
-    return evaluate_at(end, 3);
+    return evaluate_at(end, SOLVE_STATE_END);
 }
 
+// x3 evaluated to f after a secant step or a bisection: it replaces an end.
 ErrorCode update_interval(const CalcReal &f) {
     bool above = positive(S.f1) && positive(S.f2);
+    // 1, 2. Both ends on one side of zero.
     if (above || (negative(S.f1) && negative(S.f2))) {
         // Both ends on one side of zero: below it the values are mirrored,
         // so that the end farther from zero is the larger one either way.
@@ -221,69 +238,76 @@ ErrorCode update_interval(const CalcReal &f) {
             if (real_gt(m, S.best_f)) S.stall_count++;
             else S.stall_count = 0;
             if (S.stall_count > 30) {
-                S.which = -1;
-                return finish(2);
+                S.which = SOLVE_POINT_CHOOSE;
+                return finish(SOLVE_END_EXTREMUM);
             }
         }
+        // No better than the end it would replace: bisect instead, once.
         bool first = real_gt(m1, m2);
-        if (!real_lt(m, first ? m1 : m2) && S.state == 4) {
+        if (!real_lt(m, first ? m1 : m2) && S.state == SOLVE_STATE_STEP) {
             S.x3 = half_sum(S.x1, S.x2);
-            return evaluate_at(3, 5);
+            return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_BISECTION);
         }
         if (first) { S.x1 = S.x3; S.f1 = f; }
         else { S.x2 = S.x3; S.f2 = f; }
     } else if ((positive(S.f1) && positive(f)) || (negative(S.f1) && negative(f))) {
+        // 3. A bracket: x3 replaces the end of its sign.
         S.x1 = S.x3;
         S.f1 = f;
     } else {
         S.x2 = S.x3;
         S.f2 = f;
     }
+    // 4. The ends in order, the bracket tracked, then the next point.
     order_ends();
     track_bracket();
     return decide();
 }
 
+// x3 failed after a secant step or a bisection: a point nearer the interval
+// (outside it), or halfway to an end and the mirror point in turn (inside).
 ErrorCode retry() {
     if (real_gt(S.x3, S.x2)) {
         S.x3 = half_sum(S.x2, S.x3);
-        if (real_eq(S.x3, S.x2)) return finish(2);
+        if (real_eq(S.x3, S.x2)) return finish(SOLVE_END_EXTREMUM);
     } else if (real_lt(S.x3, S.x1)) {
         S.x3 = half_sum(S.x1, S.x3);
-        if (real_eq(S.x3, S.x1)) return finish(2);
+        if (real_eq(S.x3, S.x1)) return finish(SOLVE_END_EXTREMUM);
     } else {
         if (S.toggle) {
             CalcReal before = S.x3;
             CalcReal end = real_gt(S.x3, half_sum(S.x1, S.x2)) ? S.x2 : S.x1;
             S.x3 = half_sum(S.x3, end);
-            if (real_eq(S.x3, before)) return finish(1);
+            if (real_eq(S.x3, before)) return finish(SOLVE_END_SIGN_REVERSAL);
         } else {
             S.x3 = S.x1 + S.x2 - S.x3;
         }
         S.toggle = !S.toggle;
-        if (real_eq(S.x3, S.x1) || real_eq(S.x3, S.x2)) return finish(1);
+        if (real_eq(S.x3, S.x1) || real_eq(S.x3, S.x2)) return finish(SOLVE_END_SIGN_REVERSAL);
     }
-    return evaluate_at(3, 4);
+    return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_STEP);
 }
 
+// The bracket's midpoint x3 evaluated to f: the Ridders point from it.
 ErrorCode ridders(const CalcReal &f) {
     CalcReal s = real_sqrt(f * f - S.f1 * S.f2);
     if (real_eq(s, zero()) || real_isnan(s)) {
-        S.which = -1;
-        return finish(-1);
+        S.which = SOLVE_POINT_CHOOSE;
+        return finish(SOLVE_END_UNDECIDED);
     }
     S.mid_x = S.x3;
     S.mid_f = f;
     if (real_lt(S.f1, S.f2)) s = real_neg(s);
     CalcReal x4 = S.x3 + (S.x3 - S.x1) * (f / s);
     if (real_eq(x4, S.x1) || real_eq(x4, S.x2) || real_isnan(x4)) {
-        S.which = -1;
-        return finish(-1);
+        S.which = SOLVE_POINT_CHOOSE;
+        return finish(SOLVE_END_UNDECIDED);
     }
     S.x3 = x4;
-    return evaluate_at(3, 7);
+    return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_RIDDERS);
 }
 
+// The Ridders point x3 evaluated to f: the smaller bracket it gives.
 ErrorCode narrow(const CalcReal &f) {
     if (opposite(f, S.mid_f)) {
         if (real_gt(S.x3, S.mid_x)) {
@@ -304,16 +328,23 @@ ErrorCode narrow(const CalcReal &f) {
     return midpoint_or_finish();
 }
 
-ErrorCode evaluate_at(int point, int next_state) {
+// Starts the function at one of the three points; its return to the marker
+// goes on in state next.
+ErrorCode evaluate_at(SolvePoint point, SolverStateCode next) {
+    // 1. A function to run.
     if (S.active_equation == nullptr && S.active_program_len <= 0) return E_NONEXISTENT;
-    CalcReal x = point == 1 ? S.x1 : point == 2 ? S.x2 : S.x3;
+    // 2. The point, remembered for the progress display.
+    CalcReal x = point == SOLVE_POINT_X1 ? S.x1 : point == SOLVE_POINT_X2 ? S.x2 : S.x3;
     S.prev_x = S.cur_x;
     S.cur_x = x;
+    // 3, 6. The argument into the variable, or onto the stack.
     int depth = S.start_depth;
     ErrorCode err = solve_give_argument(S.variable, S.variable_len, x, S.guess_unit, &depth);
     if (err != E_NONE) return err;
+    // 4. Where the return goes on.
     S.which = point;
-    S.state = next_state;
+    S.state = next;
+    // 5, 7. The function started under the marker frame.
     bool marker_failed = false;
     err = solve_run_function(S.active_equation, S.active_program, S.active_program_len, depth, RTN_MARKER_SOLVER,
                              &marker_failed);
@@ -321,7 +352,7 @@ ErrorCode evaluate_at(int point, int next_state) {
 }
 
 // Pushes result, other, f_end and the code as X, Y, Z and T.
-ErrorCode push_results(Value *result, const CalcReal &other, const CalcReal &f_end, int code) {
+ErrorCode push_results(Value *result, const CalcReal &other, const CalcReal &f_end, SolveEnd code) {
     bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     Value *y = val_new_real(other);
     Value *z = val_new_real(f_end);
@@ -345,20 +376,25 @@ ErrorCode push_results(Value *result, const CalcReal &other, const CalcReal &f_e
     return E_NONE;
 }
 
-ErrorCode finish(int code) {
+ErrorCode finish(SolveEnd code) {
     CalcReal f_end = S.cur_f;
-    if (code == -1) code = real_isnan(S.prev_diff) || S.reversal_count < 3 ? 0 : 1;
-    if (S.which == -1) {
+    // 1. A collapsed bracket is a root unless it kept growing in value.
+    if (code == SOLVE_END_UNDECIDED)
+        code = real_isnan(S.prev_diff) || S.reversal_count < 3 ? SOLVE_END_ROOT : SOLVE_END_SIGN_REVERSAL;
+    // 2. The point to report: the end of smaller value, or the last point
+    // when smaller still.
+    if (S.which == SOLVE_POINT_CHOOSE) {
         bool first = real_lt(real_abs(S.f1), real_abs(S.f2));
-        S.which = first ? 1 : 2;
+        S.which = first ? SOLVE_POINT_X1 : SOLVE_POINT_X2;
         f_end = first ? S.f1 : S.f2;
         if (real_lt(real_abs(S.cur_f), real_abs(f_end))) {
-            S.which = 3;
+            S.which = SOLVE_POINT_X3;
             S.x3 = S.cur_x;
             f_end = S.cur_f;
         }
     }
-    CalcReal root = S.which == 1 ? S.x1 : S.which == 2 ? S.x2 : S.x3;
+    // 3. The root and the other best point.
+    CalcReal root = S.which == SOLVE_POINT_X1 ? S.x1 : S.which == SOLVE_POINT_X2 ? S.x2 : S.x3;
     CalcReal other;
     // The best values start at the largest real, not at infinity: a solve
     // that never improved on it (a root at the first guess, two bad guesses)
@@ -367,13 +403,15 @@ ErrorCode finish(int code) {
     else if (real_gt(S.best_f, real_abs(f_end))) other = S.best_x;
     else if (infinite(S.second_f)) other = S.best_x;
     else other = S.second_x;
-    S.state = 0;
+    // 4. The solve is over.
+    S.state = SOLVE_STATE_IDLE;
     val_free(S.active_equation);
     S.active_equation = nullptr;
     val_free(S.saved_t);
     S.saved_t = nullptr;
     solve_restore_stack_depth(S.start_depth);
 
+    // 5. The root in the first guess's unit, stored in the variable.
     Value *stored;
     if (UnitValue *u = val_as_unit(S.guess_unit)) {
         u->x = root;
@@ -391,8 +429,10 @@ ErrorCode finish(int code) {
         val_free(pushed);
         return err;
     }
+    // 6, 7. X, Y, Z and T.
     err = push_results(pushed, other, f_end, code);
     if (err != E_NONE) return err;
+    // 8. Shown from the keyboard, printed when printing is on.
     bool printing = (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER);
     const char *message = finish_messages[code];
     int message_length = static_cast<int>(std::strlen(message));
@@ -402,7 +442,7 @@ ErrorCode finish(int code) {
         name.length = static_cast<uint8_t>(S.variable_len);
         std::memcpy(name.payload.text, S.variable, static_cast<size_t>(S.variable_len));
         view_show_value(&name, printing);
-        if (code != 0) disp_show_message(1, message, message_length, false);
+        if (code != SOLVE_END_ROOT) disp_show_message(1, message, message_length, false);
     } else if (printing) {
         char label[8], value[64];
         std::memcpy(label, S.variable, static_cast<size_t>(S.variable_len));
@@ -410,11 +450,13 @@ ErrorCode finish(int code) {
         int n = disp_format_value(stack_items[stack_top], value, static_cast<int>(sizeof value), 12);
         print_label_value(label, S.variable_len + 1, value, n);
     }
-    if (printing && code != 0) print_text_wrapped(message, message_length, true);
+    if (printing && code != SOLVE_END_ROOT) print_text_wrapped(message, message_length, true);
+    // 9. Back to the starter.
     return resume(E_NONE);
 }
 
 ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
+    // 1, 2. The interval from the guesses, 0 and 1 without one.
     val_free(S.guess_unit);
     S.guess_unit = nullptr;
     if (g1 == nullptr) {
@@ -433,12 +475,14 @@ ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
             if (S.guess_unit == nullptr) return E_INSUFFICIENT_MEMORY;
         }
     }
-    // The solve works on its own copy: a new EQNSLV during the solve does
+    // 3. The solve works on its own copy: a new EQNSLV during the solve does
     // not change the function under it.
     val_free(S.active_equation);
     S.active_equation = nullptr;
     if (S.chosen_equation != nullptr && (S.active_equation = val_duplicate(S.chosen_equation)) == nullptr)
         return E_INSUFFICIENT_MEMORY;
+    // 4. Equal guesses are pulled apart, and a restart is allowed only near
+    // guesses of the user's.
     if (real_eq(S.x1, S.x2)) {
         if (real_eq(S.x1, zero())) {
             S.x2 = real_from_int(1);
@@ -454,6 +498,7 @@ ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
         S.restart_x = real_lt(real_abs(S.x1), real_abs(S.x2)) ? S.x1 : S.x2;
     }
     if (real_lt(S.x2, S.x1)) std::swap(S.x1, S.x2);
+    // 5. Nothing seen yet.
     S.best_x = zero();
     S.best_f = REAL_POS_HUGE;
     S.second_x = zero();
@@ -463,8 +508,10 @@ ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
     S.stall_count = 0;
     S.prev_diff = REAL_NAN;
     S.reversal_count = 0;
+    // 6. Silent when a running program started it.
     if (!restart) S.ret.flag = rtn_clear_stop_level() ? 0 : exec_program_running();
-    return evaluate_at(1, 1);
+    // 7. The first point.
+    return evaluate_at(SOLVE_POINT_X1, SOLVE_STATE_FIRST_GUESS);
 }
 
 // ---- direct solving -------------------------------------------------------------------------
@@ -476,12 +523,17 @@ void keep_guess(const char *name, const Value *g) {
 // Runs the isolated equation once; the guesses wait in "X1" and "X2" in case
 // it fails and the numeric search has to take over.
 ErrorCode start_direct(Value *isolated, bool cached, const Value *g1, const Value *g2) {
+    // 1. Silent when a running program started it.
     S.ret.flag = rtn_clear_stop_level() ? 0 : exec_program_running();
-    S.state = 8;
+    // 2. At the isolated equation's first line.
+    S.state = SOLVE_STATE_DIRECT;
     solve_restore_stack_depth(S.start_depth);
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, static_cast<EquationValue *>(isolated)->eqn->slot, -1};
+    // 3. The guesses kept.
     keep_guess("X1", g1);
     keep_guess("X2", g2);
+    // 4. Under the marker frame, the equation kept in "REF" unless the
+    // caller's slot keeps it.
     ErrorCode err = rtn_push(0, RTN_MARKER_SOLVER, 0);
     if (err == E_NONE) {
         if (cached) return E_RUN;
@@ -489,6 +541,7 @@ ErrorCode start_direct(Value *isolated, bool cached, const Value *g1, const Valu
         if (err == E_NONE) return E_RUN;
         rtn_discard_frame();
     }
+    // 5. Not started: the end goes back to the starter.
     if (!cached) val_free(isolated);
     return resume(err);
 }
@@ -502,10 +555,11 @@ ErrorCode direct_ending(bool failed) {
         val_free(g2);
         return err;
     }
+    // 1. The solution in X, and room for "Direct".
     const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     if (dynamic && stack_top < 0) return E_TOO_FEW_ARGUMENTS;
     if (dynamic && !stack_ensure_room(1)) return E_INSUFFICIENT_MEMORY;
-    // A unit result is given in the unit the variable already has.
+    // 2. A unit result is given in the unit the variable already has.
     bool in_scope = false;
     const Value *current = var_find(S.variable, S.variable_len, &in_scope);
     if (val_as_unit(stack_items[stack_top]) != nullptr && current != nullptr && in_scope &&
@@ -519,6 +573,7 @@ ErrorCode direct_ending(bool failed) {
             stack_items[stack_top] = v;
         }
     }
+    // 3. The solution stored in the variable.
     Value *stored = val_duplicate(stack_items[stack_top]);
     Value *direct = val_new_string("Direct", 6);
     if (stored == nullptr || direct == nullptr) {
@@ -532,6 +587,7 @@ ErrorCode direct_ending(bool failed) {
         val_free(direct);
         return err;
     }
+    // 4. "Direct" under X.
     if (dynamic) {
         stack_top++;
         stack_items[stack_top] = stack_items[stack_top - 1];
@@ -542,6 +598,7 @@ ErrorCode direct_ending(bool failed) {
         stack_items[1] = stack_items[2];
         stack_items[2] = direct;
     }
+    // 5. Shown from the keyboard.
     if (S.ret.flag == 0) {
         CommandArg name;
         name.kind = AK_NAME;
@@ -549,13 +606,14 @@ ErrorCode direct_ending(bool failed) {
         std::memcpy(name.payload.text, S.variable, static_cast<size_t>(S.variable_len));
         view_show_value(&name, flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER));
     }
+    // 6. Back to the starter; the state stays direct until the next start.
     return resume(E_NONE);
 }
 
 }  // namespace
 
 void solve_restore_stack_depth(int depth) {
-    if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == -2) return;
+    if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == SOLVE_FOUR_LEVELS) return;
     while (stack_top > depth) {
         val_free(stack_items[stack_top]);
         stack_items[stack_top] = nullptr;
@@ -577,7 +635,7 @@ ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, V
     if (v == nullptr) return E_INSUFFICIENT_MEMORY;
     if (length == 0) {
         solve_restore_stack_depth(*depth);
-        *depth = -2;
+        *depth = SOLVE_FOUR_LEVELS;
         return stack_push(v);
     }
     ErrorCode err = var_store(name, length, v, false, false);
@@ -665,16 +723,20 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
         *ret = SolveReturnPoint{0, prog_pos.dir, prog_pos.program, prog_pos.offset};
     else
         *ret = SolveReturnPoint{0, 0, marker, 0};
-    *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
 }
 
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
                       Value **isolated_slot) {
+    // 1. One solve at a time.
     if (rtn_solver_active()) return E_SOLVE_SOLVE;
     // Only the plot solves without a variable: a program of the stack.
     const bool of_stack = length == 0 && marker == RTN_MARKER_PLOT && S.chosen_equation == nullptr;
     if ((length < 1 && !of_stack) || length > 7) return E_INVALID_TYPE;
+    // 2, 3. The variable, the function, the saved T, the return point and
+    // the starting depth.
     solve_begin_record(solver_record_head(), name, length, marker, &S.ret, &S.start_depth);
+    // 4. Directly, when the equation can be isolated for the variable.
     if (S.chosen_equation != nullptr && flag_is_set(FLAG_DIRECT_SOLVE)) {
         // The slot holds the isolated equation once one was made; before
         // that it may hold a placeholder of its owner's, which it replaces.
@@ -688,6 +750,7 @@ ErrorCode solve_start(int marker, const char *name, int length, const Value *gue
         }
         if (isolated != nullptr) return start_direct(isolated, isolated_slot != nullptr, guess1, guess2);
     }
+    // 5. Otherwise the numeric search.
     return init_guesses(guess1, guess2);
 }
 
@@ -703,10 +766,11 @@ void solve_fix_program_refs(int program) {
 
 ErrorCode solve_step(bool failed, bool stop) {
     if (stop) S.ret.flag = 0;
-    if (S.state == 8) return direct_ending(failed);
-    if (S.state < 1 || S.state > 7) return E_INTERNAL_ERROR;
+    if (S.state == SOLVE_STATE_DIRECT) return direct_ending(failed);
+    if (S.state < SOLVE_STATE_FIRST_GUESS || S.state > SOLVE_STATE_RIDDERS) return E_INTERNAL_ERROR;
     CalcReal f = S.cur_f;
     const CalcReal old_f = S.cur_f;
+    // 1. The function's value, kept as the best when it is.
     if (failed) {
         S.cur_f = REAL_POS_HUGE;
     } else {
@@ -716,7 +780,7 @@ ErrorCode solve_step(bool failed, bool stop) {
             S.cur_f = REAL_POS_HUGE;
         } else {
             S.cur_f = f;
-            if (real_eq(f, zero())) return finish(0);
+            if (real_eq(f, zero())) return finish(SOLVE_END_ROOT);
             CalcReal m = real_abs(f);
             if (real_lt(m, S.best_f)) {
                 S.second_f = S.best_f;
@@ -727,45 +791,49 @@ ErrorCode solve_step(bool failed, bool stop) {
         }
         solve_restore_t(S.saved_t);
     }
+    // 2. One step of the restart window used up.
     if (!failed && S.restart_window != 0) S.restart_window += S.restart_window > 0 ? -1 : 1;
-    if (S.ret.flag == 0 && S.state > 1) show_progress(failed, old_f);
+    // 3. Progress, from the keyboard, once the guesses are done.
+    if (S.ret.flag == 0 && S.state > SOLVE_STATE_FIRST_GUESS) show_progress(failed, old_f);
+    // 4. On by state.
     switch (S.state) {
-    case 1:
+    case SOLVE_STATE_FIRST_GUESS:
         if (failed) {
             if (S.restart_window > 0) S.restart_window = -S.restart_window;
-            return evaluate_at(2, 2);
+            return evaluate_at(SOLVE_POINT_X2, SOLVE_STATE_SECOND_GUESS);
         }
         S.f1 = f;
-        return evaluate_at(2, 3);
-    case 2:
-        if (failed) return finish(3);
+        return evaluate_at(SOLVE_POINT_X2, SOLVE_STATE_END);
+    case SOLVE_STATE_SECOND_GUESS:
+        if (failed) return finish(SOLVE_END_BAD_GUESSES);
         S.f2 = f;
         S.x1 = half_sum(S.x1, S.x2);
-        if (real_eq(S.x1, S.x2)) return finish(3);
-        return evaluate_at(1, 3);
-    case 3: {
-        CalcReal &end = S.which == 1 ? S.x1 : S.x2;
+        if (real_eq(S.x1, S.x2)) return finish(SOLVE_END_BAD_GUESSES);
+        return evaluate_at(SOLVE_POINT_X1, SOLVE_STATE_END);
+    case SOLVE_STATE_END: {
+        const bool first = S.which == SOLVE_POINT_X1;
+        CalcReal &end = first ? S.x1 : S.x2;
         if (failed) {
             end = half_sum(S.x1, S.x2);
-            if (real_eq(S.x1, S.x2)) return finish(3);
-            return evaluate_at(S.which, 3);
+            if (real_eq(S.x1, S.x2)) return finish(SOLVE_END_BAD_GUESSES);
+            return evaluate_at(static_cast<SolvePoint>(S.which), SOLVE_STATE_END);
         }
-        if (S.which == 1) S.f1 = f;
+        if (first) S.f1 = f;
         else S.f2 = f;
         if (!real_eq(S.f1, S.f2)) return decide();
         return expand_outward();
     }
-    case 4:
-    case 5:
+    case SOLVE_STATE_STEP:
+    case SOLVE_STATE_BISECTION:
         if (failed) return retry();
         return update_interval(f);
-    case 6:
-    case 7:
+    case SOLVE_STATE_MIDPOINT:
+    case SOLVE_STATE_RIDDERS:
         if (failed) {
             S.x3 = half_sum(S.x1, S.x2);
-            return evaluate_at(3, 5);
+            return evaluate_at(SOLVE_POINT_X3, SOLVE_STATE_BISECTION);
         }
-        return S.state == 6 ? ridders(f) : narrow(f);
+        return S.state == SOLVE_STATE_MIDPOINT ? ridders(f) : narrow(f);
     }
     return E_INTERNAL_ERROR;
 }

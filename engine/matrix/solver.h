@@ -1,38 +1,39 @@
 // The numeric root solver over programs.  It never loops by itself: each
-// trial value is stored into the variable, a -2 marker frame is pushed and the
-// function runs as an ordinary program; its return to the marker calls
-// solve_step, which decides the next trial point or ends the search.
+// trial value is stored into the variable, a RTN_MARKER_SOLVER frame is
+// pushed and the function runs as an ordinary program; its return to the
+// marker calls solve_step, which decides the next trial point or ends the
+// search.  Its states, points and end codes are named in solve_state.h.
 //
 // Callers outside the commands (the integrator, the plot screen) start a
 // solve with their own marker; its end comes back to them through
-// solve_resume: -3 calls integ_step, -5 the plot renderer.
+// solve_resume: RTN_MARKER_INTEG calls integ_step, RTN_MARKER_PLOT the plot
+// renderer.
 #pragma once
 
 #include <cstdint>
 
 #include "core/errors.h"
+#include "matrix/solve_state.h"
 #include "numbers/real.h"
 
 struct Value;
-struct SolveReturnPoint;
-struct SolveRecordHead;
 
 // Starts a solve for the variable (1-7 bytes) with the function PGMSLV or
 // EQNSLV chose (an equation before a program).  marker 0: started by a
-// command, control goes back to the current program position; -3 the
-// integrator, -5 the plot.  guess1, guess2: real or unit values, or none (not
-// taken over).  isolated_slot: none, or the caller's slot that keeps the
-// equation isolated for the variable between calls.  29 when the first
-// evaluation was started, 27 while another solve is active, else an error.
-// At the end X holds the root (in the first guess's unit), Y the other best
-// point, Z the function there and T the code: 0 root, 1 Sign Reversal,
-// 2 Extremum, 3 Bad Guess(es), 4 Constant?.  With an equation chosen and
-// flag 32 set, the variable is first isolated and the expression run once
-// ("Direct" in Y at the end).
+// command, control goes back to the current program position;
+// RTN_MARKER_INTEG the integrator, RTN_MARKER_PLOT the plot.  guess1, guess2:
+// real or unit values, or none (not taken over).  isolated_slot: none, or the
+// caller's slot that keeps the equation isolated for the variable between
+// calls.  E_RUN when the first evaluation was started, E_SOLVE_SOLVE while
+// another solve is active, else an error.  At the end X holds the root (in
+// the first guess's unit), Y the other best point, Z the function there and
+// T the SolveEnd code.  With an equation chosen and FLAG_DIRECT_SOLVE set,
+// the variable is first isolated and the expression run once ("Direct" in Y
+// at the end).
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
                       Value **isolated_slot);
-// The solver's function becomes a copy of the equation (34 when it cannot be
-// made: then none).  A chosen program stays; the equation goes first.
+// The solver's function becomes a copy of the equation (E_INSUFFICIENT_MEMORY
+// when it cannot be made: then none).  A chosen program stays; the equation goes first.
 ErrorCode solve_set_equation(const Value *equation);
 // The function returned to the marker (failed false) or failed with one of
 // the errors an evaluation absorbs (failed true).  stop: the return reached
@@ -42,12 +43,14 @@ ErrorCode solve_step(bool failed, bool stop);
 // integrator's return points on it move off it.
 void solve_fix_program_refs(int program);
 // The common end of a solve or an integration: back to the program position
-// of ret (14 when started from the keyboard, 0 to go on, or the error), or
-// into the integrator or the plot renderer when ret names their marker.
+// of ret (E_STOP when started from the keyboard, E_NONE to go on, or the
+// error), or into the integrator or the plot renderer when ret names their
+// marker.
 ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error);
 // The name is the variable being solved for.
 bool solve_is_solve_variable(const char *name, int length);
-// With the dynamic stack and depth != -2 the levels above index depth go.
+// With the dynamic stack and depth != SOLVE_FOUR_LEVELS the levels above
+// index depth go.
 void solve_restore_stack_depth(int depth);
 // The common start of one evaluation: the dynamic stack back to depth, the
 // program at the first line of the equation's program (when equation is
@@ -68,8 +71,8 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
 // is one: stored in the named variable (a real one is changed in place).
 // Without a name (a plot's function of the stack, the only caller that
 // starts a solve or an integration without one) x goes onto the stack, at
-// *depth when the stack is dynamic, and *depth becomes -2: the evaluation
-// must not drop it again.
+// *depth when the stack is dynamic, and *depth becomes SOLVE_FOUR_LEVELS:
+// the evaluation must not drop it again.
 ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, Value *unit, int *depth);
 // With a saved value and the four-level stack: X goes and a copy of saved
 // becomes T.

@@ -751,7 +751,7 @@ int variable_kind_text(char *out, const Value *v) {
     }
 }
 
-void prall_stop() { eng_update_annunciators(-1, -1, 0, -1, -1, -1); }
+void prall_stop() { eng_update_annunciators({.print = 0}); }
 
 }  // namespace
 
@@ -823,7 +823,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
 ErrorCode cmd_prall(CommandArg *) {
     if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
-    eng_update_annunciators(-1, -1, 1, -1, -1, -1);
+    eng_update_annunciators({.print = 1});
     print_line(nullptr, 0, true);
     print_line("HOME: Dir", 9, true);
     Directory *home = dir_current;

@@ -46,6 +46,7 @@ enum FlagNumber : int {
     FLAG_NO_EXP_FIT = 62,
     FLAG_NO_PWR_FIT = 63,
     FLAG_SHIFTED_KEY = 64,    // the key being dispatched was shifted
+    FLAG_GROW = 66,           // a matrix grows when an element move runs past its end, else it wraps
     FLAG_DATE_YMD = 67,
     FLAG_BASE_BIT0 = 68,      // 68-71: the base code, 68 the lowest bit
     FLAG_LOCAL_LABELS = 72,   // the custom menu shows local labels, not assignments

@@ -327,7 +327,7 @@ void VornakApp::start_runner() {
 void VornakApp::run_slice() {
     runner_start_slice(10);
     bool enqueued = false;
-    int repeat = 0;
+    int repeat = REPEAT_NONE;
     engine_keep_running = eng_keydown(KEY_TICK, &enqueued, &repeat);
     if (host_quit_requested) {
         quit();
@@ -360,10 +360,10 @@ void VornakApp::cancel_repeater() { repeater.stop(); }
 
 void VornakApp::repeater_fired() {
     if (defer(repeater)) return;
-    int kind = eng_repeat();
-    if (kind == 1) repeater.start(200);
-    else if (kind == 2) repeater.start(100);
-    else if (kind != 0) repeater.start(500);
+    const RepeatKind kind = eng_repeat();
+    if (kind == REPEAT_MOVE) repeater.start(200);
+    else if (kind == REPEAT_TYPE) repeater.start(100);
+    else if (kind != REPEAT_NONE) repeater.start(500);
     else set_timeout(1);
 }
 

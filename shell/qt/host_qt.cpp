@@ -141,15 +141,15 @@ void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int
 
 void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad) {
     static int kept[SKIN_ANNUNCIATORS + 1];
-    const int values[] = {updown, shift, -1, run, -1, g, rad};
+    const int values[] = {updown, shift, ANNUNCIATOR_UNCHANGED, run, ANNUNCIATOR_UNCHANGED, g, rad};
     for (int number = 1; number <= SKIN_ANNUNCIATORS; number++) {
         int value = values[number - 1];
-        if (number == 3 || number == 5 || value == -1 || value == kept[number]) continue;
+        if (number == 3 || number == 5 || value == ANNUNCIATOR_UNCHANGED || value == kept[number]) continue;
         kept[number] = value;
         if (number == 2) host_shift_state = value;
         skin_update_annunciator(number, value);
     }
-    if (print != -1)
+    if (print != ANNUNCIATOR_UNCHANGED)
         if (VornakApp *app = VornakApp::instance()) app->print_ann_helper(print);
 }
 

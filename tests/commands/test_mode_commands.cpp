@@ -47,6 +47,20 @@ const Row mode_rows[] = {
     {"rdx_dot", "1 2 3 4", "RDX.", "", E_NONE, "1 2 3 4", 'X', "-28", "+28"},
     {"rdx_comma", "1 2 3 4", "RDX,", "", E_NONE, "1 2 3 4", 'X', "+28", "-28"},
     {"modes_enable_lift", "1 2 3 4", "RAD", "", E_NONE, "1 2 3 4", '-', "lift", "nolift"},
+    // The one-flag modes of the other areas, which share the mode commands'
+    // flag table: each from the other state, the inverting ones from both.
+    {"grow", "1 2 3 4", "GROW", "", E_NONE, "1 2 3 4", '-', "-66", "+66"},
+    {"wrap", "1 2 3 4", "WRAP", "", E_NONE, "1 2 3 4", '-', "+66", "-66"},
+    {"std", "1 2 3 4", "STD", "", E_NONE, "1 2 3 4", '-', "+54", "-54"},
+    {"comp", "1 2 3 4", "COMP", "", E_NONE, "1 2 3 4", '-', "-54", "+54"},
+    {"direct", "1 2 3 4", "D\311R\305CT", "", E_NONE, "1 2 3 4", '-', "-32", "+32"},
+    {"numeric", "1 2 3 4", "NUM\305\322\311\303", "", E_NONE, "1 2 3 4", '-', "+32", "-32"},
+    {"all_sigma", "1 2 3 4", "ALL\005", "", E_NONE, "1 2 3 4", '-', "-60", "+60"},
+    {"lin_sigma", "1 2 3 4", "LIN\005", "", E_NONE, "1 2 3 4", '-', "+60", "-60"},
+    {"bsigned_on", "1 2 3 4", "BS\311GN\305\304", "", E_NONE, "1 2 3 4", '-', "-78", "+78"},
+    {"bsigned_off", "1 2 3 4", "BS\311GN\305\304", "", E_NONE, "1 2 3 4", '-', "+78", "-78"},
+    {"bwrap_on", "1 2 3 4", "BWR\301P", "", E_NONE, "1 2 3 4", '-', "-79", "+79"},
+    {"bwrap_off", "1 2 3 4", "BWR\301P", "", E_NONE, "1 2 3 4", '-', "+79", "-79"},
 };
 // clang-format on
 
