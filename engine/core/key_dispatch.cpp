@@ -36,15 +36,20 @@ void (*key_dispatch_test_hook)(int key, bool shift) = nullptr;
 
 // ---- the keypad table ------------------------------------------------------------------------
 const KeyCommandPair key_command_table[] = {
-    {1, CMD_SIGMA_PLUS}, {2, CMD_1_OVER_X}, {3, CMD_SQRT}, {4, CMD_LOG},
-    {5, CMD_LN}, {6, CMD_XEQ}, {7, CMD_STO}, {8, CMD_RCL},
-    {9, CMD_R_DOWN}, {10, CMD_SIN}, {11, CMD_COS}, {12, CMD_TAN},
-    {13, CMD_ENTER}, {14, CMD_X_SWAP_Y}, {15, CMD_PLUSMINUS}, {22, CMD_DIV},
-    {27, CMD_MUL}, {32, CMD_MINUS}, {37, CMD_PLUS}, {38, CMD_SIGMA_MINUS},
-    {39, CMD_Y_POW_X}, {40, CMD_X_POW_2}, {41, CMD_10_POW_X}, {42, CMD_E_POW_X},
-    {43, CMD_GTO}, {44, CMD_COMPLEX}, {45, CMD_PCT}, {46, CMD_PI},
-    {47, CMD_ASIN}, {48, CMD_ACOS}, {49, CMD_ATAN}, {51, CMD_LASTX},
-    {55, CMD_BST}, {60, CMD_SST}, {66, CMD_ASSIGN}, {70, CMD_OFF},
+    {KEY_MENU1, CMD_SIGMA_PLUS}, {KEY_MENU2, CMD_1_OVER_X}, {KEY_MENU3, CMD_SQRT}, {KEY_MENU4, CMD_LOG},
+    {KEY_MENU5, CMD_LN}, {KEY_MENU6, CMD_XEQ}, {KEY_STO, CMD_STO}, {KEY_RCL, CMD_RCL},
+    {KEY_ROLL_DOWN, CMD_R_DOWN}, {KEY_SIN, CMD_SIN}, {KEY_COS, CMD_COS}, {KEY_TAN, CMD_TAN},
+    {KEY_ENTER, CMD_ENTER}, {KEY_SWAP, CMD_X_SWAP_Y}, {KEY_SIGN, CMD_PLUSMINUS}, {KEY_DIV, CMD_DIV},
+    {KEY_MUL, CMD_MUL}, {KEY_SUB, CMD_MINUS}, {KEY_ADD, CMD_PLUS},
+    {key_shifted(KEY_MENU1), CMD_SIGMA_MINUS}, {key_shifted(KEY_MENU2), CMD_Y_POW_X},
+    {key_shifted(KEY_MENU3), CMD_X_POW_2}, {key_shifted(KEY_MENU4), CMD_10_POW_X},
+    {key_shifted(KEY_MENU5), CMD_E_POW_X}, {key_shifted(KEY_MENU6), CMD_GTO},
+    {key_shifted(KEY_STO), CMD_COMPLEX}, {key_shifted(KEY_RCL), CMD_PCT},
+    {key_shifted(KEY_ROLL_DOWN), CMD_PI}, {key_shifted(KEY_SIN), CMD_ASIN},
+    {key_shifted(KEY_COS), CMD_ACOS}, {key_shifted(KEY_TAN), CMD_ATAN},
+    {key_shifted(KEY_SWAP), CMD_LASTX}, {key_shifted(KEY_UP), CMD_BST},
+    {key_shifted(KEY_DOWN), CMD_SST}, {key_shifted(KEY_1), CMD_ASSIGN},
+    {key_shifted(KEY_EXIT), CMD_OFF},
     {0, -1}};
 
 int key_command_to_key(int command) {
@@ -60,11 +65,9 @@ int key_table_command(bool shift, int key) {
     return -1;
 }
 
-constexpr int CATALOG_MENU = 52;
-
 static bool alpha_menu_frontmost() {
     int id = menu_top_id();
-    return id >= 0 && id <= 20;
+    return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST;
 }
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
@@ -144,7 +147,7 @@ static bool step_in_program_mode(bool shift, int key) {
 }
 
 static bool catalog_ring(int key) {
-    if ((key != KEY_UP && key != KEY_DOWN) || menu_top_id() != CATALOG_MENU) return false;
+    if ((key != KEY_UP && key != KEY_DOWN) || menu_top_id() != MENUID_CATALOG) return false;
     static const int ring[][3] = {{0, 25, 6},   {6, 0, 18},   {18, 6, 25}, {25, 18, 0},
                                   {34, 36, 35}, {35, 34, 36}, {36, 35, 34}};
     int section = catalog_get_section();

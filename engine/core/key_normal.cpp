@@ -107,22 +107,24 @@ static void show_x() {
 
 static int arith_command(int key) {
     switch (key) {
-    case 22: return x_holds_refs(false) ? 509 : key_base_arith_active() ? 221 : 5;
-    case 27: return x_holds_refs(true) ? 508 : key_base_arith_active() ? 220 : 6;
-    case 32: return x_holds_refs(true) ? 507 : key_base_arith_active() ? 219 : 7;
-    default: return y_appends() ? 399 : key_base_arith_active() ? 218 : 8;
+    case KEY_DIV: return x_holds_refs(false) ? CMD_REFFIND : key_base_arith_active() ? CMD_BASE_DIV : CMD_DIV;
+    case KEY_MUL: return x_holds_refs(true) ? CMD_REFCOPY : key_base_arith_active() ? CMD_BASE_MUL : CMD_MUL;
+    case KEY_SUB: return x_holds_refs(true) ? CMD_REFMOVE : key_base_arith_active() ? CMD_BASE_MINUS : CMD_MINUS;
+    default: return y_appends() ? CMD_APPEND : key_base_arith_active() ? CMD_BASE_PLUS : CMD_PLUS;
     }
 }
 
 // The command of an unshifted key; -1 none, -2 handled here.
 static int unshifted_key(int key) {
-    static const int plain[13] = {-1, 144, 24, 22, 18, 20, CMD_XEQ, 29, 34, 3, 12, 13, 14};
+    static const int plain[KEY_TAN + 1] = {-1,        CMD_SIGMA_PLUS, CMD_1_OVER_X, CMD_SQRT, CMD_LOG,
+                                           CMD_LN,    CMD_XEQ,        CMD_STO,      CMD_RCL,  CMD_R_DOWN,
+                                           CMD_SIN,   CMD_COS,        CMD_TAN};
     if (key >= KEY_MENU1 && key <= KEY_TAN) return plain[key];
     bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     switch (key) {
     case KEY_ENTER: return dynamic ? CMD_DUP : CMD_ENTER;
-    case 14: return 2;
-    case 15: return key_base_arith_active() ? 222 : 4;
+    case KEY_SWAP: return CMD_X_SWAP_Y;
+    case KEY_SIGN: return key_base_arith_active() ? CMD_BASE_PLUSMINUS : CMD_PLUSMINUS;
     case KEY_BACKSPACE: return dynamic ? CMD_DROP : CMD_CLX;
     case KEY_DIV: case KEY_MUL: case KEY_SUB: case KEY_ADD: return arith_command(key);
     case KEY_DOWN: return CMD_SST;
@@ -137,7 +139,9 @@ static int unshifted_key(int key) {
 }
 
 static int shifted_key(int key) {
-    static const int plain[15] = {-1, 145, 25, 23, 19, 21, CMD_GTO, 28, 26, 27, 15, 16, 17, -1, 9};
+    static const int plain[KEY_SWAP + 1] = {-1,          CMD_SIGMA_MINUS, CMD_Y_POW_X, CMD_X_POW_2, CMD_10_POW_X,
+                                            CMD_E_POW_X, CMD_GTO,         CMD_COMPLEX, CMD_PCT,     CMD_PI,
+                                            CMD_ASIN,    CMD_ACOS,        CMD_ATAN,    -1,          CMD_LASTX};
     if (key >= KEY_MENU1 && key <= KEY_SWAP) return plain[key];
     switch (key) {
     case KEY_SIGN: show_main(MENUID_MODES1, "MODES"); break;
@@ -159,7 +163,7 @@ static int shifted_key(int key) {
     case KEY_5: show_main(MENUID_CONVERT1, "CONVERT"); break;
     case KEY_6: show_main(MENUID_FLAGS, "FLAGS"); break;
     case KEY_MUL: show_main(MENUID_PROB, "PROB"); break;
-    case 29: return 162;
+    case KEY_1: return CMD_ASSIGN;
     case KEY_2:
         if (!program_mode()) return CMD_CUSTOM;
         pending_command = CMD_CUSTOM;

@@ -478,7 +478,7 @@ void import_command(const Line &l, int c) {
         arg.kind = AK_NAME;
         arg.length = static_cast<uint16_t>(last - first - 1);
         std::memcpy(arg.payload.text, s + first + 1, arg.length);
-        store_step(163 + key, arg, nullptr);
+        store_step(CMD_ASSIGN_KEY + key, arg, nullptr);
         return;
     }
     case CMD_XSTR: {
@@ -579,12 +579,12 @@ void import_line(char *s, int n) {
             return n - first >= length && std::memcmp(s + first, word, length) == 0 &&
                    (first + length == n || is_blank(s[first + length]));
         };
-        if (starts("1/X", 3)) return store_step(24, arg, nullptr);
-        if (n - first >= 4 && s[first] == '1' && s[first + 1] == '0' && (s[first + 2] == 94 || s[first + 2] == 30) &&
+        if (starts("1/X", 3)) return store_step(CMD_1_OVER_X, arg, nullptr);
+        if (n - first >= 4 && s[first] == '1' && s[first + 1] == '0' && (s[first + 2] == static_cast<char>(CHAR_UP_ARROW) || s[first + 2] == static_cast<char>(CHAR_POWER)) &&
             s[first + 3] == 'X' && (first + 4 == n || is_blank(s[first + 4])))
-            return store_step(19, arg, nullptr);
-        if (starts("1LINE", 5)) return store_step(520, arg, nullptr);
-        if (starts("4STK", 4)) return store_step(355, arg, nullptr);
+            return store_step(CMD_10_POW_X, arg, nullptr);
+        if (starts("1LINE", 5)) return store_step(CMD_1LINE, arg, nullptr);
+        if (starts("4STK", 4)) return store_step(CMD_4STK, arg, nullptr);
         if (n - first >= 3 && s[first] == '0' && is_comparison_char(s[first + 1]) && s[first + 2] == '?' &&
             (first + 3 == n || is_blank(s[first + 3])))
             c = first;
@@ -618,13 +618,13 @@ void import_line(char *s, int n) {
     // String literals, plain or appending.
     if (s[c] == '"' || ((s[c] == CHAR_APPEND || s[c] == '+') && c + 1 < n && s[c + 1] == '"')) {
         int start = c + 1;
-        if (s[c] != '"') s[start] = 127;
+        if (s[c] != '"') s[start] = static_cast<char>(CHAR_APPEND);
         int limit = n - start < 16 ? n - start : 16;
         int end = -1;
         for (int i = s[c] == '"' ? 0 : 1; i < limit; i++)
             if (s[start + i] == '"') end = i;
         const int length = end >= 0 ? end : (limit < 15 ? limit : 15);
-        if (length == 0) return store_step(368, arg, nullptr);
+        if (length == 0) return store_step(CMD_NOP, arg, nullptr);
         arg.kind = AK_NAME;
         arg.length = static_cast<uint16_t>(length);
         std::memcpy(arg.payload.text, s + start, length);

@@ -196,7 +196,7 @@ void draw_key(int k, const char *label) {
 }
 
 void draw_list_keys() {
-    static const char down[] = {14, 0};
+    static const char down[] = {static_cast<char>(CHAR_DOWN_ARROW), 0};
     draw_key(1, "CALC");
     draw_key(2, "EDIT");
     draw_key(3, "DELET");
@@ -226,7 +226,7 @@ void draw_text_row(int row, int column, const char *text, int length) {
     int room = disp_cols - column;
     if (length > room) {
         disp_draw_text(column, row, text, room - 1);
-        disp_draw_char(disp_cols - 1, row, 26);
+        disp_draw_char(disp_cols - 1, row, CHAR_ELLIPSIS);
     } else {
         disp_draw_text(column, row, text, length);
     }
@@ -257,7 +257,7 @@ void draw_list() {
             int length;
             eqn_entry_text(entry(i), &text, &length);
             if (n > 1) {
-                if (i == E.selected) disp_draw_char(0, j + E.header_shown, 6);
+                if (i == E.selected) disp_draw_char(0, j + E.header_shown, CHAR_LINE_MARK);
                 draw_text_row(j + E.header_shown, 1, text, length);
             } else {
                 draw_text_row(j + E.header_shown, 0, text, length);
@@ -358,7 +358,7 @@ EqnKeyAnswer list_key(int key, bool shifted, int *repeat) {
                 disp_draw_text(0, 0, "SOLVER Menu Selected", 20);
             } else {
                 E.selection_command = CMD_EQNINT_MENU;
-                disp_draw_char(0, 0, 3);
+                disp_draw_char(0, 0, CHAR_INTEGRAL);
                 disp_draw_text(1, 0, "f(x) Menu Selected", 18);
             }
             disp_flush();
