@@ -4,29 +4,14 @@
 // rule are numbers/alpha.h's.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
-
-ErrorCode cmd_asto(CommandArg *arg);
-ErrorCode cmd_xasto(CommandArg *arg);
-ErrorCode cmd_arcl(CommandArg *arg);
-ErrorCode cmd_cla(CommandArg *arg);
-ErrorCode cmd_aip(CommandArg *arg);
-ErrorCode cmd_xtoa(CommandArg *arg);
-ErrorCode cmd_aleng(CommandArg *arg);
-ErrorCode cmd_aon(CommandArg *arg);
-ErrorCode cmd_aoff(CommandArg *arg);
-ErrorCode cmd_arot(CommandArg *arg);
-ErrorCode cmd_ashf(CommandArg *arg);
-ErrorCode cmd_atox(CommandArg *arg);
-ErrorCode cmd_posa(CommandArg *arg);
 
 // The text ARCL appends for a value: a string's own bytes, any other value
 // as the display shows it (at most 12 digits of a number).  Returns the
 // length; *text points into buffer or into the string.
 constexpr int ALPHA_VALUE_TEXT_SIZE = 100;
 int alpha_value_text(const Value *v, char buffer[ALPHA_VALUE_TEXT_SIZE], const char **text);
-
-#include "core/command_handlers.h"

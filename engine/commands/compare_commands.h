@@ -20,23 +20,8 @@ struct TestOperand {
 void test_operand_init(TestOperand *holder, CommandArg *arg, bool numeric);
 void test_operand_free(TestOperand *holder);
 
-ErrorCode cmd_x_eq_q(CommandArg *arg);
-ErrorCode cmd_x_ne_q(CommandArg *arg);
-ErrorCode cmd_x_lt_q(CommandArg *arg);
-ErrorCode cmd_x_gt_q(CommandArg *arg);
-ErrorCode cmd_x_le_q(CommandArg *arg);
-ErrorCode cmd_x_ge_q(CommandArg *arg);
-ErrorCode cmd_0_eq_q(CommandArg *arg);
-ErrorCode cmd_0_ne_q(CommandArg *arg);
-ErrorCode cmd_0_lt_q(CommandArg *arg);
-ErrorCode cmd_0_gt_q(CommandArg *arg);
-ErrorCode cmd_0_le_q(CommandArg *arg);
-ErrorCode cmd_0_ge_q(CommandArg *arg);
-ErrorCode cmd_cpxmat_q(CommandArg *arg);
 // Yes when the stack-lift-disabled state saved for the caller is set: the
 // top return frame's copy, or the top level's when no frame exists.
 ErrorCode cmd_csld_q(CommandArg *arg);
 // X becomes its kind code (1 real ... 11 variable reference); X to LASTx.
 ErrorCode cmd_type_q(CommandArg *arg);
-
-#include "core/command_handlers.h"

@@ -16,21 +16,6 @@
 constexpr int DATE_FIRST_DAY = 2299161;   // 15 October 1582
 constexpr int DATE_LAST_DAY = 3299160;    // 10 September 4320
 
-ErrorCode cmd_date(CommandArg *arg);
-ErrorCode cmd_time(CommandArg *arg);
-ErrorCode cmd_date_plus(CommandArg *arg);
-ErrorCode cmd_ddays(CommandArg *arg);
-ErrorCode cmd_ddaysc(CommandArg *arg);
-ErrorCode cmd_dow(CommandArg *arg);
-ErrorCode cmd_adate(CommandArg *arg);
-ErrorCode cmd_atime(CommandArg *arg);
-ErrorCode cmd_atime24(CommandArg *arg);
-ErrorCode cmd_clk12(CommandArg *arg);
-ErrorCode cmd_clk24(CommandArg *arg);
-ErrorCode cmd_dmy(CommandArg *arg);
-ErrorCode cmd_mdy(CommandArg *arg);
-ErrorCode cmd_ymd(CommandArg *arg);
-
 // A date real in the current order to its fields: 0, or 5 "Invalid Data"
 // when they are not a date of the calendar.
 ErrorCode date_decode(const CalcReal &x, int *year, int *month, int *day);
@@ -42,5 +27,3 @@ void date_encode(CalcReal *out, int year, int month, int day);
 // The day counts of DDAYSC's 365-day and 360-day methods.
 int date_days_365(int year, int month, int day);
 int date_days_360(int year, int month, int day);
-
-#include "core/command_handlers.h"

@@ -48,8 +48,6 @@ ErrorCode fin_stack_result(const CalcReal &answer);
 ErrorCode fin_single_payment_factor(bool present);
 ErrorCode fin_uniform_series_factor(bool present);
 
-#include "core/command_handlers.h"
-
 // ---- amortization ----------------------------------------------------------------------------
 // The schedule of the TVM loan, kept in the 15-cell real matrix "AMORT"
 // while the AMORT and TABLE menus are open.
@@ -74,5 +72,3 @@ ErrorCode fin_amort_menu_exit(int next_id, bool exit_all);
 ErrorCode fin_amort_print_step(bool interrupted);
 // Drops a print job under way and the label order (memory clear, quit).
 void fin_amort_reset();
-
-#include "core/command_handlers.h"

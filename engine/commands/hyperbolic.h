@@ -6,13 +6,6 @@
 #include "core/command_table.h"
 #include "numbers/real.h"
 
-ErrorCode cmd_sinh(CommandArg *arg);
-ErrorCode cmd_cosh(CommandArg *arg);
-ErrorCode cmd_tanh(CommandArg *arg);
-ErrorCode cmd_asinh(CommandArg *arg);
-ErrorCode cmd_acosh(CommandArg *arg);
-ErrorCode cmd_atanh(CommandArg *arg);
-
 // Element callbacks (see commands/num_map.h).
 ErrorCode num_sinh_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_sinh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
@@ -25,5 +18,3 @@ ErrorCode num_asinh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, Calc
 ErrorCode num_acosh_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_acosh_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 ErrorCode num_atanh_real(const CalcReal &x, CalcReal *out);
-
-#include "core/command_handlers.h"

@@ -7,25 +7,12 @@
 
 #include <cstdint>
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
 struct ListValue;
-
-ErrorCode cmd_getmi(CommandArg *arg);
-ErrorCode cmd_putmi(CommandArg *arg);
-ErrorCode cmd_getli(CommandArg *arg);
-ErrorCode cmd_putli(CommandArg *arg);
-ErrorCode cmd_fma(CommandArg *arg);
-ErrorCode cmd_rcomplx(CommandArg *arg);
-ErrorCode cmd_pcomplx(CommandArg *arg);
-ErrorCode cmd_ident(CommandArg *arg);
-ErrorCode cmd_varmnu1(CommandArg *arg);
-ErrorCode cmd_eqnmnu1(CommandArg *arg);
-ErrorCode cmd_pgmmenu(CommandArg *arg);
-ErrorCode cmd_pgmvar(CommandArg *arg);
-ErrorCode cmd_eqnvar(CommandArg *arg);
 
 // The value an item command names (a variable, a stack register or LASTx,
 // possibly through IND), used where it lives.  matrix: it must be a real or
@@ -47,5 +34,3 @@ bool mat_store_cell(Value *matrix, int cell, const Value *x);
 // 34 with the list as it was (and `last` still the caller's) when memory
 // runs out.
 ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last);
-
-#include "core/command_handlers.h"

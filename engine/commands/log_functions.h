@@ -7,19 +7,6 @@
 #include "core/command_table.h"
 #include "numbers/real.h"
 
-ErrorCode cmd_log(CommandArg *arg);
-ErrorCode cmd_10_pow_x(CommandArg *arg);
-ErrorCode cmd_ln(CommandArg *arg);
-ErrorCode cmd_e_pow_x(CommandArg *arg);
-ErrorCode cmd_sqrt(CommandArg *arg);
-ErrorCode cmd_x_pow_2(CommandArg *arg);
-ErrorCode cmd_1_over_x(CommandArg *arg);
-ErrorCode cmd_y_pow_x(CommandArg *arg);
-ErrorCode cmd_e_pow_x_minus_1(CommandArg *arg);
-ErrorCode cmd_ln1_plus_x(CommandArg *arg);
-ErrorCode cmd_c_ln1_plus_x(CommandArg *arg);
-ErrorCode cmd_c_e_pow_x_minus_1(CommandArg *arg);
-
 // Element callbacks (see commands/num_map.h).
 ErrorCode num_log_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_log_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
@@ -36,5 +23,3 @@ ErrorCode num_e_pow_x_minus_1_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_c_e_pow_x_minus_1_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 ErrorCode num_ln1_plus_x_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_c_ln1_plus_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
-
-#include "core/command_handlers.h"

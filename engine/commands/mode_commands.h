@@ -9,16 +9,7 @@
 #include "core/command_table.h"
 #include "core/errors.h"
 
-// FIX, SCI and ENG n, 0 to 11 (more only through IND): 5 for a stack
+// FIX, SCI and ENG take n, 0 to 11 (more only through IND): 5 for a stack
 // register or above 11, 1 for a name, the resolution errors of IND forms.
-ErrorCode cmd_fix(CommandArg *arg);
-ErrorCode cmd_sci(CommandArg *arg);
-ErrorCode cmd_eng(CommandArg *arg);
-ErrorCode cmd_all(CommandArg *arg);
-ErrorCode cmd_deg(CommandArg *arg);
-ErrorCode cmd_rad(CommandArg *arg);
-ErrorCode cmd_grad(CommandArg *arg);
-
-ErrorCode cmd_null(CommandArg *arg);    // what a held key's command becomes when the hold cancels it
-
-#include "core/command_handlers.h"
+// QUIET is flag 26 inverted.  NULL is what a held key's command becomes when
+// the hold cancels it.

@@ -6,22 +6,6 @@
 #include "core/command_table.h"
 #include "numbers/real.h"
 
-ErrorCode cmd_pct(CommandArg *arg);
-ErrorCode cmd_pi(CommandArg *arg);
-ErrorCode cmd_to_deg(CommandArg *arg);
-ErrorCode cmd_to_rad(CommandArg *arg);
-ErrorCode cmd_to_hr(CommandArg *arg);
-ErrorCode cmd_to_hms(CommandArg *arg);
-ErrorCode cmd_to_rec(CommandArg *arg);
-ErrorCode cmd_to_pol(CommandArg *arg);
-ErrorCode cmd_ip(CommandArg *arg);
-ErrorCode cmd_fp(CommandArg *arg);
-ErrorCode cmd_rnd(CommandArg *arg);
-ErrorCode cmd_trunc(CommandArg *arg);
-ErrorCode cmd_abs(CommandArg *arg);
-ErrorCode cmd_sign(CommandArg *arg);
-ErrorCode cmd_mod(CommandArg *arg);
-
 // Element callbacks (see commands/num_map.h).
 ErrorCode num_to_deg_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_to_rad_real(const CalcReal &x, CalcReal *out);
@@ -45,5 +29,3 @@ ErrorCode num_round_x(CommandArg *arg, bool truncate);
 ErrorCode num_round_to_display(const CalcReal &number, CalcReal *output);
 // 10^d and the like as a binary double.
 double num_pow_int(int exponent, double base);
-
-#include "core/command_handlers.h"

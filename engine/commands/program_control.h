@@ -5,29 +5,11 @@
 // line that VIEW, the variable menus and the solver show.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "numbers/real.h"
 
-ErrorCode cmd_lbl(CommandArg *arg);
-ErrorCode cmd_gto(CommandArg *arg);
-ErrorCode cmd_xeq(CommandArg *arg);
-ErrorCode cmd_rtn(CommandArg *arg);
-ErrorCode cmd_end(CommandArg *arg);
-ErrorCode cmd_stop(CommandArg *arg);
-ErrorCode cmd_pse(CommandArg *arg);
-ErrorCode cmd_gto_dot(CommandArg *arg);
-ErrorCode cmd_gto_dot_dot(CommandArg *arg);
-ErrorCode cmd_isg(CommandArg *arg);
-ErrorCode cmd_dse(CommandArg *arg);
-ErrorCode cmd_input(CommandArg *arg);
-ErrorCode cmd_view(CommandArg *arg);
-ErrorCode cmd_aview(CommandArg *arg);
-ErrorCode cmd_prompt(CommandArg *arg);
-ErrorCode cmd_pra(CommandArg *arg);
-ErrorCode cmd_cld(CommandArg *arg);
-ErrorCode cmd_on(CommandArg *arg);
-ErrorCode cmd_off(CommandArg *arg);
 // The literal steps: a number goes onto the stack as typed numbers do; a
 // text replaces ALPHA, or is appended when it starts with the append mark.
 ErrorCode cmd_number_literal(CommandArg *arg);
@@ -45,5 +27,3 @@ ErrorCode loop_step_counter(CalcReal *v, bool is_isg);
 // The argument's label ("R05", "ST X", a name), "=" and the value on message
 // row 0; with print, printed too (14 when printing is off, stopping a program).
 ErrorCode view_show_value(CommandArg *arg, bool print);
-
-#include "core/command_handlers.h"

@@ -4,28 +4,18 @@
 // anything and changes the stack only through the stack's result helpers.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
 
-
-ErrorCode cmd_clx(CommandArg *arg);
-ErrorCode cmd_enter(CommandArg *arg);
-ErrorCode cmd_x_swap_y(CommandArg *arg);
-ErrorCode cmd_r_down(CommandArg *arg);
-ErrorCode cmd_r_up(CommandArg *arg);
-ErrorCode cmd_plusminus(CommandArg *arg);
 ErrorCode cmd_div(CommandArg *arg);      // Y / X; 32 while a linear solution runs
 ErrorCode cmd_mul(CommandArg *arg);      // Y x X; 32 while a matrix product runs
 ErrorCode cmd_minus(CommandArg *arg);    // Y - X
 ErrorCode cmd_plus(CommandArg *arg);     // Y + X
-ErrorCode cmd_lastx(CommandArg *arg);
-ErrorCode cmd_complex(CommandArg *arg);
 
 // Completions of / and x: the code when it is not 0, else the result
 // replaces Y and X (the old X goes to LASTx).
 ErrorCode num_div_complete(ErrorCode code, Value *result);
 ErrorCode num_mul_complete(ErrorCode code, Value *result);
-
-#include "core/command_handlers.h"

@@ -4,6 +4,7 @@
 // drop fills the bottom with zeros, a lift loses T.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 
@@ -15,16 +16,4 @@
 ErrorCode cmd_4stk(CommandArg *arg);
 ErrorCode cmd_nstk(CommandArg *arg);    // flag 80 set, the items kept
 ErrorCode cmd_l4stk(CommandArg *arg);   // 11 unless a program runs
-ErrorCode cmd_lnstk(CommandArg *arg);
-ErrorCode cmd_depth(CommandArg *arg);
-ErrorCode cmd_drop(CommandArg *arg);
 ErrorCode cmd_drop_key(CommandArg *arg);   // DROP of the backspace key: clears flag 22 too
-ErrorCode cmd_dropn(CommandArg *arg);
-ErrorCode cmd_dup(CommandArg *arg);
-ErrorCode cmd_dupn(CommandArg *arg);
-ErrorCode cmd_pick(CommandArg *arg);
-ErrorCode cmd_unpick(CommandArg *arg);
-ErrorCode cmd_r_down_n(CommandArg *arg);
-ErrorCode cmd_r_up_n(CommandArg *arg);
-
-#include "core/command_handlers.h"

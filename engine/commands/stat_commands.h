@@ -60,22 +60,3 @@ ErrorCode stat_fit_setup(int model);
 ErrorCode stat_fit_line();
 // The correlation coefficient of one model, within [-1, 1].
 ErrorCode stat_model_correlation(int model, CalcReal *r);
-
-ErrorCode cmd_sigma_plus(CommandArg *arg);
-ErrorCode cmd_sigma_minus(CommandArg *arg);
-ErrorCode cmd_linf(CommandArg *arg);
-ErrorCode cmd_logf(CommandArg *arg);
-ErrorCode cmd_expf(CommandArg *arg);
-ErrorCode cmd_pwrf(CommandArg *arg);
-ErrorCode cmd_best(CommandArg *arg);
-ErrorCode cmd_corr(CommandArg *arg);
-ErrorCode cmd_slope(CommandArg *arg);
-ErrorCode cmd_yint(CommandArg *arg);
-ErrorCode cmd_fcstx(CommandArg *arg);
-ErrorCode cmd_fcsty(CommandArg *arg);
-ErrorCode cmd_sum(CommandArg *arg);
-ErrorCode cmd_mean(CommandArg *arg);
-ErrorCode cmd_sdev(CommandArg *arg);
-ErrorCode cmd_wmean(CommandArg *arg);
-
-#include "core/command_handlers.h"

@@ -6,25 +6,12 @@
 // X op target and put the old X in LASTx.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Value;
 
-
-ErrorCode cmd_sto(CommandArg *arg);
-ErrorCode cmd_sto_div(CommandArg *arg);
-ErrorCode cmd_sto_mul(CommandArg *arg);
-ErrorCode cmd_sto_minus(CommandArg *arg);
-ErrorCode cmd_sto_plus(CommandArg *arg);
-ErrorCode cmd_rcl(CommandArg *arg);
-ErrorCode cmd_rcl_div(CommandArg *arg);
-ErrorCode cmd_rcl_mul(CommandArg *arg);
-ErrorCode cmd_rcl_minus(CommandArg *arg);
-ErrorCode cmd_rcl_plus(CommandArg *arg);
-ErrorCode cmd_size(CommandArg *arg);
-ErrorCode cmd_sigma_reg(CommandArg *arg);
-ErrorCode cmd_sigma_reg_q(CommandArg *arg);
 // The hidden stores of a variable-menu key (the variable keeps its unit and
 // "name=value" is shown) and of the solver's menu (the old value is kept as
 // a second guess).
@@ -36,5 +23,3 @@ ErrorCode cmd_sto_solver(CommandArg *arg);
 extern Value *rcl_arith_operand;
 ErrorCode num_rcl_div_complete(ErrorCode code, Value *result);
 ErrorCode num_rcl_mul_complete(ErrorCode code, Value *result);
-
-#include "core/command_handlers.h"

@@ -7,13 +7,6 @@
 #include "core/command_table.h"
 #include "numbers/real.h"
 
-ErrorCode cmd_sin(CommandArg *arg);
-ErrorCode cmd_cos(CommandArg *arg);
-ErrorCode cmd_tan(CommandArg *arg);
-ErrorCode cmd_asin(CommandArg *arg);
-ErrorCode cmd_acos(CommandArg *arg);
-ErrorCode cmd_atan(CommandArg *arg);
-
 // Element callbacks (see commands/num_map.h).
 ErrorCode num_sin_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_sin_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
@@ -27,5 +20,3 @@ ErrorCode num_acos_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_acos_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 ErrorCode num_atan_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_atan_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
-
-#include "core/command_handlers.h"

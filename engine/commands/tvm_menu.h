@@ -23,5 +23,3 @@ ErrorCode fin_tvm_store_show(const char *name, int length, const CalcReal &answe
 ErrorCode fin_set_begin(int mode);
 // "P/YR: 12 END" on message row 0, unless the header row shows it.
 void fin_tvm_show_status();
-
-#include "core/command_handlers.h"

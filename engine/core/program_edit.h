@@ -5,13 +5,12 @@
 // Map of this header:
 //   cores
 //   MVAR tests
-//   command handlers
 #pragma once
 
 #include "core/command_table.h"
 #include "core/command_numbers.h"
+#include "core/command_handlers.h"
 #include "core/program.h"
-
 
 // ---- cores ------------------------------------------------------------------------------
 // Deletes n lines of the program prog_pos names from its current line (line
@@ -44,14 +43,3 @@ bool prog_dir_has_mvar_program(const Directory *dir);
 // The current directory and its parents up to HOME, then the directories of
 // "PATH" (not their parents).
 bool prog_any_mvar_program();
-
-// ---- command handlers -------------------------------------------------------------------
-ErrorCode cmd_del(CommandArg *arg);
-ErrorCode cmd_clp(CommandArg *arg);
-ErrorCode cmd_x2line(CommandArg *arg);
-ErrorCode cmd_a2line(CommandArg *arg);
-ErrorCode cmd_a2plusline(CommandArg *arg);
-ErrorCode cmd_lock(CommandArg *arg);
-ErrorCode cmd_unlock(CommandArg *arg);
-
-#include "core/command_handlers.h"

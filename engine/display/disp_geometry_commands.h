@@ -23,22 +23,3 @@ ErrorCode disp_step_req_cols(int delta);
 
 // The layout switches as a memory clear leaves them: HEADER and NLINE on.
 void disp_reset_layout();
-
-ErrorCode cmd_width(CommandArg *arg);
-ErrorCode cmd_height(CommandArg *arg);
-ErrorCode cmd_header(CommandArg *arg);
-ErrorCode cmd_row_plus(CommandArg *arg);
-ErrorCode cmd_row_minus(CommandArg *arg);
-ErrorCode cmd_col_plus(CommandArg *arg);
-ErrorCode cmd_col_minus(CommandArg *arg);
-ErrorCode cmd_getds(CommandArg *arg);
-ErrorCode cmd_setds(CommandArg *arg);
-ErrorCode cmd_1line(CommandArg *arg);
-ErrorCode cmd_nline(CommandArg *arg);
-ErrorCode cmd_ltop(CommandArg *arg);
-ErrorCode cmd_atop(CommandArg *arg);
-ErrorCode cmd_hflags(CommandArg *arg);
-ErrorCode cmd_hpolar(CommandArg *arg);
-ErrorCode cmd_stk(CommandArg *arg);
-
-#include "core/command_handlers.h"

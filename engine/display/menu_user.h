@@ -6,13 +6,13 @@
 //   variable menu: state, sources, opening, drawing
 //   custom menu
 //   programmable menu
-//   commands
 #pragma once
 
 #include "core/command_numbers.h"
 #include <cstdint>
 
 #include "core/command_arg.h"
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 
@@ -73,13 +73,3 @@ void menu_run_prog_key(int key);
 
 // The key wait of GETKEY: getkey_waiting lives with the run loop
 // (core/run_loop.h), getkey1_mode with the key handling (core/keys.h).
-
-// ---- commands ---------------------------------------------------------------------
-ErrorCode cmd_mvar(CommandArg *arg);
-ErrorCode cmd_varmenu(CommandArg *arg);
-ErrorCode cmd_eqnmenu(CommandArg *arg);
-ErrorCode cmd_getkey(CommandArg *arg);
-ErrorCode cmd_custom(CommandArg *arg);
-
-
-#include "core/command_handlers.h"

@@ -8,12 +8,12 @@
 //   levels, rows and the exit kinds of the application menu
 //   changing levels, main menus, rows
 //   services of other modules the menus call (hooks until those exist)
-//   the menu-opening commands
 #pragma once
 
 #include <cstdint>
 
 #include "core/command_arg.h"
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 
@@ -194,15 +194,3 @@ void menu_clear_levels();
 // Seams that tests may replace; a null hook does nothing.
 extern void (*menu_show_error_hook)(ErrorCode err);  // the error line, then a flush
 extern void (*menu_redisplay_hook)();                // the full redisplay (mode 0)
-
-// ---- commands -----------------------------------------------------------------------
-ErrorCode cmd_exitall(CommandArg *arg);
-ErrorCode cmd_menu(CommandArg *arg);
-ErrorCode cmd_dirs(CommandArg *arg);
-ErrorCode cmd_units(CommandArg *arg);
-ErrorCode cmd_dir_fcn(CommandArg *arg);
-ErrorCode cmd_unit_fcn(CommandArg *arg);
-ErrorCode cmd_eqn_fcn(CommandArg *arg);
-ErrorCode cmd_eqn(CommandArg *arg);
-
-#include "core/command_handlers.h"

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 #include "numbers/real.h"
@@ -127,20 +128,6 @@ Value *plot_axis_value(const PlotAxis &axis, const CalcReal &x);
 void plot_append_unit(char *buffer, int size, int *pos, const Value *unit);
 
 // ---- set-up commands, menus and their displays -------------------------------------------------
-ErrorCode cmd_pgmplot(CommandArg *arg);
-ErrorCode cmd_eqnplot(CommandArg *arg);
-ErrorCode cmd_xaxis(CommandArg *arg);
-ErrorCode cmd_yaxis(CommandArg *arg);
-ErrorCode cmd_xmin(CommandArg *arg);
-ErrorCode cmd_xmax(CommandArg *arg);
-ErrorCode cmd_ymin(CommandArg *arg);
-ErrorCode cmd_ymax(CommandArg *arg);
-ErrorCode cmd_scan(CommandArg *arg);
-ErrorCode cmd_plot_m(CommandArg *arg);
-ErrorCode cmd_param(CommandArg *arg);
-ErrorCode cmd_const(CommandArg *arg);
-ErrorCode cmd_view_p(CommandArg *arg);
-ErrorCode cmd_plot(CommandArg *arg);
 
 ErrorCode plot_open_param_menu(PlotParams *p);
 // Kinds 4 (choose x), 5 (choose y), 7 (CONST); the exit kind is recorded.
@@ -159,8 +146,6 @@ void plot_validate_axes(PlotParams *p);
 void plot_show_params();
 // The function as the menus show it: "LABEL" or 'equation'.
 int plot_function_text(const PlotParams *p, char *buffer, int size);
-
-#include "core/command_handlers.h"
 
 // ---- renderer, axes and labels ---------------------------------------------------------------------
 // The renderer's globals, kept in the state file; plot_reset gives each its

@@ -5,6 +5,7 @@
 // line per time slice, that EXIT (and R/S) stops.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/errors.h"
 #include "display/print_lines.h"
@@ -22,5 +23,3 @@ ErrorCode cmd_prusr(CommandArg *arg);   // every variable (and, as the command, 
 // The Continuation steps of the print jobs.
 ErrorCode print_elements_step(bool interrupted);
 ErrorCode prusr_step(bool interrupted);
-
-#include "core/command_handlers.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/command_arg.h"
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/continuation.h"
@@ -38,10 +39,6 @@
 #include "numbers/variables.h"
 
 int32_t eqn_list_context = 0;
-
-ErrorCode cmd_eqnplot(CommandArg *arg);
-ErrorCode cmd_rtn(CommandArg *arg);
-ErrorCode cmd_off(CommandArg *arg);
 
 namespace {
 

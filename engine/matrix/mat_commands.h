@@ -14,17 +14,6 @@
 
 struct Value;
 
-ErrorCode cmd_newmat(CommandArg *arg);
-ErrorCode cmd_dim(CommandArg *arg);
-ErrorCode cmd_dot(CommandArg *arg);
-ErrorCode cmd_cross(CommandArg *arg);
-ErrorCode cmd_uvec(CommandArg *arg);
-ErrorCode cmd_fnrm(CommandArg *arg);
-ErrorCode cmd_rnrm(CommandArg *arg);
-ErrorCode cmd_rsum(CommandArg *arg);
-ErrorCode cmd_trans(CommandArg *arg);
-ErrorCode cmd_det(CommandArg *arg);
-ErrorCode cmd_invrt(CommandArg *arg);
 ErrorCode cmd_simq(CommandArg *arg);   // makes "MATA", "MATB", "MATX" for n unknowns
 ErrorCode cmd_mata(CommandArg *arg);   // the editor on "MATA"
 ErrorCode cmd_matb(CommandArg *arg);   // the editor on "MATB"
@@ -46,5 +35,3 @@ ErrorCode mat_simq_key(int which);
 ErrorCode mat_simq_done(ErrorCode code, Value *result);
 // The editor's first X after MATX, owned here while the solution runs.
 extern Value *simq_prepared;
-
-#include "core/command_handlers.h"

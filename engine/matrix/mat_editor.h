@@ -9,13 +9,6 @@
 struct CommandArg;
 struct Value;
 
-ErrorCode cmd_edit(CommandArg *arg);
-ErrorCode cmd_editn(CommandArg *arg);
-ErrorCode cmd_left(CommandArg *arg);
-ErrorCode cmd_right(CommandArg *arg);
-ErrorCode cmd_up(CommandArg *arg);
-ErrorCode cmd_down(CommandArg *arg);
-
 // Directions 0 left, 1 right, 2 up, 3 down.
 ErrorCode mat_move_cursor(int direction);
 
@@ -46,5 +39,3 @@ ErrorCode mat_open_named(const char *name, int length, int scope, bool is_local,
 // that nothing can fail for memory once it is stored.
 ErrorCode mat_open_named_with(const char *name, int length, int scope, bool is_local, bool simq_entry,
                               Value *first);
-
-#include "core/command_handlers.h"

@@ -74,23 +74,3 @@ ErrorCode mat_path_push(int position, int top_row);
 void mat_path_pop(int *position, int *top_row);
 // Back to the parent list: its position and view come back.
 void mat_leave_level();
-
-ErrorCode cmd_index(CommandArg *arg);
-ErrorCode cmd_i_plus(CommandArg *arg);
-ErrorCode cmd_i_minus(CommandArg *arg);
-ErrorCode cmd_j_plus(CommandArg *arg);
-ErrorCode cmd_j_minus(CommandArg *arg);
-ErrorCode cmd_stoij(CommandArg *arg);
-ErrorCode cmd_rclij(CommandArg *arg);
-ErrorCode cmd_stoel(CommandArg *arg);
-ErrorCode cmd_old(CommandArg *arg);
-ErrorCode cmd_getm(CommandArg *arg);
-ErrorCode cmd_putm(CommandArg *arg);
-ErrorCode cmd_r_swap_r(CommandArg *arg);
-ErrorCode cmd_insr(CommandArg *arg);
-ErrorCode cmd_delr(CommandArg *arg);
-ErrorCode cmd_max(CommandArg *arg);
-ErrorCode cmd_min(CommandArg *arg);
-ErrorCode cmd_find(CommandArg *arg);
-
-#include "core/command_handlers.h"

@@ -4,8 +4,6 @@
 
 #include "core/command_table.h"
 
-ErrorCode cmd_pgmslv(CommandArg *arg);
-ErrorCode cmd_pgmint(CommandArg *arg);
 // EQNSLV and EQNINT take an equation (a variable or a stack level holding
 // one): the function becomes a copy of it.
 ErrorCode cmd_eqnslv(CommandArg *arg);
@@ -37,5 +35,3 @@ ErrorCode integ_exit_limits_menu(int next, bool forced);
 // 7 bytes); a chosen equation is dropped.
 void solve_set_program(const char *name, int length);
 void integ_set_program(const char *name, int length);
-
-#include "core/command_handlers.h"

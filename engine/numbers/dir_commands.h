@@ -2,34 +2,16 @@
 // or copying directories, programs and variables between directories by
 // reference.
 //
-// Map of this header:
-//   handler declarations
-//   handlers
-//   helpers the handlers share
+// The handlers are declared with every other in core/command_handlers.h;
+// this header holds the helpers they share.
 #pragma once
 
+#include "core/command_handlers.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
 struct Directory;
 
-// ---- handler declarations -------------------------------------------------------
-#include "core/command_handlers.h"
-
-// ---- handlers ------------------------------------------------------------------------
-ErrorCode cmd_crdir(CommandArg *arg);
-ErrorCode cmd_pgdir(CommandArg *arg);
-ErrorCode cmd_chdir(CommandArg *arg);
-ErrorCode cmd_updir(CommandArg *arg);
-ErrorCode cmd_home(CommandArg *arg);
-ErrorCode cmd_path(CommandArg *arg);
-ErrorCode cmd_rename(CommandArg *arg);
-ErrorCode cmd_refmove(CommandArg *arg);
-ErrorCode cmd_refcopy(CommandArg *arg);
-ErrorCode cmd_reffind(CommandArg *arg);
-ErrorCode cmd_prall(CommandArg *arg);
-
-// ---- helpers the handlers share ---------------------------------------------------------
 // Index of the current directory's subdirectory of that name, or -1.
 int dir_find_subdir(const char *name, int length);
 // REFMOVE (copy false) and REFCOPY (copy true) of the references in X.
