@@ -840,7 +840,9 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
     trigger(app, "Skin", "Load Skins...");
     LoadSkinsWindow *w = app.load_skins_window();
     ASSERT_NE(w, nullptr);
-    w->stall_ms = 400;
+    // Short, to keep the test quick, but long enough that a loaded machine
+    // does not pause a flowing transfer for as long.
+    w->stall_ms = 1500;
     SkinBrowser browser{w};
     const Names before = folder_files(support());
 
