@@ -153,7 +153,7 @@ void input_key_down(const char16_t *chars, int count, unsigned modifiers, int ke
         if (!skin_expand_binding(list.c_str(), eng_keyboard_mode(), &input_state.macro, &kind)) {
             input_state.current_key = 0;
             input_state.has_macro = false;
-            disp_beep_error();
+            eng_beep_error();
             return;
         }
         input_state.macro_kind = kind;
@@ -215,11 +215,11 @@ void input_press_key() {
         const std::string keys = s.macro;
         size_t n = keys.size();
         if (n == 0) {
-            disp_beep_error();
+            eng_beep_error();
             return;
         }
         bool simple = n == 1 || (n == 2 && static_cast<unsigned char>(keys[0]) == KEY_SHIFT);
-        bool was_running = exec_program_running();
+        bool was_running = eng_program_running();
         for (size_t i = 0; i < n && !host_quit_requested; i++) {
             engine_keep_running = key_down(static_cast<unsigned char>(keys[i]), &enqueued, &repeat);
             if (i + 1 < n && !enqueued) {

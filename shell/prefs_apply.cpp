@@ -11,12 +11,11 @@
 
 PrefsDialogValues prefs_dialog_values() {
     PrefsDialogValues v;
-    ShellEngineSettings live = prefs_engine_settings();
-    v.singular_matrix_error = live.singular_matrix_error ? *live.singular_matrix_error : shell_state.singular_matrix_error;
-    v.matrix_out_of_range_error =
-        live.matrix_out_of_range_error ? *live.matrix_out_of_range_error : shell_state.matrix_out_of_range_error;
-    v.auto_repeat = live.auto_repeat ? *live.auto_repeat : shell_state.auto_repeat;
-    v.localized_copy_paste = live.localized_copy_paste ? *live.localized_copy_paste : shell_state.localized_copy_paste;
+    const ShellEngineSettings live = prefs_engine_settings();
+    v.singular_matrix_error = live.singular_matrix_error;
+    v.matrix_out_of_range_error = live.matrix_out_of_range_error;
+    v.auto_repeat = live.auto_repeat;
+    v.localized_copy_paste = live.localized_copy_paste;
     v.print_to_text = shell_state.print_to_text != 0;
     v.text_file_name = shell_state.text_file_name;
     v.print_to_gif = shell_state.print_to_gif != 0;
@@ -69,11 +68,8 @@ static bool apply_print_file(bool on, const std::string &typed, const char *exte
 
 PrefsApplyResult prefs_apply_values(const PrefsDialogValues &v) {
     PrefsApplyResult result;
-    ShellEngineSettings live = prefs_engine_settings();
-    if (live.singular_matrix_error) *live.singular_matrix_error = v.singular_matrix_error;
-    if (live.matrix_out_of_range_error) *live.matrix_out_of_range_error = v.matrix_out_of_range_error;
-    if (live.auto_repeat) *live.auto_repeat = v.auto_repeat;
-    if (live.localized_copy_paste) *live.localized_copy_paste = v.localized_copy_paste;
+    prefs_set_engine_settings(
+        {v.singular_matrix_error, v.matrix_out_of_range_error, v.auto_repeat, v.localized_copy_paste});
     shell_state.singular_matrix_error = v.singular_matrix_error;
     shell_state.matrix_out_of_range_error = v.matrix_out_of_range_error;
     shell_state.auto_repeat = v.auto_repeat;

@@ -10,13 +10,21 @@
 #include <unistd.h>
 
 #include "skin_paths.h"
+#include "vornak_engine.h"
 
 ShellState shell_state;
 
-static ShellEngineSettings engine_settings = {nullptr, nullptr, nullptr, nullptr};
+ShellEngineSettings prefs_engine_settings() {
+    return {eng_get_singular_matrix_error(), eng_get_matrix_out_of_range_error(), eng_get_auto_repeat(),
+            eng_get_localized_copy_paste()};
+}
 
-void prefs_set_engine_settings(const ShellEngineSettings &settings) { engine_settings = settings; }
-const ShellEngineSettings &prefs_engine_settings() { return engine_settings; }
+void prefs_set_engine_settings(const ShellEngineSettings &settings) {
+    eng_set_singular_matrix_error(settings.singular_matrix_error);
+    eng_set_matrix_out_of_range_error(settings.matrix_out_of_range_error);
+    eng_set_auto_repeat(settings.auto_repeat);
+    eng_set_localized_copy_paste(settings.localized_copy_paste);
+}
 
 namespace {
 
@@ -110,12 +118,6 @@ void decode_record(const uint8_t *r, ShellState *s) {
     s->main_height = get32(r + OFF_MAIN_HEIGHT);
 }
 
-void set_setting(bool *setting, bool value) {
-    if (setting != nullptr) *setting = value;
-}
-
-bool get_setting(const bool *setting, bool kept) { return setting != nullptr ? *setting : kept; }
-
 }  // namespace
 
 void prefs_encode(const ShellState &state, uint8_t out[16 + SHELL_STATE_LENGTH]) {
@@ -123,13 +125,7 @@ void prefs_encode(const ShellState &state, uint8_t out[16 + SHELL_STATE_LENGTH])
     put32(out + 4, 27);
     put32(out + 8, SHELL_STATE_LENGTH);
     put32(out + 12, SHELL_STATE_VERSION);
-    ShellState copy = state;
-    copy.singular_matrix_error = get_setting(engine_settings.singular_matrix_error, copy.singular_matrix_error);
-    copy.matrix_out_of_range_error =
-        get_setting(engine_settings.matrix_out_of_range_error, copy.matrix_out_of_range_error);
-    copy.auto_repeat = get_setting(engine_settings.auto_repeat, copy.auto_repeat);
-    copy.localized_copy_paste = get_setting(engine_settings.localized_copy_paste, copy.localized_copy_paste);
-    encode_record(copy, out + 16);
+    encode_record(state, out + 16);
 }
 
 bool prefs_read_state_file(FILE *file) {
@@ -143,12 +139,6 @@ bool prefs_read_state_file(FILE *file) {
     encode_record(shell_state, record);   // the bytes not read keep what they held
     if (std::fread(record, 1, want, file) != want) return false;
     decode_record(record, &shell_state);
-    if (version >= 2) {
-        set_setting(engine_settings.singular_matrix_error, shell_state.singular_matrix_error);
-        set_setting(engine_settings.matrix_out_of_range_error, shell_state.matrix_out_of_range_error);
-        set_setting(engine_settings.auto_repeat, shell_state.auto_repeat);
-    }
-    if (version >= 4) set_setting(engine_settings.localized_copy_paste, shell_state.localized_copy_paste);
     prefs_apply_defaults(version);
     // A GIF shorter than one text line would make a file per printed line.
     shell_state.gif_max_height = prefs_clamp_gif_max_height(shell_state.gif_max_height);
@@ -183,14 +173,10 @@ void prefs_apply_defaults(int version) {
         s.singular_matrix_error = false;
         s.matrix_out_of_range_error = false;
         s.auto_repeat = true;
-        set_setting(engine_settings.singular_matrix_error, false);
-        set_setting(engine_settings.matrix_out_of_range_error, false);
-        set_setting(engine_settings.auto_repeat, true);
         [[fallthrough]];
     case 2:
     case 3:
         s.localized_copy_paste = true;
-        set_setting(engine_settings.localized_copy_paste, true);
         [[fallthrough]];
     case 4:
         s.main_width = 0;
@@ -202,13 +188,18 @@ void prefs_apply_defaults(int version) {
 }
 
 bool prefs_write_state_file(FILE *file) {
+    const ShellEngineSettings live = prefs_engine_settings();
+    shell_state.singular_matrix_error = live.singular_matrix_error;
+    shell_state.matrix_out_of_range_error = live.matrix_out_of_range_error;
+    shell_state.auto_repeat = live.auto_repeat;
+    shell_state.localized_copy_paste = live.localized_copy_paste;
     uint8_t bytes[16 + SHELL_STATE_LENGTH];
     prefs_encode(shell_state, bytes);
     if (std::fwrite(bytes, 1, 16, file) != 16) return false;
     return std::fwrite(bytes + 16, 1, SHELL_STATE_LENGTH, file) == SHELL_STATE_LENGTH;
 }
 
-PrefsOutcome prefs_load(const std::string &path) {
+static PrefsOutcome read_or_default(const std::string &path) {
     FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         prefs_apply_defaults(-1);
@@ -219,6 +210,14 @@ PrefsOutcome prefs_load(const std::string &path) {
     if (ok) return PREFS_READ;
     prefs_apply_defaults(-1);
     return PREFS_BAD;
+}
+
+PrefsOutcome prefs_load(const std::string &path) {
+    const PrefsOutcome outcome = read_or_default(path);
+    const ShellState &s = shell_state;
+    prefs_set_engine_settings(
+        {s.singular_matrix_error, s.matrix_out_of_range_error, s.auto_repeat, s.localized_copy_paste});
+    return outcome;
 }
 
 // The folder's entry of a renamed file reaches the disk only when the

@@ -1,6 +1,7 @@
 // The front end's own settings record ("state" in the support folder): the
 // print files, the window geometry, the current skin and state names and
-// copies of four engine settings.  Read once at start-up, written once at
+// four engine settings as the file holds them (the engine keeps the live
+// ones).  Read once at start-up, written once at
 // termination; both programs share the file and its layout.
 #pragma once
 
@@ -31,6 +32,8 @@ struct ShellState {
     int32_t print_x, print_y, print_height;
     char skin_name[SHELL_STATE_NAME_SIZE];
     char state_name[SHELL_STATE_NAME_SIZE];
+    // The engine's settings as last read or stored; while the program
+    // runs the engine's own are the ones that count.
     bool singular_matrix_error;
     bool matrix_out_of_range_error;
     bool auto_repeat;
@@ -40,34 +43,35 @@ struct ShellState {
 
 extern ShellState shell_state;
 
-// Where the four engine settings live.  The record copies them in on a
-// read and out on a write; the application points these at the engine's
-// bytes.
+// The four settings the engine owns, as values.  The record carries them
+// between sessions: prefs_load gives the engine what was read (or the
+// defaults), prefs_save stores what the engine has at that moment.
 struct ShellEngineSettings {
-    bool *singular_matrix_error;
-    bool *matrix_out_of_range_error;
-    bool *auto_repeat;
-    bool *localized_copy_paste;
+    bool singular_matrix_error;
+    bool matrix_out_of_range_error;
+    bool auto_repeat;
+    bool localized_copy_paste;
 };
-void prefs_set_engine_settings(const ShellEngineSettings &settings);
-const ShellEngineSettings &prefs_engine_settings();
+ShellEngineSettings prefs_engine_settings();                 // read from the engine
+void prefs_set_engine_settings(const ShellEngineSettings &settings);   // into the engine
 
 // The record as the 16-byte header and the 1072 little-endian bytes at
 // their fixed offsets, and back.
 void prefs_encode(const ShellState &state, uint8_t out[16 + SHELL_STATE_LENGTH]);
 
-// Reads header and record from an open file into shell_state; true on
-// success.  A short record keeps what shell_state held in the bytes not
+// Reads header and record from an open file into shell_state (the engine
+// is not touched); true on success.  A short record keeps what shell_state held in the bytes not
 // read; text fields are always left NUL-terminated.
 bool prefs_read_state_file(FILE *file);
-// Fills what a record of `version` lacks (-1: no usable record).
+// Fills what a record of `version` lacks (-1: no usable record) in shell_state.
 void prefs_apply_defaults(int version);
-// Writes header and record; true when every byte was written.
+// Takes the engine's settings into shell_state, then writes header and
+// record; true when every byte was written.
 bool prefs_write_state_file(FILE *file);
 
 enum PrefsOutcome { PREFS_NONE = 0, PREFS_READ = 1, PREFS_BAD = 2 };
 // Start-up: reads the record at path (empty: no file) or applies the
-// defaults.
+// defaults, and gives the engine the settings that gives.
 PrefsOutcome prefs_load(const std::string &path);
 // Termination: writes the record through a temporary file renamed over the
 // old one, so a failed write never leaves a half record.  Silent on failure

@@ -74,36 +74,41 @@ bool eng_hex_menu_active();
 // (MENU_KEY_LEFT ... MENU_KEY_DELETE): the computer keyboard's arrow and
 // Delete keys press it.
 int eng_menu_key_for_role(int role);
-bool exec_program_running();
+bool eng_program_running();   // a program runs (or is stopped inside one step)
 
 // ---- engine settings and services the front end also reaches ----------------------
-// The front end's record keeps a copy of each of these four preferences.
-extern bool localized_copy_paste;   // localized copy and paste
-extern bool mat_singular_is_error;      // a zero pivot is an error
-extern bool mat_out_of_range_is_error;  // an overflowing matrix element is an error
-extern bool auto_repeat_enabled;    // keys auto-repeat
-void disp_beep_error();             // the error squeak (an empty key list)
-void disp_redisplay(int mode);      // redraws the display (mode 0: all of it)
+// Four preferences the engine owns (the front end's record stores them
+// between sessions and sets them at start-up); defaults in brackets.
+bool eng_get_localized_copy_paste();            // copy and paste in the locale's format [false]
+void eng_set_localized_copy_paste(bool on);
+bool eng_get_singular_matrix_error();           // a zero pivot is an error [false]
+void eng_set_singular_matrix_error(bool on);
+bool eng_get_matrix_out_of_range_error();       // an overflowing matrix element is an error [false]
+void eng_set_matrix_out_of_range_error(bool on);
+bool eng_get_auto_repeat();                     // keys auto-repeat [true]
+void eng_set_auto_repeat(bool on);
+void eng_beep_error();              // the error squeak (an empty key list)
+void eng_redisplay(int mode);       // redraws the display (mode 0: all of it)
 
 // ---- raw program files ---------------------------------------------------------------
 // Reads a file's programs into program memory (count 0: all of them);
 // failures are shown through host_show_message.
-void rawprog_import(int count, const char *path);
-// Writes the programs with these indexes (in rawprog_list_names' order);
+void eng_import_programs(int count, const char *path);
+// Writes the programs with these indexes (in eng_program_names' order);
 // failures are shown; false when anything was not written.
-bool rawprog_export(int count, const int *indexes, const char *path);
+bool eng_export_programs(int count, const int *indexes, const char *path);
 // The programs for a chooser: a 4-byte count (high byte first), then one
 // NUL-terminated UTF-8 entry each (its labels in double quotes, or "END");
-// free with rawprog_free_names.
-char *rawprog_list_names();
-void rawprog_free_names(char *names);
+// free with eng_free_program_names.
+char *eng_program_names();
+void eng_free_program_names(char *names);
 
 // ---- clipboard -----------------------------------------------------------------------
 // X (or the program, the ALPHA register, the editor's element) as a new
-// NUL-terminated UTF-8 text, freed with clip_free_text; none when nothing can
+// NUL-terminated UTF-8 text, freed with eng_free_text; none when nothing can
 // be copied.
-char *clip_copy();
-void clip_free_text(char *text);
+char *eng_copy();
+void eng_free_text(char *text);
 // Pastes a UTF-8 text as the current mode takes it (a value, ALPHA text or
 // program lines) and redraws.
-void clip_paste(const char *utf8);
+void eng_paste(const char *utf8);

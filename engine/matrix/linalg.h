@@ -23,7 +23,7 @@ struct ComplexMatrixValue;
 
 constexpr int LU_SLICE_STEPS = 1000;
 
-// The front end's preferences (its record points at these two):
+// The front end's preferences (set through the door's eng_set_ functions):
 extern bool mat_singular_is_error;      // a zero pivot is 26 instead of a tiny pivot
 extern bool mat_out_of_range_is_error;  // an overflowing element of a product or solution is 2
                                         // (unless flag 24), instead of the largest finite value

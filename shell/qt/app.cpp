@@ -19,8 +19,10 @@
 #endif
 
 #include "alert.h"
+#include "calc_engine.h"
 #include "calc_input.h"
 #include "calc_view.h"
+#include "host_services.h"
 #include "keymap.h"
 #include "print_files.h"
 #include "print_window.h"
@@ -33,7 +35,6 @@
 #include "skin_view.h"
 #include "skin_window.h"
 #include "support_lock.h"
-#include "vornak_engine.h"
 #include "window_size.h"
 
 static VornakApp *the_app = nullptr;
@@ -70,7 +71,7 @@ VornakApp::VornakApp() {
     connect(&repeater, &QTimer::timeout, this, &VornakApp::repeater_fired);
     connect(&timeout3, &QTimer::timeout, this, &VornakApp::timeout3_fired);
     connect(&print_off, &QTimer::timeout, this, &VornakApp::print_ann_off);
-    connect(&battery, &QTimer::timeout, this, [] { host_battery_low(); });
+    connect(&battery, &QTimer::timeout, this, [] { host_services()->battery_low(); });
     modal_set_end_callback([this] { modal_ended(); });
     input_set_ops({[] { the_app->start_runner(); }, [](int kind) { the_app->set_timeout(kind); },
                    [] { the_app->cancel_timeout(); }, [](int ms) { the_app->set_repeater(ms); },
@@ -154,14 +155,13 @@ bool VornakApp::launch() {
     printout_file_read(support.print);
     print_files_set_message_hook([](const std::string &title, const std::string &text) { alert_show(title, text); });
     input_reset();
-    prefs_set_engine_settings({&mat_singular_is_error, &mat_out_of_range_is_error, &auto_repeat_enabled, &localized_copy_paste});
 
     // Second half: the record, the engine, the skin, the window.
     PrefsOutcome outcome = prefs_load(support.state);
     std::string path = state_path();
     int code = prefs_start_code(outcome, file_exists(path));
     int rows = 8, columns = 22;
-    eng_init(&rows, &columns, code, path.empty() ? nullptr : path.c_str());
+    calc_init(&rows, &columns, code, path.empty() ? nullptr : path.c_str());
 
     QApplication::setWindowIcon(program_icon());
     main_window = std::make_unique<QMainWindow>();
@@ -206,10 +206,10 @@ bool VornakApp::launch() {
     main_window->activateWindow();
     calc_view->setFocus();
 
-    eng_repaint(display_rows, display_cols, flags);
-    if (eng_power_cycle()) start_runner();
+    calc_repaint(display_rows, display_cols, flags);
+    if (calc_power_cycle()) start_runner();
     battery.start(60000);
-    host_battery_low();
+    host_services()->battery_low();
     // The audio system starts once the window is up: it is slow to start
     // and nothing sounds before the first frame.
     QTimer::singleShot(0, this, [this] { load_sounds(); });
@@ -273,8 +273,8 @@ void VornakApp::terminate() {
     shell_state.print_geometry_known = true;
     prefs_save(support.state);
     std::string path = state_path();
-    if (!path.empty()) eng_save_state(path.c_str());
-    eng_quit();
+    if (!path.empty()) calc_save_state(path.c_str());
+    calc_quit();
     support_lock.reset();   // only once everything is written
 }
 
@@ -327,8 +327,8 @@ void VornakApp::start_runner() {
 void VornakApp::run_slice() {
     runner_start_slice(10);
     bool enqueued = false;
-    int repeat = REPEAT_NONE;
-    engine_keep_running = eng_keydown(KEY_TICK, &enqueued, &repeat);
+    int repeat = CALC_REPEAT_NONE;
+    engine_keep_running = calc_keydown(CALC_KEY_TICK, &enqueued, &repeat);
     if (host_quit_requested) {
         quit();
         return;
@@ -348,10 +348,10 @@ void VornakApp::timeout_fired() {
     if (defer(key_timeout)) return;
     if (input_state.current_key == 0) return;
     if (key_timeout_kind == 1) {
-        eng_timeout1();
+        calc_timeout1();
         set_timeout(2);
     } else {
-        eng_timeout2();
+        calc_timeout2();
     }
 }
 
@@ -360,10 +360,10 @@ void VornakApp::cancel_repeater() { repeater.stop(); }
 
 void VornakApp::repeater_fired() {
     if (defer(repeater)) return;
-    const RepeatKind kind = eng_repeat();
-    if (kind == REPEAT_MOVE) repeater.start(200);
-    else if (kind == REPEAT_TYPE) repeater.start(100);
-    else if (kind != REPEAT_NONE) repeater.start(500);
+    const CalcRepeat kind = calc_repeat();
+    if (kind == CALC_REPEAT_MOVE) repeater.start(200);
+    else if (kind == CALC_REPEAT_TYPE) repeater.start(100);
+    else if (kind != CALC_REPEAT_NONE) repeater.start(500);
     else set_timeout(1);
 }
 
@@ -380,7 +380,7 @@ void VornakApp::cancel_timeout3() {
 void VornakApp::timeout3_fired() {
     if (defer(timeout3)) return;
     timeout3_pending = false;
-    engine_keep_running = eng_timeout3(1);
+    engine_keep_running = calc_timeout3(1);
     if (engine_keep_running) start_runner();
 }
 
@@ -403,16 +403,16 @@ void VornakApp::print_ann_off() {
 void VornakApp::load_state(const char *name) {
     if (std::strcmp(name, shell_state.state_name) != 0) {
         std::string old = state_path();
-        if (!old.empty()) eng_save_state(old.c_str());
+        if (!old.empty()) calc_save_state(old.c_str());
     }
-    eng_quit();
+    calc_quit();
     std::snprintf(shell_state.state_name, sizeof shell_state.state_name, "%s", name);
     std::string path = state_path();
     int rows = display_rows, columns = display_cols;
-    eng_init(&rows, &columns, 1, path.empty() ? nullptr : path.c_str());
-    if (rows == display_rows && columns == display_cols) eng_repaint(rows, columns, -1);
+    calc_init(&rows, &columns, 1, path.empty() ? nullptr : path.c_str());
+    if (rows == display_rows && columns == display_cols) calc_repaint(rows, columns, -1);
     else update_skin(rows, columns);
-    if (eng_power_cycle()) start_runner();
+    if (calc_power_cycle()) start_runner();
 }
 
 void VornakApp::update_skin(int rows, int columns) {
@@ -427,7 +427,7 @@ void VornakApp::update_skin(int rows, int columns) {
     display_rows = rows;
     display_cols = columns;
     calc_view->skin_changed();
-    eng_repaint(rows, columns, flags);
+    calc_repaint(rows, columns, flags);
     int new_width, new_height;
     if (new_size && old_height > 0) {
         new_width = calc_view->width();

@@ -16,6 +16,7 @@
 #include "alert.h"
 #include "calc_view.h"
 #include "app.h"
+#include "calc_engine.h"
 #include "prefs_window.h"
 #include "print_files.h"
 #include "program_window.h"
@@ -25,7 +26,6 @@
 #include "shell_version.h"
 #include "skin_paths.h"
 #include "state_record.h"
-#include "vornak_engine.h"
 
 // The items with a standard shortcut take every key sequence the platform
 // gives it (Copy: Ctrl+C and Ctrl+Insert, say).
@@ -93,17 +93,17 @@ void VornakApp::build_skin_menu() {
 }
 
 void VornakApp::copy() {
-    char *text = clip_copy();
+    char *text = calc_copy();
     if (text == nullptr) return;
     QApplication::clipboard()->setText(QString::fromUtf8(text));
-    clip_free_text(text);
+    calc_free_text(text);
 }
 
 void VornakApp::paste() {
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
     const QByteArray text = data->text().toUtf8();
-    clip_paste(text.constData());
+    calc_paste(text.constData());
 }
 
 void VornakApp::select_skin(const std::string &name) {

@@ -1,4 +1,4 @@
-// The engine's host functions on Linux with Qt.
+// The engine's host services on Linux with Qt, installed for the process.
 #include <QLocale>
 #include <QString>
 #include <cstdio>
@@ -13,86 +13,17 @@
 #include "app.h"
 #include "calc_input.h"
 #include "calc_view.h"
+#include "host_services.h"
 #include "number_locale.h"
 #include "print_files.h"
 #include "print_window.h"
 #include "shell_version.h"
 #include "skin_view.h"
-#include "vornak_engine.h"
-
-bool host_wants_cpu() { return host_yield_requested || runner_slice_over(); }
-
-void host_request_quit() {
-    host_quit_requested = true;
-    host_yield_requested = true;
-}
-
-void host_show_message(const char *text) { alert_show("Core", text != nullptr ? text : ""); }
-
-const char *host_version_string() {
-    static char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%s Linux", shell_version_text());
-    return buffer;
-}
 
 static int64_t wall_ms() {
     timeval tv;
     gettimeofday(&tv, nullptr);
     return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
-
-int64_t host_seed_time_ms() { return wall_ms(); }
-int64_t host_time_ms() { return wall_ms(); }
-
-void host_sleep_ms(int ms) {
-    if (ms <= 0) return;
-    timespec ts = {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-}
-
-void host_play_tone(int n) {
-    if (VornakApp *app = VornakApp::instance()) app->play_sound(n);
-    host_sleep_ms(n == 10 ? 125 : 250);
-}
-
-void host_get_time_date(uint32_t *time, uint32_t *date, int *weekday) {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    time_t seconds = tv.tv_sec;
-    tm local;
-    localtime_r(&seconds, &local);
-    if (time != nullptr)
-        *time = static_cast<uint32_t>(((local.tm_hour * 100 + local.tm_min) * 100 + local.tm_sec) * 100 +
-                                      tv.tv_usec / 10000);
-    if (date != nullptr)
-        *date = static_cast<uint32_t>(((local.tm_year + 1900) * 100 + local.tm_mon + 1) * 100 + local.tm_mday);
-    if (weekday != nullptr) *weekday = local.tm_wday;
-}
-
-// The C library's own conventions of the environment's locale: Qt's give
-// the C locale a group separator it does not have.
-const char *host_locale_number_format() {
-    static std::string format;
-    format = number_format_of_locale("");
-    return format.c_str();
-}
-
-int host_locale_date_order() {
-    QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
-    auto at = [&](QChar c) {
-        qsizetype i = pattern.indexOf(c);
-        return i < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(i);
-    };
-    size_t y = at('y'), m = at('M'), d = at('d');
-    if (d < m && m < y) return 1;
-    if (y < m && m < d) return 2;
-    return 0;
-}
-
-bool host_locale_24h_clock() {
-    QString pattern = QLocale().timeFormat(QLocale::ShortFormat);
-    return !pattern.contains('a') && !pattern.contains('A');
 }
 
 // Low when a battery is discharging at 10 % or less.
@@ -116,60 +47,140 @@ static bool battery_is_low() {
     return low;
 }
 
-bool host_battery_low() {
-    static bool last = false;
-    bool low = battery_is_low();
-    if (low != last) {
-        last = low;
-        skin_update_annunciator(5, low ? 1 : 0);
+namespace {
+
+class QtHost final : public HostServices {
+public:
+    bool wants_cpu() override { return host_yield_requested || runner_slice_over(); }
+
+    void request_quit() override {
+        host_quit_requested = true;
+        host_yield_requested = true;
     }
-    return low;
-}
 
-int64_t host_free_memory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string name, unit;
-    int64_t kb = 0;
-    while (meminfo >> name >> kb >> unit)
-        if (name == "MemAvailable:") return kb * 1024;
-    return 0;
-}
+    void show_message(const char *text) override { alert_show("Core", text != nullptr ? text : ""); }
 
-void host_display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height) {
-    skin_display_blit(bits, bytes_per_row, x, y, width, height);
-}
-
-void host_set_annunciators(int updown, int shift, int print, int run, int g, int rad) {
-    static int kept[SKIN_ANNUNCIATORS + 1];
-    const int values[] = {updown, shift, ANNUNCIATOR_UNCHANGED, run, ANNUNCIATOR_UNCHANGED, g, rad};
-    for (int number = 1; number <= SKIN_ANNUNCIATORS; number++) {
-        int value = values[number - 1];
-        if (number == 3 || number == 5 || value == ANNUNCIATOR_UNCHANGED || value == kept[number]) continue;
-        kept[number] = value;
-        if (number == 2) host_shift_state = value;
-        skin_update_annunciator(number, value);
+    const char *version_string() override {
+        static char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%s Linux", shell_version_text());
+        return buffer;
     }
-    if (print != ANNUNCIATOR_UNCHANGED)
-        if (VornakApp *app = VornakApp::instance()) app->print_ann_helper(print);
-}
 
-void host_print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y, int width,
-                int height) {
-    PrintoutUpdate update = printout_host_print(text, length, bits, bytes_per_row, x, y, width, height);
-    if (PrintWindow *window = PrintWindow::instance()) window->update_printout(update);
-}
+    int64_t seed_time_ms() override { return wall_ms(); }
+    int64_t time_ms() override { return wall_ms(); }
 
-void host_request_timeout3(int ms) {
-    if (VornakApp *app = VornakApp::instance()) app->set_timeout3(ms);
-}
+    void sleep_ms(int ms) override {
+        if (ms <= 0) return;
+        timespec ts = {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
 
-void host_resize_display(int rows, int columns) {
-    if (VornakApp *app = VornakApp::instance()) app->update_skin(rows, columns);
-}
+    void play_tone(int n) override {
+        if (VornakApp *app = VornakApp::instance()) app->play_sound(n);
+        sleep_ms(n == 10 ? 125 : 250);
+    }
 
-void host_set_skin_mode(int mode) {
-    if (mode == skin_current_mode) return;
-    skin_current_mode = mode;
-    if (VornakApp *app = VornakApp::instance())
-        if (app->view() != nullptr) app->view()->update();
-}
+    void get_time_date(uint32_t *time, uint32_t *date, int *weekday) override {
+        timeval tv;
+        gettimeofday(&tv, nullptr);
+        time_t seconds = tv.tv_sec;
+        tm local;
+        localtime_r(&seconds, &local);
+        if (time != nullptr)
+            *time = static_cast<uint32_t>(((local.tm_hour * 100 + local.tm_min) * 100 + local.tm_sec) * 100 +
+                                          tv.tv_usec / 10000);
+        if (date != nullptr)
+            *date = static_cast<uint32_t>(((local.tm_year + 1900) * 100 + local.tm_mon + 1) * 100 + local.tm_mday);
+        if (weekday != nullptr) *weekday = local.tm_wday;
+    }
+
+    // The C library's own conventions of the environment's locale: Qt's give
+    // the C locale a group separator it does not have.
+    const char *locale_number_format() override {
+        static std::string format;
+        format = number_format_of_locale("");
+        return format.c_str();
+    }
+
+    int locale_date_order() override {
+        QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+        auto at = [&](QChar c) {
+            qsizetype i = pattern.indexOf(c);
+            return i < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(i);
+        };
+        size_t y = at('y'), m = at('M'), d = at('d');
+        if (d < m && m < y) return 1;
+        if (y < m && m < d) return 2;
+        return 0;
+    }
+
+    bool locale_24h_clock() override {
+        QString pattern = QLocale().timeFormat(QLocale::ShortFormat);
+        return !pattern.contains('a') && !pattern.contains('A');
+    }
+
+    bool battery_low() override {
+        static bool last = false;
+        bool low = battery_is_low();
+        if (low != last) {
+            last = low;
+            skin_update_annunciator(5, low ? 1 : 0);
+        }
+        return low;
+    }
+
+    int64_t free_memory() override {
+        std::ifstream meminfo("/proc/meminfo");
+        std::string name, unit;
+        int64_t kb = 0;
+        while (meminfo >> name >> kb >> unit)
+            if (name == "MemAvailable:") return kb * 1024;
+        return 0;
+    }
+
+    void display_blit(const uint8_t *bits, int bytes_per_row, int x, int y, int width, int height) override {
+        skin_display_blit(bits, bytes_per_row, x, y, width, height);
+    }
+
+    void set_annunciators(int updown, int shift, int print, int run, int g, int rad) override {
+        static int kept[SKIN_ANNUNCIATORS + 1];
+        const int values[] = {updown, shift, HOST_ANNUNCIATOR_UNCHANGED, run, HOST_ANNUNCIATOR_UNCHANGED, g, rad};
+        for (int number = 1; number <= SKIN_ANNUNCIATORS; number++) {
+            int value = values[number - 1];
+            if (number == 3 || number == 5 || value == HOST_ANNUNCIATOR_UNCHANGED || value == kept[number]) continue;
+            kept[number] = value;
+            if (number == 2) host_shift_state = value;
+            skin_update_annunciator(number, value);
+        }
+        if (print != HOST_ANNUNCIATOR_UNCHANGED)
+            if (VornakApp *app = VornakApp::instance()) app->print_ann_helper(print);
+    }
+
+    void print(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y, int width,
+               int height) override {
+        PrintoutUpdate update = printout_host_print(text, length, bits, bytes_per_row, x, y, width, height);
+        if (PrintWindow *window = PrintWindow::instance()) window->update_printout(update);
+    }
+
+    void request_timeout3(int ms) override {
+        if (VornakApp *app = VornakApp::instance()) app->set_timeout3(ms);
+    }
+
+    void resize_display(int rows, int columns) override {
+        if (VornakApp *app = VornakApp::instance()) app->update_skin(rows, columns);
+    }
+
+    void set_skin_mode(int mode) override {
+        if (mode == skin_current_mode) return;
+        skin_current_mode = mode;
+        if (VornakApp *app = VornakApp::instance())
+            if (app->view() != nullptr) app->view()->update();
+    }
+};
+
+QtHost qt_host;
+// Before main: the engine may be started by whoever links this layer in.
+[[maybe_unused]] const bool qt_host_installed = (host_services_install(&qt_host), true);
+
+}  // namespace

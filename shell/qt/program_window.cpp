@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "alert.h"
+#include "calc_engine.h"
 #include "file_panel.h"
-#include "vornak_engine.h"
 
 static const char PROGRAM_TYPES[] = "Program Files;raw;All Files;*";
 
@@ -72,15 +72,15 @@ void programs_import() {
     if (!panel.run_modal()) return;
     for (const std::string &path : panel.paths()) {
         if (!path_usable(path)) continue;
-        rawprog_import(0, path.c_str());
-        disp_redisplay(0);
+        calc_import_programs(0, path.c_str());
+        calc_redisplay(0);
     }
 }
 
 void programs_export() {
-    char *list = rawprog_list_names();
+    char *list = calc_program_names();
     std::vector<std::string> names = program_names_parse(list);
-    rawprog_free_names(list);
+    calc_free_program_names(list);
     CheckListWindow window("Select Programs", "Programs to export:");
     window.set_names(names);
     std::vector<int> chosen = window.run();
@@ -91,5 +91,5 @@ void programs_export() {
     if (!panel.run_modal()) return;
     std::string path = panel.path();
     if (!path_usable(path)) return;
-    rawprog_export(static_cast<int>(chosen.size()), chosen.data(), path.c_str());
+    calc_export_programs(static_cast<int>(chosen.size()), chosen.data(), path.c_str());
 }

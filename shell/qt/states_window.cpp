@@ -13,11 +13,11 @@
 
 #include "alert.h"
 #include "app.h"
+#include "calc_engine.h"
 #include "file_panel.h"
 #include "program_window.h"
 #include "state_files.h"
 #include "state_record.h"
-#include "vornak_engine.h"
 
 static const char STATE_TYPES[] = "Vornak State;vnx;All Files;*";
 
@@ -205,7 +205,7 @@ void StatesWindow::do_duplicate() {
     if (target.empty()) {
         alert_show("Error", "State duplication failed.");
     } else if (same_name(name, shell_state.state_name)) {
-        eng_save_state(target.c_str());
+        calc_save_state(target.c_str());
     } else if (!states_copy_file(path_of(name), target)) {
         alert_show("Error", "State duplication failed.");
     }
@@ -264,6 +264,6 @@ void StatesWindow::do_export() {
         alert_show("Error", "State export failed.");
         return;
     }
-    if (same_name(name, shell_state.state_name)) eng_save_state(target.c_str());
+    if (same_name(name, shell_state.state_name)) calc_save_state(target.c_str());
     else if (!states_copy_file(source, target)) alert_show("Error", "State export failed.");
 }

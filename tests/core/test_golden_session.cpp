@@ -311,7 +311,7 @@ protected:
         drv_start();
         fix_time();
         drv_keys("S:R/S");   // program mode: the paste becomes programs
-        clip_paste(SESSION_LISTING);
+        eng_paste(SESSION_LISTING);
         drv_keys("S:R/S");
         ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
         ASSERT_GE(dir_home->program_count, 5);
@@ -322,14 +322,14 @@ protected:
 
     // Every program, in the chooser's order, through the export path.
     bool export_all() const {
-        char *names = rawprog_list_names();
+        char *names = eng_program_names();
         if (names == nullptr) return false;
         const uint8_t *b = reinterpret_cast<const uint8_t *>(names);
         const int count = b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3];
-        rawprog_free_names(names);
+        eng_free_program_names(names);
         std::vector<int> indexes;
         for (int i = 0; i < count; i++) indexes.push_back(i);
-        return rawprog_export(count, indexes.data(), raw_path.c_str());
+        return eng_export_programs(count, indexes.data(), raw_path.c_str());
     }
 
     // Saves the state and the raw programs of the memory now held.
@@ -358,7 +358,7 @@ TEST_F(GoldenSession, TheSessionGivesTheGoldenFilesByteForByte) {
     // SETUP ran to D2's STOP without an error: D2 stores OK last.
     Value *ok = var_find("OK", 2, nullptr);
     ASSERT_NE(ok, nullptr) << "the session stopped early";
-    EXPECT_FALSE(exec_program_running());
+    EXPECT_FALSE(eng_program_running());
     EXPECT_EQ(return_stack_depth, 2);
     EXPECT_GE(stack_top, 5);
     std::vector<uint8_t> state, raw;

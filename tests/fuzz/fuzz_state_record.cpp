@@ -13,8 +13,6 @@
 #include "window_size.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool settings[4];
-    prefs_set_engine_settings({&settings[0], &settings[1], &settings[2], &settings[3]});
     const std::string folder = fuzz_scratch_folder();
     const std::string in = folder + "/state", out = folder + "/saved";
     fuzz_write_file(in, data, size);
@@ -39,6 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (prefs_load(out) != PREFS_READ) __builtin_trap();
     prefs_encode(shell_state, second);
     if (std::memcmp(first, second, sizeof first) != 0) __builtin_trap();
-    prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
     return 0;
 }

@@ -17,18 +17,18 @@ namespace {
 struct PrefsApply : ::testing::Test {
     ScratchFolder folder;
     ShellState saved = shell_state;
-    bool singular = false, out_of_range = false, auto_repeat = true, localized = true;
+    ShellEngineSettings kept = prefs_engine_settings();
     void SetUp() override {
         printout_init();
         std::memset(&shell_state, 0, sizeof shell_state);
         shell_state.gif_max_height = 256;
-        prefs_set_engine_settings({&singular, &out_of_range, &auto_repeat, &localized});
+        prefs_set_engine_settings({false, false, true, true});
         print_files_set_message_hook([](const std::string &, const std::string &) {});
     }
     void TearDown() override {
         print_files_close();
         print_files_set_message_hook(nullptr);
-        prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
+        prefs_set_engine_settings(kept);
         shell_state = saved;
     }
     static void print_line() {
@@ -114,10 +114,11 @@ TEST_F(PrefsApply, ControlsShowAndSetTheEngineSettingsAndTheRecord) {
     v.print_to_gif = false;
     v.gif_max_height = "abc";
     prefs_apply_values(v);
-    EXPECT_TRUE(singular);
-    EXPECT_TRUE(out_of_range);
-    EXPECT_FALSE(auto_repeat);
-    EXPECT_FALSE(localized);
+    const ShellEngineSettings engine = prefs_engine_settings();
+    EXPECT_TRUE(engine.singular_matrix_error);
+    EXPECT_TRUE(engine.matrix_out_of_range_error);
+    EXPECT_FALSE(engine.auto_repeat);
+    EXPECT_FALSE(engine.localized_copy_paste);
     EXPECT_EQ(shell_state.print_to_text, 1);
     EXPECT_STREQ(shell_state.text_file_name, "log.txt");
     EXPECT_EQ(shell_state.print_to_gif, 0);

@@ -13,19 +13,20 @@
 
 namespace {
 
-struct Settings {
-    bool singular = true, out_of_range = true, auto_repeat = false, localized = false;
-};
+// Not the defaults, so that a load that gives the engine nothing shows.
+constexpr ShellEngineSettings NOT_DEFAULTS = {true, true, false, false};
 
 class StateRecord : public ::testing::Test {
 protected:
-    Settings engine;
+    ShellEngineSettings kept = prefs_engine_settings();
     ScratchFolder folder;
     void SetUp() override {
         std::memset(&shell_state, 0, sizeof shell_state);
-        prefs_set_engine_settings({&engine.singular, &engine.out_of_range, &engine.auto_repeat, &engine.localized});
+        prefs_set_engine_settings(NOT_DEFAULTS);
     }
-    void TearDown() override { prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr}); }
+    void TearDown() override { prefs_set_engine_settings(kept); }
+    // The settings as the engine has them now.
+    static ShellEngineSettings engine() { return prefs_engine_settings(); }
 
     // A file of header (length, version) and the given record bytes.
     std::string write_record(int32_t length, int32_t version, const std::string &record,
@@ -38,7 +39,7 @@ protected:
         return folder.file("state");
     }
 
-    // Encoded with no engine settings attached, so the record's own bytes are written.
+    // The record's own bytes, whatever the engine has.
     std::string full_record() {
         ShellState s{};
         s.print_to_text = 1;
@@ -55,9 +56,7 @@ protected:
         s.main_x = -12;
         s.main_origin_known = true;
         uint8_t bytes[16 + SHELL_STATE_LENGTH];
-        prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
         prefs_encode(s, bytes);
-        prefs_set_engine_settings({&engine.singular, &engine.out_of_range, &engine.auto_repeat, &engine.localized});
         return std::string(reinterpret_cast<char *>(bytes) + 16, SHELL_STATE_LENGTH);
     }
 };
@@ -70,10 +69,10 @@ TEST_F(StateRecord, NoFileGivesTheDefaults) {
     EXPECT_EQ(shell_state.print_to_gif, 0);
     EXPECT_EQ(shell_state.main_width, 0);
     EXPECT_EQ(shell_state.main_height, 0);
-    EXPECT_FALSE(engine.singular);
-    EXPECT_FALSE(engine.out_of_range);
-    EXPECT_TRUE(engine.auto_repeat);
-    EXPECT_TRUE(engine.localized);
+    EXPECT_FALSE(engine().singular_matrix_error);
+    EXPECT_FALSE(engine().matrix_out_of_range_error);
+    EXPECT_TRUE(engine().auto_repeat);
+    EXPECT_TRUE(engine().localized_copy_paste);
 }
 
 TEST_F(StateRecord, FieldsSitAtTheirOffsets) {
@@ -103,9 +102,31 @@ TEST_F(StateRecord, WriteThenReadGivesTheSameRecord) {
     EXPECT_EQ(first, second);
     EXPECT_STREQ(shell_state.state_name, "Work");
     EXPECT_EQ(shell_state.main_width, 400);
-    EXPECT_FALSE(engine.singular);
-    EXPECT_TRUE(engine.out_of_range);
-    EXPECT_FALSE(engine.localized);
+    EXPECT_FALSE(engine().singular_matrix_error);
+    EXPECT_TRUE(engine().matrix_out_of_range_error);
+    EXPECT_FALSE(engine().localized_copy_paste);
+}
+
+// The engine owns the settings: what it has when the record is written is
+// what the file keeps, even after the record's own copy was read; reading
+// a record file alone leaves the engine alone.
+TEST_F(StateRecord, SaveStoresTheEnginesSettingsAndAReadAloneLeavesThem) {
+    ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, 5, full_record())), PREFS_READ);
+    prefs_set_engine_settings({true, false, false, true});
+    ASSERT_TRUE(prefs_save(folder.file("again")));
+    const std::string saved = read_file(folder.file("again"));
+    ASSERT_EQ(saved.size(), 16u + SHELL_STATE_LENGTH);
+    EXPECT_EQ(saved.substr(16 + 1060, 4), std::string("\x01\x00\x00\x01", 4));
+    EXPECT_TRUE(shell_state.singular_matrix_error) << "the record holds what it stored";
+
+    prefs_set_engine_settings(NOT_DEFAULTS);
+    std::FILE *file = std::fopen(folder.file("again").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(prefs_read_state_file(file));
+    std::fclose(file);
+    EXPECT_FALSE(shell_state.matrix_out_of_range_error);
+    EXPECT_TRUE(engine().matrix_out_of_range_error);
+    EXPECT_FALSE(engine().localized_copy_paste);
 }
 
 // Each older version keeps what it had and takes the defaults for the rest.
@@ -122,13 +143,13 @@ TEST_F(StateRecord, OlderVersionsAreCompleted) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
-        engine = Settings{};
+        prefs_set_engine_settings(NOT_DEFAULTS);
         std::memset(&shell_state, 0, sizeof shell_state);
         std::string record = full_record();
         ASSERT_EQ(prefs_load(write_record(SHELL_STATE_LENGTH, c.version, record)), PREFS_READ);
         EXPECT_STREQ(shell_state.state_name, c.state_name);
-        EXPECT_EQ(engine.out_of_range, c.out_of_range);
-        EXPECT_EQ(engine.localized, c.localized);
+        EXPECT_EQ(engine().matrix_out_of_range_error, c.out_of_range);
+        EXPECT_EQ(engine().localized_copy_paste, c.localized);
         EXPECT_EQ(shell_state.main_width, c.width);
         EXPECT_STREQ(shell_state.skin_name, "Compact");
     }

@@ -78,7 +78,6 @@ std::string read_bytes(const std::string &path) {
 void write_record(const std::string &home, const ShellState &state) {
     mkdir((home + "/Vornak").c_str(), 0755);
     uint8_t bytes[16 + SHELL_STATE_LENGTH];
-    prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
     prefs_encode(state, bytes);
     std::ofstream(home + "/Vornak/state", std::ios::binary).write(reinterpret_cast<char *>(bytes), sizeof bytes);
 }
@@ -365,7 +364,6 @@ TEST_F(AppUi, DecimalAndBinaryProgramsShareTheSupportFolder) {
         std::FILE *f = std::fopen((folder + "/state").c_str(), "rb");
         ASSERT_NE(f, nullptr);
         shell_state = ShellState{};
-        prefs_set_engine_settings({nullptr, nullptr, nullptr, nullptr});
         EXPECT_TRUE(prefs_read_state_file(f));
         std::fclose(f);
         EXPECT_STREQ(shell_state.skin_name, "compact");
@@ -538,11 +536,11 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     {
         VornakApp app;
         ASSERT_TRUE(app.launch());
-        EXPECT_TRUE(mat_singular_is_error);
-        EXPECT_TRUE(mat_out_of_range_is_error);
-        EXPECT_FALSE(auto_repeat_enabled);
+        EXPECT_TRUE(eng_get_singular_matrix_error());
+        EXPECT_TRUE(eng_get_matrix_out_of_range_error());
+        EXPECT_FALSE(eng_get_auto_repeat());
         // Changed while running, they are what the record keeps.
-        mat_out_of_range_is_error = false;
+        eng_set_matrix_out_of_range_error(false);
         app.terminate();
     }
     std::string bytes = read_bytes(home + "/Vornak/state");
@@ -550,9 +548,9 @@ TEST_F(AppUi, RecordSettingsReachTheEngine) {
     EXPECT_EQ(bytes[16 + 1060], 1);
     EXPECT_EQ(bytes[16 + 1061], 0);
     EXPECT_EQ(bytes[16 + 1062], 0);
-    mat_singular_is_error = false;
-    mat_out_of_range_is_error = false;
-    auto_repeat_enabled = true;
+    eng_set_singular_matrix_error(false);
+    eng_set_matrix_out_of_range_error(false);
+    eng_set_auto_repeat(true);
 }
 
 TEST_F(AppUi, StoredWindowSizeIsBounded) {

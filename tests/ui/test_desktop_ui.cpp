@@ -82,8 +82,8 @@ TEST_F(DesktopUi, TheKeyboardEntersExponentsAndSignsAndReachesTheShift) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
     QApplication::processEvents();
-    const bool localized = localized_copy_paste;
-    localized_copy_paste = false;
+    const bool localized = eng_get_localized_copy_paste();
+    eng_set_localized_copy_paste(false);
     type(app, "1e3\r");
     EXPECT_EQ(copied(app), "1000");
     // During the exponent the sign is the exponent's.
@@ -96,7 +96,7 @@ TEST_F(DesktopUi, TheKeyboardEntersExponentsAndSignsAndReachesTheShift) {
     EXPECT_EQ(copied(app), "40000");
     type(app, "q");
     EXPECT_EQ(copied(app), "200");
-    localized_copy_paste = localized;
+    eng_set_localized_copy_paste(localized);
 
     // The overlay names them on their keys.
     auto label_of = [](int code) {
@@ -141,7 +141,7 @@ TEST_F(DesktopUi, AKeyTheKeymapBindsPressesTheCalculatorKeyNotTheMenuItem) {
     ASSERT_EQ(help.front(), QKeySequence(Qt::Key_F1));
     OpenCounter counter;
     QDesktopServices::setUrlHandler("file", &counter, "open");
-    localized_copy_paste = false;
+    eng_set_localized_copy_paste(false);
     type(app, "5\r3");
     QTest::keyClick(app.view(), Qt::Key_F1);
     QApplication::processEvents();
@@ -151,7 +151,7 @@ TEST_F(DesktopUi, AKeyTheKeymapBindsPressesTheCalculatorKeyNotTheMenuItem) {
     QTest::keyClick(app.view(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1");
     QDesktopServices::unsetUrlHandler("file");
-    localized_copy_paste = true;
+    eng_set_localized_copy_paste(true);
     app.terminate();
 }
 
@@ -184,7 +184,7 @@ TEST_F(DesktopUi, AboutShowsTheProgramsIconNotAnAlertIcon) {
 TEST_F(DesktopUi, PreferencesCloseButtonClosesAndApplies) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
-    const bool singular = mat_singular_is_error;
+    const bool singular = eng_get_singular_matrix_error();
     bool clicked = false, closed = false;
     QTimer::singleShot(0, [&] {
         auto *window = qobject_cast<PreferencesWindow *>(QApplication::activeModalWidget());
@@ -201,8 +201,8 @@ TEST_F(DesktopUi, PreferencesCloseButtonClosesAndApplies) {
     app.show_preferences();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(mat_singular_is_error, !singular);
-    mat_singular_is_error = singular;
+    EXPECT_EQ(eng_get_singular_matrix_error(), !singular);
+    eng_set_singular_matrix_error(singular);
     app.terminate();
 }
 
@@ -211,7 +211,7 @@ TEST_F(DesktopUi, CopyUnderTheCLocaleHasNoGrouping) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
     QApplication::processEvents();
-    localized_copy_paste = true;
+    eng_set_localized_copy_paste(true);
     EXPECT_STREQ(host_locale_number_format(), ".");
     type(app, "123123.5\r");
     EXPECT_EQ(copied(app), "123123.5");

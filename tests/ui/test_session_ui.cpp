@@ -45,9 +45,9 @@ protected:
     // Lets the runner's slices go on until the program has stopped (a
     // loaded machine may take seconds).
     static void run_until_stopped() {
-        for (int i = 0; i < 3000 && exec_program_running(); i++) QTest::qWait(10);
+        for (int i = 0; i < 3000 && eng_program_running(); i++) QTest::qWait(10);
         QApplication::processEvents();
-        ASSERT_FALSE(exec_program_running()) << screen();
+        ASSERT_FALSE(eng_program_running()) << screen();
     }
     static std::string copied(VornakApp &app) {
         QApplication::clipboard()->clear();

@@ -151,8 +151,8 @@ TEST_F(WindowsUi, PreferencesApplyWhenTheWindowClosesAndSurviveARestart) {
         VornakApp app;
         ASSERT_TRUE(app.launch());
         ASSERT_NE(menu_action(app, "File", "Preferences..."), nullptr);
-        EXPECT_FALSE(mat_singular_is_error);
-        EXPECT_TRUE(auto_repeat_enabled);
+        EXPECT_FALSE(eng_get_singular_matrix_error());
+        EXPECT_TRUE(eng_get_auto_repeat());
         bool shown = false;
         when_modal<PreferencesWindow>([&](PreferencesWindow *w) {
             shown = true;
@@ -179,10 +179,10 @@ TEST_F(WindowsUi, PreferencesApplyWhenTheWindowClosesAndSurviveARestart) {
         });
         app.show_preferences();
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(mat_singular_is_error);
-        EXPECT_TRUE(mat_out_of_range_is_error);
-        EXPECT_FALSE(auto_repeat_enabled);
-        EXPECT_FALSE(localized_copy_paste);
+        EXPECT_TRUE(eng_get_singular_matrix_error());
+        EXPECT_TRUE(eng_get_matrix_out_of_range_error());
+        EXPECT_FALSE(eng_get_auto_repeat());
+        EXPECT_FALSE(eng_get_localized_copy_paste());
         EXPECT_EQ(shell_state.print_to_text, 1);
         EXPECT_EQ(std::string(shell_state.text_file_name), home + "/log.txt");
         EXPECT_EQ(std::string(shell_state.gif_file_name), home + "/shots.gif");
@@ -191,19 +191,21 @@ TEST_F(WindowsUi, PreferencesApplyWhenTheWindowClosesAndSurviveARestart) {
         app.terminate();
     }
     std::memset(&shell_state, 0, sizeof shell_state);
-    mat_singular_is_error = false;
-    auto_repeat_enabled = true;
+    eng_set_singular_matrix_error(false);
+    eng_set_auto_repeat(true);
     VornakApp again;
     ASSERT_TRUE(again.launch());
-    EXPECT_TRUE(mat_singular_is_error);
-    EXPECT_TRUE(mat_out_of_range_is_error);
-    EXPECT_FALSE(auto_repeat_enabled);
-    EXPECT_FALSE(localized_copy_paste);
+    EXPECT_TRUE(eng_get_singular_matrix_error());
+    EXPECT_TRUE(eng_get_matrix_out_of_range_error());
+    EXPECT_FALSE(eng_get_auto_repeat());
+    EXPECT_FALSE(eng_get_localized_copy_paste());
     EXPECT_EQ(std::string(shell_state.text_file_name), home + "/log.txt");
     EXPECT_EQ(shell_state.gif_max_height, 16);
     again.terminate();
-    mat_singular_is_error = mat_out_of_range_is_error = false;
-    auto_repeat_enabled = localized_copy_paste = true;
+    eng_set_singular_matrix_error(false);
+    eng_set_matrix_out_of_range_error(false);
+    eng_set_auto_repeat(true);
+    eng_set_localized_copy_paste(true);
 }
 
 // ---- States ----------------------------------------------------------------------------
@@ -392,12 +394,12 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
     ASSERT_TRUE(app.launch());
     QApplication::processEvents();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
-    clip_paste("01 LBL \"A/B:C\"\n02 1234\n03 SIN\n04 END\n");
-    clip_paste("01 LBL \"SECOND\"\n02 2\n03 +\n04 RTN\n");
+    eng_paste("01 LBL \"A/B:C\"\n02 1234\n03 SIN\n04 END\n");
+    eng_paste("01 LBL \"SECOND\"\n02 2\n03 +\n04 RTN\n");
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    char *list = rawprog_list_names();
+    char *list = eng_program_names();
     const Names before = program_names_parse(list);
-    rawprog_free_names(list);
+    eng_free_program_names(list);
     ASSERT_GE(before.size(), 2u);
 
     const std::string first = home + "/progs", second = home + "/again.raw";
@@ -420,14 +422,14 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
     // Into a cleared state, then out again: the same programs, byte for byte.
     states_create_empty(support() + "/Empty.vnx");
     app.load_state("Empty");
-    list = rawprog_list_names();
+    list = eng_program_names();
     EXPECT_EQ(program_names_parse(list).size(), 1u) << "only the last END";
-    rawprog_free_names(list);
+    eng_free_program_names(list);
     choose_file(first + ".raw");
     programs_import();
-    list = rawprog_list_names();
+    list = eng_program_names();
     const Names after = program_names_parse(list);
-    rawprog_free_names(list);
+    eng_free_program_names(list);
     EXPECT_EQ(Names(after.begin(), after.begin() + 2), Names(before.begin(), before.begin() + 2));
     when_modal<CheckListWindow>([&](CheckListWindow *w) {
         for (int row = 0; row < 2; row++) w->list->item(row)->setCheckState(Qt::Checked);
