@@ -90,7 +90,7 @@ static void run_stored_loop(benchmark::State &state, void (*store)(), int64_t fi
     int64_t count = -1;
     for (int level = 0; level < 2; level++) {
         const Value *v = stack_items[stack_top - level];
-        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(static_cast<const RealValue *>(v)->x));
+        if (v->kind == VK_REAL) count = std::max(count, real_to_int64(val_real(v)->x));
     }
     int64_t passes = count - first_count;
     if (passes < steps / LOOP_STEPS - 1 || passes > steps / LOOP_STEPS + 1)

@@ -25,7 +25,7 @@ static void fill_state() {
     CommandArg size = arg_kind(AK_NUMBER);
     size.payload.num = BENCH_REGISTERS;
     if (cmd_size(&size) != E_NONE) std::abort();
-    auto *regs = static_cast<RealMatrixValue *>(var_value_of_handle(var_resolve("REGS", 4, false, false)));
+    auto *regs = val_real_matrix(var_value_of_handle(var_resolve("REGS", 4, false, false)));
     if (regs == nullptr) std::abort();
     CalcReal half = real_div(real_from_int(1), real_from_int(2));
     for (int i = 0; i < BENCH_REGISTERS; i++) val_matrix_set_number(regs, i, real_add(real_from_int(i), half));
@@ -109,7 +109,7 @@ static void BM_StateLoad(benchmark::State &state) {
         eng_init(&rows, &cols, 1, file.path.c_str());
         state.PauseTiming();
         DirSlot h = var_resolve("REGS", 4, false, false);
-        auto *regs = static_cast<RealMatrixValue *>(var_value_of_handle(h));
+        auto *regs = val_real_matrix(var_value_of_handle(h));
         if (regs == nullptr || regs->rows != BENCH_REGISTERS) {
             state.SkipWithError("the state file did not load");
             break;

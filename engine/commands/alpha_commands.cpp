@@ -31,7 +31,7 @@ static void trace_print_alpha() {
 
 int alpha_value_text(const Value *v, char buffer[ALPHA_VALUE_TEXT_SIZE], const char **text) {
     if (v->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(v);
+        const StringValue *s = val_string(v);
         *text = val_get_string_chars(s);
         return s->length;
     }
@@ -135,7 +135,7 @@ ErrorCode cmd_arcl(CommandArg *arg) {
 
 ErrorCode cmd_aip(CommandArg *) {
     char digits[ALPHA_SIZE];
-    int n = real_format_aip(static_cast<RealValue *>(stack_items[stack_top])->x, digits, ALPHA_SIZE);
+    int n = real_format_aip(val_real(stack_items[stack_top])->x, digits, ALPHA_SIZE);
     alpha_append_text(digits, n, true);
     trace_print_alpha();
     return E_NONE;
@@ -151,15 +151,15 @@ static char cell_code(const CalcReal &x) {
 ErrorCode cmd_xtoa(CommandArg *) {
     Value *x = stack_items[stack_top];
     if (x->kind == VK_REAL) {
-        CalcReal a = real_abs(static_cast<RealValue *>(x)->x);
+        CalcReal a = real_abs(val_real(x)->x);
         if (!real_lt(a, real_from_int(256))) return E_INVALID_DATA;
         alpha_append_char(static_cast<char>(real_to_int(a)));
     } else if (x->kind == VK_STRING) {
-        StringValue *s = static_cast<StringValue *>(x);
+        StringValue *s = val_string(x);
         alpha_append_text(val_get_string_chars(s), s->length, false);
     } else {
         // from the last cell back, so that only the last 44 characters are read
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(x);
+        RealMatrixValue *m = val_real_matrix(x);
         char collected[ALPHA_SIZE];
         int n = 0;
         int cells = m->rows * m->columns;
@@ -205,7 +205,7 @@ ErrorCode cmd_aoff(CommandArg *) {
 
 ErrorCode cmd_arot(CommandArg *) {
     if (alpha_length > 0) {
-        CalcReal n = real_trunc(static_cast<RealValue *>(stack_items[stack_top])->x);
+        CalcReal n = real_trunc(val_real(stack_items[stack_top])->x);
         int k = real_to_int(real_fmod(n, real_from_int(alpha_length)));
         if (k < 0) k += alpha_length;
         if (k > 0 && k < alpha_length) {

@@ -73,7 +73,7 @@ static ErrorCode zero_against(CommandArg *arg, ZeroTest op) {
     if (t.error != E_NONE) return t.error;
     CalcReal v;
     if (UnitValue *u = val_as_unit(t.value)) v = u->x;
-    else v = static_cast<RealValue *>(t.value)->x;
+    else v = val_real(t.value)->x;
     test_operand_free(&t);
     const CalcReal zero = real_from_int(0);
     bool yes = false;

@@ -421,7 +421,7 @@ ErrorCode cmd_go(CommandArg *) {
     if (real_int_eq(1, cell(state, AC_BEGIN))) print_line("Begin Mode", 10, true);
     else print_line("End Mode", 8, true);
 
-    RealMatrixValue *copy = static_cast<RealMatrixValue *>(val_duplicate(state));
+    RealMatrixValue *copy = val_real_matrix(val_duplicate(state));
     if (copy == nullptr || !val_unshare(copy)) {
         val_free(copy);
         print_annunciator(false);

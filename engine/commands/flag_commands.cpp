@@ -35,7 +35,7 @@ ErrorCode cmd_fc_q_c(CommandArg *arg) { return flag_op(arg, FLAG_OP_FC_C); }
 static const CalcReal &x_number() {
     Value *x = stack_items[stack_top];
     if (UnitValue *u = val_as_unit(x)) return u->x;
-    return static_cast<RealValue *>(x)->x;
+    return val_real(x)->x;
 }
 
 static const CalcReal &zero() {

@@ -57,14 +57,14 @@ ErrorCode cmd_stoflag(CommandArg *) {
     const ComplexValue *value;
     int first = 0, last = 99;
     if (xv->kind == VK_COMPLEX) {
-        value = static_cast<const ComplexValue *>(xv);
+        value = val_complex(xv);
     } else {
         if (stack_top < 1) return E_TOO_FEW_ARGUMENTS;
         const Value *yv = stack_items[stack_top - 1];
         if (yv->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
         if (yv->kind != VK_COMPLEX) return E_INVALID_DATA;
-        value = static_cast<const ComplexValue *>(yv);
-        CalcReal r = real_abs(static_cast<const RealValue *>(xv)->x);
+        value = val_complex(yv);
+        CalcReal r = real_abs(val_real(xv)->x);
         if (!real_lt(r, real_from_int(100))) return E_INVALID_DATA;
         CalcReal ip = real_floor(r);
         CalcReal frac = (r - ip) * real_from_int(100);
@@ -99,7 +99,7 @@ ErrorCode cmd_stoflag(CommandArg *) {
 }
 
 ErrorCode cmd_x_swap_f(CommandArg *) {
-    RealValue *x = static_cast<RealValue *>(stack_items[stack_top]);
+    RealValue *x = val_real(stack_items[stack_top]);
     CalcReal a = real_abs(x->x);
     if (!real_lt(a, real_from_int(256))) return E_INVALID_DATA;
     int old = 0;
@@ -139,8 +139,8 @@ ErrorCode cmd_x_swap(CommandArg *arg) {
 ErrorCode cmd_pct_ch(CommandArg *) {
     const Value *xv = stack_items[stack_top];
     const Value *yv = stack_items[stack_top - 1];
-    CalcReal y = yv->kind == VK_UNIT ? static_cast<const UnitValue *>(yv)->x
-                                     : static_cast<const RealValue *>(yv)->x;
+    CalcReal y = yv->kind == VK_UNIT ? val_unit(yv)->x
+                                     : val_real(yv)->x;
     CalcReal p;
     if (ErrorCode e = unit_convert(yv, xv, &p)) return e;
     if (real_iszero(y)) return E_DIVIDE_BY_0;
@@ -168,8 +168,8 @@ void hms_split_ticks(double v, int64_t *hours, int64_t *ticks) {
 }  // namespace
 
 ErrorCode num_hms_add(bool add) {
-    CalcReal x = static_cast<const RealValue *>(stack_items[stack_top])->x;
-    CalcReal y = static_cast<const RealValue *>(stack_items[stack_top - 1])->x;
+    CalcReal x = val_real(stack_items[stack_top])->x;
+    CalcReal y = val_real(stack_items[stack_top - 1])->x;
     bool negate = false;
     if (real_lt(x, zero())) {
         x = real_neg(x);

@@ -48,17 +48,17 @@ ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t 
     }
     if (matrix) {
         if (v->kind == VK_REAL_MATRIX) {
-            *rows = static_cast<RealMatrixValue *>(v)->rows;
-            *columns = static_cast<RealMatrixValue *>(v)->columns;
+            *rows = val_real_matrix(v)->rows;
+            *columns = val_real_matrix(v)->columns;
         } else if (v->kind == VK_COMPLEX_MATRIX) {
-            *rows = static_cast<ComplexMatrixValue *>(v)->rows;
-            *columns = static_cast<ComplexMatrixValue *>(v)->columns;
+            *rows = val_complex_matrix(v)->rows;
+            *columns = val_complex_matrix(v)->columns;
         } else {
             return E_INVALID_TYPE;
         }
     } else {
         if (v->kind != VK_LIST) return E_INVALID_TYPE;
-        *rows = static_cast<ListValue *>(v)->count;
+        *rows = val_list(v)->count;
         *columns = 1;
     }
     *value = v;
@@ -67,7 +67,7 @@ ErrorCode mat_item_operand(CommandArg *arg, bool matrix, Value **value, int32_t 
 
 // A real on the stack as a 0-based index below limit; false otherwise.
 static bool index_below(const Value *v, int32_t limit, int32_t *index) {
-    return val_real_to_index(static_cast<const RealValue *>(v)->x, index) && *index < limit;
+    return val_real_to_index(val_real(v)->x, index) && *index < limit;
 }
 
 // A position operand must be a real: a string gives 1, other kinds 4.
@@ -91,21 +91,21 @@ ErrorCode cmd_getmi(CommandArg *arg) {
 
 bool mat_store_cell(Value *matrix, int cell, const Value *x) {
     if (matrix->kind == VK_REAL_MATRIX) {
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(matrix);
+        RealMatrixValue *m = val_real_matrix(matrix);
         if (x->kind == VK_REAL) {
-            val_matrix_set_number(m, cell, static_cast<const RealValue *>(x)->x);
+            val_matrix_set_number(m, cell, val_real(x)->x);
             return true;
         }
-        const StringValue *s = static_cast<const StringValue *>(x);
+        const StringValue *s = val_string(x);
         return val_matrix_set_text(m, cell, val_get_string_chars(s), s->length) != 0;
     }
-    CalcReal *pair = static_cast<ComplexMatrixValue *>(matrix)->body->cells + 2 * static_cast<int64_t>(cell);
+    CalcReal *pair = val_complex_matrix(matrix)->body->cells + 2 * static_cast<int64_t>(cell);
     if (x->kind == VK_REAL) {
-        pair[0] = static_cast<const RealValue *>(x)->x;
+        pair[0] = val_real(x)->x;
         pair[1] = real_from_int(0);
     } else {
-        pair[0] = static_cast<const ComplexValue *>(x)->re;
-        pair[1] = static_cast<const ComplexValue *>(x)->im;
+        pair[0] = val_complex(x)->re;
+        pair[1] = val_complex(x)->im;
     }
     return true;
 }
@@ -141,7 +141,7 @@ ErrorCode cmd_getli(CommandArg *arg) {
     ErrorCode e = mat_item_operand(arg, false, &v, &count, &unused);
     if (e != E_NONE) return e;
     if (!index_below(stack_items[stack_top], count, &i)) return E_DIMENSION_ERROR;
-    Value *item = val_duplicate(static_cast<ListValue *>(v)->body->items[i]);
+    Value *item = val_duplicate(val_list(v)->body->items[i]);
     if (item == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(item);
 }
@@ -176,8 +176,8 @@ ErrorCode cmd_putli(CommandArg *arg) {
     int32_t count, unused, i;
     e = mat_item_operand(arg, false, &v, &count, &unused);
     if (e != E_NONE) return e;
-    if (!val_real_to_index(static_cast<RealValue *>(y)->x, &i)) return E_DIMENSION_ERROR;
-    ListValue *l = static_cast<ListValue *>(v);
+    if (!val_real_to_index(val_real(y)->x, &i)) return E_DIMENSION_ERROR;
+    ListValue *l = val_list(v);
     if (i >= count && static_cast<int64_t>(i) + 1 > VAL_LIST_MAX_ITEMS) return E_INSUFFICIENT_MEMORY;
     Value *copy = val_duplicate(stack_items[stack_top]);
     if (copy == nullptr || !val_unshare(l)) {
@@ -196,9 +196,9 @@ ErrorCode cmd_putli(CommandArg *arg) {
 
 // ---- FMA, RCOMPLX, PCOMPLX, IDENT ---------------------------------------------------------------
 ErrorCode cmd_fma(CommandArg *) {
-    const CalcReal &x = static_cast<RealValue *>(stack_items[stack_top])->x;
-    const CalcReal &y = static_cast<RealValue *>(stack_items[stack_top - 1])->x;
-    const CalcReal &z = static_cast<RealValue *>(stack_items[stack_top - 2])->x;
+    const CalcReal &x = val_real(stack_items[stack_top])->x;
+    const CalcReal &y = val_real(stack_items[stack_top - 1])->x;
+    const CalcReal &z = val_real(stack_items[stack_top - 2])->x;
     CalcReal r = real_fma(z, y, x);
     if (int inf = real_isinf(r)) {
         if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;

@@ -327,20 +327,20 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
     // 2. a unit to a real power
     if (yv->kind == VK_UNIT && xv->kind == VK_REAL) {
         Value *r = nullptr;
-        if (ErrorCode e = unit_power(yv, static_cast<RealValue *>(xv)->x, &r)) return e;
+        if (ErrorCode e = unit_power(yv, val_real(xv)->x, &r)) return e;
         return push_pow_result(r);
     }
     // 3. only reals and complex numbers from here on
     bool x_real = xv->kind == VK_REAL, y_real = yv->kind == VK_REAL;
     if ((!x_real && xv->kind != VK_COMPLEX) || (!y_real && yv->kind != VK_COMPLEX)) return E_INVALID_TYPE;
     CalcReal yr, yi = zero();
-    if (y_real) yr = static_cast<RealValue *>(yv)->x;
+    if (y_real) yr = val_real(yv)->x;
     else {
-        yr = static_cast<ComplexValue *>(yv)->re;
-        yi = static_cast<ComplexValue *>(yv)->im;
+        yr = val_complex(yv)->re;
+        yi = val_complex(yv)->im;
     }
     if (x_real) {
-        const CalcReal x = static_cast<RealValue *>(xv)->x;
+        const CalcReal x = val_real(xv)->x;
         CalcReal re, im;
         if (real_eq(real_floor(x), x)) {
             // 4. an integer power
@@ -376,7 +376,7 @@ ErrorCode cmd_y_pow_x(CommandArg *) {
         return pow_complex_result(re, im);
     }
     // 7. a complex power: e^(x ln y)
-    const ComplexValue *xc = static_cast<ComplexValue *>(xv);
+    const ComplexValue *xc = val_complex(xv);
     const CalcReal c = xc->re, d = xc->im;
     if (real_iszero(yr) && real_iszero(yi)) {
         if (real_le(c, zero())) return E_INVALID_DATA;

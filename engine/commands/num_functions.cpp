@@ -29,15 +29,15 @@ CalcReal one() { return real_from_int(1); }
 // its unit text.
 Value *with_number(const Value *like, const CalcReal &x) {
     if (like->kind == VK_UNIT) {
-        const UnitValue *u = static_cast<const UnitValue *>(like);
+        const UnitValue *u = val_unit(like);
         return val_new_unit(x, u->text, u->length);
     }
     return val_new_real(x);
 }
 
 CalcReal number_of(const Value *v) {
-    if (v->kind == VK_UNIT) return static_cast<const UnitValue *>(v)->x;
-    return static_cast<const RealValue *>(v)->x;
+    if (v->kind == VK_UNIT) return val_unit(v)->x;
+    return val_real(v)->x;
 }
 
 }  // namespace
@@ -139,12 +139,12 @@ ErrorCode cmd_to_rec(CommandArg *) {
         if (yv->kind == VK_UNIT) {
             if (ErrorCode e = unit_angle_to_real(yv, &angle)) return e;
         } else if (yv->kind == VK_REAL) {
-            angle = static_cast<const RealValue *>(yv)->x;
+            angle = val_real(yv)->x;
         } else {
             return yv->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         }
         CalcReal x, y;
-        real_polar_to_rect(static_cast<const RealValue *>(xv)->x, angle, &x, &y);
+        real_polar_to_rect(val_real(xv)->x, angle, &x, &y);
         Value *xn = val_new_real(x);
         Value *yn = val_new_real(y);
         if (!xn || !yn) {
@@ -155,7 +155,7 @@ ErrorCode cmd_to_rec(CommandArg *) {
         return stack_binary_result_two(xn, yn);
     }
     if (xv->kind == VK_COMPLEX) {
-        const ComplexValue *c = static_cast<const ComplexValue *>(xv);
+        const ComplexValue *c = val_complex(xv);
         CalcReal x, y;
         real_polar_to_rect(c->re, c->im, &x, &y);
         return num_complex_to_x(x, y);
@@ -169,11 +169,11 @@ ErrorCode cmd_to_pol(CommandArg *) {
     if (xv->kind == VK_REAL) {
         const Value *yv = stack_items[stack_top - 1];
         if (yv->kind != VK_REAL) return yv->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
-        px = static_cast<const RealValue *>(xv)->x;
-        py = static_cast<const RealValue *>(yv)->x;
+        px = val_real(xv)->x;
+        py = val_real(yv)->x;
     } else if (xv->kind == VK_COMPLEX) {
-        px = static_cast<const ComplexValue *>(xv)->re;
-        py = static_cast<const ComplexValue *>(xv)->im;
+        px = val_complex(xv)->re;
+        py = val_complex(xv)->im;
     } else {
         return xv->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
     }
@@ -322,7 +322,7 @@ ErrorCode cmd_abs(CommandArg *) {
     const Value *xv = stack_items[stack_top];
     switch (xv->kind) {
     case VK_COMPLEX: {
-        const ComplexValue *c = static_cast<const ComplexValue *>(xv);
+        const ComplexValue *c = val_complex(xv);
         CalcReal h = real_hypot(c->re, c->im);
         if (ErrorCode e = num_range(&h)) return e;
         return num_real_to_x(h);
@@ -372,7 +372,7 @@ ErrorCode cmd_sign(CommandArg *) {
     case VK_COMPLEX_MATRIX: return num_map_x(nullptr, num_sign_cpx, false);
     case VK_REAL_MATRIX: {
         // text cells count as 0 here rather than failing
-        const RealMatrixValue *m = static_cast<const RealMatrixValue *>(xv);
+        const RealMatrixValue *m = val_real_matrix(xv);
         RealMatrixValue *r = val_new_real_matrix(m->rows, m->columns);
         if (!r) return E_INSUFFICIENT_MEMORY;
         long n = static_cast<long>(m->rows) * m->columns;

@@ -157,10 +157,10 @@ static ErrorCode join_reals(const Value *x, const Value *y) {
         ErrorCode e = unit_angle_to_real(u, &angle_or_im);
         if (e != E_NONE) return e;
     } else {
-        angle_or_im = static_cast<const RealValue *>(x)->x;
+        angle_or_im = val_real(x)->x;
     }
     CalcReal re, im;
-    join_parts(static_cast<const RealValue *>(y)->x, angle_or_im, &re, &im);
+    join_parts(val_real(y)->x, angle_or_im, &re, &im);
     Value *c = val_new_complex(re, im);
     if (!c) return E_INSUFFICIENT_MEMORY;
     return stack_binary_result(c);
@@ -228,8 +228,8 @@ static ErrorCode refused(const Value *y) {
 ErrorCode cmd_complex(CommandArg *) {
     Value *x = stack_items[stack_top];
     switch (x->kind) {
-    case VK_COMPLEX: return split_complex(static_cast<ComplexValue *>(x));
-    case VK_COMPLEX_MATRIX: return split_matrix(static_cast<ComplexMatrixValue *>(x));
+    case VK_COMPLEX: return split_complex(val_complex(x));
+    case VK_COMPLEX_MATRIX: return split_matrix(val_complex_matrix(x));
     case VK_REAL:
     case VK_UNIT: {
         Value *y = stack_items[stack_top - 1];
@@ -238,7 +238,7 @@ ErrorCode cmd_complex(CommandArg *) {
     case VK_REAL_MATRIX: {
         Value *y = stack_items[stack_top - 1];
         if (y->kind != VK_REAL_MATRIX) return refused(y);
-        return join_matrices(static_cast<RealMatrixValue *>(x), static_cast<RealMatrixValue *>(y));
+        return join_matrices(val_real_matrix(x), val_real_matrix(y));
     }
     case VK_STRING: return E_ALPHA_DATA_IS_INVALID;
     default: return E_INVALID_TYPE;

@@ -40,8 +40,8 @@ static bool real_to_position(const CalcReal &x, int32_t *out) {
 }
 
 static int item_count(const Value *v) {
-    return v->kind == VK_STRING ? static_cast<const StringValue *>(v)->length
-                                : static_cast<const ListValue *>(v)->count;
+    return v->kind == VK_STRING ? val_string(v)->length
+                                : val_list(v)->count;
 }
 
 static bool is_text_or_list(const Value *v) { return v->kind == VK_STRING || v->kind == VK_LIST; }
@@ -77,7 +77,7 @@ ErrorCode cmd_xstr(CommandArg *arg) {
 }
 
 ErrorCode cmd_xview(CommandArg *) {
-    StringValue *s = static_cast<StringValue *>(level(0));
+    StringValue *s = val_string(level(0));
     disp_show_text_lines(val_get_string_chars(s), s->length);
     if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
@@ -121,7 +121,7 @@ static ErrorCode append_to_list(ListValue *y, bool extend) {
     }
     const int old_count = y->count;
     if (extend && x_copy->kind == VK_LIST) {
-        ListValue *x_list = static_cast<ListValue *>(x_copy);
+        ListValue *x_list = val_list(x_copy);
         if (!val_unshare(x_list) || !list_grow(y, x_list->count)) {
             val_free(x_copy);
             return E_INSUFFICIENT_MEMORY;
@@ -150,8 +150,8 @@ static ErrorCode append_to_list(ListValue *y, bool extend) {
 
 ErrorCode strlist_append(bool extend) {
     Value *y = level(1);
-    if (y->kind == VK_STRING) return append_to_string(static_cast<StringValue *>(y), level(0));
-    if (y->kind == VK_LIST) return append_to_list(static_cast<ListValue *>(y), extend);
+    if (y->kind == VK_STRING) return append_to_string(val_string(y), level(0));
+    if (y->kind == VK_LIST) return append_to_list(val_list(y), extend);
     return E_INVALID_TYPE;
 }
 
@@ -169,8 +169,8 @@ ErrorCode cmd_substr(CommandArg *) {
     if (start_v->kind != VK_REAL || (end_v && end_v->kind != VK_REAL)) return E_INVALID_TYPE;
     const int length = item_count(source);
     int32_t start, end = length;
-    if (!real_to_position(static_cast<RealValue *>(start_v)->x, &start)) return E_INVALID_DATA;
-    if (end_v && !real_to_position(static_cast<RealValue *>(end_v)->x, &end)) return E_INVALID_DATA;
+    if (!real_to_position(val_real(start_v)->x, &start)) return E_INVALID_DATA;
+    if (end_v && !real_to_position(val_real(end_v)->x, &end)) return E_INVALID_DATA;
     if (start < 0) start += length;
     if (end_v && end < 0) end += length;
     if (start < 0 || start > end || end > length) return E_INVALID_DATA;
@@ -179,9 +179,9 @@ ErrorCode cmd_substr(CommandArg *) {
     if (end - start == length) {
         piece = val_duplicate(source);
     } else if (source->kind == VK_STRING) {
-        piece = val_new_string(val_get_string_chars(static_cast<StringValue *>(source)) + start, end - start);
+        piece = val_new_string(val_get_string_chars(val_string(source)) + start, end - start);
     } else {
-        piece = list_of_copies(static_cast<ListValue *>(source), start, end - start, false);
+        piece = list_of_copies(val_list(source), start, end - start, false);
     }
     if (piece == nullptr) return E_INSUFFICIENT_MEMORY;
     return operands_result(piece, three);
@@ -198,7 +198,7 @@ ErrorCode cmd_rev(CommandArg *) {
     Value *x = level(0);
     Value *reversed;
     if (x->kind == VK_STRING) {
-        StringValue *s = static_cast<StringValue *>(x);
+        StringValue *s = val_string(x);
         StringValue *r = val_new_string(nullptr, s->length);
         if (r != nullptr) {
             const char *in = val_get_string_chars(s);
@@ -207,7 +207,7 @@ ErrorCode cmd_rev(CommandArg *) {
         }
         reversed = r;
     } else {
-        ListValue *l = static_cast<ListValue *>(x);
+        ListValue *l = val_list(x);
         reversed = list_of_copies(l, 0, l->count, true);
     }
     if (reversed == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -221,17 +221,17 @@ ErrorCode cmd_pos(CommandArg *) {
     Value *haystack = three ? level(2) : level(1);
     Value *needle = level(0);
     int32_t start = 0;
-    bool start_ok = !three || real_to_position(real_abs(static_cast<RealValue *>(level(1))->x), &start);
+    bool start_ok = !three || real_to_position(real_abs(val_real(level(1))->x), &start);
     int found;
     if (haystack->kind == VK_STRING) {
         if (needle->kind != VK_STRING && needle->kind != VK_REAL) return E_INVALID_TYPE;
         if (!start_ok) return E_INVALID_DATA;
-        StringValue *s = static_cast<StringValue *>(haystack);
+        StringValue *s = val_string(haystack);
         found = alpha_find(val_get_string_chars(s), s->length, needle, start);
         if (found == -2) return E_INVALID_DATA;
     } else if (haystack->kind == VK_LIST) {
         if (!start_ok) return E_INVALID_DATA;
-        ListValue *l = static_cast<ListValue *>(haystack);
+        ListValue *l = val_list(haystack);
         found = -1;
         for (int i = start; i < l->count; i++) {
             if (val_equal(l->body->items[i], needle)) {
@@ -253,7 +253,7 @@ static ErrorCode head_of_register(int32_t n, Value **taken) {
     Value *regs = var_find("REGS", 4, nullptr);
     if (regs == nullptr) return E_SIZE_ERROR;
     if (regs->kind != VK_REAL_MATRIX) return E_INVALID_TYPE;
-    RealMatrixValue *m = static_cast<RealMatrixValue *>(regs);
+    RealMatrixValue *m = val_real_matrix(regs);
     if (n < 0 || static_cast<int64_t>(n) >= static_cast<int64_t>(m->rows) * m->columns) return E_SIZE_ERROR;
     if (m->body->kinds[n] == CK_NUMBER) return E_INVALID_TYPE;
     const char *text;
@@ -307,13 +307,13 @@ ErrorCode cmd_head(CommandArg *arg) {
     ErrorCode e = head_target(arg, &target);
     if (e != E_NONE) return e;
     if (target->kind == VK_STRING) {
-        StringValue *s = static_cast<StringValue *>(target);
+        StringValue *s = val_string(target);
         if (s->length == 0) return E_NO;
         taken = val_new_string(val_get_string_chars(s), 1);
         if (taken == nullptr) return E_INSUFFICIENT_MEMORY;
         val_string_drop_first_char(s);
     } else if (target->kind == VK_LIST) {
-        ListValue *l = static_cast<ListValue *>(target);
+        ListValue *l = val_list(target);
         if (l->count == 0) return E_NO;
         if (!val_unshare(l)) return E_INSUFFICIENT_MEMORY;
         taken = l->body->items[0];
@@ -327,7 +327,7 @@ ErrorCode cmd_head(CommandArg *arg) {
 
 // ---- conversions ------------------------------------------------------------------------------
 ErrorCode cmd_s_to_n(CommandArg *) {
-    StringValue *s = static_cast<StringValue *>(level(0));
+    StringValue *s = val_string(level(0));
     CalcReal x;
     if (!real_scan_number_in_text(val_get_string_chars(s), s->length, &x)) return E_INVALID_DATA;
     RealValue *r = val_new_real(x);
@@ -359,7 +359,7 @@ ErrorCode cmd_n_to_s(CommandArg *) { return strlist_number_to_string(12, false);
 ErrorCode cmd_nn_to_s(CommandArg *) { return strlist_number_to_string(REAL_DIGITS, true); }
 
 ErrorCode cmd_c_to_n(CommandArg *) {
-    StringValue *s = static_cast<StringValue *>(level(0));
+    StringValue *s = val_string(level(0));
     int code = s->length > 0 ? static_cast<unsigned char>(val_get_string_chars(s)[0]) : 0;
     RealValue *r = val_new_real(real_from_int(code));
     if (r == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -368,7 +368,7 @@ ErrorCode cmd_c_to_n(CommandArg *) {
 }
 
 ErrorCode cmd_n_to_c(CommandArg *) {
-    CalcReal a = real_abs(static_cast<RealValue *>(level(0))->x);
+    CalcReal a = real_abs(val_real(level(0))->x);
     if (!real_lt(a, real_from_int(256))) return E_INVALID_DATA;
     char c = static_cast<char>(real_to_int(a));
     StringValue *s = val_new_string(&c, 1);
@@ -392,7 +392,7 @@ static void set_lastx(Value *v) {
 }
 
 ErrorCode cmd_to_list(CommandArg *) {
-    CalcReal a = real_abs(static_cast<RealValue *>(level(0))->x);
+    CalcReal a = real_abs(val_real(level(0))->x);
     int32_t n;
     if (!real_to_position(a, &n) || n > depth() - 1) return E_STACK_DEPTH_ERROR;
     const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
@@ -427,11 +427,11 @@ ErrorCode cmd_to_list(CommandArg *) {
 }
 
 ErrorCode cmd_list_to(CommandArg *) {
-    ListValue *x = static_cast<ListValue *>(level(0));
+    ListValue *x = val_list(level(0));
     const int n = x->count;
     const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     if (!dynamic && n >= 4) return E_STACK_DEPTH_ERROR;
-    ListValue *items = static_cast<ListValue *>(val_duplicate(x));
+    ListValue *items = val_list(val_duplicate(x));
     RealValue *count = val_new_real(real_from_int(n));
     if (items == nullptr || count == nullptr || !val_unshare(items) || !stack_ensure_room(n)) {
         val_free(items);

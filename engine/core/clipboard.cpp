@@ -98,14 +98,14 @@ void append_matrix_cell_text(ClipText *t, RealMatrixValue *m, int cell, bool quo
 
 void append_value_text(ClipText *t, Value *x, const char *separators) {
     switch (x->kind) {
-        case VK_REAL: append_real(t, static_cast<RealValue *>(x)->x, separators, false); break;
+        case VK_REAL: append_real(t, val_real(x)->x, separators, false); break;
         case VK_COMPLEX: {
-            auto *c = static_cast<ComplexValue *>(x);
+            auto *c = val_complex(x);
             append_complex(t, c->re, c->im, false, separators);
             break;
         }
         case VK_REAL_MATRIX: {
-            auto *m = static_cast<RealMatrixValue *>(x);
+            auto *m = val_real_matrix(x);
             for (int r = 0; r < m->rows; r++) {
                 for (int c = 0; c < m->columns; c++) {
                     int cell = r * m->columns + c;
@@ -120,7 +120,7 @@ void append_value_text(ClipText *t, Value *x, const char *separators) {
             break;
         }
         case VK_COMPLEX_MATRIX: {
-            auto *m = static_cast<ComplexMatrixValue *>(x);
+            auto *m = val_complex_matrix(x);
             for (int r = 0; r < m->rows; r++) {
                 for (int c = 0; c < m->columns; c++) {
                     const CalcReal *p = m->body->cells + 2 * (static_cast<size_t>(r) * m->columns + c);
@@ -132,18 +132,18 @@ void append_value_text(ClipText *t, Value *x, const char *separators) {
             break;
         }
         case VK_STRING: {
-            auto *s = static_cast<StringValue *>(x);
+            auto *s = val_string(x);
             disp_append_cliptext_chars(t, val_get_string_chars(s), s->length);
             break;
         }
-        case VK_LIST: clip_list_to_text(t, static_cast<ListValue *>(x), 0); break;
+        case VK_LIST: clip_list_to_text(t, val_list(x), 0); break;
         case VK_EQUATION: {
-            EqnRecord *e = static_cast<EquationValue *>(x)->eqn;
+            EqnRecord *e = val_equation(x)->eqn;
             disp_append_cliptext_chars(t, e->text, e->text_length);
             break;
         }
         case VK_UNIT: {
-            auto *u = static_cast<UnitValue *>(x);
+            auto *u = val_unit(x);
             append_real(t, u->x, separators, true);
             disp_append_cliptext(t, " ", 1);
             disp_append_cliptext_chars(t, u->text, u->length);
@@ -223,25 +223,25 @@ void clip_list_to_text(ClipText *t, const ListValue *list, int indent) {
         Value *v = list->body->items[i];
         int kind = v != nullptr ? v->kind : 0;
         if (kind == VK_LIST) {
-            clip_list_to_text(t, static_cast<ListValue *>(v), indent);
+            clip_list_to_text(t, val_list(v), indent);
             continue;
         }
         if (kind < 0 || kind > VK_VAR_REF) continue;
         disp_append_cliptext_spaces(t, indent);
         switch (kind) {
             case 0: append(t, "null"); break;
-            case VK_REAL: append_real(t, static_cast<RealValue *>(v)->x, nullptr, true); break;
+            case VK_REAL: append_real(t, val_real(v)->x, nullptr, true); break;
             case VK_COMPLEX: {
-                auto *c = static_cast<ComplexValue *>(v);
+                auto *c = val_complex(v);
                 append_complex(t, c->re, c->im, true, nullptr);
                 break;
             }
             case VK_REAL_MATRIX:
             case VK_COMPLEX_MATRIX: {
                 bool real = kind == VK_REAL_MATRIX;
-                int rows = real ? static_cast<RealMatrixValue *>(v)->rows : static_cast<ComplexMatrixValue *>(v)->rows;
-                int cols = real ? static_cast<RealMatrixValue *>(v)->columns
-                                : static_cast<ComplexMatrixValue *>(v)->columns;
+                int rows = real ? val_real_matrix(v)->rows : val_complex_matrix(v)->rows;
+                int cols = real ? val_real_matrix(v)->columns
+                                : val_complex_matrix(v)->columns;
                 disp_append_cliptext(t, "[\n", 2);
                 indent += 2;
                 disp_append_cliptext_spaces(t, indent);
@@ -253,11 +253,11 @@ void clip_list_to_text(ClipText *t, const ListValue *list, int indent) {
                 for (int c = 0; c < cells; c++) {
                     disp_append_cliptext_spaces(t, indent);
                     if (real) {
-                        auto *m = static_cast<RealMatrixValue *>(v);
+                        auto *m = val_real_matrix(v);
                         if (m->body->kinds[c] == CK_NUMBER) append_real(t, m->body->cells[c].number, nullptr, true);
                         else append_matrix_cell_text(t, m, c, true);
                     } else {
-                        const CalcReal *p = static_cast<ComplexMatrixValue *>(v)->body->cells + 2 * c;
+                        const CalcReal *p = val_complex_matrix(v)->body->cells + 2 * c;
                         append_complex(t, p[0], p[1], true, nullptr);
                     }
                     disp_append_cliptext(t, "\n", 1);
@@ -268,17 +268,17 @@ void clip_list_to_text(ClipText *t, const ListValue *list, int indent) {
                 break;
             }
             case VK_STRING: {
-                auto *s = static_cast<StringValue *>(v);
+                auto *s = val_string(v);
                 append_quoted(t, val_get_string_chars(s), s->length, '"');
                 break;
             }
             case VK_EQUATION: {
-                EqnRecord *e = static_cast<EquationValue *>(v)->eqn;
+                EqnRecord *e = val_equation(v)->eqn;
                 append_quoted(t, e->text, e->text_length, e->compat_mode ? '`' : '\'');
                 break;
             }
             case VK_UNIT: {
-                auto *u = static_cast<UnitValue *>(v);
+                auto *u = val_unit(v);
                 append_real(t, u->x, nullptr, true);
                 disp_append_cliptext(t, "_", 1);
                 disp_append_cliptext_chars(t, u->text, u->length);
@@ -764,7 +764,7 @@ Value *parse_matrix(TokenReader &r) {
         if (t[0] == '"') {
             int len;
             char *s = complex ? nullptr : clip_unquote(t, n, &len);
-            bool ok = s != nullptr && val_matrix_set_text(static_cast<RealMatrixValue *>(m), c, s, len) != 0;
+            bool ok = s != nullptr && val_matrix_set_text(val_real_matrix(m), c, s, len) != 0;
             mem_free(s);
             if (!ok) { val_free(m); return nullptr; }
             continue;
@@ -772,9 +772,9 @@ Value *parse_matrix(TokenReader &r) {
         CalcReal re, im = real_from_int(0);
         int kind = token_scalar(t, n, &re, &im);
         if (kind == CLIP_SCALAR_REAL && !complex) {
-            val_matrix_set_number(static_cast<RealMatrixValue *>(m), c, re);
+            val_matrix_set_number(val_real_matrix(m), c, re);
         } else if (complex && (kind == CLIP_SCALAR_REAL || kind == CLIP_SCALAR_COMPLEX)) {
-            CalcReal *p = static_cast<ComplexMatrixValue *>(m)->body->cells + 2 * c;
+            CalcReal *p = val_complex_matrix(m)->body->cells + 2 * c;
             p[0] = re;
             p[1] = kind == CLIP_SCALAR_REAL ? real_from_int(0) : im;
         } else {

@@ -108,10 +108,10 @@ void key_apply_unit(const char *u, int length, bool shift) {
     CalcReal number;
     bool ok;
     if (x->kind == VK_REAL) {
-        number = static_cast<RealValue *>(x)->x;
+        number = val_real(x)->x;
         ok = combined_unit(nullptr, 0, u, length, shift, &unit);
     } else {
-        UnitValue *xu = static_cast<UnitValue *>(x);
+        UnitValue *xu = val_unit(x);
         number = xu->x;
         ok = combined_unit(xu->text, xu->length, u, length, shift, &unit);
     }
@@ -183,7 +183,7 @@ static bool toggle_in_list(ListValue *list, Value *ref) {
 
 void key_collect_reference(Value *ref) {
     Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
-    ListValue *list = x != nullptr && x->kind == VK_LIST ? static_cast<ListValue *>(x) : nullptr;
+    ListValue *list = x != nullptr && x->kind == VK_LIST ? val_list(x) : nullptr;
     bool ok = true;
     if (key_is_reference(x)) {
         if (val_equal(x, ref)) {

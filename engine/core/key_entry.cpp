@@ -289,7 +289,7 @@ static void complete_with_unit() {
             return;
         }
         if (stack_top >= 0 && stack_items[stack_top]->kind == VK_REAL && !unit.empty()) {
-            const CalcReal &x = static_cast<RealValue *>(stack_items[stack_top])->x;
+            const CalcReal &x = val_real(stack_items[stack_top])->x;
             Value *u = val_new_unit(x, unit.data(), static_cast<int>(unit.size()));
             if (u == nullptr) {
                 disp_beep_error();

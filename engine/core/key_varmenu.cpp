@@ -54,7 +54,7 @@ static void choose_integration_variable(const char *name, int length) {
 }
 
 static void varmenu_key(bool shift, int k) {
-    const EquationValue *eqn = static_cast<const EquationValue *>(varmenu_equation);
+    const EquationValue *eqn = val_equation(varmenu_equation);
     bool axis = varmenu_role == 4 || varmenu_role == 5;
     if (varmenu_row == 0 && k == 0 &&
         (axis || (eqn != nullptr && varmenu_role == 1 && !eqn_has_equals(eqn)))) {

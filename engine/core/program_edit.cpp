@@ -297,7 +297,7 @@ bool prog_any_mvar_program() {
     for (int k = 0; path != nullptr && k < path->count; k++) {
         const Value *item = path->body->items[k];
         if (item == nullptr || item->kind != VK_DIR_REF) continue;
-        if (prog_dir_has_mvar_program(dir_by_id(static_cast<const DirRefValue *>(item)->dir))) return true;
+        if (prog_dir_has_mvar_program(dir_by_id(val_dir_ref(item)->dir))) return true;
     }
     return false;
 }

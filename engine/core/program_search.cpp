@@ -55,7 +55,7 @@ bool prog_find_global_label(const char *name, int length, ProgramPosition *found
     for (int k = 0; path != nullptr && k < path->count; k++) {
         const Value *item = path->body->items[k];
         if (item == nullptr || item->kind != VK_DIR_REF) continue;
-        const Directory *d = dir_by_id(static_cast<const DirRefValue *>(item)->dir);
+        const Directory *d = dir_by_id(val_dir_ref(item)->dir);
         if (d != nullptr && search_dir(d, name, length, found, label_index)) return true;
     }
     if (!exec_program_running()) return false;

@@ -59,16 +59,16 @@ bool write_value(const Value *v) {
     W(state_write_byte(static_cast<char>(v->kind)));
     switch (v->kind) {
     case VK_REAL:
-        return state_write_real(static_cast<const RealValue *>(v)->x);
+        return state_write_real(val_real(v)->x);
     case VK_COMPLEX: {
-        const ComplexValue *c = static_cast<const ComplexValue *>(v);
+        const ComplexValue *c = val_complex(v);
         return state_write_real(c->re) && state_write_real(c->im);
     }
     case VK_REAL_MATRIX:
     case VK_COMPLEX_MATRIX: {
         const bool real = v->kind == VK_REAL_MATRIX;
-        const RealMatrixValue *rm = static_cast<const RealMatrixValue *>(v);
-        const ComplexMatrixValue *cm = static_cast<const ComplexMatrixValue *>(v);
+        const RealMatrixValue *rm = real ? val_real_matrix(v) : nullptr;
+        const ComplexMatrixValue *cm = real ? nullptr : val_complex_matrix(v);
         const void *body = real ? static_cast<const void *>(rm->body) : cm->body;
         const int refcount = real ? rm->body->refcount : cm->body->refcount;
         int32_t r = real ? rm->rows : cm->rows, c = real ? rm->columns : cm->columns;
@@ -98,11 +98,11 @@ bool write_value(const Value *v) {
         return true;
     }
     case VK_STRING: {
-        const StringValue *s = static_cast<const StringValue *>(v);
+        const StringValue *s = val_string(v);
         return write_text(val_get_string_chars(s), s->length);
     }
     case VK_LIST: {
-        const ListValue *l = static_cast<const ListValue *>(v);
+        const ListValue *l = val_list(v);
         int32_t s = -1;
         if (l->body->refcount > 1) {
             const int index = state_find_shared(l->body);
@@ -115,19 +115,19 @@ bool write_value(const Value *v) {
         return true;
     }
     case VK_EQUATION:
-        return state_write_int(static_cast<const EquationValue *>(v)->eqn->slot);
+        return state_write_int(val_equation(v)->eqn->slot);
     case VK_UNIT: {
-        const UnitValue *u = static_cast<const UnitValue *>(v);
+        const UnitValue *u = val_unit(v);
         return state_write_real(u->x) && write_text(u->text, u->length);
     }
     case VK_DIR_REF:
-        return state_write_int(static_cast<const DirRefValue *>(v)->dir);
+        return state_write_int(val_dir_ref(v)->dir);
     case VK_PROGRAM_REF: {
-        const ProgramRefValue *p = static_cast<const ProgramRefValue *>(v);
+        const ProgramRefValue *p = val_program_ref(v);
         return state_write_int(p->dir) && state_write_int(p->program);
     }
     case VK_VAR_REF: {
-        const VarRefValue *r = static_cast<const VarRefValue *>(v);
+        const VarRefValue *r = val_var_ref(v);
         return state_write_int(r->dir) && state_write_byte(static_cast<char>(r->length)) &&
                state_write_bytes(r->name, r->length);
     }

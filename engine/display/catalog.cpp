@@ -162,7 +162,7 @@ void visit_outer_dirs(const Directory *current, Visit visit) {
     for (int k = 0; path != nullptr && k < path->count; k++) {
         Value *item = path->body->items[k];
         if (item != nullptr && item->kind == VK_DIR_REF)
-            once(dir_by_id(static_cast<DirRefValue *>(item)->dir));
+            once(dir_by_id(val_dir_ref(item)->dir));
     }
     mem_free(seen);
 }

@@ -89,7 +89,7 @@ void draw_cell(const Value *matrix, int row, int column, int x, int y, int width
         disp_draw_small_text(x, y, text, n, width, true, false, false);
         return;
     }
-    const ComplexMatrixValue *cm = static_cast<const ComplexMatrixValue *>(matrix);
+    const ComplexMatrixValue *cm = val_complex_matrix(matrix);
     ComplexValue z;
     disp_complex_cell(cm, row * cm->columns + column, &z);
     int n = disp_fit_number(&z, text, 100, width);

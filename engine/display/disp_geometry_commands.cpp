@@ -59,7 +59,7 @@ ErrorCode push_real(int n) {
 // A stack real that is a whole number from low to high.
 bool whole_in_range(const Value *v, int low, int high, int *out) {
     if (v == nullptr || v->kind != VK_REAL) return false;
-    const CalcReal &x = static_cast<const RealValue *>(v)->x;
+    const CalcReal &x = val_real(v)->x;
     if (!real_is_integral(x) || x < real_from_int(low) || real_from_int(high) < x) return false;
     *out = real_to_int(x);
     return true;

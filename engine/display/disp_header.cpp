@@ -64,7 +64,7 @@ int disp_format_tvm_status(char *buf, int size) {
     Value *p = var_find("P/YR", 4, nullptr);
     if (p != nullptr && p->kind == VK_REAL) {
         char t[50];
-        int n = real_format(static_cast<RealValue *>(p)->x, t, sizeof t, 0, 0, FMT_ALL,
+        int n = real_format(val_real(p)->x, t, sizeof t, 0, 0, FMT_ALL,
                             flag_is_set(FLAG_GROUPING), 12, nullptr);
         disp_append_bytes(buf, size, &pos, t, n);
     } else {
@@ -74,7 +74,7 @@ int disp_format_tvm_status(char *buf, int size) {
     Value *b = var_find("BEGIN", 5, nullptr);
     const char *mode = "N/A";
     if (b != nullptr && b->kind == VK_REAL) {
-        const CalcReal &x = static_cast<RealValue *>(b)->x;
+        const CalcReal &x = val_real(b)->x;
         if (x == real_from_int(0))
             mode = "END";
         else if (x == real_from_int(1))

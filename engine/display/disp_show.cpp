@@ -73,7 +73,7 @@ int show_real_matrix(const Value *v, char *buf, int room) {
         disp_format_real_matrix(v, buf, room, &pos, disp_rows);
         return pos;
     }
-    const RealMatrixValue *m = static_cast<const RealMatrixValue *>(v);
+    const RealMatrixValue *m = val_real_matrix(v);
     pos = disp_format_value(v, buf, disp_cols, 12);
     pad_to(buf, room, &pos, disp_cols);
     put(buf, room, &pos, "1:1=");
@@ -100,13 +100,13 @@ int show_cpx_matrix(const Value *v, char *buf, int room) {
     pad_to(buf, room, &pos, disp_cols);
     put(buf, room, &pos, "1:1=");
     ComplexValue cell;
-    disp_complex_cell(static_cast<const ComplexMatrixValue *>(v), 0, &cell);
+    disp_complex_cell(val_complex_matrix(v), 0, &cell);
     return pos + disp_format_value(&cell, buf + pos, room - pos, 12);
 }
 
 // Returns -1 when the text cannot be built.
 int show_list(const Value *v, char *buf, int room) {
-    const ListValue *l = static_cast<const ListValue *>(v);
+    const ListValue *l = val_list(v);
     int pos = 0;
     if (disp_rows == 2) {
         pos = disp_format_value(v, buf, disp_cols, 12);
@@ -160,8 +160,8 @@ int show_unit(const UnitValue *u, char *buf, int room) {
 int show_text(const Value *v, char *buf, int room) {
     int pos = 0;
     switch (v->kind) {
-    case VK_REAL: return show_real(static_cast<const RealValue *>(v)->x, buf, room);
-    case VK_COMPLEX: return show_complex(static_cast<const ComplexValue *>(v), buf, room);
+    case VK_REAL: return show_real(val_real(v)->x, buf, room);
+    case VK_COMPLEX: return show_complex(val_complex(v), buf, room);
     case VK_REAL_MATRIX: return show_real_matrix(v, buf, room);
     case VK_COMPLEX_MATRIX: return show_cpx_matrix(v, buf, room);
     case VK_STRING:
@@ -169,7 +169,7 @@ int show_text(const Value *v, char *buf, int room) {
         disp_append_quoted_value(buf, room, &pos, v);
         return pos;
     case VK_LIST: return show_list(v, buf, room);
-    case VK_UNIT: return show_unit(static_cast<const UnitValue *>(v), buf, room);
+    case VK_UNIT: return show_unit(val_unit(v), buf, room);
     default: return 0;
     }
 }

@@ -43,7 +43,7 @@ const Value *editor_object() {
     }
     for (int i = 0; v != nullptr && i < index_list_path_count; i++) {
         if (v->kind != VK_LIST) return nullptr;
-        const ListValue *l = static_cast<const ListValue *>(v);
+        const ListValue *l = val_list(v);
         int p = index_list_path[i].position;
         v = p >= 0 && p < l->count ? l->body->items[p] : nullptr;
     }
@@ -84,7 +84,7 @@ void append_x_value(char *buf, int size, int *len, int room, int row_limit) {
         disp_append_quoted_value(buf, size, len, x);
         break;
     case VK_UNIT: {
-        const UnitValue *u = static_cast<const UnitValue *>(x);
+        const UnitValue *u = val_unit(x);
         RealValue r;
         disp_init_real_value(&r);
         r.kind = VK_REAL;
@@ -140,7 +140,7 @@ void disp_append_x_prefix(char *buf, int size, int *pos) {
             disp_append_char(buf, size, pos, ':');
             disp_append_int(buf, size, pos, index_column + 1);
         } else if (v != nullptr && v->kind == VK_LIST &&
-                   static_cast<const ListValue *>(v)->count > 0) {
+                   val_list(v)->count > 0) {
             disp_append_int(buf, size, pos, index_row + 1);
         } else {
             disp_append_char(buf, size, pos, 'E');
@@ -312,8 +312,8 @@ int disp_matrix_column_width(const Value *matrix, int first_row, int last_row, i
     int most = real ? 41 : (flag_is_set(FLAG_POLAR) ? 93 : 89);
     if (!flag_is_set(FLAG_DECIMAL_POINT)) most += real ? 1 : 2;
     // Each kind is read through its own record: the two are distinct types.
-    const RealMatrixValue *rm = real ? static_cast<const RealMatrixValue *>(matrix) : nullptr;
-    const ComplexMatrixValue *cm = real ? nullptr : static_cast<const ComplexMatrixValue *>(matrix);
+    const RealMatrixValue *rm = real ? val_real_matrix(matrix) : nullptr;
+    const ComplexMatrixValue *cm = real ? nullptr : val_complex_matrix(matrix);
     int columns = real ? rm->columns : cm->columns;
     char t[VALUE_TEXT_MAX];
     for (int r = first_row; r <= last_row; r++) {

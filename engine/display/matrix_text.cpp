@@ -13,7 +13,7 @@ constexpr int NUMBER_TEXT_SIZE = 100;
 void append_cell(const Value *m, int cell, char *buf, int size, int *pos) {
     char text[NUMBER_TEXT_SIZE];
     if (m->kind == VK_REAL_MATRIX) {
-        const RealMatrixValue *rm = static_cast<const RealMatrixValue *>(m);
+        const RealMatrixValue *rm = val_real_matrix(m);
         if (rm->body->kinds[cell] == CK_NUMBER) {
             int n = real_format_display(rm->body->cells[cell].number, text, sizeof text, 0);
             disp_append_bytes(buf, size, pos, text, n);
@@ -27,7 +27,7 @@ void append_cell(const Value *m, int cell, char *buf, int size, int *pos) {
         }
     } else {
         ComplexValue c;
-        disp_complex_cell(static_cast<const ComplexMatrixValue *>(m), cell, &c);
+        disp_complex_cell(val_complex_matrix(m), cell, &c);
         int n = disp_format_value(&c, text, sizeof text, 12);
         disp_append_bytes(buf, size, pos, text, n);
     }
@@ -61,7 +61,7 @@ void format_matrix(const Value *m, int rows, int columns, char *buf, int size, i
 bool format_list(const Value *list, char *buf, int size, int *pos, int limit) {
     disp_append_bytes(buf, size, pos, "{ ", 2);
     if (*pos >= limit) return false;
-    const ListValue *l = static_cast<const ListValue *>(list);
+    const ListValue *l = val_list(list);
     for (int i = 0; i < l->count; i++) {
         const Value *item = l->body->items[i];
         if (item == nullptr) continue;
@@ -84,12 +84,12 @@ bool format_list(const Value *list, char *buf, int size, int *pos, int limit) {
 }  // namespace
 
 void disp_format_real_matrix(const Value *m, char *buf, int size, int *pos, int row_limit) {
-    const RealMatrixValue *rm = static_cast<const RealMatrixValue *>(m);
+    const RealMatrixValue *rm = val_real_matrix(m);
     format_matrix(m, rm->rows, rm->columns, buf, size, pos, row_limit);
 }
 
 void disp_format_cpx_matrix(const Value *m, char *buf, int size, int *pos, int row_limit) {
-    const ComplexMatrixValue *cm = static_cast<const ComplexMatrixValue *>(m);
+    const ComplexMatrixValue *cm = val_complex_matrix(m);
     format_matrix(m, cm->rows, cm->columns, buf, size, pos, row_limit);
 }
 

@@ -187,7 +187,7 @@ bool f(int n) { return flag_is_set(n); }
 bool begin_variable_is(int want) {
     Value *v = var_find("BEGIN", 5, nullptr);
     if (v == nullptr || v->kind != VK_REAL) return false;
-    return real_int_eq(want, static_cast<RealValue *>(v)->x);
+    return real_int_eq(want, val_real(v)->x);
 }
 
 }  // namespace

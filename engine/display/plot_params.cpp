@@ -123,7 +123,7 @@ void plot_read_ppar(PlotParams *p) {
         }
     } else {
         // Elements 0 to count - 1 keep whatever they hold.
-        l = static_cast<ListValue *>(found);
+        l = val_list(found);
         if (!val_unshare(l) || !pad_list(l)) return;
     }
     p->list = l;
@@ -146,7 +146,7 @@ bool plot_set_ppar_object(PlotParams *p, int index, Value *value) {
 bool plot_set_ppar_real(PlotParams *p, int index, const CalcReal &x) {
     Value *old = p->list->body->items[index];
     if (old != nullptr && old->kind == VK_REAL) {
-        static_cast<RealValue *>(old)->x = x;
+        val_real(old)->x = x;
     } else {
         Value *v = val_new_real(x);
         if (v == nullptr) return false;
@@ -160,7 +160,7 @@ bool plot_set_ppar_int(PlotParams *p, int index, int n) { return plot_set_ppar_r
 
 bool plot_set_ppar_unit(PlotParams *p, int index, const Value *value) {
     Value *copy;
-    const UnitValue *u = value != nullptr && value->kind == VK_UNIT ? static_cast<const UnitValue *>(value) : nullptr;
+    const UnitValue *u = value != nullptr && value->kind == VK_UNIT ? val_unit(value) : nullptr;
     if (u != nullptr) copy = val_new_unit(real_from_int(0), u->text, u->length);
     else copy = val_new_real(real_from_int(0));
     if (copy == nullptr) return false;
@@ -186,7 +186,7 @@ Value *plot_get_ppar_function(const PlotParams *p) {
 int plot_get_ppar_axis_name(const PlotParams *p, int index, char *out) {
     const Value *v = plot_get_ppar_element(p, index);
     if (v == nullptr || v->kind != VK_STRING) return 0;
-    const StringValue *s = static_cast<const StringValue *>(v);
+    const StringValue *s = val_string(v);
     int n = s->length < PLOT_NAME_MAX ? s->length : PLOT_NAME_MAX;
     std::memcpy(out, val_get_string_chars(s), static_cast<size_t>(n));
     return n;
@@ -194,14 +194,14 @@ int plot_get_ppar_axis_name(const PlotParams *p, int index, char *out) {
 
 CalcReal plot_get_ppar_real(const PlotParams *p, int index, const CalcReal &otherwise) {
     const Value *v = plot_get_ppar_element(p, index);
-    return v != nullptr && v->kind == VK_REAL ? static_cast<const RealValue *>(v)->x : otherwise;
+    return v != nullptr && v->kind == VK_REAL ? val_real(v)->x : otherwise;
 }
 
 int plot_get_ppar_int(const PlotParams *p, int index, int otherwise) {
     const Value *v = plot_get_ppar_element(p, index);
     if (v == nullptr || v->kind != VK_REAL) return otherwise;
     // Held to the int range: a user may store anything there.
-    CalcReal t = real_trunc(static_cast<const RealValue *>(v)->x);
+    CalcReal t = real_trunc(val_real(v)->x);
     if (real_isnan(t)) return otherwise;
     if (t > real_from_int(1 << 30)) return 1 << 30;
     if (t < real_from_int(-(1 << 30))) return -(1 << 30);
@@ -209,14 +209,14 @@ int plot_get_ppar_int(const PlotParams *p, int index, int otherwise) {
 }
 
 Value *plot_axis_value(const PlotAxis &axis, const CalcReal &x) {
-    const UnitValue *u = axis.unit != nullptr && axis.unit->kind == VK_UNIT ? static_cast<const UnitValue *>(axis.unit) : nullptr;
+    const UnitValue *u = axis.unit != nullptr && axis.unit->kind == VK_UNIT ? val_unit(axis.unit) : nullptr;
     if (u != nullptr) return val_new_unit(x, u->text, u->length);
     return val_new_real(x);
 }
 
 void plot_append_unit(char *buffer, int size, int *pos, const Value *unit) {
     if (unit == nullptr || unit->kind != VK_UNIT) return;
-    const UnitValue *u = static_cast<const UnitValue *>(unit);
+    const UnitValue *u = val_unit(unit);
     disp_append_char(buffer, size, pos, '_');
     disp_append_bytes(buffer, size, pos, u->text, u->length);
 }
@@ -227,14 +227,14 @@ bool plot_function_uses(const PlotParams *p, const char *name, int length) {
     if (f == nullptr || length <= 0) return false;
     char label[EQN_MENU_NAME_MAX];
     if (f->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(f);
+        const StringValue *s = val_string(f);
         if (s->length > PLOT_NAME_MAX) return false;
         int n;
         for (int i = 0; menu_label_mvar_name(val_get_string_chars(s), s->length, i, label, &n); i++)
             if (n == length && std::memcmp(label, name, static_cast<size_t>(n)) == 0) return true;
         return false;
     }
-    const EquationValue *eqn = static_cast<const EquationValue *>(f);
+    const EquationValue *eqn = val_equation(f);
     if (!eqn_has_variables(eqn)) return false;
     char labels[6][EQN_MENU_NAME_MAX];
     int lengths[6];
@@ -403,7 +403,7 @@ ErrorCode plot_open_varmenu(int kind, int exit_kind) {
     if (kind == 5 && p.x.length == 0) return E_RESTRICTED_OPERATION;
     ErrorCode err;
     if (p.function->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(p.function);
+        const StringValue *s = val_string(p.function);
         err = menu_open_program_varmenu(val_get_string_chars(s), s->length, kind);
     } else {
         err = menu_open_equation_varmenu(p.function, kind);
@@ -472,7 +472,7 @@ static void print_function_variables() {
     ErrorCode err;
     CommandArg arg;
     if (p.function->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(p.function);
+        const StringValue *s = val_string(p.function);
         if (s->length == 0) err = E_NONEXISTENT;
         else if (s->length > PLOT_NAME_MAX) err = E_NAME_TOO_LONG;
         else {

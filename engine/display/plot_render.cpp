@@ -98,8 +98,8 @@ CalcReal plot_row_to_y(const PlotParams *p, int row) {
 }
 
 Value *plot_integral_unit(const PlotParams *p) {
-    const UnitValue *xu = p->x.unit != nullptr && p->x.unit->kind == VK_UNIT ? static_cast<const UnitValue *>(p->x.unit) : nullptr;
-    const UnitValue *yu = p->y.unit != nullptr && p->y.unit->kind == VK_UNIT ? static_cast<const UnitValue *>(p->y.unit) : nullptr;
+    const UnitValue *xu = p->x.unit != nullptr && p->x.unit->kind == VK_UNIT ? val_unit(p->x.unit) : nullptr;
+    const UnitValue *yu = p->y.unit != nullptr && p->y.unit->kind == VK_UNIT ? val_unit(p->y.unit) : nullptr;
     if (xu != nullptr && yu != nullptr) {
         std::string joined(xu->text, static_cast<size_t>(xu->length));
         joined += '*';
@@ -346,7 +346,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
     if (p->y.length != 0 && p->x.length == 0) return E_INVALID_DATA;
     if (p->function == nullptr) return E_NONEXISTENT;
     if (p->function->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(p->function);
+        const StringValue *s = val_string(p->function);
         if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
         if (s->length == 0) return E_LABEL_NOT_FOUND;
         ProgramPosition found;
@@ -380,7 +380,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
             return err;
         }
         if (p->function->kind != VK_EQUATION) {
-            const StringValue *s = static_cast<const StringValue *>(p->function);
+            const StringValue *s = val_string(p->function);
             solve_set_program(val_get_string_chars(s), s->length);
         }
     }
@@ -473,7 +473,7 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
     // holding it; a program through its global label.
     if (p->function->kind == VK_EQUATION)
         return solve_run_function(p->function, nullptr, 0, SOLVE_FOUR_LEVELS, RTN_MARKER_PLOT, &marker_failed);
-    const StringValue *s = static_cast<const StringValue *>(p->function);
+    const StringValue *s = val_string(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
     if (s->length == 0) return E_LABEL_NOT_FOUND;
     const ProgramPosition before = prog_pos;
@@ -612,8 +612,8 @@ static ErrorCode render(bool failed, bool stop) {
                 val_free(u);
                 return err;
             }
-            if (u->kind == VK_UNIT) static_cast<UnitValue *>(u)->x = v;
-            else static_cast<RealValue *>(u)->x = v;
+            if (u->kind == VK_UNIT) val_unit(u)->x = v;
+            else val_real(u)->x = v;
             to_push = u;
             break;
         }

@@ -339,7 +339,7 @@ bool function_usable(const PlotParams &p) {
 bool hand_function(const PlotParams &p, bool to_solver) {
     if (p.function->kind == VK_EQUATION)
         return (to_solver ? solve_set_equation(p.function) : integ_set_equation(p.function)) == E_NONE;
-    const StringValue *s = static_cast<const StringValue *>(p.function);
+    const StringValue *s = val_string(p.function);
     if (to_solver) solve_set_program(val_get_string_chars(s), s->length);
     else integ_set_program(val_get_string_chars(s), s->length);
     return true;

@@ -35,7 +35,7 @@ bool blocked_while_running() { return exec_program_running() && !flag_is_set(FLA
 
 bool has_elements(const Value *v) {
     if (v->kind == VK_REAL_MATRIX || v->kind == VK_COMPLEX_MATRIX) return true;
-    return v->kind == VK_LIST && static_cast<const ListValue *>(v)->count > 0;
+    return v->kind == VK_LIST && val_list(v)->count > 0;
 }
 
 // ---- the element print job ------------------------------------------------------------------
@@ -71,14 +71,14 @@ ErrorCode start_element_job(const Value *v, bool registers) {
 int element_count(const Value *v) {
     switch (v->kind) {
     case VK_REAL_MATRIX: {
-        const RealMatrixValue *m = static_cast<const RealMatrixValue *>(v);
+        const RealMatrixValue *m = val_real_matrix(v);
         return m->rows * m->columns;
     }
     case VK_COMPLEX_MATRIX: {
-        const ComplexMatrixValue *m = static_cast<const ComplexMatrixValue *>(v);
+        const ComplexMatrixValue *m = val_complex_matrix(v);
         return m->rows * m->columns;
     }
-    case VK_LIST: return static_cast<const ListValue *>(v)->count;
+    case VK_LIST: return val_list(v)->count;
     default: return 0;
     }
 }
@@ -125,23 +125,23 @@ ErrorCode print_elements_step(bool interrupted) {
     } else if (v->kind == VK_LIST) {
         disp_append_int(label, sizeof label, &n, k + 1);
     } else {
-        const int columns = v->kind == VK_REAL_MATRIX ? static_cast<RealMatrixValue *>(v)->columns
-                                                      : static_cast<ComplexMatrixValue *>(v)->columns;
+        const int columns = v->kind == VK_REAL_MATRIX ? val_real_matrix(v)->columns
+                                                      : val_complex_matrix(v)->columns;
         disp_append_int(label, sizeof label, &n, k / columns + 1);
         disp_append_char(label, sizeof label, &n, ':');
         disp_append_int(label, sizeof label, &n, k % columns + 1);
     }
     disp_append_char(label, sizeof label, &n, '=');
     if (v->kind == VK_REAL_MATRIX) {
-        print_real_cell(label, n, static_cast<RealMatrixValue *>(v), k);
+        print_real_cell(label, n, val_real_matrix(v), k);
     } else if (v->kind == VK_COMPLEX_MATRIX) {
         ComplexValue c;
-        disp_complex_cell(static_cast<ComplexMatrixValue *>(v), k, &c);
+        disp_complex_cell(val_complex_matrix(v), k, &c);
         char buf[PRINT_VALUE_WIDTH];
         const int length = disp_format_value(&c, buf, PRINT_VALUE_WIDTH, PRINT_VALUE_DIGITS);
         print_label_value(label, n, buf, length);
     } else {
-        print_label_and_value(label, n, static_cast<ListValue *>(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
+        print_label_and_value(label, n, val_list(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
     }
     print_job_index = k + 1;
     if (print_job_index < count) return E_INTERRUPTIBLE;
@@ -168,7 +168,7 @@ ErrorCode cmd_prx(CommandArg *arg) {
         print_value_with_tag(text, length, "***", 3);
         mem_free(heap);
     } else if (x->kind == VK_UNIT) {
-        const UnitValue *u = static_cast<const UnitValue *>(x);
+        const UnitValue *u = val_unit(x);
         RealValue number;
         number.kind = VK_REAL;
         number.x = u->x;

@@ -172,12 +172,12 @@ bool print_value_text(const Value *v, char *buf, PrintEquationForm form, const c
     int quoted_length = 0;
     char quote = 0;
     if (v->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(v);
+        const StringValue *s = val_string(v);
         quoted = val_get_string_chars(s);
         quoted_length = s->length;
         quote = '"';
     } else if (v->kind == VK_EQUATION && form != PRINT_EQN_FORMATTED) {
-        const EqnRecord *e = static_cast<const EquationValue *>(v)->eqn;
+        const EqnRecord *e = val_equation(v)->eqn;
         quoted = e->text;
         quoted_length = e->text_length;
         quote = form == PRINT_EQN_OWN_QUOTES && e->compat_mode ? '`' : '\'';

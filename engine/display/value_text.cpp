@@ -134,12 +134,12 @@ bool disp_append_quoted_value(char *buf, int size, int *pos, const Value *v) {
     int length;
     char quote;
     if (v->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(v);
+        const StringValue *s = val_string(v);
         text = val_get_string_chars(s);
         length = s->length;
         quote = '"';
     } else if (v->kind == VK_EQUATION) {
-        const EqnRecord *e = static_cast<const EquationValue *>(v)->eqn;
+        const EqnRecord *e = val_equation(v)->eqn;
         text = e->text;
         length = e->text_length;
         quote = e->compat_mode ? '`' : '\'';
@@ -170,18 +170,17 @@ int disp_format_value(const Value *v, char *buf, int width, int most_digits) {
     int pos = 0;
     switch (v->kind) {
     case VK_REAL:
-        return format_number(static_cast<const RealValue *>(v)->x, buf, width, 1, f, most_digits);
+        return format_number(val_real(v)->x, buf, width, 1, f, most_digits);
     case VK_COMPLEX:
-        return format_complex(static_cast<const ComplexValue *>(v), buf, width, f, most_digits);
+        return format_complex(val_complex(v), buf, width, f, most_digits);
     case VK_REAL_MATRIX:
     case VK_COMPLEX_MATRIX: {
-        // Both matrix records start with rows and columns.
-        const RealMatrixValue *m = static_cast<const RealMatrixValue *>(v);
+        const bool real = v->kind == VK_REAL_MATRIX;
         append_text(buf, width, &pos, "[ ");
-        disp_append_int(buf, width, &pos, m->rows);
+        disp_append_int(buf, width, &pos, real ? val_real_matrix(v)->rows : val_complex_matrix(v)->rows);
         disp_append_char(buf, width, &pos, 'x');
-        disp_append_int(buf, width, &pos, m->columns);
-        append_text(buf, width, &pos, v->kind == VK_REAL_MATRIX ? " Matrix ]" : " Cpx Matrix ]");
+        disp_append_int(buf, width, &pos, real ? val_real_matrix(v)->columns : val_complex_matrix(v)->columns);
+        append_text(buf, width, &pos, real ? " Matrix ]" : " Cpx Matrix ]");
         return pos;
     }
     case VK_STRING:
@@ -190,18 +189,18 @@ int disp_format_value(const Value *v, char *buf, int width, int most_digits) {
         return pos;
     case VK_LIST:
         append_text(buf, width, &pos, "{ ");
-        disp_append_int(buf, width, &pos, static_cast<const ListValue *>(v)->count);
+        disp_append_int(buf, width, &pos, val_list(v)->count);
         append_text(buf, width, &pos, "-Elem List }");
         return pos;
     case VK_UNIT: {
-        const UnitValue *u = static_cast<const UnitValue *>(v);
+        const UnitValue *u = val_unit(v);
         append_number(buf, width, &pos, u->x, 0, f, most_digits);
         disp_append_char(buf, width, &pos, '_');
         disp_append_bytes(buf, width, &pos, u->text, u->length);
         return pos;
     }
     case VK_DIR_REF: {
-        int id = static_cast<const DirRefValue *>(v)->dir;
+        int id = val_dir_ref(v)->dir;
         append_text(buf, width, &pos, "Dir[");
         disp_append_int(buf, width, &pos, id);
         append_text(buf, width, &pos, "] ");
@@ -209,7 +208,7 @@ int disp_format_value(const Value *v, char *buf, int width, int most_digits) {
         return pos;
     }
     case VK_PROGRAM_REF: {
-        const ProgramRefValue *p = static_cast<const ProgramRefValue *>(v);
+        const ProgramRefValue *p = val_program_ref(v);
         append_text(buf, width, &pos, "Pgm[");
         disp_append_int(buf, width, &pos, p->dir);
         disp_append_char(buf, width, &pos, ':');
@@ -219,7 +218,7 @@ int disp_format_value(const Value *v, char *buf, int width, int most_digits) {
         return pos;
     }
     case VK_VAR_REF: {
-        const VarRefValue *r = static_cast<const VarRefValue *>(v);
+        const VarRefValue *r = val_var_ref(v);
         append_text(buf, width, &pos, "Var[");
         disp_append_int(buf, width, &pos, r->dir);
         append_text(buf, width, &pos, ":\"");

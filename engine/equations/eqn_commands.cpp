@@ -39,7 +39,7 @@ ErrorCode truth_unary(bool truth) {
     return E_NONE;
 }
 
-bool nonzero(const Value *v) { return !real_iszero(static_cast<const RealValue *>(v)->x); }
+bool nonzero(const Value *v) { return !real_iszero(val_real(v)->x); }
 
 // The common end of EVAL, EVALN and the equation step's call form: a frame
 // for the caller when a program runs (result 0), else a fresh run (29) that
@@ -258,7 +258,7 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
     } else if (above->kind != VK_STRING) {
         return E_INVALID_TYPE;
     }
-    const StringValue *ns = static_cast<const StringValue *>(name);
+    const StringValue *ns = val_string(name);
     Value *var = var_find(val_get_string_chars(ns), ns->length, nullptr);
     if (var == nullptr) return E_NONEXISTENT;
     Value *x = level(0);
@@ -275,32 +275,32 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
         return E_INVALID_TYPE;
     }
     int32_t column;
-    if (!val_real_to_index(static_cast<RealValue *>(index)->x, &column)) return E_DIMENSION_ERROR;
+    if (!val_real_to_index(val_real(index)->x, &column)) return E_DIMENSION_ERROR;
     // 64 bits: user indexes up to 2^31 - 1 must not wrap into the body
     int64_t element = column;
     if (two) {
         int32_t row;
-        if (!val_real_to_index(static_cast<RealValue *>(above)->x, &row)) return E_DIMENSION_ERROR;
+        if (!val_real_to_index(val_real(above)->x, &row)) return E_DIMENSION_ERROR;
         if (var->kind == VK_LIST) return E_DIMENSION_ERROR;
-        const int32_t columns = var->kind == VK_REAL_MATRIX ? static_cast<RealMatrixValue *>(var)->columns
-                                                            : static_cast<ComplexMatrixValue *>(var)->columns;
+        const int32_t columns = var->kind == VK_REAL_MATRIX ? val_real_matrix(var)->columns
+                                                            : val_complex_matrix(var)->columns;
         if (column >= columns) return E_DIMENSION_ERROR;
         element = static_cast<int64_t>(row) * columns + column;
     }
     int64_t size = 0;
     if (var->kind == VK_REAL_MATRIX) {
-        const RealMatrixValue *m = static_cast<RealMatrixValue *>(var);
+        const RealMatrixValue *m = val_real_matrix(var);
         size = static_cast<int64_t>(m->rows) * m->columns;
     } else if (var->kind == VK_COMPLEX_MATRIX) {
-        const ComplexMatrixValue *m = static_cast<ComplexMatrixValue *>(var);
+        const ComplexMatrixValue *m = val_complex_matrix(var);
         size = static_cast<int64_t>(m->rows) * m->columns;
     } else {
-        size = static_cast<ListValue *>(var)->count;
+        size = val_list(var)->count;
     }
 
     if (get) {
         if (element >= size) return E_DIMENSION_ERROR;
-        Value *v = var->kind == VK_LIST ? val_duplicate(static_cast<ListValue *>(var)->body->items[element])
+        Value *v = var->kind == VK_LIST ? val_duplicate(val_list(var)->body->items[element])
                                         : val_matrix_element(var, static_cast<int>(element));
         if (v == nullptr) return E_INSUFFICIENT_MEMORY;
         return two ? stack_ternary_result(v) : stack_binary_result(v);
@@ -328,7 +328,7 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
     if (var->kind != VK_LIST) {
         if (!mat_store_cell(var, cell, x)) return fail();
     } else {
-        ListValue *l = static_cast<ListValue *>(var);
+        ListValue *l = val_list(var);
         Value *copy = val_duplicate(x);
         if (copy == nullptr) return fail();
         if (element < size) {

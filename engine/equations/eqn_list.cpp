@@ -851,7 +851,7 @@ ErrorCode eqn_open_list(int context) {
     }
     Value *v = var_find(EQNS, EQNS_LEN, nullptr);
     if (v != nullptr && v->kind == VK_REAL_MATRIX) {
-        RealMatrixValue *m = static_cast<RealMatrixValue *>(v);
+        RealMatrixValue *m = val_real_matrix(v);
         const int n = m->rows * m->columns;
         ListValue *l = val_new_list(n);
         bool ok = l != nullptr;
@@ -1127,11 +1127,11 @@ void eqn_delete_variables() {
 
 void eqn_entry_text(const Value *v, const char **text, int *length) {
     if (v != nullptr && v->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(v);
+        const StringValue *s = val_string(v);
         *text = val_get_string_chars(s);
         *length = s->length;
     } else if (v != nullptr && v->kind == VK_EQUATION) {
-        const EqnRecord *r = static_cast<const EquationValue *>(v)->eqn;
+        const EqnRecord *r = val_equation(v)->eqn;
         *text = r->text;
         *length = r->text_length;
     } else {
@@ -1234,9 +1234,9 @@ int numeric_current() {
     case CMD_SIZE: {
         Value *r = var_find("REGS", 4, nullptr);
         if (r != nullptr && r->kind == VK_REAL_MATRIX)
-            return static_cast<RealMatrixValue *>(r)->rows * static_cast<RealMatrixValue *>(r)->columns;
+            return val_real_matrix(r)->rows * val_real_matrix(r)->columns;
         if (r != nullptr && r->kind == VK_COMPLEX_MATRIX)
-            return static_cast<ComplexMatrixValue *>(r)->rows * static_cast<ComplexMatrixValue *>(r)->columns;
+            return val_complex_matrix(r)->rows * val_complex_matrix(r)->columns;
         return 0;
     }
     case CMD_WSIZE: return base_word_size;

@@ -61,7 +61,7 @@ ErrorCode evaluate_at() {
         ListValue *l = val_as_list(G.active_integrand);
         Value *const *items = l->body->items;
         StringValue *name = l->count >= 4 && items[0] != nullptr && items[0]->kind == VK_STRING
-                                ? static_cast<StringValue *>(items[0]) : nullptr;
+                                ? val_string(items[0]) : nullptr;
         if (name == nullptr) return resume(E_INVALID_TYPE);
         solve_restore_stack_depth(G.start_depth);
         // The list's body is the integrator's own (see integ_start): its
@@ -227,7 +227,7 @@ ErrorCode integ_start(int marker, const char *name, int length, Value *list) {
             val_free(list);
             return acc->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         }
-        G.acc = static_cast<const RealValue *>(acc)->x;
+        G.acc = val_real(acc)->x;
         if (real_lt(G.acc, num(0))) G.acc = num(0);
     }
     if (list != nullptr && list->kind == VK_LIST && !val_unshare(list)) {

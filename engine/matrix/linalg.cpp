@@ -97,15 +97,15 @@ template <> ComplexMatrixValue *new_matrix<ComplexMatrixValue>(int rows, int col
 }
 
 int rows_of(const Value *v) {
-    return v->kind == VK_REAL_MATRIX ? static_cast<const RealMatrixValue *>(v)->rows
-                                     : static_cast<const ComplexMatrixValue *>(v)->rows;
+    return v->kind == VK_REAL_MATRIX ? val_real_matrix(v)->rows
+                                     : val_complex_matrix(v)->rows;
 }
 int columns_of(const Value *v) {
-    return v->kind == VK_REAL_MATRIX ? static_cast<const RealMatrixValue *>(v)->columns
-                                     : static_cast<const ComplexMatrixValue *>(v)->columns;
+    return v->kind == VK_REAL_MATRIX ? val_real_matrix(v)->columns
+                                     : val_complex_matrix(v)->columns;
 }
 bool has_text(const Value *v) {
-    return v->kind == VK_REAL_MATRIX && val_matrix_has_strings(static_cast<const RealMatrixValue *>(v));
+    return v->kind == VK_REAL_MATRIX && val_matrix_has_strings(val_real_matrix(v));
 }
 
 // Jobs allocated and not yet freed (at most one chain runs at a time).
@@ -550,13 +550,13 @@ ErrorCode divide_after_lu(ErrorCode e) {
         return done(e, nullptr);
     }
     if (chain.work->kind == VK_COMPLEX_MATRIX)
-        return lu_start_backsub_complex(static_cast<ComplexMatrixValue *>(chain.work), chain.pivots,
-                                        static_cast<ComplexMatrixValue *>(chain.result), divide_finish);
+        return lu_start_backsub_complex(val_complex_matrix(chain.work), chain.pivots,
+                                        val_complex_matrix(chain.result), divide_finish);
     if (chain.result->kind == VK_COMPLEX_MATRIX)
-        return lu_start_backsub_real_complex(static_cast<RealMatrixValue *>(chain.work), chain.pivots,
-                                             static_cast<ComplexMatrixValue *>(chain.result), divide_finish);
-    return lu_start_backsub_real(static_cast<RealMatrixValue *>(chain.work), chain.pivots,
-                                 static_cast<RealMatrixValue *>(chain.result), divide_finish);
+        return lu_start_backsub_real_complex(val_real_matrix(chain.work), chain.pivots,
+                                             val_complex_matrix(chain.result), divide_finish);
+    return lu_start_backsub_real(val_real_matrix(chain.work), chain.pivots,
+                                 val_real_matrix(chain.result), divide_finish);
 }
 ErrorCode divide_after_lu_real(ErrorCode e, RealMatrixValue *, int *, const CalcReal &) {
     return divide_after_lu(e);
@@ -583,14 +583,14 @@ ErrorCode invert_after_lu(ErrorCode e) {
     }
     const int n = rows_of(chain.result);
     if (chain.work->kind == VK_COMPLEX_MATRIX) {
-        auto *r = static_cast<ComplexMatrixValue *>(chain.result);
+        auto *r = val_complex_matrix(chain.result);
         for (int i = 0; i < n; i++) put(r, at(i, i, n), one_of<Cx>());
-        return lu_start_backsub_complex(static_cast<ComplexMatrixValue *>(chain.work), chain.pivots, r,
+        return lu_start_backsub_complex(val_complex_matrix(chain.work), chain.pivots, r,
                                         invert_finish);
     }
-    auto *r = static_cast<RealMatrixValue *>(chain.result);
+    auto *r = val_real_matrix(chain.result);
     for (int i = 0; i < n; i++) put(r, at(i, i, n), one_of<CalcReal>());
-    return lu_start_backsub_real(static_cast<RealMatrixValue *>(chain.work), chain.pivots, r, invert_finish);
+    return lu_start_backsub_real(val_real_matrix(chain.work), chain.pivots, r, invert_finish);
 }
 ErrorCode invert_after_lu_real(ErrorCode e, RealMatrixValue *, int *, const CalcReal &) {
     return invert_after_lu(e);
@@ -716,9 +716,9 @@ ErrorCode mat_divide(const Value *b, const Value *a, MatDoneFn done) {
     }
     chain.done = done;
     if (a_complex)
-        return lu_start<Cx>(static_cast<ComplexMatrixValue *>(chain.work), chain.pivots,
+        return lu_start<Cx>(val_complex_matrix(chain.work), chain.pivots,
                             divide_after_lu_complex, mat_singular_is_error);
-    return lu_start<CalcReal>(static_cast<RealMatrixValue *>(chain.work), chain.pivots, divide_after_lu_real,
+    return lu_start<CalcReal>(val_real_matrix(chain.work), chain.pivots, divide_after_lu_real,
                               mat_singular_is_error);
 }
 
@@ -733,9 +733,9 @@ ErrorCode mat_invert(const Value *m, MatDoneFn done) {
     }
     chain.done = done;
     if (m->kind == VK_COMPLEX_MATRIX)
-        return lu_start<Cx>(static_cast<ComplexMatrixValue *>(chain.work), chain.pivots,
+        return lu_start<Cx>(val_complex_matrix(chain.work), chain.pivots,
                             invert_after_lu_complex, mat_singular_is_error);
-    return lu_start<CalcReal>(static_cast<RealMatrixValue *>(chain.work), chain.pivots, invert_after_lu_real,
+    return lu_start<CalcReal>(val_real_matrix(chain.work), chain.pivots, invert_after_lu_real,
                               mat_singular_is_error);
 }
 
@@ -746,9 +746,9 @@ ErrorCode mat_determinant(const Value *m, MatDoneFn done) {
     if (ErrorCode e = prepare_square(m)) return e;
     chain.done = done;
     if (m->kind == VK_COMPLEX_MATRIX)
-        return lu_start<Cx>(static_cast<ComplexMatrixValue *>(chain.work), chain.pivots, det_finish_complex,
+        return lu_start<Cx>(val_complex_matrix(chain.work), chain.pivots, det_finish_complex,
                             true);
-    return lu_start<CalcReal>(static_cast<RealMatrixValue *>(chain.work), chain.pivots, det_finish_real, true);
+    return lu_start<CalcReal>(val_real_matrix(chain.work), chain.pivots, det_finish_real, true);
 }
 
 bool mat_job_active() { return live_jobs > 0 || chain.work != nullptr || chain.result != nullptr; }

@@ -50,16 +50,16 @@ int64_t cell_count(const Value *v) {
 }
 
 bool has_text(const Value *v) {
-    return v->kind == VK_REAL_MATRIX && val_matrix_has_strings(static_cast<const RealMatrixValue *>(v));
+    return v->kind == VK_REAL_MATRIX && val_matrix_has_strings(val_real_matrix(v));
 }
 
 // Element i of a real or complex matrix as two parts.
 void element(const Value *v, int64_t i, CalcReal *re, CalcReal *im) {
     if (v->kind == VK_REAL_MATRIX) {
-        *re = static_cast<const RealMatrixValue *>(v)->body->cells[i].number;
+        *re = val_real_matrix(v)->body->cells[i].number;
         *im = zero();
     } else {
-        const CalcReal *c = static_cast<const ComplexMatrixValue *>(v)->body->cells;
+        const CalcReal *c = val_complex_matrix(v)->body->cells;
         *re = c[2 * i];
         *im = c[2 * i + 1];
     }
@@ -201,11 +201,11 @@ ErrorCode mat_frobenius_norm(const Value *v, CalcReal *out) {
     int64_t count, stride;
     if (v->kind == VK_REAL_MATRIX) {
         // a real cell is one CalcReal wide
-        parts = &static_cast<const RealMatrixValue *>(v)->body->cells[0].number;
+        parts = &val_real_matrix(v)->body->cells[0].number;
         count = n;
         stride = static_cast<int64_t>(sizeof(MatrixCell) / sizeof(CalcReal));
     } else {
-        parts = static_cast<const ComplexMatrixValue *>(v)->body->cells;
+        parts = val_complex_matrix(v)->body->cells;
         count = 2 * n;
         stride = 1;
     }
@@ -314,10 +314,10 @@ ErrorCode cmd_rsum(CommandArg *) {
             return E_OUT_OF_RANGE;
         }
         if (complex) {
-            static_cast<ComplexMatrixValue *>(r)->body->cells[2 * i] = sr;
-            static_cast<ComplexMatrixValue *>(r)->body->cells[2 * i + 1] = si;
+            val_complex_matrix(r)->body->cells[2 * i] = sr;
+            val_complex_matrix(r)->body->cells[2 * i + 1] = si;
         } else {
-            static_cast<RealMatrixValue *>(r)->body->cells[i].number = sr;
+            val_real_matrix(r)->body->cells[i].number = sr;
         }
     }
     stack_unary_result(r);

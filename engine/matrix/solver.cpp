@@ -55,7 +55,7 @@ ErrorCode evaluate_at(SolvePoint point, SolverStateCode next);
 bool read_function_value(Value *x, CalcReal *f) {
     if (x == nullptr) return false;
     if (x->kind == VK_REAL) {
-        *f = static_cast<RealValue *>(x)->x;
+        *f = val_real(x)->x;
         return true;
     }
     const UnitValue *u = val_as_unit(x);
@@ -528,7 +528,7 @@ ErrorCode start_direct(Value *isolated, bool cached, const Value *g1, const Valu
     // 2. At the isolated equation's first line.
     S.state = SOLVE_STATE_DIRECT;
     solve_restore_stack_depth(S.start_depth);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, static_cast<EquationValue *>(isolated)->eqn->slot, -1};
+    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, val_equation(isolated)->eqn->slot, -1};
     // 3. The guesses kept.
     keep_guess("X1", g1);
     keep_guess("X2", g2);
@@ -568,7 +568,7 @@ ErrorCode direct_ending(bool failed) {
         if (unit_convert(current, stack_items[stack_top], &converted) == E_NONE) {
             Value *v = val_duplicate(current);
             if (v == nullptr) return E_INSUFFICIENT_MEMORY;
-            static_cast<UnitValue *>(v)->x = converted;
+            val_unit(v)->x = converted;
             val_free(stack_items[stack_top]);
             stack_items[stack_top] = v;
         }
@@ -649,7 +649,7 @@ ErrorCode solve_run_function(const Value *equation, const char *label, int lengt
     solve_restore_stack_depth(depth);
     if (equation != nullptr && equation->kind == VK_EQUATION) {
         const ProgramPosition before = prog_pos;
-        prog_pos = ProgramPosition{DIR_EQUATIONS_ID, static_cast<const EquationValue *>(equation)->eqn->slot, -1};
+        prog_pos = ProgramPosition{DIR_EQUATIONS_ID, val_equation(equation)->eqn->slot, -1};
         ErrorCode err = rtn_push(0, marker, 0);
         if (err == E_NONE) {
             err = var_store_ref_local(equation);

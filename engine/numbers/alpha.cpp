@@ -70,9 +70,9 @@ bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length) 
 
 int alpha_find(const char *text, int length, const Value *needle, int start) {
     if (needle->kind == VK_REAL)
-        return alpha_find_char(text, length, static_cast<const RealValue *>(needle)->x, start);
+        return alpha_find_char(text, length, val_real(needle)->x, start);
     if (needle->kind == VK_STRING) {
-        const StringValue *s = static_cast<const StringValue *>(needle);
+        const StringValue *s = val_string(needle);
         return alpha_find_text(text, length, val_get_string_chars(s), s->length, start);
     }
     return -1;

@@ -189,11 +189,11 @@ static bool is_numeric(const Value *v) {
 
 static void matrix_size(const Value *v, int *rows, int *columns) {
     if (v->kind == VK_REAL_MATRIX) {
-        *rows = static_cast<const RealMatrixValue *>(v)->rows;
-        *columns = static_cast<const RealMatrixValue *>(v)->columns;
+        *rows = val_real_matrix(v)->rows;
+        *columns = val_real_matrix(v)->columns;
     } else {
-        *rows = static_cast<const ComplexMatrixValue *>(v)->rows;
-        *columns = static_cast<const ComplexMatrixValue *>(v)->columns;
+        *rows = val_complex_matrix(v)->rows;
+        *columns = val_complex_matrix(v)->columns;
     }
 }
 
@@ -201,14 +201,14 @@ static void matrix_size(const Value *v, int *rows, int *columns) {
 // The imaginary part of a real element is left as it was.
 static void read_element(const Value *v, long i, CalcReal *re, CalcReal *im) {
     switch (v->kind) {
-        case VK_REAL: *re = static_cast<const RealValue *>(v)->x; break;
+        case VK_REAL: *re = val_real(v)->x; break;
         case VK_COMPLEX:
-            *re = static_cast<const ComplexValue *>(v)->re;
-            *im = static_cast<const ComplexValue *>(v)->im;
+            *re = val_complex(v)->re;
+            *im = val_complex(v)->im;
             break;
-        case VK_REAL_MATRIX: *re = static_cast<const RealMatrixValue *>(v)->body->cells[i].number; break;
+        case VK_REAL_MATRIX: *re = val_real_matrix(v)->body->cells[i].number; break;
         default: {
-            const CalcReal *c = static_cast<const ComplexMatrixValue *>(v)->body->cells;
+            const CalcReal *c = val_complex_matrix(v)->body->cells;
             *re = c[2 * i];
             *im = c[2 * i + 1];
         }
@@ -217,7 +217,7 @@ static void read_element(const Value *v, long i, CalcReal *re, CalcReal *im) {
 
 static bool has_text_cells(const Value *v) {
     return v->kind == VK_REAL_MATRIX &&
-           val_matrix_has_strings(static_cast<const RealMatrixValue *>(v));
+           val_matrix_has_strings(val_real_matrix(v));
 }
 
 // An empty value of the given shape: a matrix of rows x columns, else a
@@ -234,14 +234,14 @@ static Value *new_shaped(bool matrix, bool complex, int rows, int columns) {
 
 static void write_element(Value *v, long i, const CalcReal &re, const CalcReal &im) {
     switch (v->kind) {
-        case VK_REAL: static_cast<RealValue *>(v)->x = re; break;
+        case VK_REAL: val_real(v)->x = re; break;
         case VK_COMPLEX:
-            static_cast<ComplexValue *>(v)->re = re;
-            static_cast<ComplexValue *>(v)->im = im;
+            val_complex(v)->re = re;
+            val_complex(v)->im = im;
             break;
-        case VK_REAL_MATRIX: static_cast<RealMatrixValue *>(v)->body->cells[i].number = re; break;
+        case VK_REAL_MATRIX: val_real_matrix(v)->body->cells[i].number = re; break;
         default: {
-            CalcReal *c = static_cast<ComplexMatrixValue *>(v)->body->cells;
+            CalcReal *c = val_complex_matrix(v)->body->cells;
             c[2 * i] = re;
             c[2 * i + 1] = im;
         }
@@ -254,7 +254,7 @@ ErrorCode arith_map_unary(const Value *v, Value **result, ArithRealFn f, ArithCo
     *result = nullptr;
     if (v->kind == VK_UNIT) {
         if (!units_allowed || f == nullptr) return E_INTERNAL_ERROR;
-        const UnitValue *u = static_cast<const UnitValue *>(v);
+        const UnitValue *u = val_unit(v);
         CalcReal out;
         if (ErrorCode e = f(u->x, &out)) return e;
         *result = val_new_unit(out, u->text, u->length);

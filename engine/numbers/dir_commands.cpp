@@ -209,13 +209,13 @@ ErrorCode cmd_reffind(CommandArg *) {
     if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
     Value *x = stack_items[stack_top];
     if (x->kind == VK_DIR_REF) {
-        Directory *d = dir_by_id(static_cast<DirRefValue *>(x)->dir);
+        Directory *d = dir_by_id(val_dir_ref(x)->dir);
         if (d == nullptr) return E_INVALID_DATA;
         dir_set_current(d);
         return E_NONE;
     }
     if (x->kind == VK_PROGRAM_REF) {
-        const ProgramRefValue *r = static_cast<ProgramRefValue *>(x);
+        const ProgramRefValue *r = val_program_ref(x);
         Directory *d = dir_by_id(r->dir);
         if (d == nullptr || r->program < 0 || r->program >= d->program_count) return E_INVALID_DATA;
         dir_set_current(d);
@@ -226,7 +226,7 @@ ErrorCode cmd_reffind(CommandArg *) {
         return E_NONE;
     }
     if (x->kind == VK_VAR_REF) {
-        const VarRefValue *r = static_cast<VarRefValue *>(x);
+        const VarRefValue *r = val_var_ref(x);
         Directory *d = dir_by_id(r->dir);
         if (d == nullptr) return E_INVALID_DATA;
         const int i = find_variable(d, r->name, r->length);
@@ -406,7 +406,7 @@ ErrorCode collect_refs(RefWork &w) {
     Directory *cur = dir_current;
     Value *x = stack_items[stack_top];
     if (x->kind == VK_LIST) {
-        ListValue *list = static_cast<ListValue *>(x);
+        ListValue *list = val_list(x);
         w.ref_count = list->count;
         if (!alloc_array(&w.refs, w.ref_count)) return E_INSUFFICIENT_MEMORY;
         for (int i = 0; i < list->count; i++) w.refs[i] = list->body->items[i];
@@ -444,9 +444,9 @@ ErrorCode collect_refs(RefWork &w) {
     for (int i = 0; i < w.ref_count; i++) {
         ErrorCode err;
         const Value *r = w.refs[i];
-        if (r->kind == VK_DIR_REF) err = collect_dir(w, static_cast<const DirRefValue *>(r));
-        else if (r->kind == VK_PROGRAM_REF) err = collect_program(w, static_cast<const ProgramRefValue *>(r));
-        else err = collect_var(w, static_cast<const VarRefValue *>(r));
+        if (r->kind == VK_DIR_REF) err = collect_dir(w, val_dir_ref(r));
+        else if (r->kind == VK_PROGRAM_REF) err = collect_program(w, val_program_ref(r));
+        else err = collect_var(w, val_var_ref(r));
         if (err != E_NONE) return err;
     }
     // The current directory's own subdirectories stay behind the collected ones.
@@ -729,9 +729,9 @@ int variable_kind_text(char *out, const Value *v) {
     case VK_REAL_MATRIX:
     case VK_COMPLEX_MATRIX: {
         const bool real = v->kind == VK_REAL_MATRIX;
-        const int rows = real ? static_cast<const RealMatrixValue *>(v)->rows : static_cast<const ComplexMatrixValue *>(v)->rows;
-        const int cols = real ? static_cast<const RealMatrixValue *>(v)->columns
-                              : static_cast<const ComplexMatrixValue *>(v)->columns;
+        const int rows = real ? val_real_matrix(v)->rows : val_complex_matrix(v)->rows;
+        const int cols = real ? val_real_matrix(v)->columns
+                              : val_complex_matrix(v)->columns;
         n = append_text(out, real ? "Real(" : "Cpx(");
         n += append_int(out + n, rows);
         out[n++] = 1;   // the multiplication sign
@@ -742,7 +742,7 @@ int variable_kind_text(char *out, const Value *v) {
     case VK_STRING: return append_text(out, "Str");
     case VK_LIST:
         n = append_text(out, "List(");
-        n += append_int(out + n, static_cast<const ListValue *>(v)->count);
+        n += append_int(out + n, val_list(v)->count);
         out[n++] = ')';
         return n;
     case VK_EQUATION: return append_text(out, "Eqn");

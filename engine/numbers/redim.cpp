@@ -179,11 +179,11 @@ static ErrorCode redim_list(ListValue *l, int count) {
 
 ErrorCode val_redimension(Value *v, int rows, int columns) {
     switch (v->kind) {
-        case VK_REAL_MATRIX: return redim_real(static_cast<RealMatrixValue *>(v), rows, columns);
-        case VK_COMPLEX_MATRIX: return redim_complex(static_cast<ComplexMatrixValue *>(v), rows, columns);
+        case VK_REAL_MATRIX: return redim_real(val_real_matrix(v), rows, columns);
+        case VK_COMPLEX_MATRIX: return redim_complex(val_complex_matrix(v), rows, columns);
         case VK_LIST:
             if (columns != 1) return E_DIMENSION_ERROR;
-            return redim_list(static_cast<ListValue *>(v), rows);
+            return redim_list(val_list(v), rows);
         default: return E_INVALID_TYPE;
     }
 }

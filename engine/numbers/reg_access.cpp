@@ -141,7 +141,7 @@ static ErrorCode complex_cell_op(char op, const Value *x, CalcReal *re, CalcReal
         default: return E_INTERNAL_ERROR;
         }
     } else {
-        const ComplexValue *c = static_cast<const ComplexValue *>(x);
+        const ComplexValue *c = val_complex(x);
         switch (op) {
         case STO_OP_ADD: e = arith_add_c_c(c->re, c->im, *re, *im, &out_re, &out_im); break;
         case STO_OP_SUB: e = arith_sub_c_c(c->re, c->im, *re, *im, &out_re, &out_im); break;
@@ -187,11 +187,11 @@ static ErrorCode store_register(int32_t n, char op, const Value *x) {
         CalcReal *re = &c->body->cells[2 * n], *im = re + 1;
         if (op != STO_OP_NONE) return complex_cell_op(op, x, re, im);
         if (x->kind == VK_REAL) {
-            *re = static_cast<const RealValue *>(x)->x;
+            *re = val_real(x)->x;
             *im = real_from_int(0);
         } else {
-            *re = static_cast<const ComplexValue *>(x)->re;
-            *im = static_cast<const ComplexValue *>(x)->im;
+            *re = val_complex(x)->re;
+            *im = val_complex(x)->im;
         }
         return E_NONE;
     }

@@ -30,8 +30,8 @@ struct UnitOperand {
 bool operand_of(const Value *v, UnitOperand *out) {
     if (!val_number_of(v, &out->number)) return false;
     const bool unit = v->kind == VK_UNIT;
-    out->text = unit ? static_cast<const UnitValue *>(v)->text : "";
-    out->length = unit ? static_cast<const UnitValue *>(v)->length : 0;
+    out->text = unit ? val_unit(v)->text : "";
+    out->length = unit ? val_unit(v)->length : 0;
     return true;
 }
 

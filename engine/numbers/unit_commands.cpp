@@ -93,7 +93,7 @@ ErrorCode cmd_to_unit(CommandArg *) {
     Value *x = stack_x();
     Value *y = stack_y();
     if (y->kind != VK_REAL) return E_INVALID_TYPE;
-    const CalcReal n = static_cast<RealValue *>(y)->x;
+    const CalcReal n = val_real(y)->x;
     if (const UnitValue *u = val_as_unit(x)) return binary_result(val_new_unit(n, u->text, u->length));
     if (const StringValue *s = val_as_string(x))
         return binary_result(val_new_unit(n, val_get_string_chars(s), s->length));

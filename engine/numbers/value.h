@@ -8,6 +8,7 @@
 //
 // Map of this header:
 //   kinds and records
+//   typed access
 //   shared bodies and matrix cells
 //   constructors
 //   release, duplication, copy-on-write, pools
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 
+#include "core/debug_assert.h"
 #include "core/errors.h"
 #include "numbers/real.h"
 
@@ -95,6 +97,32 @@ struct VarRefValue : Value {
     uint8_t length;  // 1 to 7
     char name[7];
 };
+
+// ---- typed access --------------------------------------------------------------
+// The record of a value whose kind the caller has already tested.  None stays
+// none, as with a plain cast; a value of any other kind is a fault in the
+// caller, stopped by the check in the sanitizer build and free in the others.
+#define VAL_ACCESS(fn, Type, k)                                                    \
+    inline Type *fn(Value *v) {                                                    \
+        VORNAK_DEBUG_ASSERT(v == nullptr || v->kind == (k));                       \
+        return static_cast<Type *>(v);                                             \
+    }                                                                              \
+    inline const Type *fn(const Value *v) {                                        \
+        VORNAK_DEBUG_ASSERT(v == nullptr || v->kind == (k));                       \
+        return static_cast<const Type *>(v);                                       \
+    }
+VAL_ACCESS(val_real, RealValue, VK_REAL)
+VAL_ACCESS(val_complex, ComplexValue, VK_COMPLEX)
+VAL_ACCESS(val_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
+VAL_ACCESS(val_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
+VAL_ACCESS(val_string, StringValue, VK_STRING)
+VAL_ACCESS(val_list, ListValue, VK_LIST)
+VAL_ACCESS(val_equation, EquationValue, VK_EQUATION)
+VAL_ACCESS(val_unit, UnitValue, VK_UNIT)
+VAL_ACCESS(val_dir_ref, DirRefValue, VK_DIR_REF)
+VAL_ACCESS(val_program_ref, ProgramRefValue, VK_PROGRAM_REF)
+VAL_ACCESS(val_var_ref, VarRefValue, VK_VAR_REF)
+#undef VAL_ACCESS
 
 // ---- shared bodies and matrix cells --------------------------------------------
 enum CellKind : uint8_t {

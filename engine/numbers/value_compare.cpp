@@ -71,35 +71,35 @@ bool val_equal(const Value *a, const Value *b) {
     if (a->kind != b->kind) return false;
     switch (a->kind) {
     case VK_COMPLEX: {
-        const ComplexValue *ca = static_cast<const ComplexValue *>(a);
-        const ComplexValue *cb = static_cast<const ComplexValue *>(b);
+        const ComplexValue *ca = val_complex(a);
+        const ComplexValue *cb = val_complex(b);
         return real_eq(ca->re, cb->re) && real_eq(ca->im, cb->im);
     }
     case VK_REAL_MATRIX:
-        return real_matrices_equal(static_cast<const RealMatrixValue *>(a),
-                                   static_cast<const RealMatrixValue *>(b));
+        return real_matrices_equal(val_real_matrix(a),
+                                   val_real_matrix(b));
     case VK_COMPLEX_MATRIX:
-        return complex_matrices_equal(static_cast<const ComplexMatrixValue *>(a),
-                                      static_cast<const ComplexMatrixValue *>(b));
+        return complex_matrices_equal(val_complex_matrix(a),
+                                      val_complex_matrix(b));
     case VK_STRING: {
-        const StringValue *sa = static_cast<const StringValue *>(a);
-        const StringValue *sb = static_cast<const StringValue *>(b);
+        const StringValue *sa = val_string(a);
+        const StringValue *sb = val_string(b);
         return alpha_text_equal(val_get_string_chars(sa), sa->length, val_get_string_chars(sb), sb->length);
     }
     case VK_LIST:
-        return lists_equal(static_cast<const ListValue *>(a), static_cast<const ListValue *>(b));
+        return lists_equal(val_list(a), val_list(b));
     case VK_EQUATION:
-        return equations_equal(static_cast<const EquationValue *>(a), static_cast<const EquationValue *>(b));
+        return equations_equal(val_equation(a), val_equation(b));
     case VK_DIR_REF:
-        return static_cast<const DirRefValue *>(a)->dir == static_cast<const DirRefValue *>(b)->dir;
+        return val_dir_ref(a)->dir == val_dir_ref(b)->dir;
     case VK_PROGRAM_REF: {
-        const ProgramRefValue *pa = static_cast<const ProgramRefValue *>(a);
-        const ProgramRefValue *pb = static_cast<const ProgramRefValue *>(b);
+        const ProgramRefValue *pa = val_program_ref(a);
+        const ProgramRefValue *pb = val_program_ref(b);
         return pa->dir == pb->dir && pa->program == pb->program;
     }
     case VK_VAR_REF: {
-        const VarRefValue *va = static_cast<const VarRefValue *>(a);
-        const VarRefValue *vb = static_cast<const VarRefValue *>(b);
+        const VarRefValue *va = val_var_ref(a);
+        const VarRefValue *vb = val_var_ref(b);
         return va->dir == vb->dir && alpha_text_equal(va->name, va->length, vb->name, vb->length);
     }
     default:

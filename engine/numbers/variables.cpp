@@ -159,7 +159,7 @@ DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current
     for (int k = 0; path != nullptr && k < path->count; k++) {
         Value *item = path->body->items[k];
         if (item == nullptr || item->kind != VK_DIR_REF) continue;
-        const Directory *d = dir_by_id(static_cast<DirRefValue *>(item)->dir);
+        const Directory *d = dir_by_id(val_dir_ref(item)->dir);
         if (d == nullptr) continue;
         int i = find_in_dir(d, name, length);
         if (i >= 0) return DirSlot{d->id, i};
@@ -511,7 +511,7 @@ bool var_any_in_category(int category) {
     for (int k = 0; path != nullptr && k < path->count; k++) {
         Value *item = path->body->items[k];
         if (item == nullptr || item->kind != VK_DIR_REF) continue;
-        const Directory *d = dir_by_id(static_cast<DirRefValue *>(item)->dir);
+        const Directory *d = dir_by_id(val_dir_ref(item)->dir);
         if (d != nullptr && dir_has_category(d, category)) return true;
     }
     return false;

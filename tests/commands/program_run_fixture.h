@@ -77,7 +77,7 @@ protected:
         return r ? r->x : REAL_NAN_TOO_LARGE;
     }
     static std::string text_of(const Value *v) {
-        const StringValue *s = v && v->kind == VK_STRING ? static_cast<const StringValue *>(v) : nullptr;
+        const StringValue *s = v && v->kind == VK_STRING ? val_string(v) : nullptr;
         return s ? std::string(val_get_string_chars(s), static_cast<size_t>(s->length)) : std::string("<not a string>");
     }
     static double lastx() {

@@ -98,7 +98,7 @@ inline std::string describe(const Value *v) {
     case VK_REAL: return real_text(val_as_real(w)->x);
     case VK_COMPLEX: return "c" + real_text(val_as_complex(w)->re) + ":" + real_text(val_as_complex(w)->im);
     case VK_STRING: {
-        StringValue *s = static_cast<StringValue *>(w);
+        StringValue *s = val_string(w);
         return "'" + std::string(val_get_string_chars(s), static_cast<size_t>(s->length)) + "'";
     }
     case VK_REAL_MATRIX: {

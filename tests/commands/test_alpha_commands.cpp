@@ -237,7 +237,7 @@ TEST_F(AlphaCommands, Xtoa) {
     EXPECT_EQ(alpha(), "ABCD");
 
     // a 1 x 3 matrix of 72, the text EL and 76
-    RealMatrixValue *m = static_cast<RealMatrixValue *>(rmat(1, 3, {72, 0, 76}));
+    RealMatrixValue *m = val_real_matrix(rmat(1, 3, {72, 0, 76}));
     ASSERT_TRUE(val_matrix_set_text(m, 1, "EL", 2));
     set_alpha("");
     set_stack({m});
@@ -246,8 +246,8 @@ TEST_F(AlphaCommands, Xtoa) {
     // number cells of 256 and more give code 255; only the last 44 are read
     set_alpha("");
     set_stack({rmat(1, 50, {})});
-    static_cast<RealMatrixValue *>(level(0))->body->cells[49].number = R(1000);
-    static_cast<RealMatrixValue *>(level(0))->body->cells[48].number = R(-66);
+    val_real_matrix(level(0))->body->cells[49].number = R(1000);
+    val_real_matrix(level(0))->body->cells[48].number = R(-66);
     ASSERT_EQ(run(CMD_XTOA), E_NONE);
     EXPECT_EQ(alpha(), std::string(42, '\0') + "B\377");
 }

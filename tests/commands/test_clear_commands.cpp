@@ -181,7 +181,7 @@ TEST_F(ClearCommands, VariableMenuStoreKeepsTheUnitAndShowsTheValue) {
     store("E", val_new_real(real_from_int(2)));
     stack_push(val_new_real(real_from_int(8)));
     EXPECT_EQ(run_command(CMD_SOLVER_STO, arg_name("E")), E_NONE);
-    const RealValue *guess = static_cast<const RealValue *>(solve_remembered_value("E", 1));
+    const RealValue *guess = val_real(solve_remembered_value("E", 1));
     ASSERT_NE(guess, nullptr);
     EXPECT_EQ(real_to_double(guess->x), 2);
     store("F", val_new_string("S", 1));
@@ -207,7 +207,7 @@ TEST(SolverMemory, TenNamesTheOldestDroppedFirst) {
     RealValue *again = val_new_real(real_from_int(99));
     solve_remember_value("C", 1, again);   // replaced, and now the newest
     val_free(again);
-    EXPECT_EQ(real_to_double(static_cast<const RealValue *>(solve_remembered_value("C", 1))->x), 99);
+    EXPECT_EQ(real_to_double(val_real(solve_remembered_value("C", 1))->x), 99);
     RealValue *more = val_new_real(real_from_int(0));
     solve_remember_value("M", 1, more);
     val_free(more);

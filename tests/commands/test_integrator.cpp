@@ -208,7 +208,7 @@ TEST_F(Integrator, Units) {
                 ASSERT_EQ(v->kind, VK_REAL) << "level " << level;
             } else {
                 ASSERT_EQ(v->kind, VK_UNIT) << "level " << level;
-                const UnitValue *u = static_cast<const UnitValue *>(v);
+                const UnitValue *u = val_unit(v);
                 EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), unit);
             }
         }

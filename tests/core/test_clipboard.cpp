@@ -247,20 +247,20 @@ TEST_F(ClipTest, PasteSingleValues) {
                 break;
             case W_COMPLEX: {
                 ASSERT_EQ(v->kind, VK_COMPLEX);
-                auto *z = static_cast<ComplexValue *>(v);
+                auto *z = val_complex(v);
                 EXPECT_TRUE(real_eq(z->re, number(c.re)));
                 EXPECT_TRUE(real_eq(z->im, number(c.im)));
                 break;
             }
             case W_STRING: {
                 ASSERT_EQ(v->kind, VK_STRING);
-                auto *s = static_cast<StringValue *>(v);
+                auto *s = val_string(v);
                 EXPECT_EQ(std::string(val_get_string_chars(s), s->length), c.re);
                 break;
             }
             default: {
                 ASSERT_EQ(v->kind, VK_UNIT);
-                auto *u = static_cast<UnitValue *>(v);
+                auto *u = val_unit(v);
                 EXPECT_TRUE(real_eq(u->x, number(c.re)));
                 EXPECT_EQ(std::string(u->text, u->length), c.im);
             }
@@ -318,7 +318,7 @@ TEST_F(ClipTest, PasteTables) {
     Value *v = paste("1\t2\n3");
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->kind, VK_REAL_MATRIX);
-    auto *m = static_cast<RealMatrixValue *>(v);
+    auto *m = val_real_matrix(v);
     ASSERT_EQ(m->rows, 2);
     ASSERT_EQ(m->columns, 2);
     const int want[] = {1, 2, 3, 0};
@@ -339,7 +339,7 @@ TEST_F(ClipTest, PasteTables) {
     v = paste("x\t1\n1+i\t");
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->kind, VK_COMPLEX_MATRIX);
-    auto *c = static_cast<ComplexMatrixValue *>(v);
+    auto *c = val_complex_matrix(v);
     const int cells[] = {0, 0, 1, 0, 1, 1, 0, 0};
     for (int i = 0; i < 8; i++) EXPECT_TRUE(real_eq(c->body->cells[i], R(cells[i]))) << i;
     val_free(v);
@@ -390,22 +390,22 @@ bool same_real(const CalcReal &a, const CalcReal &b) { return real_eq(a, b) || (
 bool same(const Value *a, const Value *b) {
     if (a->kind != b->kind) return false;
     switch (a->kind) {
-        case VK_REAL: return same_real(static_cast<const RealValue *>(a)->x, static_cast<const RealValue *>(b)->x);
+        case VK_REAL: return same_real(val_real(a)->x, val_real(b)->x);
         case VK_COMPLEX: {
-            auto *x = static_cast<const ComplexValue *>(a), *y = static_cast<const ComplexValue *>(b);
+            auto *x = val_complex(a), *y = val_complex(b);
             return same_real(x->re, y->re) && same_real(x->im, y->im);
         }
         case VK_STRING: {
-            auto *x = static_cast<const StringValue *>(a), *y = static_cast<const StringValue *>(b);
+            auto *x = val_string(a), *y = val_string(b);
             return x->length == y->length &&
                    std::memcmp(val_get_string_chars(x), val_get_string_chars(y), x->length) == 0;
         }
         case VK_UNIT: {
-            auto *x = static_cast<const UnitValue *>(a), *y = static_cast<const UnitValue *>(b);
+            auto *x = val_unit(a), *y = val_unit(b);
             return same_real(x->x, y->x) && x->length == y->length && std::memcmp(x->text, y->text, x->length) == 0;
         }
         case VK_REAL_MATRIX: {
-            auto *x = static_cast<const RealMatrixValue *>(a), *y = static_cast<const RealMatrixValue *>(b);
+            auto *x = val_real_matrix(a), *y = val_real_matrix(b);
             if (x->rows != y->rows || x->columns != y->columns) return false;
             for (int i = 0; i < x->rows * x->columns; i++) {
                 if (x->body->kinds[i] != y->body->kinds[i]) return false;
@@ -422,14 +422,14 @@ bool same(const Value *a, const Value *b) {
             return true;
         }
         case VK_COMPLEX_MATRIX: {
-            auto *x = static_cast<const ComplexMatrixValue *>(a), *y = static_cast<const ComplexMatrixValue *>(b);
+            auto *x = val_complex_matrix(a), *y = val_complex_matrix(b);
             if (x->rows != y->rows || x->columns != y->columns) return false;
             for (int i = 0; i < 2 * x->rows * x->columns; i++)
                 if (!same_real(x->body->cells[i], y->body->cells[i])) return false;
             return true;
         }
         case VK_LIST: {
-            auto *x = static_cast<const ListValue *>(a), *y = static_cast<const ListValue *>(b);
+            auto *x = val_list(a), *y = val_list(b);
             if (x->count != y->count) return false;
             for (int i = 0; i < x->count; i++)
                 if (!same(x->body->items[i], y->body->items[i])) return false;

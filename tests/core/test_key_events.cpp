@@ -231,7 +231,7 @@ TEST_F(KeyEventTest, ATypedUnitMakesAUnitValue) {
     drv_keys("ENTER");
     EXPECT_EQ(number_entry, 0);
     ASSERT_EQ(stack_items[stack_top]->kind, VK_UNIT);
-    const UnitValue *u = static_cast<const UnitValue *>(stack_items[stack_top]);
+    const UnitValue *u = val_unit(stack_items[stack_top]);
     EXPECT_DOUBLE_EQ(real_to_double(u->x), 5);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
     EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], -1) << "the character menu is gone";

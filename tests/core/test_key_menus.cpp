@@ -99,7 +99,7 @@ TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
     push_real(2);
     drv_keys("F2");
     ASSERT_EQ(stack_items[stack_top]->kind, VK_UNIT);
-    UnitValue *u = static_cast<UnitValue *>(stack_items[stack_top]);
+    UnitValue *u = val_unit(stack_items[stack_top]);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
     EXPECT_EQ(real_to_double(u->x), 2);
 
@@ -119,13 +119,13 @@ TEST_F(KeyMenuTest, UnitsApplyToXPlainReciprocalAndMultiplied) {
     push_real(2);
     key_apply_unit("m", 1, false);
     key_apply_unit("s", 1, true);
-    UnitValue *u = static_cast<UnitValue *>(stack_items[stack_top]);
+    UnitValue *u = val_unit(stack_items[stack_top]);
     ASSERT_EQ(u->kind, VK_UNIT);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m/s");
     stack_items[stack_top] = val_new_real(real_from_int(3));
     val_free(u);
     key_apply_unit("s", 1, true);
-    u = static_cast<UnitValue *>(stack_items[stack_top]);
+    u = val_unit(stack_items[stack_top]);
     ASSERT_EQ(u->kind, VK_UNIT);
     EXPECT_EQ(real_to_double(u->x), 3);
     EXPECT_NE(std::string(u->text, static_cast<size_t>(u->length)).find('s'), std::string::npos);

@@ -53,10 +53,10 @@ void append_value(std::string *out, const Value *v) {
         return;
     }
     *out += std::to_string(v->kind) + ":";
-    if (const RealValue *r = v->kind == VK_REAL ? static_cast<const RealValue *>(v) : nullptr) {
+    if (const RealValue *r = v->kind == VK_REAL ? val_real(v) : nullptr) {
         *out += std::to_string(real_to_double(r->x));
     } else if (v->kind == VK_REAL_MATRIX) {
-        const RealMatrixValue *m = static_cast<const RealMatrixValue *>(v);
+        const RealMatrixValue *m = val_real_matrix(v);
         for (int i = 0; i < m->rows * m->columns; i++)
             *out += (m->body->kinds[i] == CK_NUMBER ? std::to_string(real_to_double(m->body->cells[i].number))
                                                       : std::string("t")) + ",";

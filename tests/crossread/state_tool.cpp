@@ -162,9 +162,9 @@ std::string value_text(Value *v) {
         UnitValue *u = val_as_unit(v);
         return "unit " + number(u->x) + " " + bytes_text(u->text, u->length);
     }
-    case VK_DIR_REF: return "dirref " + std::to_string(static_cast<DirRefValue *>(v)->dir);
+    case VK_DIR_REF: return "dirref " + std::to_string(val_dir_ref(v)->dir);
     case VK_PROGRAM_REF: {
-        ProgramRefValue *p = static_cast<ProgramRefValue *>(v);
+        ProgramRefValue *p = val_program_ref(v);
         return "progref " + std::to_string(p->dir) + " " + std::to_string(p->program);
     }
     case VK_VAR_REF: {

@@ -263,7 +263,7 @@ TEST_F(EqnCallRun, VariablesRecalledStoredAndBound) {
     EXPECT_EQ(x(), 15.0);
     const ListValue *m = val_as_list(var_find("M", 1, nullptr));
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(real_to_double(static_cast<RealValue *>(m->body->items[1])->x), 15.0);
+    EXPECT_EQ(real_to_double(val_real(m->body->items[1])->x), 15.0);
 }
 
 // Flow 0 is the first row; #T reads the count column, or counts 1 when the

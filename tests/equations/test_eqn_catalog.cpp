@@ -131,7 +131,7 @@ TEST_F(EqnCatalog, CopiesOfEqnsKeepTheirContents) {
     EXPECT_EQ(entries(), (Rows{"B", "A"}));
     const char *t;
     int n;
-    eqn_entry_text(static_cast<ListValue *>(copy)->body->items[0], &t, &n);
+    eqn_entry_text(val_list(copy)->body->items[0], &t, &n);
     EXPECT_EQ(std::string(t, n), "A");
     val_free(copy);
 }

@@ -19,7 +19,7 @@ protected:
         Value *v = solved(eq, name);
         std::string s = "none";
         if (v != nullptr) {
-            s = eqn_joined(eqn_listing(static_cast<EquationValue *>(v)->eqn->slot));
+            s = eqn_joined(eqn_listing(val_equation(v)->eqn->slot));
             if (s.rfind("FSTART; ", 0) == 0) s = s.substr(8);
             if (s.size() >= 5 && s.compare(s.size() - 5, 5, "; END") == 0) s.resize(s.size() - 5);
         }
@@ -147,7 +147,7 @@ TEST_F(EqnIsolate, SourceTreeUnchanged) {
 
 TEST_F(EqnIsolate, TheIsolatedRecord) {
     EquationValue *eq = make("A=B+C");
-    EquationValue *v = static_cast<EquationValue *>(solved(eq, "B"));
+    EquationValue *v = val_equation(solved(eq, "B"));
     ASSERT_NE(v, nullptr);
     const EqnRecord *r = v->eqn;
     EXPECT_TRUE(r->isolated);
@@ -163,7 +163,7 @@ TEST_F(EqnIsolate, TheIsolatedRecord) {
 
     // B = the expression: the text stays, so errors point into it
     eq = make("B=A*2");
-    v = static_cast<EquationValue *>(solved(eq, "B"));
+    v = val_equation(solved(eq, "B"));
     ASSERT_NE(v, nullptr);
     r = v->eqn;
     EXPECT_TRUE(r->isolated);
@@ -182,7 +182,7 @@ TEST_F(EqnIsolate, TheIsolatedRecord) {
 
     // the source's mode goes over ("A*2" is one name there)
     eq = make("B=A*2", true);
-    v = static_cast<EquationValue *>(solved(eq, "B"));
+    v = val_equation(solved(eq, "B"));
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->eqn->compat_mode);
     EXPECT_EQ(eqn_joined(eqn_listing(v->eqn->slot)), "FSTART; RCL \"A*2\"; END");
@@ -195,7 +195,7 @@ TEST_F(EqnIsolate, TheIsolatedRecord) {
 TEST_F(EqnIsolate, TheSourceTextGivesTheSource) {
     EquationValue *eq = make("B=A*2");
     const int source_slot = eq->eqn->slot;
-    EquationValue *v = static_cast<EquationValue *>(solved(eq, "B"));
+    EquationValue *v = val_equation(solved(eq, "B"));
     ASSERT_NE(v, nullptr);
     EquationValue *again = make("B=A*2");
     ASSERT_NE(again, nullptr);
@@ -209,7 +209,7 @@ TEST_F(EqnIsolate, TheSourceTextGivesTheSource) {
     EXPECT_FALSE(fresh->eqn->isolated);
     EXPECT_EQ(eqn_joined(eqn_listing(fresh->eqn->slot)), "FSTART; RCL \"B\"; RCL \"A\"; 2; *; -; END");
     // and an empty text is no equation, not the text-less isolated form
-    EquationValue *w = static_cast<EquationValue *>(solved(fresh, "A"));
+    EquationValue *w = val_equation(solved(fresh, "A"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(make(""), nullptr);
     val_free(w);
@@ -247,7 +247,7 @@ TEST_F(EqnIsolate, OutOfMemoryLeavesNothing) {
                 continue;
             }
             // a line map that could not be made only costs the text
-            std::string s = eqn_joined(eqn_listing(static_cast<EquationValue *>(v)->eqn->slot));
+            std::string s = eqn_joined(eqn_listing(val_equation(v)->eqn->slot));
             EXPECT_EQ(s, "FSTART; " + expected + "; END") << c.text << " failing at " << n;
             val_free(v);
             EXPECT_EQ(mem_live_blocks(), live) << c.text << " failing at " << n;

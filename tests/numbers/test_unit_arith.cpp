@@ -97,10 +97,10 @@ TEST_F(UnitArith, OverflowReportsOrClamps) {
     Value *x = uv("1 m"), *y = uv(big_km), *result = nullptr;
     ASSERT_EQ(unit_add(x, y, &result), E_NONE);
     ASSERT_EQ(result->kind, VK_UNIT);
-    EXPECT_TRUE(real_eq(static_cast<UnitValue *>(result)->x, REAL_POS_HUGE));
+    EXPECT_TRUE(real_eq(val_unit(result)->x, REAL_POS_HUGE));
     val_free(result);
     ASSERT_EQ(unit_multiply(y, y, &result), E_NONE);
-    EXPECT_TRUE(real_eq(static_cast<UnitValue *>(result)->x, REAL_POS_HUGE));
+    EXPECT_TRUE(real_eq(val_unit(result)->x, REAL_POS_HUGE));
     EXPECT_EQ(show(result).substr(show(result).find(' ')), " km^2");
     val_free(result);
     val_free(x);

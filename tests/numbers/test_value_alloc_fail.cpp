@@ -18,14 +18,14 @@ std::string describe(const Value *v) {
         s += ',';
     };
     switch (v->kind) {
-        case VK_REAL: add_real(static_cast<const RealValue *>(v)->x); break;
+        case VK_REAL: add_real(val_real(v)->x); break;
         case VK_STRING: {
-            auto *t = static_cast<const StringValue *>(v);
+            auto *t = val_string(v);
             s.append(val_get_string_chars(t), t->length);
             break;
         }
         case VK_REAL_MATRIX: {
-            auto *m = static_cast<const RealMatrixValue *>(v);
+            auto *m = val_real_matrix(v);
             for (int i = 0; i < m->rows * m->columns; i++) {
                 if (m->body->kinds[i] == CK_NUMBER) {
                     add_real(m->body->cells[i].number);
@@ -39,12 +39,12 @@ std::string describe(const Value *v) {
             break;
         }
         case VK_COMPLEX_MATRIX: {
-            auto *m = static_cast<const ComplexMatrixValue *>(v);
+            auto *m = val_complex_matrix(v);
             for (int i = 0; i < 2 * m->rows * m->columns; i++) add_real(m->body->cells[i]);
             break;
         }
         case VK_LIST: {
-            auto *l = static_cast<const ListValue *>(v);
+            auto *l = val_list(v);
             for (int i = 0; i < l->count; i++) s += describe(l->body->items[i]) + ",";
             break;
         }
@@ -55,9 +55,9 @@ std::string describe(const Value *v) {
 
 const void *body_of(const Value *v) {
     switch (v->kind) {
-        case VK_REAL_MATRIX: return static_cast<const RealMatrixValue *>(v)->body;
-        case VK_COMPLEX_MATRIX: return static_cast<const ComplexMatrixValue *>(v)->body;
-        case VK_LIST: return static_cast<const ListValue *>(v)->body;
+        case VK_REAL_MATRIX: return val_real_matrix(v)->body;
+        case VK_COMPLEX_MATRIX: return val_complex_matrix(v)->body;
+        case VK_LIST: return val_list(v)->body;
         default: return nullptr;
     }
 }
@@ -193,7 +193,7 @@ TEST_F(AllocFailTest, UnshareLeavesTheValueUnchanged) {
 
 TEST_F(AllocFailTest, CellTextLeavesTheCellUnchanged) {
     auto set_long = [](Value *v) {
-        return val_matrix_set_text(static_cast<RealMatrixValue *>(v), 2, "a third text, quite long", 24);
+        return val_matrix_set_text(val_real_matrix(v), 2, "a third text, quite long", 24);
     };
     each_failure_in_place(mixed_matrix, set_long, true);
 }

@@ -22,11 +22,11 @@ inline std::string show(const Value *v) {
     if (v == nullptr) return "<none>";
     char buf[64];
     if (v->kind == VK_REAL) {
-        std::snprintf(buf, sizeof buf, "%.15g", real_to_double(static_cast<const RealValue *>(v)->x));
+        std::snprintf(buf, sizeof buf, "%.15g", real_to_double(val_real(v)->x));
         return buf;
     }
     if (v->kind != VK_UNIT) return "<kind " + std::to_string(v->kind) + ">";
-    const UnitValue *u = static_cast<const UnitValue *>(v);
+    const UnitValue *u = val_unit(v);
     std::snprintf(buf, sizeof buf, "%.15g ", real_to_double(u->x));
     std::string s = buf;
     for (int i = 0; i < u->length; i++) s += u->text[i] == 30 ? '^' : u->text[i];
