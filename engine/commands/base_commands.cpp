@@ -326,7 +326,7 @@ ErrorCode open_base_menu(int id) {
     ErrorCode e = menu_set_level(MENU_LEVEL_APP, id, false);
     if (e != E_NONE) return e;
     menu_set_exit_kind(MENU_EXIT_BASE);
-    base_keys_active = true;
+    keys_set_base_keys_active(true);
     return E_NONE;
 }
 
@@ -358,7 +358,7 @@ ErrorCode cmd_a_f(CommandArg *) {
 ErrorCode base_menu_exit(int next_id, bool exit_all) {
     menu_levels[MENU_LEVEL_APP] = next_id;
     if (exit_all || next_id < MENUID_BASE || next_id > MENUID_BASE_LOGIC) {
-        base_keys_active = false;
+        keys_set_base_keys_active(false);
         base_set_mode(10, false);
     } else {
         menu_set_exit_kind(MENU_EXIT_BASE);   // still among the BASE menus

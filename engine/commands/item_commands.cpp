@@ -246,7 +246,7 @@ ErrorCode cmd_ident(CommandArg *) {
 // and resumes the program; with kind 3 EXIT does so with an empty name.
 static ErrorCode arm_choice(ErrorCode opened) {
     if (opened != E_NONE) return opened;
-    var_menu_last_key = true;
+    keys_set_var_menu_last_key(true);
     varmenu_role = exec_program_running() ? 3 : 0;
     return E_NONE;
 }

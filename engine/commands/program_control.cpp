@@ -179,10 +179,7 @@ ErrorCode cmd_stop(CommandArg *) { return E_STOP; }
 
 ErrorCode cmd_pse(CommandArg *) {
     if (!exec_program_running()) return E_NONE;
-    int saved = pending_command;
-    pending_command = PENDING_NONE;
-    disp_redisplay(0);
-    pending_command = saved;
+    keys_without_pending([] { disp_redisplay(0); });
     pse_active = true;
     return E_NONE;
 }
@@ -436,10 +433,7 @@ ErrorCode cmd_input(CommandArg *arg) {
     cmd_cld(nullptr);
     e = stack_push(value);
     if (e != E_NONE) return e;
-    input_arg = direct;
-    std::memcpy(input_prompt_text, prompt, static_cast<size_t>(length));
-    input_prompt_len = length;
-    input_active = 1;
+    eng_input_begin(direct, prompt, length);
     return E_STOP;
 }
 

@@ -171,7 +171,7 @@ ErrorCode cmd_lasto(CommandArg *arg) { return store_alpha_local(arg, alpha_lengt
 // ---- keys, STRACE, SKIP, NOP, sensors -------------------------------------------------------------
 ErrorCode cmd_getkey1(CommandArg *) {
     getkey_waiting = true;
-    getkey1_mode = true;
+    keys_set_getkey1_mode(true);
     lift_disable_pending = flag_is_set(FLAG_LIFT_DISABLED);
     return E_NONE;
 }

@@ -162,7 +162,7 @@ ErrorCode cmd_sto_menu(CommandArg *arg) {
         return e;
     }
     val_free(replaced);
-    var_menu_last_key = true;
+    keys_set_var_menu_last_key(true);
     return E_NONE;
 }
 

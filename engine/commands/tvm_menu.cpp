@@ -122,7 +122,7 @@ const TvmSolve tvm_solves[5] = {
 
 ErrorCode tvm_solve(int k) {
     // Set even when the solve fails: the next press solves again.
-    var_menu_last_key = true;
+    keys_set_var_menu_last_key(true);
     const TvmSolve &s = tvm_solves[k];
     CalcReal in[6];
     if (ErrorCode e = fin_tvm_fetch_inputs(s.inputs, in)) return e;

@@ -1007,16 +1007,9 @@ void paste_into_alpha(const char *text) {
 // characters for XSTR, 7 for any other name.  False when nothing was taken
 // or the argument is not a name (the caller beeps).
 bool paste_into_argument(const char *text) {
-    if (!arg_entry_name_mode) return false;
-    const int room = (arg_entry_type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX) - arg_entry_length;
-    if (room <= 0) return false;
     char buf[ARG_ENTRY_LONG_TEXT_MAX];
-    int n = key_utf8_to_charset(buf, ARG_ENTRY_LONG_TEXT_MAX, text, -1);
-    if (n > room) n = room;
-    if (n <= 0) return false;
-    std::memcpy(arg_entry_text + arg_entry_length, buf, static_cast<size_t>(n));
-    arg_entry_length += n;
-    return true;
+    const int n = key_utf8_to_charset(buf, ARG_ENTRY_LONG_TEXT_MAX, text, -1);
+    return keys_arg_entry_append(buf, n);
 }
 
 void paste_stack_value(const char *text) {
@@ -1046,8 +1039,8 @@ void paste_stack_value(const char *text) {
         return;
     }
     // A number being typed ends as it stands: the next digit starts anew.
-    number_entry = 0;
-    var_menu_last_key = false;
+    keys_end_number_entry();
+    keys_set_var_menu_last_key(false);
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
     if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_DATA_INPUT] = 1;
     redraw_after_paste();
@@ -1063,7 +1056,7 @@ void clip_paste(const char *utf8) {
     }
     if (continuation != nullptr) eng_abort_interruptible();
     eng_set_running(false);
-    if (arg_entry_active) {
+    if (arg_entry().active) {
         if (!paste_into_argument(utf8)) {
             disp_beep_error();
             return;

@@ -6,10 +6,26 @@
 #include "display/disp_program.h"
 #include "display/menu_levels.h"
 
-int input_active = 0;
-char input_prompt_text[22];
-int input_prompt_len = 0;
-CommandArg input_arg;
+#include <cstring>
+
+#include "core/key_state_own.h"
+
+namespace eng_detail {
+InputPrompt input;
+}
+
+void eng_input_begin(const CommandArg &arg, const char *prompt, int length) {
+    eng_detail::input.arg = arg;
+    std::memcpy(eng_detail::input.text, prompt, static_cast<size_t>(length));
+    eng_detail::input.length = length;
+    eng_detail::input.active = 1;
+}
+
+void eng_input_clear() {
+    eng_detail::input.active = 0;
+    eng_detail::input.length = 0;
+    eng_detail::input.arg = CommandArg{};
+}
 
 bool eng_alpha_menu_active() {
     int id = menu_top_id();
@@ -22,16 +38,10 @@ void eng_set_running(bool running) {
     if (running == exec_running) return;
     exec_running = running;
     if (running) {
-        input_active = 0;
+        eng_detail::input.active = 0;
         disp_run_col = -2;   // the indicator starts in column 2 of a cleared row 0
         disp_move_prgm_row(1);
     }
     eng_update_annunciators({.run = running ? 1 : 0});
 }
 
-bool shift_state = false;
-
-void eng_set_shift(bool on) {
-    shift_state = on;
-    eng_update_annunciators({.shift = on ? 1 : 0});
-}

@@ -3,21 +3,32 @@
 
 #include "vornak_engine.h"
 
-extern int input_active;      // INPUT waits for its value (above 0)
-extern char input_prompt_text[22];  // INPUT's prompt while it waits
-extern int input_prompt_len;
+#include "core/command_arg.h"
+
+// The INPUT prompt while it waits for its value.
+constexpr int INPUT_PROMPT_CAPACITY = 22;
+struct InputPrompt {
+    int active = 0;                            // INPUT waits for its value (above 0)
+    char text[INPUT_PROMPT_CAPACITY] = {};     // its prompt, no NUL
+    int length = 0;                            // characters of text
+    CommandArg arg;                            // the variable INPUT waits for
+};
+// Written here only: INPUT opens it, starting a program or Clear All ends it.
+namespace eng_detail { extern InputPrompt input; }
+inline const InputPrompt &input_prompt() { return eng_detail::input; }
+// INPUT waits for arg with this prompt (length at most INPUT_PROMPT_CAPACITY).
+void eng_input_begin(const CommandArg &arg, const char *prompt, int length);
+void eng_input_clear();   // Clear All Memory
 // The next repaint redraws the whole display instead of showing the bitmap.
 extern bool redisplay_needed;
-struct CommandArg;
-extern CommandArg input_arg;  // the variable INPUT waits for (INPUT sets it)
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
 
 // Starts or stops the running program.  On a change the run annunciator
 // follows; starting abandons a waiting INPUT.
 void eng_set_running(bool running);
 
-extern bool shift_state;          // SHIFT was pressed for the next key
-void eng_set_shift(bool on);      // with the shift annunciator
+// Sets SHIFT for the next key (key_flags().shift) with the shift annunciator.
+void eng_set_shift(bool on);
 
 // A change of the annunciators: each 1 on, 0 off, or left unchanged.  A
 // caller names the ones it changes: eng_update_annunciators({.run = 1}).

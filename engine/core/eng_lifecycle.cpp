@@ -252,7 +252,7 @@ void eng_quit() {
 }
 
 static void send_all_annunciators() {
-    eng_send_all_annunciators(menu_more_rows, shift_state, 0, exec_program_running(),
+    eng_send_all_annunciators(menu_more_rows, key_flags().shift, 0, exec_program_running(),
                               flag_is_set(FLAG_GRAD) && !flag_is_set(FLAG_RAD),
                               flag_is_set(FLAG_GRAD) || flag_is_set(FLAG_RAD));
 }
@@ -282,7 +282,7 @@ bool eng_power_cycle() {
     key_trace_reset();
     eng_set_shift(false);
     flag_access_44(0);
-    pending_command = PENDING_NONE;
+    keys_cancel_pending();
     bool redraw = false;
     if (getkey_waiting) {
         RealValue *v = val_new_real(real_from_int(70));
@@ -299,19 +299,18 @@ bool eng_power_cycle() {
         // A prompt of the saved session is completed with what it holds
         // (with no command pending that ends it, in program mode at the
         // position it started from): the next keys are not its argument.
-        if (arg_entry_active) exec_finish_pending(false);
+        if (arg_entry().active) exec_finish_pending(false);
         // A text line or a number being typed in program mode ends here.
         if (flag_is_set(FLAG_PROGRAM_MODE)) {
-            if (alpha_entry_active) {
-                prog_pos.offset = pending_saved_offset;
-                disp_prgm_row = pending_saved_row;
-            } else if (number_entry != 0) {
+            if (key_flags().alpha_entry_active) {
+                prog_pos.offset = key_pending().saved_offset;
+                disp_prgm_row = key_pending().saved_row;
+            } else if (number_entry().mode != 0) {
                 key_store_typed_number();
             }
         }
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
-        alpha_entry_active = false;
-        number_entry = 0;
+        keys_end_entry_modes();
         menu_set(1, -1);
         if (prog_pos.offset == -1) prog_pos.offset = 0;
         eng_set_running(true);
@@ -324,7 +323,7 @@ bool eng_power_cycle() {
     return exec_program_running();
 }
 
-bool eng_menu_keys_active() { return confirm_clear_all || menu_top_id() >= 0; }
+bool eng_menu_keys_active() { return key_flags().confirm_clear_all || menu_top_id() >= 0; }
 // The front end types characters while an ALPHA menu is up and while the
 // equation editor waits for text (no prompt open).
 int eng_keyboard_mode() {

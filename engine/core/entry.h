@@ -9,11 +9,17 @@
 
 constexpr int ENTRY_BUFFER_SIZE = 100;
 
-// 0 no entry; 1 an entry in progress; 2 one that began outside program mode
-// with the dynamic stack on and flag 22 clear.
-extern uint8_t number_entry;
-extern char entry_buffer[ENTRY_BUFFER_SIZE];  // calculator characters, no NUL while edited
-extern int entry_length;
-extern int entry_unit_pos;      // the '_' that starts the unit part, -1 none
-extern CalcReal entry_value;    // the value typed in program mode
+struct NumberEntry {
+    // 0 no entry; 1 an entry in progress; 2 one that began outside program
+    // mode with the dynamic stack on and flag 22 clear.
+    uint8_t mode = 0;
+    char buffer[ENTRY_BUFFER_SIZE] = {};  // calculator characters, no NUL while edited
+    int length = 0;                       // characters in buffer
+    int unit_pos = -1;                    // the '_' that starts the unit part, -1 none
+    CalcReal value = real_from_int(0);    // the value typed in program mode
+};
+// Written by the keys module only (key_entry.cpp types it; the paste and
+// the power-on paths end it through the keys module's functions).
+namespace entry_detail { extern NumberEntry number; }
+inline const NumberEntry &number_entry() { return entry_detail::number; }
 extern bool auto_repeat_enabled;  // the front end's auto-repeat preference

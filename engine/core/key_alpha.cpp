@@ -12,6 +12,7 @@
 //   the key table of menus and commands
 //   key_alpha_keydown
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "vornak_keys.h"
 #include "core/command_numbers.h"
 
@@ -70,18 +71,18 @@ void show_text_line_refusal() {
 // character; a keypad character repeats as its key.
 void type_char(int c, bool first_test, bool shift, int key) {
     if (!program_mode()) {
-        if (!alpha_entry_active) {
+        if (!key_flags_own().alpha_entry_active) {
             // A new text replaces the old one.
             alpha_length = 0;
             flag_bytes[FLAG_ALPHA_DATA] = 1;
-            alpha_entry_active = true;
+            key_flags_own().alpha_entry_active = true;
         }
         alpha_append_char(static_cast<char>(c));
         if (alpha_length == ALPHA_SIZE) disp_beep_error();
     } else {
-        if (!alpha_entry_active && !key_prgm_text_begin()) return show_text_line_refusal();
-        if (first_test && prgm_text_length == 0 && (c & 0x80)) disp_beep_error();
-        else if (prgm_text_length < PRGM_TEXT_CAPACITY) prgm_text[prgm_text_length++] = static_cast<char>(c);
+        if (!key_flags_own().alpha_entry_active && !key_prgm_text_begin()) return show_text_line_refusal();
+        if (first_test && prgm_text_line_own().length == 0 && (c & 0x80)) disp_beep_error();
+        else if (prgm_text_line_own().length < PRGM_TEXT_CAPACITY) prgm_text_line_own().text[prgm_text_line_own().length++] = static_cast<char>(c);
     }
     if (auto_repeat_enabled) {
         if (first_test) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + (c & 0xFF));
@@ -115,10 +116,10 @@ void menu_key(bool shift, int key) {
 // A typing entry ends: the text line is stored, or ALPHA is printed when
 // tracing.
 void end_entry() {
-    if (!alpha_entry_active) return;
+    if (!key_flags_own().alpha_entry_active) return;
     if (program_mode()) key_prgm_text_end();
     else if (print_tracing()) print_alpha();
-    alpha_entry_active = false;
+    key_flags_own().alpha_entry_active = false;
 }
 
 // ---- program-line deletion ------------------------------------------------------------------------
@@ -151,14 +152,14 @@ void exit_key() {
     if (menu_levels[MENU_LEVEL_ALPHA] >= 0) return disp_redisplay();
     end_entry();
     print_trace_name("EXIT", 4);
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
 }
 
 void backspace_key(bool shift) {
     if (program_mode()) {
-        if (alpha_entry_active) {
-            if (prgm_text_length > 0) {
-                prgm_text_length--;
+        if (key_flags_own().alpha_entry_active) {
+            if (prgm_text_line_own().length > 0) {
+                prgm_text_line_own().length--;
                 if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
             } else {
                 key_prgm_text_end();
@@ -169,18 +170,18 @@ void backspace_key(bool shift) {
             if (id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST) menu_set(MENU_LEVEL_ALPHA, menu_def(id)->parent);
         }
         disp_redisplay();
-    } else if (alpha_entry_active && alpha_length > 0) {
+    } else if (key_flags_own().alpha_entry_active && alpha_length > 0) {
         alpha_length--;
         if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
         disp_redisplay();
     } else {
-        pending_command = CMD_CLA;
+        key_pending_own().command = CMD_CLA;
     }
 }
 
 void enter_key(bool shift) {
     if (program_mode()) {
-        if (alpha_entry_active) {
+        if (key_flags_own().alpha_entry_active) {
             key_prgm_text_end();
             menu_set(MENU_LEVEL_ALPHA, -1);
         } else if (shift) {
@@ -188,18 +189,18 @@ void enter_key(bool shift) {
             print_trace_name("ALPHA", 5);
         } else if (key_prgm_text_begin()) {
             // A line that starts with the append mark appends to ALPHA when run.
-            prgm_text[0] = 127;
-            prgm_text_length = 1;
+            prgm_text_line_own().text[0] = 127;
+            prgm_text_line_own().length = 1;
         } else {
             return show_text_line_refusal();
         }
-    } else if (shift || alpha_entry_active) {
-        if (alpha_entry_active && print_tracing()) print_alpha();
-        alpha_entry_active = false;
+    } else if (shift || key_flags_own().alpha_entry_active) {
+        if (key_flags_own().alpha_entry_active && print_tracing()) print_alpha();
+        key_flags_own().alpha_entry_active = false;
         menu_set(MENU_LEVEL_ALPHA, -1);
     } else {
         // The next characters append to the text already there.
-        alpha_entry_active = true;
+        key_flags_own().alpha_entry_active = true;
     }
     disp_redisplay();
 }
@@ -245,13 +246,13 @@ void table_key(const AlphaKey &k) {
     case AA_SHOW:
         // Shown over the entry, which goes on.
         alpha_show_register();
-        pending_command = PENDING_MSG_HELD;
+        key_pending_own().command = PENDING_MSG_HELD;
         host_request_timeout3(SHOW_MS);
         return;
     case AA_CUSTOM:
         if (!program_mode()) end_entry();
         menu_set(MENU_LEVEL_MAIN, -1);
-        if (program_mode()) pending_command = CMD_CUSTOM;
+        if (program_mode()) key_pending_own().command = CMD_CUSTOM;
         else key_invoke_command(CMD_CUSTOM);
         return;
     case AA_COMMAND:
@@ -280,7 +281,7 @@ void table_key(const AlphaKey &k) {
             print_trace_name(k.name, name_length(k.name));
             if (k.id == MENUID_BASE) {
                 menu_set_exit_kind(MENU_EXIT_BASE);
-                base_keys_active = true;
+                key_flags_own().base_keys_active = true;
             }
         }
         break;

@@ -12,6 +12,7 @@
 //   key_arg_entry_keydown
 //   exec_finish_pending
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "vornak_keys.h"
 #include "display/disp_show.h"
 #include "core/key_commands.h"
@@ -38,14 +39,21 @@
 #include "vornak_engine.h"
 
 // ---- state and small helpers ------------------------------------------------------------------
-int arg_entry_command = -1;
-int arg_entry_type = 0;
-bool arg_entry_ind = false;
-bool arg_entry_name_mode = false;
-int arg_entry_length = 0;
-int arg_entry_max_digits = 2;
-int arg_entry_number = 0;
-char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
+namespace keys_detail {
+ArgEntryState arg_entry;
+}
+
+bool keys_arg_entry_append(const char *chars, int length) {
+    ArgEntryState &a = arg_entry_own();
+    if (!a.name_mode) return false;
+    const int room = (a.type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX) - a.length;
+    if (room <= 0) return false;
+    const int n = length > room ? room : length;
+    if (n <= 0) return false;
+    std::memcpy(a.text + a.length, chars, static_cast<size_t>(n));
+    a.length += n;
+    return true;
+}
 
 int key_keypad_digit(int key) {
     switch (key) {
@@ -75,11 +83,11 @@ void key_view_variable_timed(const char *name, int length) {
     if (e != E_NONE) {
         disp_show_error(e);
         disp_flush();
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return;
     }
     disp_clear_messages();
-    pending_command = PENDING_MSG_HELD;
+    key_pending_own().command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
 }
 
@@ -110,59 +118,59 @@ int key_name_char(bool shift, int key) {
     }
 }
 
-int text_limit() { return arg_entry_type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX; }
+int text_limit() { return arg_entry_own().type == ARG_LONG_TEXT ? ARG_ENTRY_LONG_TEXT_MAX : ARG_ENTRY_NAME_MAX; }
 
 void choose_ind() {
-    arg_entry_ind = true;
-    arg_entry_name_mode = false;
-    arg_entry_max_digits = 2;
+    arg_entry_own().ind = true;
+    arg_entry_own().name_mode = false;
+    arg_entry_own().max_digits = 2;
     catalog_arg_indirect = true;
     catalog_open(CATSECT_REAL_ARG);
 }
 
 // ---- completion ------------------------------------------------------------------------------
 void cancel(int code) {
-    pending_command = code;
+    key_pending_own().command = code;
     exec_finish_pending(false);
 }
 
 void complete_number(bool show) {
-    pending_command = arg_entry_command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = arg_entry_ind ? AK_IND_NUMBER : AK_NUMBER;
-    pending_arg.payload.num = arg_entry_number;
-    pending_arg.length = static_cast<uint16_t>(arg_entry_max_digits);
+    key_pending_own().command = arg_entry_own().command;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = arg_entry_own().ind ? AK_IND_NUMBER : AK_NUMBER;
+    key_pending_own().arg.payload.num = arg_entry_own().number;
+    key_pending_own().arg.length = static_cast<uint16_t>(arg_entry_own().max_digits);
     exec_finish_pending(show);
 }
 
 void complete_stack(char letter) {
-    pending_command = arg_entry_command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = arg_entry_ind ? AK_IND_STACK : AK_STACK;
-    pending_arg.payload.letter = letter;
+    key_pending_own().command = arg_entry_own().command;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = arg_entry_own().ind ? AK_IND_STACK : AK_STACK;
+    key_pending_own().arg.payload.letter = letter;
     exec_finish_pending(true);
 }
 
 void set_name_arg(const char *text, int length) {
-    pending_command = arg_entry_command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = arg_entry_ind ? AK_IND_NAME : AK_NAME;
+    key_pending_own().command = arg_entry_own().command;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = arg_entry_own().ind ? AK_IND_NAME : AK_NAME;
     if (length > AK_NAME_CAPACITY) length = AK_NAME_CAPACITY;
-    std::memcpy(pending_arg.payload.text, text, static_cast<size_t>(length));
-    pending_arg.length = static_cast<uint16_t>(length);
+    std::memcpy(key_pending_own().arg.payload.text, text, static_cast<size_t>(length));
+    key_pending_own().arg.length = static_cast<uint16_t>(length);
 }
 
 bool is_local_label_char(char c) { return (c >= 'A' && c <= 'J') || (c >= 'a' && c <= 'e'); }
 
 // ENTER with a name typed (and a name picked from the catalogue).
 void complete_name(const char *text, int length, bool clear_row) {
-    int c = arg_entry_command;
-    if (!arg_entry_ind && length == 1 && is_local_label_char(text[0]) &&
+    int c = arg_entry_own().command;
+    if (!arg_entry_own().ind && length == 1 && is_local_label_char(text[0]) &&
         (c == CMD_GTO || c == CMD_XEQ || c == CMD_LBL || is_key_label_command(c))) {
-        pending_command = c;
-        pending_arg = CommandArg{};
-        pending_arg.kind = AK_LOCAL_LABEL;
-        pending_arg.payload.letter = text[0];
+        key_pending_own().command = c;
+        key_pending_own().arg = CommandArg{};
+        key_pending_own().arg.kind = AK_LOCAL_LABEL;
+        key_pending_own().arg.payload.letter = text[0];
         if (program_mode()) {
             flag_bytes[FLAG_PROGRAM_MODE] = 0;
             disp_redisplay(1);
@@ -173,36 +181,36 @@ void complete_name(const char *text, int length, bool clear_row) {
         exec_finish_pending(false);
         return;
     }
-    if (arg_entry_type == ARG_LONG_TEXT) {
-        // The text stays in arg_entry_text: exec_finish_pending copies it
+    if (arg_entry_own().type == ARG_LONG_TEXT) {
+        // The text stays in arg_entry().text: exec_finish_pending copies it
         // into the program, and key up runs the command before any edit.
-        pending_command = c;
-        pending_arg = CommandArg{};
-        pending_arg.kind = AK_LONG_TEXT;
-        pending_arg.payload.long_text = arg_entry_text;
-        pending_arg.length = static_cast<uint16_t>(length);
+        key_pending_own().command = c;
+        key_pending_own().arg = CommandArg{};
+        key_pending_own().arg.kind = AK_LONG_TEXT;
+        key_pending_own().arg.payload.long_text = arg_entry_own().text;
+        key_pending_own().arg.length = static_cast<uint16_t>(length);
         exec_finish_pending(true);
         return;
     }
     set_name_arg(text, length);
-    if (c == CMD_XEQ && !arg_entry_ind) key_xeq_by_name();
+    if (c == CMD_XEQ && !arg_entry_own().ind) key_xeq_by_name();
     else exec_finish_pending(true);
 }
 
 // *restart*: the prompt's first menu comes back.
 void restart() {
-    if (!(arg_entry_type == ARG_REAL_VAR && !arg_entry_ind)) arg_entry_name_mode = false;
-    int c = arg_entry_command;
+    if (!(arg_entry_own().type == ARG_REAL_VAR && !arg_entry_own().ind)) arg_entry_own().name_mode = false;
+    int c = arg_entry_own().command;
     int app = menu_levels[MENU_LEVEL_APP];
     auto app_or = [&](int section) {
         if (app == MENUID_VARMENU || app == MENUID_INTEG_PARAMS) menu_set(MENU_LEVEL_ARG, app);
         else if (app >= MENUID_TVM_APP1 && app <= MENUID_TVM_TABLE) menu_set(MENU_LEVEL_ARG, MENUID_TVM_PARAMS);
         else catalog_open(section);
     };
-    if (arg_entry_ind) catalog_open(CATSECT_REAL_ARG);
-    else if (arg_entry_type == ARG_REG_OR_VAR) app_or(CATSECT_VARS);
-    else if (arg_entry_type == ARG_LOOP_VAR) app_or(CATSECT_REAL_ARG);
-    else if (arg_entry_type == ARG_LABEL) catalog_open(CATSECT_PGM_ARG);
+    if (arg_entry_own().ind) catalog_open(CATSECT_REAL_ARG);
+    else if (arg_entry_own().type == ARG_REG_OR_VAR) app_or(CATSECT_VARS);
+    else if (arg_entry_own().type == ARG_LOOP_VAR) app_or(CATSECT_REAL_ARG);
+    else if (arg_entry_own().type == ARG_LABEL) catalog_open(CATSECT_PGM_ARG);
     else if (c == CMD_GTO_DOT) menu_set(MENU_LEVEL_ARG, MENUID_IND);
     else if (c == CMD_LBL) menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
     else menu_set(MENU_LEVEL_ARG, -1);
@@ -210,14 +218,14 @@ void restart() {
 }
 
 void restart_key_prompt() {
-    key_start_arg_entry(arg_entry_command < CMD_KEY1_XEQ ? CMD_KEYG : CMD_KEYX);
+    key_start_arg_entry(arg_entry_own().command < CMD_KEY1_XEQ ? CMD_KEYG : CMD_KEYX);
 }
 
 void to_gto_dot() {
-    arg_entry_command = CMD_GTO_DOT;
-    arg_entry_type = ARG_SPECIAL;
-    arg_entry_max_digits = 4;
-    arg_entry_name_mode = false;
+    arg_entry_own().command = CMD_GTO_DOT;
+    arg_entry_own().type = ARG_SPECIAL;
+    arg_entry_own().max_digits = 4;
+    arg_entry_own().name_mode = false;
     menu_set(MENU_LEVEL_ARG, MENUID_IND);
 }
 
@@ -239,8 +247,8 @@ void assign_key(bool shift, int key) {
     int row = front();
     if (row < MENUID_CUSTOM1 || row > MENUID_CUSTOM3) row = MENUID_CUSTOM1;
     if (menu_key(key)) {
-        // pending_arg still holds the name chosen for ASSIGN.
-        pending_command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key_menu_index(key);
+        // key_pending().arg still holds the name chosen for ASSIGN.
+        key_pending_own().command = CMD_ASSIGN_FIRST + 6 * (row - MENUID_CUSTOM1) + key_menu_index(key);
         exec_finish_pending(true);
     } else if (!shift && key == KEY_BACKSPACE) {
         cancel(CMD_NULL);
@@ -265,7 +273,7 @@ void key_pick(bool shift, int key) {
     else if (key == KEY_DOWN) n = 8;
     else if (key == KEY_EXIT) n = 9;
     if (n > 0) {
-        int first = arg_entry_command == CMD_KEYG ? CMD_KEY1_GTO : CMD_KEY1_XEQ;
+        int first = arg_entry_own().command == CMD_KEYG ? CMD_KEY1_GTO : CMD_KEY1_XEQ;
         key_start_arg_entry(first + n - 1);
     } else if (key == KEY_BACKSPACE) {
         cancel(CMD_NULL);
@@ -287,7 +295,7 @@ void open_if_any(int section) {
 }
 
 void open_dirs() {
-    if (arg_entry_command == CMD_ASSIGN || dir_current == nullptr || dir_current->subdir_count == 0)
+    if (arg_entry_own().command == CMD_ASSIGN || dir_current == nullptr || dir_current->subdir_count == 0)
         return disp_beep_error();
     catalog_set_section(CATSECT_SUBDIRS);
     redraw();
@@ -295,12 +303,12 @@ void open_dirs() {
 
 void open_mem() {
     disp_show_memory();
-    pending_command = PENDING_MSG_HELD;
+    key_pending_own().command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
 }
 
 void open_units() {
-    if (arg_entry_command != CMD_ASSIGN) return disp_beep_error();
+    if (arg_entry_own().command != CMD_ASSIGN) return disp_beep_error();
     catalog_set_section(CATSECT_UNITS_1);
     redraw();
 }
@@ -358,7 +366,7 @@ void catalog_pick(int section, int k) {
         const int i = key_menu_index(k);
         if (lengths[i] < 1 || lengths[i] > 7) return disp_beep_error();
         set_name_arg(labels[i], lengths[i]);
-        pending_arg.kind = AK_NAME;
+        key_pending_own().arg.kind = AK_NAME;
         exec_finish_pending(true);
         return;
     }
@@ -368,7 +376,7 @@ void catalog_pick(int section, int k) {
         catalog_set_section(item == -2 ? CATSECT_EXT_0_CMP : CATSECT_EXT_X_CMP);
         return redraw();
     }
-    int c = arg_entry_command;
+    int c = arg_entry_own().command;
     if (section == CATSECT_PGM || section == CATSECT_PGM_ARG) {
         const LabelEntry *label = prog_label_at(dir_by_id(dir), item);
         if (label == nullptr) return disp_beep_error();
@@ -376,12 +384,12 @@ void catalog_pick(int section, int k) {
                            (!program_mode() && (c == CMD_GTO || c == CMD_XEQ || c == CMD_CLP));
         if (label->length == 0 && !end_allowed) return disp_beep_error();
         if (c == CMD_GTO || c == CMD_GTO_DOT || c == CMD_XEQ || c == CMD_CLP || c == CMD_PRP) {
-            pending_command = c;
-            pending_arg = CommandArg{};
-            pending_arg.kind = AK_LABEL_REF;
-            pending_arg.target = dir;
-            pending_arg.payload.num = item;
-            xeq_from_catalog = false;
+            key_pending_own().command = c;
+            key_pending_own().arg = CommandArg{};
+            key_pending_own().arg.kind = AK_LABEL_REF;
+            key_pending_own().arg.target = dir;
+            key_pending_own().arg.payload.num = item;
+            key_pending_own().xeq_from_catalog = false;
             exec_finish_pending(true);
             return;
         }
@@ -431,7 +439,7 @@ bool catalog_key(bool shift, int key) {
         redraw();
         return true;
     }
-    if (arg_entry_command == CMD_ASSIGN && key == KEY_COMMAND_BASE + CMD_UNITS) {
+    if (arg_entry_own().command == CMD_ASSIGN && key == KEY_COMMAND_BASE + CMD_UNITS) {
         catalog_enter_units();
         redraw();
         return true;
@@ -480,8 +488,8 @@ void variable_menu_key(bool shift, int key) {
 // ---- name mode --------------------------------------------------------------------------------
 // Keys that change the prompt instead of typing; true when one did.
 bool prompt_changing_key(bool shift, int key) {
-    int t = arg_entry_type, c = arg_entry_command;
-    if (!shift && key == KEY_RADIX && arg_entry_length == 0 && !arg_entry_ind) {
+    int t = arg_entry_own().type, c = arg_entry_own().command;
+    if (!shift && key == KEY_RADIX && arg_entry_own().length == 0 && !arg_entry_own().ind) {
         bool alpha_front = alpha_menu(front());
         bool excluded = c == CMD_ASSIGN || c == CMD_CLP || c == CMD_PRP || c == CMD_MVAR ||
                         c == CMD_GSTO || c == CMD_GRCL;
@@ -498,7 +506,7 @@ bool prompt_changing_key(bool shift, int key) {
             return true;
         }
         if (t == ARG_EQUATION && (!alpha_front || front() == MENUID_ALPHA1)) {
-            arg_entry_name_mode = false;
+            arg_entry_own().name_mode = false;
             menu_set(MENU_LEVEL_ARG, MENUID_IND_ST);
             redraw();
             return true;
@@ -541,17 +549,17 @@ void type_name_char(bool shift, int key) {
     if (prompt_changing_key(shift, key)) return;
     int ch = name_char_of(shift, key);
     if (ch == -2) {
-        arg_entry_name_mode = true;
+        arg_entry_own().name_mode = true;
         return redraw();
     }
     if (ch < 0) return name_other_key(shift, key);
-    if (arg_entry_length < text_limit()) arg_entry_text[arg_entry_length++] = static_cast<char>(ch);
+    if (arg_entry_own().length < text_limit()) arg_entry_own().text[arg_entry_own().length++] = static_cast<char>(ch);
     if (menu_key(key)) {
         const MenuDef *m = menu_def(front());
         if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
     }
     if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + ch);
-    arg_entry_name_mode = true;
+    arg_entry_own().name_mode = true;
     redraw();
 }
 
@@ -559,7 +567,7 @@ bool has_entries(int section) { return var_any_in_category(section); }
 
 void open_type_section_when_any() {
     int section = -1;
-    switch (arg_entry_type) {
+    switch (arg_entry_own().type) {
     case ARG_REAL_VAR: section = CATSECT_REAL_ARG; break;
     case ARG_MATRIX_VAR: section = CATSECT_MAT_LIST_PATH; break;
     case ARG_MATRIX_ITEM: section = CATSECT_MAT_ARG; break;
@@ -574,26 +582,26 @@ void open_type_section_when_any() {
 }
 
 void name_backspace() {
-    int t = arg_entry_type, c = arg_entry_command;
+    int t = arg_entry_own().type, c = arg_entry_own().command;
     bool alpha_front = alpha_menu(front());
     if (is_key_label_command(c)) {
-        if (arg_entry_length > 0) {
-            arg_entry_length--;
+        if (arg_entry_own().length > 0) {
+            arg_entry_own().length--;
             return redraw();
         }
         return alpha_front ? restart_key_prompt() : cancel(CMD_NULL);
     }
-    if (arg_entry_length > 0) {
-        arg_entry_length--;
-        if (auto_repeat_enabled && arg_entry_length > 0) key_arm_repeat(REPEAT_TYPE, false, KEY_BACKSPACE);
-        if (arg_entry_length > 0 || (arg_entry_ind && alpha_front)) return redraw();
+    if (arg_entry_own().length > 0) {
+        arg_entry_own().length--;
+        if (auto_repeat_enabled && arg_entry_own().length > 0) key_arm_repeat(REPEAT_TYPE, false, KEY_BACKSPACE);
+        if (arg_entry_own().length > 0 || (arg_entry_own().ind && alpha_front)) return redraw();
         if (c == CMD_GTO_DOT) {
             to_gto_dot();
             return redraw();
         }
         if (t == ARG_VAR_NAME) {
             catalog_open(c == CMD_ASSIGN ? CATSECT_TOP : CATSECT_VARS);
-            if (arg_entry_ind) return restart();
+            if (arg_entry_own().ind) return restart();
             return redraw();
         }
         if (t >= ARG_REAL_VAR && t <= ARG_DIRECTORY && t != ARG_LONG_TEXT) {
@@ -611,7 +619,7 @@ void name_backspace() {
         if (front() == MENUID_CATALOG) return catalog_exit(true);
         return cancel(CMD_NULL);
     }
-    if (arg_entry_ind) return restart();
+    if (arg_entry_own().ind) return restart();
     if (c == CMD_GTO_DOT) {
         to_gto_dot();
         return redraw();
@@ -656,17 +664,17 @@ void name_other_key(bool shift, int key) {
         return redraw();
     }
     if (key == KEY_ENTER && !shift) {
-        if (arg_entry_length > 0) return complete_name(arg_entry_text, arg_entry_length, true);
+        if (arg_entry_own().length > 0) return complete_name(arg_entry_own().text, arg_entry_own().length, true);
         int s = id == MENUID_CATALOG ? catalog_get_section() : -1;
         bool alpha_ok = id < 0 || s == CATSECT_TOP || s == CATSECT_TOP_2 || (s >= CATSECT_PGM_ARG && s <= CATSECT_VARS) || s == CATSECT_EXT_1 || s == CATSECT_EXT_2 ||
                         s == CATSECT_SUBDIRS || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG;
-        int c = arg_entry_command;
+        int c = arg_entry_own().command;
         if (alpha_ok) {
             menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
             return redraw();
         }
         if (alpha_menu(id) && (c == CMD_ASSIGN || c == CMD_CLP || c == CMD_PRP || c == CMD_XSTR))
-            return complete_name(arg_entry_text, 0, true);
+            return complete_name(arg_entry_own().text, 0, true);
         return disp_beep_error();
     }
     if (!shift && key == KEY_BACKSPACE) return name_backspace();
@@ -675,13 +683,13 @@ void name_other_key(bool shift, int key) {
 
 // ---- numeric mode ---------------------------------------------------------------------------------
 void numeric_backspace() {
-    if (arg_entry_length == 0) return cancel(CMD_NULL);
-    arg_entry_number /= 10;
-    if (--arg_entry_length > 0) return redraw();
-    int c = arg_entry_command, t = arg_entry_type;
+    if (arg_entry_own().length == 0) return cancel(CMD_NULL);
+    arg_entry_own().number /= 10;
+    if (--arg_entry_own().length > 0) return redraw();
+    int c = arg_entry_own().command, t = arg_entry_own().type;
     if (is_key_label_command(c)) return restart_key_prompt();
-    if (t == ARG_REG_OR_VAR || (t == ARG_LOOP_VAR && !arg_entry_ind)) return restart();
-    if (arg_entry_ind) catalog_open(CATSECT_REAL_ARG);
+    if (t == ARG_REG_OR_VAR || (t == ARG_LOOP_VAR && !arg_entry_own().ind)) return restart();
+    if (arg_entry_own().ind) catalog_open(CATSECT_REAL_ARG);
     else if (t == ARG_LABEL) catalog_open(CATSECT_PGM_ARG);
     else if (c == CMD_GTO_DOT) menu_set(MENU_LEVEL_ARG, MENUID_IND);
     else if (c == CMD_LBL) menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
@@ -691,48 +699,48 @@ void numeric_backspace() {
 bool real_or_string_variable_exists() { return var_any_in_category(CATSECT_REAL_ARG); }
 
 void numeric_key(bool shift, int key) {
-    int c = arg_entry_command, t = arg_entry_type;
+    int c = arg_entry_own().command, t = arg_entry_own().type;
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
     if (front() == MENUID_IND) {
         if (!shift && key == KEY_MENU1) {
-            arg_entry_command = CMD_GTO;
-            arg_entry_type = ARG_LABEL;
+            arg_entry_own().command = CMD_GTO;
+            arg_entry_own().type = ARG_LABEL;
             choose_ind();
             return redraw();
         }
         if (key == KEY_ENTER) {
-            arg_entry_type = ARG_LABEL;
-            arg_entry_name_mode = true;
+            arg_entry_own().type = ARG_LABEL;
+            arg_entry_own().name_mode = true;
             menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
             return redraw();
         }
     }
     static const int arith[] = {KEY_DIV, KEY_MUL, KEY_SUB, KEY_ADD};
-    if ((c == CMD_STO || c == CMD_RCL) && arg_entry_length == 0 && !shift) {
+    if ((c == CMD_STO || c == CMD_RCL) && arg_entry_own().length == 0 && !shift) {
         for (int i = 0; i < 4; i++) {
             if (key != arith[i]) continue;
-            arg_entry_command = c + 1 + i;
+            arg_entry_own().command = c + 1 + i;
             return redraw();
         }
     }
-    if (!shift && key == KEY_RADIX && arg_entry_length == 0) {
-        if (c == CMD_GTO && !arg_entry_ind) {
+    if (!shift && key == KEY_RADIX && arg_entry_own().length == 0) {
+        if (c == CMD_GTO && !arg_entry_own().ind) {
             to_gto_dot();
             return redraw();
         }
         if (c == CMD_GTO_DOT) {
-            pending_command = CMD_GTO_DOT_DOT;
-            pending_arg = CommandArg{};
+            key_pending_own().command = CMD_GTO_DOT_DOT;
+            key_pending_own().arg = CommandArg{};
             exec_finish_pending(false);
             return;
         }
     }
-    if (key == KEY_ENTER && !shift && arg_entry_length == 0) {
-        if (!arg_entry_ind || program_mode() || real_or_string_variable_exists()) {
-            bool accepts = arg_entry_ind || t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR ||
+    if (key == KEY_ENTER && !shift && arg_entry_own().length == 0) {
+        if (!arg_entry_own().ind || program_mode() || real_or_string_variable_exists()) {
+            bool accepts = arg_entry_own().ind || t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR ||
                            t == ARG_VAR_NAME || t == ARG_LABEL || t == ARG_PROGRAM;
             if (accepts) {
-                arg_entry_name_mode = true;
+                arg_entry_own().name_mode = true;
                 menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
                 return redraw();
             }
@@ -741,12 +749,12 @@ void numeric_key(bool shift, int key) {
     }
     if (key == KEY_ENTER && !shift) return complete_number(false);
     int d = key_keypad_digit(key);
-    if (!shift && d >= 0 && arg_entry_length < arg_entry_max_digits) {
+    if (!shift && d >= 0 && arg_entry_own().length < arg_entry_own().max_digits) {
         if (t == ARG_FUNC && d > 4) return disp_beep_error();
-        if ((c == CMD_RTNERR || c == CMD_RAISE) && !arg_entry_ind && d == 9) return disp_beep_error();
-        arg_entry_number = 10 * arg_entry_number + d;
-        if (++arg_entry_length == arg_entry_max_digits) {
-            if (t == ARG_DIGITS && !arg_entry_ind && arg_entry_number > 11) arg_entry_number = 11;
+        if ((c == CMD_RTNERR || c == CMD_RAISE) && !arg_entry_own().ind && d == 9) return disp_beep_error();
+        arg_entry_own().number = 10 * arg_entry_own().number + d;
+        if (++arg_entry_own().length == arg_entry_own().max_digits) {
+            if (t == ARG_DIGITS && !arg_entry_own().ind && arg_entry_own().number > 11) arg_entry_own().number = 11;
             return complete_number(true);
         }
         // The IND and ST keys are gone once a digit is typed.
@@ -754,16 +762,16 @@ void numeric_key(bool shift, int key) {
         return redraw();
     }
     if (!shift && key == KEY_BACKSPACE) return numeric_backspace();
-    if (!shift && key == KEY_RADIX && arg_entry_length == 0) {
-        if (arg_entry_ind && ((t >= 1 && t <= 6) || t == 9 || (t >= 12 && t <= 18))) {
+    if (!shift && key == KEY_RADIX && arg_entry_own().length == 0) {
+        if (arg_entry_own().ind && ((t >= 1 && t <= 6) || t == 9 || (t >= 12 && t <= 18))) {
             menu_set(MENU_LEVEL_ARG, MENUID_ST);
             return redraw();
         }
-        if (!arg_entry_ind && (t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR)) {
+        if (!arg_entry_own().ind && (t == ARG_REG_OR_VAR || t == ARG_LOOP_VAR)) {
             menu_set(MENU_LEVEL_ARG, MENUID_IND_ST);
             return redraw();
         }
-        if (!arg_entry_ind && (t == ARG_SMALL_COUNT || t == ARG_DIGITS || t == ARG_FLAG || t == ARG_LABEL)) {
+        if (!arg_entry_own().ind && (t == ARG_SMALL_COUNT || t == ARG_DIGITS || t == ARG_FLAG || t == ARG_LABEL)) {
             choose_ind();
             return redraw();
         }
@@ -786,20 +794,20 @@ bool lbl_first_char_key(bool shift, int key) {
 // ---- key_arg_entry_keydown ------------------------------------------------------------------------
 void key_arg_entry_keydown(bool shift, int key) {
     int id = front();
-    int c = arg_entry_command;
+    int c = arg_entry_own().command;
     // A typed digit counts as the digit key where the prompt takes numbers
     // behind an ALPHA menu.
-    if (key >= KEY_CHAR_BASE + '0' && key <= KEY_CHAR_BASE + '9' && arg_entry_length == 0 && !arg_entry_name_mode) {
+    if (key >= KEY_CHAR_BASE + '0' && key <= KEY_CHAR_BASE + '9' && arg_entry_own().length == 0 && !arg_entry_own().name_mode) {
         bool lbl = c == CMD_LBL && (id == MENUID_ALPHA1 || id == MENUID_ALPHA2);
         bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_levels[MENU_LEVEL_ALPHA]);
         static const int digit_keys[] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
         if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR_BASE - '0']);
     }
     if (id == MENUID_ST || id == MENUID_IND_ST) return stack_menu_key(shift, key);
-    if (c == CMD_LBL && arg_entry_length == 0 && id != MENUID_CATALOG) {
+    if (c == CMD_LBL && arg_entry_own().length == 0 && id != MENUID_CATALOG) {
         if (lbl_first_char_key(shift, key)) return type_name_char(shift, key);
         if (shift && key == KEY_ADD) {
-            arg_entry_name_mode = true;
+            arg_entry_own().name_mode = true;
             catalog_open(CATSECT_TOP);
             return redraw();
         }
@@ -808,42 +816,42 @@ void key_arg_entry_keydown(bool shift, int key) {
             return redraw();
         }
     }
-    if (c == CMD_LBL && arg_entry_length == 1 && !arg_entry_name_mode && shift && key == KEY_ENTER) {
-        arg_entry_text[0] = static_cast<char>('0' + arg_entry_number);
-        arg_entry_number = 0;
-        arg_entry_name_mode = true;
+    if (c == CMD_LBL && arg_entry_own().length == 1 && !arg_entry_own().name_mode && shift && key == KEY_ENTER) {
+        arg_entry_own().text[0] = static_cast<char>('0' + arg_entry_own().number);
+        arg_entry_own().number = 0;
+        arg_entry_own().name_mode = true;
         menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
         return redraw();
     }
-    if (arg_entry_type == ARG_ASSIGN_KEY && c == CMD_ASSIGN_KEY) return assign_key(shift, key);
-    if (arg_entry_type == ARG_KEY_PICK) return key_pick(shift, key);
+    if (arg_entry_own().type == ARG_ASSIGN_KEY && c == CMD_ASSIGN_KEY) return assign_key(shift, key);
+    if (arg_entry_own().type == ARG_KEY_PICK) return key_pick(shift, key);
     if (id == MENUID_CATALOG && catalog_key(shift, key)) return;
     if (id == MENUID_VARMENU || id == MENUID_INTEG_PARAMS || id == MENUID_TVM_PARAMS)
         return variable_menu_key(shift, key);
-    if (arg_entry_name_mode) return type_name_char(shift, key);
+    if (arg_entry_own().name_mode) return type_name_char(shift, key);
     numeric_key(shift, key);
 }
 
 // ---- exec_finish_pending -----------------------------------------------------------------------------
 void exec_finish_pending(bool redisplay) {
-    if (pending_command == CMD_ASSIGN) {
-        // The name is chosen: the custom key comes next, pending_arg keeps it.
-        pending_command = PENDING_NONE;
+    if (key_pending_own().command == CMD_ASSIGN) {
+        // The name is chosen: the custom key comes next, key_pending().arg keeps it.
+        key_pending_own().command = PENDING_NONE;
         key_start_arg_entry(CMD_ASSIGN_KEY);
         return;
     }
-    arg_entry_active = false;
+    arg_entry_own().active = false;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;
-    if (pending_command == CMD_GOTO_ROW || pending_command == CMD_GOTO_COLUMN) {
+    if (key_pending_own().command == CMD_GOTO_ROW || key_pending_own().command == CMD_GOTO_COLUMN) {
         // The matrix editor's jump: a matrix asks for the column next.
-        int command = pending_command;
-        CommandArg answer = pending_arg;
-        pending_arg = CommandArg{};
-        pending_command = PENDING_CANCELLED;
+        int command = key_pending_own().command;
+        CommandArg answer = key_pending_own().arg;
+        key_pending_own().arg = CommandArg{};
+        key_pending_own().command = PENDING_CANCELLED;
         menu_set(MENU_LEVEL_ARG, -1);
         if (mat_goto_answer(command, &answer)) {
-            pending_command = PENDING_NONE;
+            key_pending_own().command = PENDING_NONE;
             key_start_arg_entry(CMD_GOTO_COLUMN);
         }
         if (redisplay) disp_redisplay(1);
@@ -851,73 +859,73 @@ void exec_finish_pending(bool redisplay) {
     }
     if (program_mode()) {
         menu_set(MENU_LEVEL_ARG, -1);
-        int p = pending_command;
+        int p = key_pending_own().command;
         if (p == CMD_NULL || p == PENDING_CANCELLED) {
-            prog_pos.offset = pending_saved_offset;
-            disp_prgm_row = pending_saved_row;
+            prog_pos.offset = key_pending_own().saved_offset;
+            disp_prgm_row = key_pending_own().saved_row;
             return;
         }
         if (p == CMD_SST || p == CMD_SST_UP || p == CMD_SST_OVER || p == CMD_BST) {
-            prog_pos.offset = pending_saved_offset;
-            disp_prgm_row = pending_saved_row;
+            prog_pos.offset = key_pending_own().saved_offset;
+            disp_prgm_row = key_pending_own().saved_row;
             if (p == CMD_BST) key_bst();
             else key_sst();
             key_arm_repeat(REPEAT_MOVE, true, p == CMD_BST ? 18 : 23);
-            pending_command = PENDING_NONE;
+            key_pending_own().command = PENDING_NONE;
             disp_redisplay();
             return;
         }
-        if (p == CMD_EVAL && prog_toggle_equation_eval(pending_saved_offset)) {
+        if (p == CMD_EVAL && prog_toggle_equation_eval(key_pending_own().saved_offset)) {
             // EVAL on an equation line toggles that line's EVAL form.
-            pending_command = PENDING_NONE;
-            prog_pos.offset = pending_saved_offset;
-            disp_prgm_row = pending_saved_row;
+            key_pending_own().command = PENDING_NONE;
+            prog_pos.offset = key_pending_own().saved_offset;
+            disp_prgm_row = key_pending_own().saved_row;
             disp_redisplay();
             return;
         }
         if (command_is_valid(p) && !(command_table[p].flags & CMD_IMMEDIATE)) {
             // The step copies the argument's text, so nothing points into
             // the entry buffer once the program changes.
-            if (prog_store_step(prog_pos.offset, p, &pending_arg, nullptr)) {
+            if (prog_store_step(prog_pos.offset, p, &key_pending_own().arg, nullptr)) {
                 if (p == CMD_END) prog_pos.offset = 0;
                 disp_prgm_row++;
             } else {
-                prog_pos.offset = pending_saved_offset;
-                disp_prgm_row = pending_saved_row;
+                prog_pos.offset = key_pending_own().saved_offset;
+                disp_prgm_row = key_pending_own().saved_row;
             }
-            pending_command = PENDING_NONE;
-            pending_arg = CommandArg{};
+            key_pending_own().command = PENDING_NONE;
+            key_pending_own().arg = CommandArg{};
             disp_redisplay();
             return;
         }
-        prog_pos.offset = pending_saved_offset;
-        disp_prgm_row = pending_saved_row;
+        prog_pos.offset = key_pending_own().saved_offset;
+        disp_prgm_row = key_pending_own().saved_row;
     }
     if (redisplay) disp_redisplay(1);
-    if (front() == MENUID_CATALOG && (pending_command == CMD_GTO || pending_command == CMD_XEQ) &&
-        pending_arg.kind == AK_LABEL_REF) {
+    if (front() == MENUID_CATALOG && (key_pending_own().command == CMD_GTO || key_pending_own().command == CMD_XEQ) &&
+        key_pending_own().arg.kind == AK_LABEL_REF) {
         int s = catalog_get_section();
         if (s == CATSECT_PGM || s == CATSECT_PGM_ARG) {
             int row = menu_get_row();
             menu_set(MENU_LEVEL_CATALOG, MENUID_CATALOG);
             catalog_section[MENU_LEVEL_CATALOG] = s;
             menu_row[MENU_LEVEL_CATALOG] = row;
-            catalog_close_on_keyup = true;
+            key_pending_own().catalog_close_on_keyup = true;
         }
     }
-    if (pending_command >= CMD_ASSIGN_FIRST && pending_command < CMD_ASSIGN_FIRST + 18) {
+    if (key_pending_own().command >= CMD_ASSIGN_FIRST && key_pending_own().command < CMD_ASSIGN_FIRST + 18) {
         menu_keep_row = true;
         int id = menu_levels[MENU_LEVEL_ARG], row = menu_row[MENU_LEVEL_ARG];
         menu_set(MENU_LEVEL_MAIN, id);
         menu_row[MENU_LEVEL_MAIN] = row;
     }
     menu_set(MENU_LEVEL_ARG, -1);
-    if (pending_command == CMD_BST) {
+    if (key_pending_own().command == CMD_BST) {
         key_bst();
         flag_bytes[FLAG_PROGRAM_MODE] = 1;
         disp_redisplay();
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
-        pending_command = PENDING_CANCELLED;
+        key_pending_own().command = PENDING_CANCELLED;
         key_arm_repeat(REPEAT_MOVE, true, 18);
     }
 }

@@ -20,6 +20,7 @@
 
 #include "core/key_menus.h"
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "display/catalog.h"
@@ -38,14 +39,13 @@
 #include "numbers/value_compare.h"
 #include "numbers/variables.h"
 
-bool xeq_from_catalog = false;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
 // ---- shared steps ----------------------------------------------------------------------------
 static void pend_null() {
-    pending_command = CMD_NULL;
-    pending_arg = CommandArg{};
+    key_pending_own().command = CMD_NULL;
+    key_pending_own().arg = CommandArg{};
 }
 
 // The catalogue leaves its level after a choice when it is transient.
@@ -122,9 +122,9 @@ void key_apply_unit(const char *u, int length, bool shift) {
     stack_items[stack_top] = result;
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
     disp_redisplay();
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
     if (print_tracing()) {
-        trace_number_pending = false;
+        key_flags_own().trace_number_pending = false;
         cmd_prx(nullptr);
     }
 }
@@ -226,7 +226,7 @@ static void open_variable_section(const char *name, int section, ErrorCode empty
 // The memory display as a timed message.
 static void show_memory() {
     disp_show_memory();
-    pending_command = PENDING_MSG_HELD;
+    key_pending_own().command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
 }
 
@@ -284,15 +284,15 @@ static void program_key(int level, int dir, int item) {
     if (label == nullptr) return pend_null();
     if (program_mode() && label->length == 0) {
         show_and_flush(E_RESTRICTED_OPERATION);
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return;
     }
-    pending_command = CMD_XEQ;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_LABEL_REF;
-    pending_arg.target = dir;
-    pending_arg.payload.num = item;
-    xeq_from_catalog = true;
+    key_pending_own().command = CMD_XEQ;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = AK_LABEL_REF;
+    key_pending_own().arg.target = dir;
+    key_pending_own().arg.payload.num = item;
+    key_pending_own().xeq_from_catalog = true;
     if (!program_mode() && (level == MENU_LEVEL_CATALOG || !menu_keep_row)) {
         if (level == MENU_LEVEL_MAIN) {
             // Shown on level 2 while the key is held, so that the pending
@@ -309,7 +309,7 @@ static void program_key(int level, int dir, int item) {
             std::memcpy(catalog_key_dirs[MENU_LEVEL_CATALOG], dirs, sizeof dirs);
             std::memcpy(catalog_key_items[MENU_LEVEL_CATALOG], items, sizeof items);
         }
-        catalog_close_on_keyup = true;
+        key_pending_own().catalog_close_on_keyup = true;
     }
     key_record_chosen_command();
 }
@@ -383,7 +383,7 @@ static void dirs_key(bool shift, int k) {
     Value *ref = nullptr;
     switch (e.kind) {
     case CATDIRS_UP:
-        if (!shift) return void(pending_command = CMD_UPDIR), void(pending_arg = CommandArg{});
+        if (!shift) return void(key_pending_own().command = CMD_UPDIR), void(key_pending_own().arg = CommandArg{});
         ref = val_new_dir_ref(d->id);
         break;
     case CATDIRS_SUBDIR: {
@@ -402,11 +402,11 @@ static void dirs_key(bool shift, int k) {
             if (label.length == 0) return disp_beep_error();
             key_pend_name(CMD_XEQ, label.name, label.length);
         } else {
-            pending_command = CMD_XEQ;
-            pending_arg = CommandArg{};
-            pending_arg.kind = AK_LABEL_REF;
-            pending_arg.target = d->id;
-            pending_arg.payload.num = e.index;
+            key_pending_own().command = CMD_XEQ;
+            key_pending_own().arg = CommandArg{};
+            key_pending_own().arg.kind = AK_LABEL_REF;
+            key_pending_own().arg.target = d->id;
+            key_pending_own().arg.payload.num = e.index;
         }
         return key_record_chosen_command();
     }
@@ -450,7 +450,7 @@ static void exit_catalog(int level) {
         catalog_set_section(to);
         menu_set_row(section == CATSECT_EXT_0_CMP || section == CATSECT_EXT_X_CMP ? 3 : 0);
     }
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
 }
 
 bool key_catalog_keydown(int level, bool shift, int key) {

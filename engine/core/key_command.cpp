@@ -11,6 +11,7 @@
 //   XEQ by a typed name
 //   text lines in program mode
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/key_commands.h"
 
 #include "core/command_table.h"
@@ -33,12 +34,13 @@
 #include "numbers/variables.h"
 #include "vornak_engine.h"
 
-int prgm_text_length = 0;
-char prgm_text[PRGM_TEXT_CAPACITY];
+namespace keys_detail {
+PrgmTextLine prgm_text;
+}
 
 // ---- small helpers ------------------------------------------------------------------------------
 
-void key_set_alpha_entry(bool on) { alpha_entry_active = on; }
+void key_set_alpha_entry(bool on) { key_flags_own().alpha_entry_active = on; }
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
@@ -59,8 +61,8 @@ static bool is_clear_variables(int command) {
 // the current line, except that line 0 becomes the first step and a new line
 // goes in front of END.
 static void move_to_new_line() {
-    pending_saved_offset = prog_pos.offset;
-    pending_saved_row = disp_prgm_row;
+    key_pending_own().saved_offset = prog_pos.offset;
+    key_pending_own().saved_row = disp_prgm_row;
     const ProgramEntry *p = prog_current();
     if (prog_pos.offset < 0) {
         prog_pos.offset = 0;
@@ -99,7 +101,7 @@ void key_invoke_command(int command) {
         return;
     }
     if (command == CMD_CLALL_ASK) {
-        confirm_clear_all = true;
+        key_flags_own().confirm_clear_all = true;
         menu_set(MENU_LEVEL_ALPHA, -1);
         disp_redisplay();
         return;
@@ -120,7 +122,7 @@ void key_invoke_command(int command) {
             flag_bytes[FLAG_PROGRAM_MODE] = 1;
             disp_redisplay();
             flag_bytes[FLAG_PROGRAM_MODE] = 0;
-            pending_command = PENDING_CANCELLED;
+            key_pending_own().command = PENDING_CANCELLED;
         }
         key_arm_repeat(REPEAT_MOVE, true, 18);
         return;
@@ -128,13 +130,13 @@ void key_invoke_command(int command) {
     if (!prgm || (e.flags & CMD_IMMEDIATE)) {
         if (e.arg_type != ARG_NONE) {
             if (prgm) {
-                pending_saved_offset = prog_pos.offset;
-                pending_saved_row = disp_prgm_row;
+                key_pending_own().saved_offset = prog_pos.offset;
+                key_pending_own().saved_row = disp_prgm_row;
             }
             key_start_arg_entry(command);
         } else {
-            pending_command = command;
-            pending_arg = CommandArg{};
+            key_pending_own().command = command;
+            key_pending_own().arg = CommandArg{};
         }
         return;
     }
@@ -171,7 +173,7 @@ static bool offer_app_variables() {
 }
 
 static void end_with_error(ErrorCode code) {
-    arg_entry_active = false;
+    arg_entry_own().active = false;
     catalog_arg_command = -1;
     show_error_and_redraw(code);
 }
@@ -184,14 +186,14 @@ void key_start_arg_entry(int command) {
                   (e.flags & CMD_PROGRAM_ONLY)))
         return show_error_and_redraw(E_RESTRICTED_OPERATION);
     int type = e.arg_type;
-    arg_entry_command = command;
-    arg_entry_ind = false;
-    arg_entry_name_mode = type == ARG_VAR_NAME || (type >= ARG_PROGRAM && type <= ARG_LONG_TEXT);
-    arg_entry_length = 0;
-    arg_entry_number = 0;
-    arg_entry_max_digits = type == ARG_SMALL_COUNT ? 1 : type == ARG_NUMBER && command != CMD_SIMQ ? 4 : 2;
-    arg_entry_type = type;
-    arg_entry_active = true;
+    arg_entry_own().command = command;
+    arg_entry_own().ind = false;
+    arg_entry_own().name_mode = type == ARG_VAR_NAME || (type >= ARG_PROGRAM && type <= ARG_LONG_TEXT);
+    arg_entry_own().length = 0;
+    arg_entry_own().number = 0;
+    arg_entry_own().max_digits = type == ARG_SMALL_COUNT ? 1 : type == ARG_NUMBER && command != CMD_SIMQ ? 4 : 2;
+    arg_entry_own().type = type;
+    arg_entry_own().active = true;
     catalog_arg_command = command;
     catalog_arg_indirect = false;
     if (command == CMD_ASSIGN) {
@@ -281,23 +283,23 @@ void key_redraw_pending_name() { disp_redisplay(2); }
 // ---- XEQ by a typed name ----------------------------------------------------------------------
 void key_xeq_by_name() {
     ProgramPosition found;
-    if (prog_find_global_label(pending_arg.payload.text, pending_arg.length, &found)) {
+    if (prog_find_global_label(key_pending_own().arg.payload.text, key_pending_own().arg.length, &found)) {
         exec_finish_pending(true);
         return;
     }
-    int command = key_find_command_by_name(pending_arg.payload.text, pending_arg.length);
+    int command = key_find_command_by_name(key_pending_own().arg.payload.text, key_pending_own().arg.length);
     if (command < 0) {
         exec_finish_pending(true);   // XEQ itself reports the missing label
         return;
     }
     if (command == CMD_CLALL_ASK) {
-        confirm_clear_all = true;
+        key_flags_own().confirm_clear_all = true;
         menu_set(MENU_LEVEL_ALPHA, -1);
-        arg_entry_active = false;
+        arg_entry_own().active = false;
     } else {
-        arg_entry_active = false;
-        pending_command = command;
-        pending_arg = CommandArg{};
+        arg_entry_own().active = false;
+        key_pending_own().command = command;
+        key_pending_own().arg = CommandArg{};
         disp_redisplay(1);
         if (command_table[command].arg_type == ARG_NONE) {
             exec_finish_pending(false);
@@ -305,14 +307,14 @@ void key_xeq_by_name() {
         }
         // The command's name stays visible a moment before its own prompt.
         host_sleep_ms(250);
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         menu_set(MENU_LEVEL_ARG, -1);
         if (!program_mode() && is_clear_variables(command) && directory_has_no_variables())
             disp_show_error(E_NO_VARIABLES);
         else
             key_start_arg_entry(command);
     }
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     disp_redisplay();
 }
 
@@ -323,22 +325,22 @@ bool key_prgm_text_begin() {
     if (!dir_slot_in_current(slot) || dir_program_is_locked(slot)) return false;
     move_to_new_line();
     disp_redisplay();
-    prgm_text_length = 0;
-    alpha_entry_active = true;
+    prgm_text_line_own().length = 0;
+    key_flags_own().alpha_entry_active = true;
     return true;
 }
 
 void key_prgm_text_end() {
-    if (prgm_text_length > 0) {
+    if (prgm_text_line_own().length > 0) {
         CommandArg arg;
         arg.kind = AK_NAME;
-        int n = prgm_text_length < AK_NAME_CAPACITY ? prgm_text_length : AK_NAME_CAPACITY;
-        for (int i = 0; i < n; i++) arg.payload.text[i] = prgm_text[i];
+        int n = prgm_text_line_own().length < AK_NAME_CAPACITY ? prgm_text_line_own().length : AK_NAME_CAPACITY;
+        for (int i = 0; i < n; i++) arg.payload.text[i] = prgm_text_line_own().text[i];
         arg.length = static_cast<uint16_t>(n);
         if (prog_store_step(prog_pos.offset, CMD_STRING, &arg, nullptr)) disp_prgm_row++;
     } else {
-        prog_pos.offset = pending_saved_offset;
-        disp_prgm_row = pending_saved_row;
+        prog_pos.offset = key_pending_own().saved_offset;
+        disp_prgm_row = key_pending_own().saved_row;
     }
-    alpha_entry_active = false;
+    key_flags_own().alpha_entry_active = false;
 }

@@ -8,6 +8,10 @@
 //   stepping keys and the catalogue rings
 //   key_dispatch_keydown
 #include "core/keys.h"
+
+#include <cstring>
+
+#include "core/key_state_own.h"
 #include "vornak_keys.h"
 
 #include "core/eng.h"
@@ -26,12 +30,57 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 
-bool confirm_clear_all = false;
-bool getkey1_mode = false;
-bool arg_entry_active = false;
-bool alpha_entry_active = false;
-bool var_menu_last_key = false;
-bool trace_number_pending = false;
+namespace keys_detail {
+KeyFlags flags;
+}
+
+void eng_set_shift(bool on) {
+    key_flags_own().shift = on;
+    eng_update_annunciators({.shift = on ? 1 : 0});
+}
+
+void keys_clear_entry_state() {
+    PendingCommand &p = key_pending_own();
+    p.command = PENDING_NONE;
+    p.arg = CommandArg{};
+    p.xeq_from_catalog = false;
+    p.saved_offset = -1;
+    p.saved_row = 0;
+    // A load that failed part way may have left any value here; the next
+    // save writes length bytes of the argument's text.
+    ArgEntryState &a = arg_entry_own();
+    a.type = 0;
+    a.command = -1;
+    a.ind = a.name_mode = false;
+    a.length = a.max_digits = a.number = 0;
+    std::memset(a.text, 0, sizeof a.text);
+    prgm_text_line_own().length = 0;
+    NumberEntry &n = number_entry_own();
+    n.length = 0;
+    n.unit_pos = -1;
+    n.value = real_from_int(0);
+    key_flags_own().base_keys_active = false;
+    key_flags_own().trace_number_pending = false;
+}
+
+void keys_clear_modes() {
+    KeyFlags &f = key_flags_own();
+    f.confirm_clear_all = f.alpha_entry_active = false;
+    arg_entry_own().active = false;
+    f.shift = false;
+    number_entry_own().mode = 0;
+    f.var_menu_last_key = false;
+}
+
+void keys_end_entry_modes() {
+    key_flags_own().alpha_entry_active = false;
+    number_entry_own().mode = 0;
+}
+
+void keys_set_getkey1_mode(bool on) { key_flags_own().getkey1_mode = on; }
+void keys_set_var_menu_last_key(bool on) { key_flags_own().var_menu_last_key = on; }
+void keys_set_base_keys_active(bool on) { key_flags_own().base_keys_active = on; }
+void keys_set_trace_number_pending(bool on) { key_flags_own().trace_number_pending = on; }
 void (*key_dispatch_test_hook)(int key, bool shift) = nullptr;
 
 // ---- the keypad table ------------------------------------------------------------------------
@@ -75,10 +124,10 @@ static bool menu_shown() { return menu_top_id() >= 0; }
 
 // ---- the modal steps -------------------------------------------------------------------------
 static void answer_clear_all(bool shift, int key) {
-    if (key == KEY_MENU1 && !shift) pending_command = CMD_CLALL;
-    else if (key == KEY_EXIT) pending_command = PENDING_CANCELLED;
-    else pending_command = CMD_NULL;
-    confirm_clear_all = false;
+    if (key == KEY_MENU1 && !shift) key_pending_own().command = CMD_CLALL;
+    else if (key == KEY_EXIT) key_pending_own().command = PENDING_CANCELLED;
+    else key_pending_own().command = CMD_NULL;
+    key_flags_own().confirm_clear_all = false;
 }
 
 static void answer_getkey(bool shift, int key) {
@@ -99,36 +148,36 @@ static void answer_getkey(bool shift, int key) {
         disp_show_error(E_INSUFFICIENT_MEMORY);
         eng_set_running(false);
     }
-    if (key == KEY_RUN_STOP || (!getkey1_mode && (key == KEY_EXIT || key == key_shifted(KEY_EXIT))))
+    if (key == KEY_RUN_STOP || (!key_flags_own().getkey1_mode && (key == KEY_EXIT || key == key_shifted(KEY_EXIT))))
         eng_set_running(false);
     getkey_waiting = false;
     if (!exec_program_running()) disp_redisplay();
 }
 
 static void toggle_program_mode() {
-    if (arg_entry_active || (number_entry != 0 && alpha_menu_frontmost())) {
+    if (arg_entry_own().active || (number_entry_own().mode != 0 && alpha_menu_frontmost())) {
         disp_beep_error();
         return;
     }
     if (program_mode()) {
-        if (alpha_entry_active) key_prgm_text_end();
-        else if (number_entry != 0) key_store_typed_number();
+        if (key_flags_own().alpha_entry_active) key_prgm_text_end();
+        else if (number_entry_own().mode != 0) key_store_typed_number();
     } else if (print_tracing()) {
-        if (alpha_entry_active) print_alpha();
-        else if (number_entry != 0) {
-            trace_number_pending = true;
+        if (key_flags_own().alpha_entry_active) print_alpha();
+        else if (number_entry_own().mode != 0) {
+            key_flags_own().trace_number_pending = true;
             print_trace_command(CMD_NULL, nullptr);
         }
     }
     print_trace_name("PRGM", 4);
-    alpha_entry_active = false;
-    number_entry = 0;
+    key_flags_own().alpha_entry_active = false;
+    number_entry_own().mode = 0;
     flag_bytes[FLAG_PROGRAM_MODE] = !program_mode();
-    var_menu_last_key = false;
+    key_flags_own().var_menu_last_key = false;
     if (program_mode()) {
         if (menu_levels[5] == MENUID_BASE_HEX) menu_set(5, MENUID_BASE);
         else if (menu_levels[3] == MENUID_PROGRAMMABLE) menu_set(3, -1);
-        input_active = 0;
+        input_prompt_own().active = 0;
     }
     disp_clear_messages();
     disp_redisplay();
@@ -138,7 +187,7 @@ static void toggle_program_mode() {
 static bool step_in_program_mode(bool shift, int key) {
     if (!program_mode() || (key != KEY_UP && key != KEY_DOWN)) return false;
     if (!shift && menu_shown()) return false;
-    if (alpha_entry_active) key_prgm_text_end();
+    if (key_flags_own().alpha_entry_active) key_prgm_text_end();
     dir_clear_return_stack();
     if (key == KEY_UP) key_bst();
     else key_sst();
@@ -163,14 +212,14 @@ static bool catalog_ring(int key) {
 // Up outside program mode shows the previous program line while held.
 static bool back_step_outside(bool shift, int key) {
     if (key != KEY_UP || !(shift || !menu_shown())) return false;
-    if (alpha_entry_active && print_tracing()) print_alpha();
-    alpha_entry_active = false;
+    if (key_flags_own().alpha_entry_active && print_tracing()) print_alpha();
+    key_flags_own().alpha_entry_active = false;
     dir_clear_return_stack();
     key_bst();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     disp_redisplay();
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
     return true;
 }
 
@@ -178,19 +227,19 @@ static bool back_step_outside(bool shift, int key) {
 void key_dispatch_keydown(int key, bool shift, int *repeat) {
     *repeat = REPEAT_NONE;
     if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
-    repeat_kind = REPEAT_NONE;
+    key_repeat_own().kind = REPEAT_NONE;
     flag_bytes[FLAG_SHIFTED_KEY] = shift;
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
         if (!alpha_menu_frontmost()) return;
     } else if (key < KEY_MENU1 || (key > KEY_LAST && key < KEY_COMMAND_BASE)) {
         disp_beep_error();
         return;
     }
-    if (confirm_clear_all) return answer_clear_all(shift, key);
+    if (key_flags_own().confirm_clear_all) return answer_clear_all(shift, key);
     if (getkey_waiting) return answer_getkey(shift, key);
     if (shift && key == KEY_EXIT) {
-        pending_command = CMD_OFF_KEY;
+        key_pending_own().command = CMD_OFF_KEY;
         return;
     }
     if (shift && key == KEY_RUN_STOP) return toggle_program_mode();
@@ -201,14 +250,14 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
             return;
         }
     }
-    if (number_entry != 0 && !key_entry_continues(shift, key)) {
+    if (number_entry_own().mode != 0 && !key_entry_continues(shift, key)) {
         if (key_entry_complete(shift, key)) {
-            *repeat = repeat_kind;
+            *repeat = key_repeat_own().kind;
             return;
         }
     }
     bool done = false;
-    if (arg_entry_active && (key == KEY_UP || key == KEY_DOWN) && (shift || !menu_shown())) {
+    if (arg_entry_own().active && (key == KEY_UP || key == KEY_DOWN) && (shift || !menu_shown())) {
         disp_beep_error();
         done = true;
     }
@@ -220,10 +269,10 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
                (!program_mode() && back_step_outside(shift, key));
     }
     if (!done) {
-        if (number_entry != 0) key_entry_keydown(shift, key);
-        else if (arg_entry_active) key_arg_entry_keydown(shift, key);
+        if (number_entry_own().mode != 0) key_entry_keydown(shift, key);
+        else if (arg_entry_own().active) key_arg_entry_keydown(shift, key);
         else if (alpha_menu_frontmost()) key_alpha_keydown(shift, key);
         else key_normal_keydown(shift, key);
     }
-    *repeat = repeat_kind;
+    *repeat = key_repeat_own().kind;
 }

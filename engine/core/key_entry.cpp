@@ -1,6 +1,6 @@
 // Number and command-line entry: which keys belong to an entry, starting,
 // editing and completing it.  While a number is typed its value stands in X
-// (in program mode in entry_value).  Every append checks the buffer's room,
+// (in program mode in number_entry().value).  Every append checks the buffer's room,
 // so no path (leading zeros, regrouping, unit text) can run past it.
 //
 // Map of this file:
@@ -10,6 +10,7 @@
 //   keys during an entry and completing it
 //   editing
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "vornak_keys.h"
 
 #include <cstring>
@@ -43,6 +44,8 @@ static bool alpha_menu_frontmost() {
 static char radix_mark() { return flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ','; }
 static char group_mark() { return flag_is_set(FLAG_DECIMAL_POINT) ? ',' : '.'; }
 
+void keys_end_number_entry() { number_entry_own().mode = 0; }
+
 // ---- entry keys -------------------------------------------------------------------------------
 bool key_base_digit_ok(bool shift, int key, bool *disabled) {
     *disabled = false;
@@ -66,47 +69,47 @@ static int digit_value(int key) {
 
 // ---- text helpers and the value -------------------------------------------------------------------
 static bool entry_append(char c) {
-    if (entry_length >= ENTRY_BUFFER_SIZE) return false;
-    entry_buffer[entry_length++] = c;
+    if (number_entry_own().length >= ENTRY_BUFFER_SIZE) return false;
+    number_entry_own().buffer[number_entry_own().length++] = c;
     return true;
 }
 
 static bool entry_insert(int at, char c) {
-    if (entry_length >= ENTRY_BUFFER_SIZE) return false;
-    std::memmove(entry_buffer + at + 1, entry_buffer + at, static_cast<size_t>(entry_length - at));
-    entry_buffer[at] = c;
-    entry_length++;
+    if (number_entry_own().length >= ENTRY_BUFFER_SIZE) return false;
+    std::memmove(number_entry_own().buffer + at + 1, number_entry_own().buffer + at, static_cast<size_t>(number_entry_own().length - at));
+    number_entry_own().buffer[at] = c;
+    number_entry_own().length++;
     return true;
 }
 
 static void entry_remove(int at) {
-    std::memmove(entry_buffer + at, entry_buffer + at + 1, static_cast<size_t>(entry_length - at - 1));
-    entry_length--;
+    std::memmove(number_entry_own().buffer + at, number_entry_own().buffer + at + 1, static_cast<size_t>(number_entry_own().length - at - 1));
+    number_entry_own().length--;
 }
 
 static int entry_find(char c) {
-    for (int i = 0; i < entry_length; i++)
-        if (entry_buffer[i] == c) return i;
+    for (int i = 0; i < number_entry_own().length; i++)
+        if (number_entry_own().buffer[i] == c) return i;
     return -1;
 }
 
 static bool entry_has_nonzero_digit() {
-    for (int i = 0; i < entry_length; i++)
-        if (entry_buffer[i] >= '1' && entry_buffer[i] <= '9') return true;
+    for (int i = 0; i < number_entry_own().length; i++)
+        if (number_entry_own().buffer[i] >= '1' && number_entry_own().buffer[i] <= '9') return true;
     return false;
 }
 
 static int entry_digit_count() {
     int n = 0;
-    for (int i = 0; i < entry_length; i++) {
-        char c = entry_buffer[i];
+    for (int i = 0; i < number_entry_own().length; i++) {
+        char c = number_entry_own().buffer[i];
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) n++;
     }
     return n;
 }
 
 static bool grouped_here() {
-    return !program_mode() && base_get_mode() == 10 && entry_unit_pos < 0;
+    return !program_mode() && base_get_mode() == 10 && number_entry_own().unit_pos < 0;
 }
 
 bool key_group_digits(char *text, int *length, int capacity) {
@@ -131,9 +134,9 @@ bool key_group_digits(char *text, int *length, int capacity) {
     return true;
 }
 
-static int parse_entry(CalcReal *x) { return real_parse(entry_buffer, entry_length, x); }
+static int parse_entry(CalcReal *x) { return real_parse(number_entry_own().buffer, number_entry_own().length, x); }
 
-// The typed value into X (entry_value in program mode), then a redraw.
+// The typed value into X (number_entry().value in program mode), then a redraw.
 static void recompute_value() {
     CalcReal x = real_from_int(0);
     int base = base_get_mode();
@@ -142,8 +145,8 @@ static void recompute_value() {
         if (parse_entry(&parsed) == REAL_PARSE_OK && !real_isnan(parsed)) x = parsed;
     } else {
         uint64_t v = 0;
-        for (int i = 0; i < entry_length; i++) {
-            char c = entry_buffer[i];
+        for (int i = 0; i < number_entry_own().length; i++) {
+            char c = number_entry_own().buffer[i];
             int digit = c >= 'A' ? c - 'A' + 10 : c - '0';
             v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
         }
@@ -153,7 +156,7 @@ static void recompute_value() {
         else x = real_from_uint64(v);
     }
     if (program_mode()) {
-        entry_value = x;
+        number_entry_own().value = x;
     } else if (stack_top >= 0) {
         if (RealValue *v = val_new_real(x)) {
             val_free(stack_items[stack_top]);
@@ -196,7 +199,7 @@ static bool make_room_in_x() {
 }
 
 bool key_entry_start(bool shift, int key) {
-    if (trace_number_pending) print_trace_command(CMD_NULL, nullptr);
+    if (key_flags_own().trace_number_pending) print_trace_command(CMD_NULL, nullptr);
     if (program_mode()) {
         ErrorCode err = E_NONE;
         DirSlot slot{prog_pos.dir, prog_pos.program};
@@ -211,15 +214,15 @@ bool key_entry_start(bool shift, int key) {
         disp_redisplay();
         return false;
     }
-    entry_length = 0;
-    entry_unit_pos = -1;
+    number_entry_own().length = 0;
+    number_entry_own().unit_pos = -1;
     bool dynamic_fresh = !program_mode() && flag_is_set(FLAG_DYNAMIC_STACK) && !flag_is_set(FLAG_DATA_INPUT);
-    number_entry = dynamic_fresh ? 2 : 1;
+    number_entry_own().mode = dynamic_fresh ? 2 : 1;
     if (program_mode()) {
         move_behind_current_line();
     } else {
         flag_bytes[FLAG_DATA_INPUT] = 1;
-        var_menu_last_key = false;
+        key_flags_own().var_menu_last_key = false;
         disp_redisplay();
     }
     key_entry_keydown(shift, key);
@@ -241,27 +244,27 @@ bool key_entry_continues(bool shift, int key) {
 // The typed text up to '_' and the normalised unit; false when the unit
 // text does not parse.
 static bool normalised_unit(std::string *unit) {
-    int from = entry_unit_pos + 1;
-    return unit_normalize_text(entry_buffer + from, entry_length - from, unit);
+    int from = number_entry_own().unit_pos + 1;
+    return unit_normalize_text(number_entry_own().buffer + from, number_entry_own().length - from, unit);
 }
 
 static void reopen_with_beep() {
-    number_entry = 1;
+    number_entry_own().mode = 1;
     disp_beep_error();
 }
 
 static bool complete_in_program_mode() {
     char text[ENTRY_BUFFER_SIZE + 64];
-    int n = entry_length;
-    std::memcpy(text, entry_buffer, static_cast<size_t>(n));
-    bool with_unit = entry_unit_pos >= 0;
+    int n = number_entry_own().length;
+    std::memcpy(text, number_entry_own().buffer, static_cast<size_t>(n));
+    bool with_unit = number_entry_own().unit_pos >= 0;
     if (with_unit) {
         std::string unit;
         if (!normalised_unit(&unit)) {
             reopen_with_beep();
             return true;
         }
-        n = unit.empty() ? entry_unit_pos : entry_unit_pos + 1;
+        n = unit.empty() ? number_entry_own().unit_pos : number_entry_own().unit_pos + 1;
         size_t room = sizeof text - 1 - static_cast<size_t>(n);
         size_t k = unit.size() < room ? unit.size() : room;
         std::memcpy(text + n, unit.data(), k);
@@ -270,7 +273,7 @@ static bool complete_in_program_mode() {
     text[n] = 0;
     CommandArg arg;
     arg.kind = AK_LITERAL;
-    arg.number = entry_value;
+    arg.number = number_entry_own().value;
     if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
     if (with_unit) {
         menu_set(0, -1);
@@ -281,10 +284,10 @@ static bool complete_in_program_mode() {
 }
 
 static void complete_with_unit() {
-    if (entry_unit_pos >= 0 && entry_length > entry_unit_pos + 1) {
+    if (number_entry_own().unit_pos >= 0 && number_entry_own().length > number_entry_own().unit_pos + 1) {
         std::string unit;
         if (!normalised_unit(&unit)) {
-            trace_number_pending = false;
+            key_flags_own().trace_number_pending = false;
             reopen_with_beep();
             return;
         }
@@ -304,11 +307,11 @@ static void complete_with_unit() {
 }
 
 bool key_entry_complete(bool shift, int key) {
-    number_entry = 0;
+    number_entry_own().mode = 0;
     if (program_mode()) {
         if (complete_in_program_mode()) return true;
     } else {
-        if (print_tracing()) trace_number_pending = true;
+        if (print_tracing()) key_flags_own().trace_number_pending = true;
         if (alpha_menu_frontmost()) {
             complete_with_unit();
             return true;
@@ -325,7 +328,7 @@ bool key_entry_complete(bool shift, int key) {
 // The entry ends because its last character went: the key-up command clears
 // or drops what it left in X.
 static void end_by_removing_last(int was) {
-    number_entry = 0;
+    number_entry_own().mode = 0;
     if (program_mode()) {
         // Back to the line before the insertion point: derived from the
         // program, so that it holds after a restart in mid-entry too.
@@ -334,8 +337,8 @@ static void end_by_removing_last(int was) {
         disp_redisplay();
         return;
     }
-    if (!flag_is_set(FLAG_DYNAMIC_STACK)) pending_command = CMD_CLX;
-    else pending_command = was == 1 ? CMD_DROP : CMD_DROP_CLEAR_22;
+    if (!flag_is_set(FLAG_DYNAMIC_STACK)) key_pending_own().command = CMD_CLX;
+    else key_pending_own().command = was == 1 ? CMD_DROP : CMD_DROP_CLEAR_22;
 }
 
 static void arm_char_repeat(bool shift, int key) {
@@ -343,19 +346,19 @@ static void arm_char_repeat(bool shift, int key) {
 }
 
 static void backspace(bool shift, int key) {
-    if (entry_length <= 1) return end_by_removing_last(number_entry);
+    if (number_entry_own().length <= 1) return end_by_removing_last(number_entry_own().mode);
     if (shift) {
         disp_beep_error();
         return;
     }
-    char removed = entry_buffer[--entry_length];
-    if (grouped_here()) key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE);
+    char removed = number_entry_own().buffer[--number_entry_own().length];
+    if (grouped_here()) key_group_digits(number_entry_own().buffer, &number_entry_own().length, ENTRY_BUFFER_SIZE);
     arm_char_repeat(shift, key);
-    if (removed == UNIT_MARK && entry_length == entry_unit_pos) {
-        entry_unit_pos = -1;
+    if (removed == UNIT_MARK && number_entry_own().length == number_entry_own().unit_pos) {
+        number_entry_own().unit_pos = -1;
         menu_set(0, -1);
         recompute_value();
-    } else if (entry_unit_pos >= 0) {
+    } else if (number_entry_own().unit_pos >= 0) {
         disp_redisplay();
     } else {
         recompute_value();
@@ -398,8 +401,8 @@ static void unit_keydown(bool shift, int key) {
         if (menu != nullptr && menu->parent >= 0) {
             menu_set(MENU_LEVEL_ARG, menu->parent);
         } else {
-            entry_length = entry_unit_pos;
-            entry_unit_pos = -1;
+            number_entry_own().length = number_entry_own().unit_pos;
+            number_entry_own().unit_pos = -1;
             menu_set(MENU_LEVEL_ARG, -1);
             recompute_value();
             return;
@@ -424,20 +427,20 @@ static void unit_keydown(bool shift, int key) {
 static void sign_change() {
     int mark = entry_find(CHAR_EXPONENT);
     if (mark < 0) {
-        if (entry_length == 1 && entry_buffer[0] == '-') {
+        if (number_entry_own().length == 1 && number_entry_own().buffer[0] == '-') {
             if (!program_mode() && stack_top >= 0) {
                 if (RealValue *zero = val_new_real(real_from_int(0))) {
                     val_free(stack_items[stack_top]);
                     stack_items[stack_top] = zero;
                 }
             }
-            return end_by_removing_last(number_entry);
+            return end_by_removing_last(number_entry_own().mode);
         }
-        if (entry_length > 0 && entry_buffer[0] == '-') entry_remove(0);
+        if (number_entry_own().length > 0 && number_entry_own().buffer[0] == '-') entry_remove(0);
         else if (!entry_insert(0, '-')) return;
         return recompute_value();
     }
-    bool had_minus = mark + 1 < entry_length && entry_buffer[mark + 1] == '-';
+    bool had_minus = mark + 1 < number_entry_own().length && number_entry_own().buffer[mark + 1] == '-';
     if (had_minus) entry_remove(mark + 1);
     else if (!entry_insert(mark + 1, '-')) return;
     CalcReal x;
@@ -452,9 +455,9 @@ static void sign_change() {
 static void exponent() {
     if (entry_find(CHAR_EXPONENT) >= 0) return;
     if (!entry_has_nonzero_digit()) {
-        bool minus = entry_length > 0 && entry_buffer[0] == '-';
+        bool minus = number_entry_own().length > 0 && number_entry_own().buffer[0] == '-';
         bool radix = entry_find(radix_mark()) >= 0;
-        entry_length = 0;
+        number_entry_own().length = 0;
         if (minus) entry_append('-');
         entry_append('1');
         if (radix) entry_append(radix_mark());
@@ -465,16 +468,16 @@ static void exponent() {
 
 static void unit_mark() {
     if (entry_find(UNIT_MARK) >= 0 || entry_digit_count() == 0) return;
-    if (entry_length >= ENTRY_BUFFER_SIZE) return;
-    entry_unit_pos = entry_length;
+    if (number_entry_own().length >= ENTRY_BUFFER_SIZE) return;
+    number_entry_own().unit_pos = number_entry_own().length;
     entry_append(UNIT_MARK);
     menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
     disp_redisplay();
 }
 
 static void radix() {
-    if (entry_length == 0 || (entry_length == 1 && entry_buffer[0] == '-')) {
-        if (entry_length + 2 > ENTRY_BUFFER_SIZE) return;
+    if (number_entry_own().length == 0 || (number_entry_own().length == 1 && number_entry_own().buffer[0] == '-')) {
+        if (number_entry_own().length + 2 > ENTRY_BUFFER_SIZE) return;
         entry_append('0');
         entry_append(radix_mark());
         return recompute_value();
@@ -491,7 +494,7 @@ static bool fits_word_size(int base) {
     int count = entry_digit_count();
     if (count > n) return false;
     if (count < n) return true;
-    char c = entry_buffer[0];
+    char c = number_entry_own().buffer[0];
     int first = c >= 'A' ? c - 'A' + 10 : c - '0';
     return first < (1 << (d - (n * d - w)));
 }
@@ -505,16 +508,16 @@ static void digit(bool shift, int key) {
     if (base == 10) {
         CalcReal x;
         if (parse_entry(&x) != REAL_PARSE_OK) {
-            entry_length--;
+            number_entry_own().length--;
             return;
         }
-        if (!program_mode() && !key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE)) {
-            entry_length--;   // the separators would not fit: the digit is refused
-            key_group_digits(entry_buffer, &entry_length, ENTRY_BUFFER_SIZE);
+        if (!program_mode() && !key_group_digits(number_entry_own().buffer, &number_entry_own().length, ENTRY_BUFFER_SIZE)) {
+            number_entry_own().length--;   // the separators would not fit: the digit is refused
+            key_group_digits(number_entry_own().buffer, &number_entry_own().length, ENTRY_BUFFER_SIZE);
             return;
         }
     } else if (!fits_word_size(base)) {
-        entry_length--;
+        number_entry_own().length--;
         return;
     }
     recompute_value();
@@ -526,7 +529,7 @@ void key_entry_keydown(bool shift, int key) {
         disp_redisplay();
         return;
     }
-    if (entry_unit_pos >= 0 && alpha_menu_frontmost()) return unit_keydown(shift, key);
+    if (number_entry_own().unit_pos >= 0 && alpha_menu_frontmost()) return unit_keydown(shift, key);
     if (base_get_mode() == 16 && key == KEY_MENU1 && menu_top_id() == MENUID_BASE) {
         key_entry_keydown(false, -1);
         return;

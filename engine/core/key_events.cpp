@@ -8,6 +8,7 @@
 //   key up
 //   the timeouts and repeat
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "vornak_keys.h"
 
 #include <cstring>
@@ -42,21 +43,33 @@
 #include "vornak_engine.h"
 
 // ---- state --------------------------------------------------------------------------------
-int pending_command = PENDING_NONE;
-CommandArg pending_arg;
-int pending_saved_offset = -1;
-int pending_saved_row = 0;
-RepeatKind repeat_kind = REPEAT_NONE;
-bool repeat_shift = false;
-int repeat_key = 0;
-bool catalog_close_on_keyup = false;
+namespace keys_detail {
+PendingCommand pending;
+RepeatRecord repeat;
+}
+
+void keys_cancel_pending(int how) { key_pending_own().command = how; }
+
+void keys_set_pending(int command) { key_pending_own().command = command; }
+
+void keys_set_pending(int command, const CommandArg &arg) {
+    key_pending_own().arg = arg;
+    key_pending_own().command = command;
+}
+
+void keys_without_pending(void (*fn)()) {
+    const int saved = key_pending_own().command;
+    key_pending_own().command = PENDING_NONE;
+    fn();
+    key_pending_own().command = saved;
+}
 
 constexpr int CATALOG_MENU = 52;
 
 void key_arm_repeat(RepeatKind kind, bool shift, int key) {
-    repeat_kind = kind;
-    repeat_shift = shift;
-    repeat_key = key;
+    key_repeat_own().kind = kind;
+    key_repeat_own().shift = shift;
+    key_repeat_own().key = key;
 }
 
 static bool queue_or_running() { return exec_program_running() || !key_queue_empty(); }
@@ -154,9 +167,9 @@ static bool single_step(int command, ErrorCode *result) {
 }
 
 static bool start_running_pending(int command) {
-    if (print_tracing()) print_trace_command(command, &pending_arg);
+    if (print_tracing()) print_trace_command(command, &key_pending_own().arg);
     if (command == CMD_SST_UP) stop_level = rtn_depth() - 1;
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     if (prog_pos.offset == -1) prog_pos.offset = 0;
     eng_set_running(true);
     return true;
@@ -167,19 +180,19 @@ static bool start_running_pending(int command) {
 static bool input_store_x() {
     ErrorCode e;
     if (stack_top >= 0) {
-        e = var_store_by_arg(&input_arg, STO_OP_NONE);
+        e = var_store_by_arg(&input_prompt_own().arg, STO_OP_NONE);
     } else {
         // an empty dynamic stack stores a real 0, and stays empty
         RealValue *zero = val_new_real(real_from_int(0));
         e = zero == nullptr ? E_INSUFFICIENT_MEMORY : stack_push_quiet(zero);
         if (e == E_NONE) {
-            e = var_store_by_arg(&input_arg, STO_OP_NONE);
+            e = var_store_by_arg(&input_prompt_own().arg, STO_OP_NONE);
             val_free(stack_items[stack_top--]);
         } else {
             val_free(zero);
         }
     }
-    input_active = 0;
+    input_prompt_own().active = 0;
     if (e == E_NONE) return true;
     disp_show_error(e);
     return false;
@@ -195,8 +208,8 @@ static void alpha_from_arg(const CommandArg &arg) {
 // Command 371 takes its argument to ALPHA and to X: an equation chosen in
 // the equation list gives its text (at most 44 characters) and itself.
 static ErrorCode push_editor_argument() {
-    if (pending_arg.kind == AK_EQUATION) {
-        const int slot = pending_arg.payload.num;
+    if (key_pending_own().arg.kind == AK_EQUATION) {
+        const int slot = key_pending_own().arg.payload.num;
         Directory *d = dir_equations;
         EqnRecord *rec = slot >= 0 && slot < d->program_count ? d->programs[slot].equation : nullptr;
         if (rec == nullptr) return E_NONEXISTENT;
@@ -206,7 +219,7 @@ static ErrorCode push_editor_argument() {
         alpha_append_text(rec->text, rec->text_length < ALPHA_SIZE ? rec->text_length : ALPHA_SIZE, false);
         return stack_push(eq);
     }
-    alpha_from_arg(pending_arg);
+    alpha_from_arg(key_pending_own().arg);
     StringValue *s = val_new_string(alpha_buffer, alpha_length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(s);
@@ -214,49 +227,49 @@ static ErrorCode push_editor_argument() {
 
 bool eng_keyup() {
     if (pse_active) return false;
-    if (pending_command == PENDING_MSG_HELD || pending_command == PENDING_MSG_TIMED) {
-        pending_command = PENDING_MSG_TIMED;
+    if (key_pending_own().command == PENDING_MSG_HELD || key_pending_own().command == PENDING_MSG_TIMED) {
+        key_pending_own().command = PENDING_MSG_TIMED;
         return queue_or_running();
     }
-    if (pending_command == CMD_OFF_KEY) {
+    if (key_pending_own().command == CMD_OFF_KEY) {
         flag_access_44(0);
         host_request_quit();
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return false;
     }
-    if (pending_command == PENDING_NONE) return exec_program_running() || continuation != nullptr || !key_queue_empty();
-    if (catalog_close_on_keyup) {
+    if (key_pending_own().command == PENDING_NONE) return exec_program_running() || continuation != nullptr || !key_queue_empty();
+    if (key_pending_own().catalog_close_on_keyup) {
         if (menu_levels[2] == CATALOG_MENU) menu_set(2, -1);
         else if (menu_levels[3] == CATALOG_MENU) menu_set(3, -1);
-        catalog_close_on_keyup = false;
+        key_pending_own().catalog_close_on_keyup = false;
     }
-    if (pending_command == PENDING_CANCELLED || pending_command == CMD_NULL) {
-        pending_command = PENDING_NONE;
+    if (key_pending_own().command == PENDING_CANCELLED || key_pending_own().command == CMD_NULL) {
+        key_pending_own().command = PENDING_NONE;
         disp_redisplay();
         return queue_or_running();
     }
-    int command = pending_command;
-    var_menu_last_key = command == CMD_EQN_TO_ALPHA || command == CMD_VARMENU_STO || command == CMD_SOLVER_STO
+    int command = key_pending_own().command;
+    key_flags_own().var_menu_last_key = command == CMD_EQN_TO_ALPHA || command == CMD_VARMENU_STO || command == CMD_SOLVER_STO
                         || command == CMD_SOLVER_SOLVE;
-    if (input_active) {
+    if (input_prompt_own().active) {
         if (command == CMD_RUN || command == CMD_SST || command == CMD_SST_UP || command == CMD_SST_OVER) {
             if (!input_store_x()) {
-                pending_command = PENDING_NONE;
+                key_pending_own().command = PENDING_NONE;
                 disp_redisplay();
                 return queue_or_running();
             }
         } else if (command == CMD_GTO || command == CMD_GTO_DOT || command == CMD_GTO_DOT_DOT || command == CMD_RTN) {
-            input_active = 0;
+            input_prompt_own().active = 0;
         }
     }
     if (command == CMD_EQN_TO_ALPHA || command == CMD_EQN_PUSH) {
         eqn_stop();
         ErrorCode e = E_NONE;
-        if (command == CMD_EQN_TO_ALPHA) alpha_from_arg(pending_arg);
+        if (command == CMD_EQN_TO_ALPHA) alpha_from_arg(key_pending_own().arg);
         else e = push_editor_argument();
         if (e != E_NONE) {
             disp_show_error(e);
-            pending_command = PENDING_NONE;
+            key_pending_own().command = PENDING_NONE;
             disp_redisplay();
             return queue_or_running();
         }
@@ -268,14 +281,14 @@ bool eng_keyup() {
     if (command == CMD_SST || command == CMD_SST_OVER) {
         if (single_step(command, &result)) return start_running_pending(command);
     } else {
-        if (print_tracing()) print_trace_command(command, &pending_arg);
+        if (print_tracing()) print_trace_command(command, &key_pending_own().arg);
         lift_disable_pending = false;
-        result = exec_invoke(command, &pending_arg);
+        result = exec_invoke(command, &key_pending_own().arg);
         pse_active = false;
         // A display-size command keeps its message about the new size for
         // 2 s; a failing one shows its error instead.
         if (is_display_size_command(command) && result == E_NONE) {
-            pending_command = PENDING_MSG_TIMED;
+            key_pending_own().command = PENDING_MSG_TIMED;
             host_request_timeout3(2000);
             disp_redisplay();
             return false;
@@ -284,12 +297,12 @@ bool eng_keyup() {
     if (result == E_INTERRUPTIBLE) {
         exec_single_step = false;
         eng_update_annunciators({.run = 1});
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return true;
     }
     exec_handle_result(result);
     exec_single_step = false;
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     if (!getkey_waiting && !pse_active) disp_redisplay();
     if (exec_program_running() && !getkey_waiting && !pse_active) return true;
     return !key_queue_empty();
@@ -312,7 +325,7 @@ static void redraw_hold_name() {
 }
 
 void eng_timeout1() {
-    int c = pending_command;
+    int c = key_pending_own().command;
     if (c == PENDING_MSG_HELD || c == PENDING_MSG_TIMED) return;
     if (is_run_or_step(c)) {
         int offset = prog_pos.offset;
@@ -320,9 +333,9 @@ void eng_timeout1() {
         uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
         disp_prgm_row++;
         flag_bytes[FLAG_PROGRAM_MODE] = 2;
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         disp_redisplay();
-        pending_command = c;
+        key_pending_own().command = c;
         flag_bytes[FLAG_PROGRAM_MODE] = prgm;
         disp_prgm_row--;
         prog_pos.offset = offset;
@@ -333,13 +346,13 @@ void eng_timeout1() {
 }
 
 void eng_timeout2() {
-    int c = pending_command;
+    int c = key_pending_own().command;
     if (c == PENDING_MSG_HELD || c == PENDING_MSG_TIMED) return;
-    catalog_close_on_keyup = false;
+    key_pending_own().catalog_close_on_keyup = false;
     if (shows_no_hold_name(c)) return;
-    pending_command = CMD_NULL;
+    key_pending_own().command = CMD_NULL;
     redraw_hold_name();
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
 }
 
 bool eng_timeout3(int fired) {
@@ -355,11 +368,11 @@ bool eng_timeout3(int fired) {
         if (disp_run_col >= 0) disp_run_col = ~disp_run_col;
         return true;
     }
-    if (pending_command == PENDING_MSG_HELD) {
-        pending_command = PENDING_CANCELLED;
-    } else if (pending_command == PENDING_MSG_TIMED) {
+    if (key_pending_own().command == PENDING_MSG_HELD) {
+        key_pending_own().command = PENDING_CANCELLED;
+    } else if (key_pending_own().command == PENDING_MSG_TIMED) {
         disp_clear_messages();
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         if (fired) disp_redisplay();
     }
     return false;
@@ -372,18 +385,18 @@ RepeatKind eng_repeat() {
     const int eqn_kind = eqn_repeat_key();
     if (eqn_kind >= 0) return static_cast<RepeatKind>(eqn_kind);
     int ignored;
-    key_dispatch_keydown(repeat_key, repeat_shift, &ignored);
-    RepeatKind kind = repeat_kind;
-    repeat_kind = REPEAT_NONE;
+    key_dispatch_keydown(key_repeat_own().key, key_repeat_own().shift, &ignored);
+    RepeatKind kind = key_repeat_own().kind;
+    key_repeat_own().kind = REPEAT_NONE;
     return kind;
 }
 
 void key_store_typed_number() {
     char text[ENTRY_BUFFER_SIZE + 1];
-    for (int i = 0; i < entry_length; i++) text[i] = entry_buffer[i];
-    text[entry_length] = 0;
+    for (int i = 0; i < number_entry_own().length; i++) text[i] = number_entry_own().buffer[i];
+    text[number_entry_own().length] = 0;
     CommandArg arg;
     arg.kind = AK_LITERAL;
-    arg.number = entry_value;
+    arg.number = number_entry_own().value;
     if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
 }

@@ -16,6 +16,7 @@
 #include "core/command_table.h"
 #include "core/key_menus.h"
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "display/catalog.h"
@@ -48,18 +49,18 @@ void key_drop_transient_menu(int level) {
 }
 
 void key_record_chosen_command() {
-    int command = pending_command;
+    int command = key_pending_own().command;
     if (!program_mode()) return;
     if (command_is_valid(command) && (command_table[command].flags & CMD_IMMEDIATE) != 0) return;
     // Switching an embedded equation between its plain and its EVAL form
     // belongs to program editing; until it offers that, the EVAL line is
     // inserted like any other.
     int offset = prog_pos.offset;
-    if (prog_insert_step_after(&offset, command, &pending_arg, nullptr)) {
+    if (prog_insert_step_after(&offset, command, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = command == CMD_END ? 0 : offset;
         disp_prgm_row++;
     }
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     int level = menu_top_level();
     if (level == MENU_LEVEL_CATALOG) {
         menu_set(level, -1);
@@ -71,12 +72,12 @@ void key_record_chosen_command() {
 }
 
 void key_pend_name(int command, const char *name, int length) {
-    pending_command = command;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_NAME;
+    key_pending_own().command = command;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = AK_NAME;
     if (length > AK_NAME_CAPACITY) length = AK_NAME_CAPACITY;
-    pending_arg.length = static_cast<uint16_t>(length);
-    std::memcpy(pending_arg.payload.text, name, static_cast<size_t>(length));
+    key_pending_own().arg.length = static_cast<uint16_t>(length);
+    std::memcpy(key_pending_own().arg.payload.text, name, static_cast<size_t>(length));
 }
 
 bool key_is_reference(const Value *v) {
@@ -92,30 +93,30 @@ static bool x_takes_unit() {
 // ---- custom menus --------------------------------------------------------------------------------
 static void custom_local_label_key(int menu, bool shift, int k) {
     if (k == 5) return key_invoke_command(shift ? CMD_GTO : CMD_XEQ);
-    pending_command = CMD_XEQ;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_LOCAL_LABEL;
-    pending_arg.payload.letter = static_cast<char>(menu == MENUID_CUSTOM1 ? (shift ? 'a' : 'A') + k : 'F' + k);
+    key_pending_own().command = CMD_XEQ;
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = AK_LOCAL_LABEL;
+    key_pending_own().arg.payload.letter = static_cast<char>(menu == MENUID_CUSTOM1 ? (shift ? 'a' : 'A') + k : 'F' + k);
     if (!program_mode()) return;
     int offset = prog_pos.offset;
-    if (prog_insert_step_after(&offset, CMD_XEQ, &pending_arg, nullptr)) {
+    if (prog_insert_step_after(&offset, CMD_XEQ, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = offset;
         disp_prgm_row++;
     }
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     disp_redisplay();
 }
 
 // A command named by a custom key, with the few that act at once.
 static void custom_command_key(int command) {
     if (command == CMD_CLALL_ASK) {
-        confirm_clear_all = true;
+        key_flags_own().confirm_clear_all = true;
         menu_set(MENU_LEVEL_ALPHA, -1);
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return disp_redisplay();
     }
     if (command == CMD_CLV || command == CMD_PRV || command == CMD_LCLV) {
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         if (!program_mode() && dir_current != nullptr && dir_current->variable_count == 0) {
             disp_show_error(E_NO_VARIABLES);
             return disp_redisplay();
@@ -124,7 +125,7 @@ static void custom_command_key(int command) {
     }
     if (program_mode() && (command == CMD_SST || command == CMD_SST_UP || command == CMD_SST_OVER)) {
         key_sst();
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         disp_redisplay();
         return key_arm_repeat(REPEAT_MOVE, true, KEY_DOWN);
     }
@@ -132,21 +133,21 @@ static void custom_command_key(int command) {
         key_bst();
         if (program_mode()) {
             disp_redisplay();
-            pending_command = PENDING_NONE;
+            key_pending_own().command = PENDING_NONE;
         } else {
             flag_bytes[FLAG_PROGRAM_MODE] = 1;
             disp_redisplay();
             flag_bytes[FLAG_PROGRAM_MODE] = 0;
-            pending_command = PENDING_CANCELLED;
+            key_pending_own().command = PENDING_CANCELLED;
         }
         return key_arm_repeat(REPEAT_MOVE, true, KEY_UP);
     }
     if (command_table[command].arg_type != ARG_NONE) {
-        pending_command = PENDING_NONE;
+        key_pending_own().command = PENDING_NONE;
         return key_invoke_command(command);
     }
-    pending_command = command;
-    pending_arg = CommandArg{};
+    key_pending_own().command = command;
+    key_pending_own().arg = CommandArg{};
     key_record_chosen_command();
 }
 
@@ -199,7 +200,7 @@ static bool app_menu_key(int menu, bool shift, int k) {
     } else {
         return false;
     }
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     return true;
 }
 
@@ -219,7 +220,7 @@ static void generic_item(int level, int menu, bool shift, int k) {
         int command = menu_item_command(item);
         if (shift) command = shifted_command(menu, k, command);
         key_drop_transient_menu(level);
-        if (program_mode() && command == CMD_NULL) pending_command = CMD_NULL;
+        if (program_mode() && command == CMD_NULL) key_pending_own().command = CMD_NULL;
         else key_invoke_command(command);
         return;
     }
@@ -251,11 +252,11 @@ static void exit_menu(int level, int menu) {
     key_trace_name("EXIT");
     if (level == MENU_LEVEL_APP && (menu == MENUID_MATRIX_EDIT1 || menu == MENUID_MATRIX_EDIT2) &&
         mat_exit_nested_level()) {
-        pending_command = PENDING_CANCELLED;
+        key_pending_own().command = PENDING_CANCELLED;
         return;
     }
     menu_set(level, menu_def(menu)->parent);
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
 }
 
 // ---- key_menu_keydown -------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ struct Value;
 // Acts on the key when a shown menu (levels 2 to 5, none on 0 or 1) takes it;
 // false when the key goes on to the keyboard's own roles.
 bool key_menu_keydown(bool shift, int key);
-// After a menu key left pending_command and pending_arg: in program mode the
+// After a menu key left key_pending().command and key_pending().arg: in program mode the
 // line is recorded (or an embedded equation's EVAL toggled), then a
 // transient menu is removed and the display redrawn.
 void key_record_chosen_command();

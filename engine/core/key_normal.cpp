@@ -15,6 +15,7 @@
 #include "core/eng.h"
 #include "core/key_menus.h"
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
@@ -30,14 +31,13 @@
 #include "numbers/value.h"
 #include "vornak_engine.h"
 
-bool base_keys_active = false;
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 
 // ---- BASE keys and references in X ------------------------------------------------------------
 bool key_base_arith_active() {
     int top = menu_top_id();
-    return base_keys_active && top >= MENUID_BASE && top <= MENUID_BASE_LOGIC;
+    return key_flags_own().base_keys_active && top >= MENUID_BASE && top <= MENUID_BASE_LOGIC;
 }
 
 // X is a reference, or (lists counted) a non-empty list of references only;
@@ -101,7 +101,7 @@ static void show_app_menu(const char *name, int id) {
 // SHOW: X in full (or the program line, or ALPHA) as a timed message.
 static void show_x() {
     disp_show_value();
-    pending_command = PENDING_MSG_HELD;
+    key_pending_own().command = PENDING_MSG_HELD;
     host_request_timeout3(2000);
 }
 
@@ -130,8 +130,8 @@ static int unshifted_key(int key) {
     case KEY_DOWN: return CMD_SST;
     case KEY_EXIT:
         key_trace_name("EXIT");
-        input_active = 0;
-        pending_command = PENDING_CANCELLED;
+        input_prompt_own().active = 0;
+        key_pending_own().command = PENDING_CANCELLED;
         return -2;
     case KEY_RUN_STOP: return CMD_RUN;
     default: return -1;
@@ -156,7 +156,7 @@ static int shifted_key(int key) {
         show_app_menu("BASE", MENUID_BASE);
         if (menu_levels[MENU_LEVEL_APP] == MENUID_BASE) {
             menu_set_exit_kind(MENU_EXIT_BASE);
-            base_keys_active = true;
+            key_flags_own().base_keys_active = true;
             disp_redisplay();
         }
         break;
@@ -166,8 +166,8 @@ static int shifted_key(int key) {
     case KEY_1: return CMD_ASSIGN;
     case KEY_2:
         if (!program_mode()) return CMD_CUSTOM;
-        pending_command = CMD_CUSTOM;
-        pending_arg = CommandArg{};
+        key_pending_own().command = CMD_CUSTOM;
+        key_pending_own().arg = CommandArg{};
         break;
     case KEY_3: show_main(MENUID_PGM_FCN1, "PGM.FCN"); break;
     case KEY_SUB: show_main(MENUID_PRINT1, "PRINT"); break;
@@ -184,11 +184,11 @@ static int shifted_key(int key) {
 
 static void keyboard_key(bool shift, int key) {
     if (shift && key == KEY_ENTER) {
-        if (trace_number_pending) {
-            trace_number_pending = false;
+        if (key_flags_own().trace_number_pending) {
+            key_flags_own().trace_number_pending = false;
             cmd_prx(nullptr);
         }
-        alpha_entry_active = false;
+        key_flags_own().alpha_entry_active = false;
         menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1);
         key_trace_name("ALPHA");
         return disp_redisplay();
@@ -196,7 +196,7 @@ static void keyboard_key(bool shift, int key) {
     if (key == KEY_EXIT && program_mode()) {
         key_trace_name("EXIT");
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
-        pending_command = PENDING_CANCELLED;
+        key_pending_own().command = PENDING_CANCELLED;
         return;
     }
     if (key == KEY_UP) {

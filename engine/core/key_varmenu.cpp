@@ -14,6 +14,7 @@
 
 #include "core/key_menus.h"
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/program_edit.h"
 #include "display/catalog.h"
@@ -37,11 +38,11 @@ static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 void key_record_variable_line(const char *name, int length, bool shift) {
     key_pend_name(shift ? CMD_VIEW : CMD_STO, name, length);
     int offset = prog_pos.offset;
-    if (prog_insert_step_after(&offset, pending_command, &pending_arg, nullptr)) {
+    if (prog_insert_step_after(&offset, key_pending_own().command, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = offset;
         disp_prgm_row++;
     }
-    pending_command = PENDING_NONE;
+    key_pending_own().command = PENDING_NONE;
     disp_redisplay();
 }
 
@@ -60,21 +61,21 @@ static void varmenu_key(bool shift, int k) {
         (axis || (eqn != nullptr && varmenu_role == 1 && !eqn_has_equals(eqn)))) {
         if (program_mode()) return disp_beep_error();
         if (axis) return key_pend_name(varmenu_role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
-        pending_command = CMD_EQN_EVAL;
-        pending_arg = CommandArg{};
-        pending_arg.kind = AK_EQUATION;
-        pending_arg.payload.num = eqn->eqn != nullptr ? eqn->eqn->slot : -1;
+        key_pending_own().command = CMD_EQN_EVAL;
+        key_pending_own().arg = CommandArg{};
+        key_pending_own().arg.kind = AK_EQUATION;
+        key_pending_own().arg.payload.num = eqn->eqn != nullptr ? eqn->eqn->slot : -1;
         return;
     }
     const char *name = varmenu_key_labels[k];
     int length = varmenu_key_lengths[k];
     if (length == 0) {
-        pending_command = CMD_NULL;
+        key_pending_own().command = CMD_NULL;
         return;
     }
     if (shift && !program_mode()) return key_view_variable_timed(name, length);
     if (program_mode()) return key_record_variable_line(name, length, shift);
-    bool again = var_menu_last_key;
+    bool again = key_flags_own().var_menu_last_key;
     switch (varmenu_role) {
     case 1: return key_pend_name(again ? CMD_SOLVER_SOLVE : CMD_SOLVER_STO, name, length);
     case 2:
@@ -92,7 +93,7 @@ static bool varmenu_other(bool shift, int key) {
         if (varmenu_rows > 1) {
             if (key == KEY_UP) varmenu_row = varmenu_row == 0 ? varmenu_rows - 1 : varmenu_row - 1;
             else varmenu_row = varmenu_row + 1 >= varmenu_rows ? 0 : varmenu_row + 1;
-            pending_command = PENDING_CANCELLED;
+            key_pending_own().command = PENDING_CANCELLED;
         }
         return true;
     }
@@ -101,7 +102,7 @@ static bool varmenu_other(bool shift, int key) {
     menu_set(MENU_LEVEL_APP, -1);
     if (role == 3) return key_pend_name(CMD_EQN_TO_ALPHA, "", 0), true;
     key_trace_name("EXIT");
-    pending_command = PENDING_CANCELLED;
+    key_pending_own().command = PENDING_CANCELLED;
     return true;
 }
 
@@ -117,7 +118,7 @@ static void integ_params_key(bool shift, int k) {
     static const char *const names[3] = {"LLIM", "ULIM", "ACC"};
     if (k <= 2) return variable_key(shift, names[k]);
     if (k <= 4) {
-        pending_command = CMD_NULL;
+        key_pending_own().command = CMD_NULL;
         return;
     }
     char name[7];
@@ -128,9 +129,9 @@ static void integ_params_key(bool shift, int k) {
 
 static void tvm_key(bool shift, int k) {
     static const char *const names[5] = {"N", "I%YR", "PV", "PMT", "FV"};
-    if (!shift && !program_mode() && var_menu_last_key) {
-        pending_command = CMD_TVM_FIRST + k;
-        pending_arg = CommandArg{};
+    if (!shift && !program_mode() && key_flags_own().var_menu_last_key) {
+        key_pending_own().command = CMD_TVM_FIRST + k;
+        key_pending_own().arg = CommandArg{};
         return;
     }
     variable_key(shift, names[k]);

@@ -23,25 +23,58 @@ constexpr int PENDING_CANCELLED = -2;   // key up only redraws
 constexpr int PENDING_MSG_HELD = -3;    // a timed message while the key is held
 constexpr int PENDING_MSG_TIMED = -4;   // a timed message until timeout3
 
-extern int pending_command;
-extern CommandArg pending_arg;
-extern int pending_saved_offset;   // program position and row when argument entry began
-extern int pending_saved_row;
+// The command a held key runs on key up, with what it carries.  Written by
+// the keys module; the run loop cancels it through keys_cancel_pending().
+struct PendingCommand {
+    int command = PENDING_NONE;  // a command number, or one of PENDING_*
+    CommandArg arg;              // its argument, complete when argument entry ends
+    int saved_offset = -1;       // program position when argument entry began, -1 none
+    int saved_row = 0;           // program-line row of the display then
+    // The XEQ came from a program's key in the catalogue (the pending-command
+    // display then shows the program's name alone); cleared when an XEQ
+    // prompt completes with a label chosen from its list.  Saved.
+    bool xeq_from_catalog = false;
+    bool catalog_close_on_keyup = false;  // key up closes the catalogue menu
+};
+namespace keys_detail { extern PendingCommand pending; }   // written by the keys module only
+inline const PendingCommand &key_pending() { return keys_detail::pending; }
+// Forgets the pending command: key up then does nothing (PENDING_NONE) or
+// only redraws (PENDING_CANCELLED).
+void keys_cancel_pending(int how = PENDING_NONE);
+// A key's command to run on key up (its argument as it is, or arg).
+void keys_set_pending(int command);
+void keys_set_pending(int command, const CommandArg &arg);
+// Runs fn with no command pending and puts the pending command back after.
+void keys_without_pending(void (*fn)());
 
 // ---- repeat and shared key state -------------------------------------------------------
-extern RepeatKind repeat_kind;
-extern bool repeat_shift;
-extern int repeat_key;
+// The key auto-repeat repeats while it is held.
+struct RepeatRecord {
+    RepeatKind kind = REPEAT_NONE;
+    bool shift = false;  // the key was shifted
+    int key = 0;         // key code; 1024 + c repeats typing character c
+};
+namespace keys_detail { extern RepeatRecord repeat; }   // written by the keys module only
+inline const RepeatRecord &key_repeat() { return keys_detail::repeat; }
 void key_arm_repeat(RepeatKind kind, bool shift, int key);
 
-extern bool confirm_clear_all;      // "Clear All Memory?" is shown
-extern bool getkey1_mode;           // the waiting GETKEY is GETKEY1
-extern bool arg_entry_active;
-extern bool alpha_entry_active;
-extern bool var_menu_last_key;
-extern bool catalog_close_on_keyup;
-extern bool trace_number_pending;
-extern bool base_keys_active;
+// The modes of the keyboard every handler consults.
+struct KeyFlags {
+    bool shift = false;               // SHIFT was pressed for the next key (eng_set_shift)
+    bool confirm_clear_all = false;   // "Clear All Memory?" is shown
+    bool getkey1_mode = false;        // the waiting GETKEY is GETKEY1
+    bool alpha_entry_active = false;  // ALPHA text (or a program text line) is being typed
+    bool var_menu_last_key = false;   // the last key was a variable menu's key
+    bool trace_number_pending = false;  // TRACE prints the number being typed when it ends
+    bool base_keys_active = false;    // the BASE menu's A..F keys type digits
+};
+namespace keys_detail { extern KeyFlags flags; }   // written by the keys module only
+inline const KeyFlags &key_flags() { return keys_detail::flags; }
+// Settings of the flags by the commands and paths outside the keys module.
+void keys_set_getkey1_mode(bool on);        // GETKEY1 waits
+void keys_set_var_menu_last_key(bool on);   // a variable menu's key ran (or not)
+void keys_set_base_keys_active(bool on);    // the BASE menu's digit keys
+void keys_set_trace_number_pending(bool on);
 
 // ---- dispatch and the keypad table -----------------------------------------------------
 struct KeyCommandPair {
@@ -93,27 +126,35 @@ void key_start_arg_entry(int command);
 void key_xeq_by_name();
 // A text line being typed in program mode.
 constexpr int PRGM_TEXT_CAPACITY = 15;
-extern int prgm_text_length;
-extern char prgm_text[PRGM_TEXT_CAPACITY];
+struct PrgmTextLine {
+    int length = 0;                      // characters typed, 0..PRGM_TEXT_CAPACITY
+    char text[PRGM_TEXT_CAPACITY] = {};  // calculator characters, no NUL
+};
+namespace keys_detail { extern PrgmTextLine prgm_text; }   // written by the keys module only
+inline const PrgmTextLine &prgm_text_line() { return keys_detail::prgm_text; }
 
 // ---- argument entry ---------------------------------------------------------------------
 // The prompt of a command's argument (saved in the state file).
 constexpr int ARG_ENTRY_TEXT_SIZE = 52;
 constexpr int ARG_ENTRY_NAME_MAX = 7;        // 50 for ARG_LONG_TEXT
 constexpr int ARG_ENTRY_LONG_TEXT_MAX = 50;
-extern int arg_entry_command;     // STO may become STO+ and the like, GTO GTO .
-extern int arg_entry_type;        // the ArgType being entered
-extern bool arg_entry_ind;
-extern bool arg_entry_name_mode;  // typed as a name through the ALPHA menus
-extern int arg_entry_length;      // digits or characters typed
-extern int arg_entry_max_digits;  // digits that complete a number
-extern int arg_entry_number;
-extern char arg_entry_text[ARG_ENTRY_TEXT_SIZE];
-// Set when the pending XEQ came from a program's key in the catalogue (the
-// pending-command display then shows the program's name alone), cleared
-// when an XEQ prompt completes with a label chosen from its list.  Saved
-// in the state file.
-extern bool xeq_from_catalog;
+struct ArgEntryState {
+    bool active = false;     // the prompt is shown and takes the keys
+    int command = -1;        // STO may become STO+ and the like, GTO GTO .; -1 none
+    int type = 0;            // the ArgType being entered
+    bool ind = false;        // IND was pressed
+    bool name_mode = false;  // typed as a name through the ALPHA menus
+    int length = 0;          // digits or characters typed
+    int max_digits = 2;      // digits that complete a number
+    int number = 0;          // the digits' value so far
+    char text[ARG_ENTRY_TEXT_SIZE] = {};  // the characters typed, no NUL
+};
+namespace keys_detail { extern ArgEntryState arg_entry; }   // written by the keys module only
+inline const ArgEntryState &arg_entry() { return keys_detail::arg_entry; }
+// Appends pasted calculator characters to a name being typed: 50 for XSTR,
+// 7 for any other name, what does not fit is dropped.  False when nothing
+// was taken or the argument is not a name.
+bool keys_arg_entry_append(const char *chars, int length);
 // Completes the pending command whose argument entry just finished.
 void exec_finish_pending(bool redisplay);
 // Stores the number being typed as a number-literal line (program mode).
@@ -121,3 +162,13 @@ void key_store_typed_number();
 
 // Redraws with the pending command's name (or NULL) on the bottom row.
 void key_redraw_pending_name();
+
+// Clear All Memory: no entry, command or prompt of a fresh calculator
+// survives (the entry text and the program text line keep their bytes).
+void keys_clear_entry_state();
+// ... and the keyboard's modes (no shift, no prompt or entry showing).
+void keys_clear_modes();
+// Power on with an auto-run program: the entry ends, text or number.
+void keys_end_entry_modes();
+// A number being typed ends as it stands: the next digit starts anew.
+void keys_end_number_entry();

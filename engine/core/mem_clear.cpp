@@ -79,30 +79,11 @@ static void clear_editor() {
 // Everything a key in progress leaves behind: no entry, command or prompt
 // of a fresh calculator survives.
 static void clear_keyboard_state() {
-    pending_command = PENDING_NONE;
-    pending_arg = CommandArg{};
-    xeq_from_catalog = false;
-    pending_saved_offset = -1;
-    pending_saved_row = 0;
-    arg_entry_type = 0;
-    // A load that failed part way may have left any value here; the next
-    // save writes arg_entry_length bytes of arg_entry_text.
-    arg_entry_command = -1;
-    arg_entry_ind = arg_entry_name_mode = false;
-    arg_entry_length = arg_entry_max_digits = arg_entry_number = 0;
-    std::memset(arg_entry_text, 0, sizeof arg_entry_text);
-    prgm_text_length = 0;
-    entry_length = 0;
-    entry_unit_pos = -1;
-    entry_value = real_from_int(0);
+    keys_clear_entry_state();
     clear_editor();
-    input_active = 0;
-    input_prompt_len = 0;
-    input_arg = CommandArg{};
+    eng_input_clear();
     last_error = E_NONE;
     custom_error_length = 0;
-    base_keys_active = false;
-    trace_number_pending = false;
     key_queue_clear();
     key_trace_reset();
     RanSeed = RandomState{0, 0};
@@ -117,14 +98,11 @@ static void set_default_flags() {
 }
 
 static void clear_modes() {
-    confirm_clear_all = arg_entry_active = alpha_entry_active = false;
-    shift_state = false;
-    number_entry = 0;
+    keys_clear_modes();
     menu_clear_levels();
     exec_running = false;
     getkey_waiting = pse_active = false;
     lift_flag_level0 = false;
-    var_menu_last_key = false;
     eqn_list_context = 0;
     disp_prgm_row = 0;
     menu_clear_varmenu();

@@ -133,12 +133,12 @@ static bool running_unpaused() {
 static bool keydown_with_continuation(int key, bool *enqueued) {
     if (key != KEY_TICK) {
         *enqueued = true;
-        if (key == KEY_EXIT || (key == KEY_RUN_STOP && !shift_state && continuation_rs_abort)) {
+        if (key == KEY_EXIT || (key == KEY_RUN_STOP && !key_flags().shift && continuation_rs_abort)) {
             key_queue_clear();
             eng_abort_interruptible();
             return false;
         }
-        key_queue_push(key, shift_state);
+        key_queue_push(key, key_flags().shift);
         eng_set_shift(false);
     }
     ErrorCode result = continuation(false);
@@ -147,7 +147,7 @@ static bool keydown_with_continuation(int key, bool *enqueued) {
     int go_on = exec_handle_result(result);
     if (!exec_program_running()) {
         eng_update_annunciators({.run = 0});
-        pending_command = -1;
+        keys_cancel_pending(PENDING_NONE);
     } else if (go_on == 0) {
         eng_set_running(false);
     }
@@ -165,14 +165,14 @@ static bool keydown_idle(int key, int *repeat) {
         key_dispatch_keydown(key_queue_entry_key(queued), key_queue_entry_shifted(queued), &ignored);
         eng_keyup();
         if (key != KEY_TICK) {
-            key_queue_push(key, shift_state);
+            key_queue_push(key, key_flags().shift);
             eng_set_shift(false);
         }
         if (exec_program_running() && !getkey_waiting) return true;
         return !key_queue_empty();
     }
     if (key == KEY_TICK) return false;
-    bool shift = shift_state;
+    bool shift = key_flags().shift;
     eng_set_shift(false);
     if (getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
     key_dispatch_keydown(key, shift, repeat);
@@ -186,17 +186,17 @@ static bool keydown_running(int key, bool *enqueued) {
             key_queue_clear();
             eng_set_shift(false);
             eng_set_running(false);
-            pending_command = -2;
+            keys_cancel_pending(PENDING_CANCELLED);
             return false;
         }
         *enqueued = true;
-        if (key == KEY_RUN_STOP && !shift_state) {
+        if (key == KEY_RUN_STOP && !key_flags().shift) {
             key_queue_clear();
             eng_set_running(false);
             run_redraw();
             return false;
         }
-        key_queue_push(key, shift_state);   // dropped when full
+        key_queue_push(key, key_flags().shift);   // dropped when full
         eng_set_shift(false);
     }
     exec_run_loop();
@@ -211,7 +211,7 @@ static bool keydown_running(int key, bool *enqueued) {
 static bool pause_takes_key(int key) {
     pse_active = false;
     eng_set_running(false);
-    if ((key == KEY_RUN_STOP && !shift_state) || key == KEY_EXIT) {
+    if ((key == KEY_RUN_STOP && !key_flags().shift) || key == KEY_EXIT) {
         run_redraw();
         return true;
     }
@@ -232,7 +232,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
         return plot_handle_key(key, repeat);
     }
     if (key == KEY_SHIFT) {
-        eng_set_shift(!shift_state);
+        eng_set_shift(!key_flags().shift);
         return running_unpaused() || !key_queue_empty();
     }
     if (pse_active) {
@@ -260,6 +260,6 @@ void eng_abort_interruptible() {
     if (c != nullptr) exec_handle_result(c(true));
     if (exec_program_running()) eng_set_running(false);
     else eng_update_annunciators({.run = 0});
-    pending_command = -1;
+    keys_cancel_pending(PENDING_NONE);
     run_redraw();
 }

@@ -7,7 +7,7 @@
 #include "core/command_arg.h"
 #include "core/errors.h"
 #include "core/exec.h"   // exec_invoke, exec_handle_result
-#include "core/keys.h"   // key_dispatch_keydown, key_command_to_key, pending_command
+#include "core/keys.h"   // key_dispatch_keydown, key_command_to_key, key_pending().command
 
 #include "equations/eqn_list.h"   // eqn_keydown
 

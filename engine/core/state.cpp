@@ -13,6 +13,7 @@
 #include "core/exec.h"
 #include "core/key_menus.h"
 #include "core/keys.h"
+#include "core/key_state_own.h"  // the reader restores the key and entry records in place
 #include "core/program.h"
 #include "core/program_code.h"
 #include "core/rtn.h"
@@ -138,29 +139,29 @@ constexpr int ARG_TYPE_MAX = 20;
 
 bool write_globals() {
     W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
-    W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
-    W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(alpha_entry_active));
-    W(state_write_bool(shift_state));
+    W(state_write_bool(key_flags().confirm_clear_all) && state_write_bool(arg_entry().active));
+    W(state_write_byte(static_cast<char>(number_entry().mode)) && state_write_bool(key_flags().alpha_entry_active));
+    W(state_write_bool(key_flags().shift));
     W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
     W(state_write_bool(menu_keep_row));
     W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
     W(state_write_bool(exec_running) && state_write_bool(lift_flag_level0));
-    W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context));
+    W(state_write_bool(key_flags().var_menu_last_key) && state_write_int(eqn_list_context));
     W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
-    W(state_write_real(entry_value));
-    W(state_write_int(prgm_text_length) && state_write_bytes(prgm_text, TEXT_LINE_MAX));
-    W(state_write_int(pending_command) && state_write_arg(pending_arg));
-    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry_command));
-    W(state_write_bool(arg_entry_ind) && state_write_bool(arg_entry_name_mode));
-    W(state_write_int(arg_entry_length) && state_write_int(arg_entry_max_digits));
-    W(state_write_int(arg_entry_type) && state_write_int(arg_entry_number));
-    W(state_write_bytes(arg_entry_text, arg_entry_length));
+    W(state_write_real(number_entry().value));
+    W(state_write_int(prgm_text_line().length) && state_write_bytes(prgm_text_line().text, TEXT_LINE_MAX));
+    W(state_write_int(key_pending().command) && state_write_arg(key_pending().arg));
+    W(state_write_int(key_pending().xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry().command));
+    W(state_write_bool(arg_entry().ind) && state_write_bool(arg_entry().name_mode));
+    W(state_write_int(arg_entry().length) && state_write_int(arg_entry().max_digits));
+    W(state_write_int(arg_entry().type) && state_write_int(arg_entry().number));
+    W(state_write_bytes(arg_entry().text, arg_entry().length));
     // The saved offset travels as a line of the current program.
     const int32_t saved_line =
-        pending_saved_offset < 0 ? pending_saved_offset : prog_offset_to_line(pending_saved_offset);
-    W(state_write_int(saved_line) && state_write_int(pending_saved_row));
-    W(state_write_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
-    W(state_write_int(entry_length) && state_write_int(entry_unit_pos));
+        key_pending().saved_offset < 0 ? key_pending().saved_offset : prog_offset_to_line(key_pending().saved_offset);
+    W(state_write_int(saved_line) && state_write_int(key_pending().saved_row));
+    W(state_write_bytes(number_entry().buffer, ENTRY_BUFFER_SIZE));
+    W(state_write_int(number_entry().length) && state_write_int(number_entry().unit_pos));
     W(state_write_int(index_target_mode) && state_write_int(index_target_dir));
     W(state_write_bytes(index_target_name, 7) && state_write_int(index_target_length));
     W(state_write_value(index_held_value));
@@ -176,15 +177,15 @@ bool write_globals() {
     W(state_write_int(list_view_top) && state_write_int(index_view_left_column));
     // The field holds the prompt's first 11 characters.
     char prompt[INPUT_PROMPT_MAX] = {};
-    const int prompt_length = input_prompt_len < 0 ? 0 : input_prompt_len < INPUT_PROMPT_MAX ? input_prompt_len : INPUT_PROMPT_MAX;
-    std::memcpy(prompt, input_prompt_text, static_cast<size_t>(prompt_length));
+    const int prompt_length = input_prompt().length < 0 ? 0 : input_prompt().length < INPUT_PROMPT_MAX ? input_prompt().length : INPUT_PROMPT_MAX;
+    std::memcpy(prompt, input_prompt().text, static_cast<size_t>(prompt_length));
     W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
-    W(state_write_int(input_active) && state_write_arg(input_arg));
+    W(state_write_int(input_prompt().active) && state_write_arg(input_prompt().arg));
     W(state_write_int(last_error));
     W(state_write_int(custom_error_length) && state_write_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    W(state_write_int(base_keys_active ? 1 : 0));
+    W(state_write_int(key_flags().base_keys_active ? 1 : 0));
     W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
-    W(state_write_int(trace_number_pending ? 1 : 0));
+    W(state_write_int(key_flags().trace_number_pending ? 1 : 0));
     W(state_write_int(key_queue.write) && state_write_int(key_queue.read));
     for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(key_queue.keys[i]));
     return true;
@@ -210,12 +211,12 @@ bool read_globals() {
     const int v = state_version;
     bool ignored;
     for (int i = 0; i < 3; i++) W(state_read_bool(&ignored));
-    W(state_read_bool(&confirm_clear_all) && state_read_bool(&arg_entry_active));
+    W(state_read_bool(&key_flags_own().confirm_clear_all) && state_read_bool(&arg_entry_own().active));
     char ne;
     W(state_read_byte(&ne));
     if (ne < 0 || ne > 2) return false;
-    number_entry = static_cast<uint8_t>(ne);
-    W(state_read_bool(&alpha_entry_active) && state_read_bool(&shift_state));
+    number_entry_own().mode = static_cast<uint8_t>(ne);
+    W(state_read_bool(&key_flags_own().alpha_entry_active) && state_read_bool(&key_flags_own().shift));
     int32_t levels[6];
     W(state_read_int(&levels[5]));
     levels[4] = -1;
@@ -232,53 +233,53 @@ bool read_globals() {
     W(state_read_bool(&exec_running));
     lift_flag_level0 = false;
     if (v >= 28) W(state_read_bool(&lift_flag_level0));
-    W(state_read_bool(&var_menu_last_key));
+    W(state_read_bool(&key_flags_own().var_menu_last_key));
     eqn_list_context = 0;
     if (v >= 19) W(state_read_int(&eqn_list_context));
     W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
-    W(state_read_real(&entry_value));
+    W(state_read_real(&number_entry_own().value));
     int32_t text_length;
-    W(state_read_int(&text_length) && state_read_bytes(prgm_text, TEXT_LINE_MAX));
+    W(state_read_int(&text_length) && state_read_bytes(prgm_text_line_own().text, TEXT_LINE_MAX));
     if (text_length < 0 || text_length > TEXT_LINE_MAX) return false;
-    prgm_text_length = text_length;
+    prgm_text_line_own().length = text_length;
     int32_t pending;
     W(state_read_int(&pending));
     // A stored command must be one a key-up can run; the negative codes are
     // the runner's own, 10 and 43 power off and NULL.
     if (!(pending >= -4 && pending <= -1) && !command_ok(pending)) return false;
-    pending_command = pending;
-    W(state_read_arg(&pending_arg));
+    key_pending_own().command = pending;
+    W(state_read_arg(&key_pending_own().arg));
     int32_t from_catalog;
-    W(state_read_int(&from_catalog) && state_read_int(&arg_entry_command));
-    xeq_from_catalog = from_catalog != 0;
-    if (arg_entry_command != -1 && !(arg_entry_command >= 0 && arg_entry_command < CMD_COUNT)) return false;
-    W(state_read_bool(&arg_entry_ind) && state_read_bool(&arg_entry_name_mode));
+    W(state_read_int(&from_catalog) && state_read_int(&arg_entry_own().command));
+    key_pending_own().xeq_from_catalog = from_catalog != 0;
+    if (arg_entry_own().command != -1 && !(arg_entry_own().command >= 0 && arg_entry_own().command < CMD_COUNT)) return false;
+    W(state_read_bool(&arg_entry_own().ind) && state_read_bool(&arg_entry_own().name_mode));
     int32_t arg_length;
-    W(state_read_int(&arg_length) && state_read_int(&arg_entry_max_digits));
+    W(state_read_int(&arg_length) && state_read_int(&arg_entry_own().max_digits));
     int32_t type;
-    W(state_read_int(&type) && state_read_int(&arg_entry_number));
+    W(state_read_int(&type) && state_read_int(&arg_entry_own().number));
     if (type < 0 || type > ARG_TYPE_MAX) return false;
-    arg_entry_type = type;
+    arg_entry_own().type = type;
     // Taken only once checked: the next save writes this many bytes.
     if (arg_length < 0 || arg_length > ARG_ENTRY_TEXT_MAX) return false;
-    arg_entry_length = arg_length;
-    std::memset(arg_entry_text, 0, sizeof arg_entry_text);
+    arg_entry_own().length = arg_length;
+    std::memset(arg_entry_own().text, 0, sizeof arg_entry_own().text);
     if (v < 23) {
-        W(state_read_bytes(arg_entry_text, 22));
-        if (arg_entry_length > 22) return false;
+        W(state_read_bytes(arg_entry_own().text, 22));
+        if (arg_entry_own().length > 22) return false;
     } else {
-        W(state_read_bytes(arg_entry_text, arg_entry_length));
+        W(state_read_bytes(arg_entry_own().text, arg_entry_own().length));
     }
     int32_t saved_line, saved_row;
     W(state_read_int(&saved_line) && state_read_int(&saved_row));
-    pending_saved_offset = saved_line;   // a line until every program is in
-    pending_saved_row = saved_row;
-    W(state_read_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
+    key_pending_own().saved_offset = saved_line;   // a line until every program is in
+    key_pending_own().saved_row = saved_row;
+    W(state_read_bytes(number_entry_own().buffer, ENTRY_BUFFER_SIZE));
     int32_t length, unit_pos;
     W(state_read_int(&length) && state_read_int(&unit_pos));
     if (length < 0 || length > ENTRY_BUFFER_SIZE || unit_pos < -1 || unit_pos > length) return false;
-    entry_length = length;
-    entry_unit_pos = unit_pos;
+    number_entry_own().length = length;
+    number_entry_own().unit_pos = unit_pos;
     int32_t unused;
     if (v < 13) W(state_read_int(&unused));
     W(state_read_int(&index_target_mode));
@@ -320,11 +321,11 @@ bool read_globals() {
         if (v >= 37) W(state_read_int(&list_view_top) && state_read_int(&index_view_left_column));
     }
     int32_t prompt_length;
-    std::memset(input_prompt_text, 0, sizeof input_prompt_text);
-    W(state_read_bytes(input_prompt_text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
+    std::memset(input_prompt_own().text, 0, sizeof input_prompt_own().text);
+    W(state_read_bytes(input_prompt_own().text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
     if (prompt_length < 0 || prompt_length > INPUT_PROMPT_MAX) return false;
-    input_prompt_len = prompt_length;
-    W(state_read_int(&input_active) && state_read_arg(&input_arg));
+    input_prompt_own().length = prompt_length;
+    W(state_read_int(&input_prompt_own().active) && state_read_arg(&input_prompt_own().arg));
     int32_t error;
     W(state_read_int(&error));
     last_error = static_cast<ErrorCode>(error);
@@ -334,11 +335,11 @@ bool read_globals() {
     custom_error_length = custom_length;
     int32_t base_keys;
     W(state_read_int(&base_keys));
-    base_keys_active = base_keys != 0;
+    key_flags_own().base_keys_active = base_keys != 0;
     W(state_read_int64(&RanSeed.low) && state_read_int64(&RanSeed.high));
     int32_t trace_pending;
     W(state_read_int(&trace_pending));
-    trace_number_pending = trace_pending != 0;
+    key_flags_own().trace_number_pending = trace_pending != 0;
     int32_t write, read;
     W(state_read_int(&write) && state_read_int(&read));
     if (write < 0 || write >= KEY_QUEUE_SLOTS || read < 0 || read >= KEY_QUEUE_SLOTS) return false;
@@ -490,7 +491,7 @@ bool state_load(bool *only_magic, bool *too_new) {
 
     // Lines back into byte offsets, now that every program is in.
     prog_pos.offset = prog_line_to_offset(state_loaded_position_line);
-    if (pending_saved_offset >= 0) pending_saved_offset = prog_line_to_offset(pending_saved_offset);
+    if (key_pending_own().saved_offset >= 0) key_pending_own().saved_offset = prog_line_to_offset(key_pending_own().saved_offset);
     prog_rebuild_labels();
 
     int32_t trailer_magic, trailer_version;

@@ -21,7 +21,7 @@ constexpr int LINE_ROOM = 100;
 // The line buffer: the text of a step, or the whole prompt of argument entry.
 constexpr int LINE_BUFFER = DISP_PROMPT_CAPACITY > LINE_ROOM ? DISP_PROMPT_CAPACITY : LINE_ROOM;
 
-bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha_entry_active; }
+bool entry_in_progress() { return arg_entry().active || number_entry().mode != 0 || key_flags().alpha_entry_active; }
 
 // The text of line n (buf holds LINE_BUFFER bytes); current: it is the
 // line of the program counter.
@@ -30,15 +30,15 @@ bool entry_in_progress() { return arg_entry_active || number_entry != 0 || alpha
 int line_text(int n, bool current, bool below, char *buf, char **heap) {
     *heap = nullptr;
     int pos = 0;
-    if (current && arg_entry_active) {
+    if (current && arg_entry().active) {
         // The prompt of the command being entered, with its line number.
         return disp_format_pending_assign(buf);
     }
-    if (current && number_entry != 0) {
+    if (current && number_entry().mode != 0) {
         if (n < 10) disp_append_char(buf, LINE_ROOM, &pos, '0');
         disp_append_int(buf, LINE_ROOM, &pos, n);
         disp_append_char(buf, LINE_ROOM, &pos, static_cast<char>(CHAR_LINE_MARK));
-        disp_append_bytes(buf, LINE_ROOM, &pos, entry_buffer, entry_length);
+        disp_append_bytes(buf, LINE_ROOM, &pos, number_entry().buffer, number_entry().length);
         disp_append_char(buf, LINE_ROOM, &pos, '_');
         return pos;
     }

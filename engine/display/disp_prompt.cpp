@@ -151,47 +151,47 @@ int draw_rows(const char *text, int n, int first_or_bottom, bool top_aligned, in
 
 int disp_format_pending_assign(char *buffer) {
     Text t{buffer};
-    int k = arg_entry_command;
+    int k = arg_entry().command;
     if (!command_is_valid(k)) return 0;
     if (flag_is_set(FLAG_PROGRAM_MODE) && !(command_table[k].flags & CMD_IMMEDIATE)) put_line_prefix(t);
     if (k == CMD_ASSIGN_KEY) {
         t.put("ASSIGN \"");
-        t.put(pending_arg.payload.text, pending_arg.length < AK_NAME_CAPACITY ? pending_arg.length : AK_NAME_CAPACITY);
+        t.put(key_pending().arg.payload.text, key_pending().arg.length < AK_NAME_CAPACITY ? key_pending().arg.length : AK_NAME_CAPACITY);
         t.put("\" TO _");
         return t.n;
     }
-    if (arg_entry_type == ARG_KEY_PICK) {
+    if (arg_entry().type == ARG_KEY_PICK) {
         t.put("KEY _");
         return t.n;
     }
     put_command_part(t, k);
-    if (arg_entry_ind) t.put("IND ");
-    if (arg_entry_name_mode) {
+    if (arg_entry().ind) t.put("IND ");
+    if (arg_entry().name_mode) {
         t.put('"');
-        t.put(arg_entry_text, arg_entry_length);
+        t.put(arg_entry().text, arg_entry().length);
         t.put('_');
         return t.n;
     }
     char digits[16];
-    int n = std::snprintf(digits, sizeof digits, "%0*d", arg_entry_length < 1 ? 1 : arg_entry_length,
-                          arg_entry_number);
-    if (arg_entry_length > 0) t.put(digits, n);
-    for (int i = arg_entry_length; i < arg_entry_max_digits; i++) t.put('_');
+    int n = std::snprintf(digits, sizeof digits, "%0*d", arg_entry().length < 1 ? 1 : arg_entry().length,
+                          arg_entry().number);
+    if (arg_entry().length > 0) t.put(digits, n);
+    for (int i = arg_entry().length; i < arg_entry().max_digits; i++) t.put('_');
     return t.n;
 }
 
 int disp_format_pending_command(char *buffer) {
     Text t{buffer};
-    int p = pending_command;
+    int p = key_pending().command;
     if (!command_is_valid(p)) return 0;
     int s = catalog_get_section();
     bool no_name = p == CMD_EQN_TO_ALPHA || p == CMD_EQN_PUSH ||
-                   (p == CMD_XEQ && xeq_from_catalog && menu_top_id() == MENUID_CATALOG &&
+                   (p == CMD_XEQ && key_pending().xeq_from_catalog && menu_top_id() == MENUID_CATALOG &&
                     (s == CATSECT_PGM || s == CATSECT_PGM_ARG));
     bool assign = p >= CMD_ASSIGN_FIRST && p < CMD_ASSIGN_FIRST + 18;
     if (assign) t.put("ASSIGN ");
     else if (!no_name) put_command_part(t, p);
-    if (command_table[p].arg_type != ARG_NONE || assign) put_argument(t, pending_arg);
+    if (command_table[p].arg_type != ARG_NONE || assign) put_argument(t, key_pending().arg);
     if (assign) {
         char key[8];
         int n = std::snprintf(key, sizeof key, " TO %02d", p - CMD_ASSIGN_FIRST + 1);
@@ -208,7 +208,7 @@ int disp_draw_assign_prompt(int bottom_row, int max_rows) {
 }
 
 int disp_draw_pending_command(int bottom_row, int max_rows) {
-    if (!command_is_valid(pending_command)) return 0;
+    if (!command_is_valid(key_pending().command)) return 0;
     char text[DISP_PROMPT_CAPACITY];
     int n = disp_format_pending_command(text);
     return draw_rows(text, n, bottom_row, bottom_row == 0, max_rows);

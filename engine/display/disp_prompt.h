@@ -2,11 +2,6 @@
 // command shown while its key is held or it waits for key-up.
 #pragma once
 
-// Argument entry (a command's argument being typed); the key handling owns
-// the state.
-extern bool arg_entry_active;
-extern int arg_entry_type;  // the ArgType of the command being completed
-
 // Room a prompt or pending-command text needs.
 constexpr int DISP_PROMPT_CAPACITY = 128;
 

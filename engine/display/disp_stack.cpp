@@ -148,8 +148,8 @@ void disp_append_x_prefix(char *buf, int size, int *pos) {
         disp_append_char(buf, size, pos, '=');
         return;
     }
-    if (input_active > 0 && input_prompt_len > 0) {
-        disp_append_bytes(buf, size, pos, input_prompt_text, input_prompt_len);
+    if (input_prompt().active > 0 && input_prompt().length > 0) {
+        disp_append_bytes(buf, size, pos, input_prompt().text, input_prompt().length);
         disp_append_char(buf, size, pos, '?');
         return;
     }
@@ -182,7 +182,7 @@ void disp_draw_stack_row(int level, int row) {
 
 int disp_draw_entry_line(int bottom_row, int row_limit) {
     int rows_total = disp_rows, cols = disp_cols;
-    bool typing = number_entry != 0;
+    bool typing = number_entry().mode != 0;
     if (!((rows_total != 2 && stack_multiline) || typing)) {
         disp_draw_stack_row(0, bottom_row);
         return 1;
@@ -199,7 +199,7 @@ int disp_draw_entry_line(int bottom_row, int row_limit) {
     int len = 0;
     disp_append_x_prefix(text, size, &len);
     if (typing) {
-        disp_append_bytes(text, size, &len, entry_buffer, entry_length);
+        disp_append_bytes(text, size, &len, number_entry().buffer, number_entry().length);
         disp_append_char(text, size, &len, '_');
         if (len > room) {
             // Keep the end with the cursor: the line scrolls left as it grows.

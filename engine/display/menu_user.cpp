@@ -281,8 +281,8 @@ void menu_run_prog_key(int key) {
     if (key == 9) menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
     CommandArg *target = &prog_key_args[key - 1];
     if (target->kind == AK_NONE) {
-        if (key <= 6) pending_command = CMD_NULL;
-        else if (key == 9) pending_command = -2;
+        if (key <= 6) keys_set_pending(CMD_NULL);
+        else if (key == 9) keys_cancel_pending(PENDING_CANCELLED);
         return;
     }
     bool gto = prog_key_is_gto[key - 1];
@@ -329,7 +329,7 @@ ErrorCode cmd_eqnmenu(CommandArg *arg) {
 
 ErrorCode cmd_getkey(CommandArg *) {
     getkey_waiting = true;
-    getkey1_mode = false;   // EXIT answering GETKEY stops the program
+    keys_set_getkey1_mode(false);   // EXIT answering GETKEY stops the program
     return E_NONE;
 }
 

@@ -72,4 +72,4 @@ void menu_draw_prog_menu();
 void menu_run_prog_key(int key);
 
 // The key wait of GETKEY: getkey_waiting lives with the run loop
-// (core/run_loop.h), getkey1_mode with the key handling (core/keys.h).
+// (core/run_loop.h), key_flags().getkey1_mode with the key handling (core/keys.h).

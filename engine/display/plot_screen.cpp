@@ -10,6 +10,7 @@
 #include "commands/program_control.h"
 #include "core/eng.h"
 #include "core/exec.h"
+#include "core/keys.h"
 #include "vornak_keys.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
@@ -158,11 +159,11 @@ void print_plot() {
 bool plot_handle_key(int key, int *repeat) {
     *repeat = REPEAT_NONE;
     if (key == KEY_SHIFT) {
-        eng_set_shift(!shift_state);
+        eng_set_shift(!key_flags().shift);
         return false;
     }
     if (key == KEY_TICK) return false;
-    const bool shifted = shift_state;
+    const bool shifted = key_flags().shift;
     eng_set_shift(false);
     switch (key) {
     case KEY_ENTER: return mark_point();

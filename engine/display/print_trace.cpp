@@ -22,7 +22,7 @@ bool print_tracing() {
 }
 
 void print_trace_command(int command, const CommandArg *arg) {
-    if (command == CMD_NULL && !trace_number_pending) return;
+    if (command == CMD_NULL && !key_flags().trace_number_pending) return;
     char text[STEP_TEXT_SIZE];
     int n = 0;
     if (command != CMD_NULL) {
@@ -62,16 +62,16 @@ static int complete_fix_text(char *text, int n, int capacity) {
 
 void print_trace_line(const char *name, int length) {
     print_annunciator(true);
-    if (trace_number_pending) {
+    if (key_flags().trace_number_pending) {
         char number[ENTRY_BUFFER_SIZE + 16];
-        int n = entry_length < ENTRY_BUFFER_SIZE ? entry_length : ENTRY_BUFFER_SIZE;
-        std::memcpy(number, entry_buffer, static_cast<size_t>(n));
+        int n = number_entry().length < ENTRY_BUFFER_SIZE ? number_entry().length : ENTRY_BUFFER_SIZE;
+        std::memcpy(number, number_entry().buffer, static_cast<size_t>(n));
         n = complete_fix_text(number, n, static_cast<int>(sizeof number));
         print_value_with_tag(number, n, name, length);
     } else {
         print_text_wrapped(name, length, false);
     }
-    trace_number_pending = false;
+    keys_set_trace_number_pending(false);
     print_annunciator(false);
 }
 

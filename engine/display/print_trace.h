@@ -13,7 +13,7 @@ bool print_tracing();
 // test print_tracing.
 void print_trace_command(int command, const CommandArg *arg);
 // The typed number (when one is pending) tagged with name, else the name
-// alone, right-aligned when it fits; clears trace_number_pending.
+// alone, right-aligned when it fits; clears key_flags().trace_number_pending.
 void print_trace_line(const char *name, int length);
 // A key or menu name, only while tracing; in program mode only "PRGM".
 void print_trace_name(const char *name, int length);

@@ -270,9 +270,9 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
         put(buf, size, &pos, "-Byte Prgm }");
         return pos;
     }
-    if (mark != PRGM_MARK_BLANK && eng_alpha_menu_active() && alpha_entry_active) {
-        const char *t = prgm_text;
-        int n = prgm_text_length;
+    if (mark != PRGM_MARK_BLANK && eng_alpha_menu_active() && key_flags().alpha_entry_active) {
+        const char *t = prgm_text_line().text;
+        int n = prgm_text_line().length;
         if (n > 0 && static_cast<unsigned char>(t[0]) == CHAR_APPEND) {
             disp_append_char(buf, size, &pos, static_cast<char>(CHAR_APPEND));
             t++;

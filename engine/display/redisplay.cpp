@@ -61,7 +61,7 @@ void draw_table_menu(int id) {
 // catalogue's program lists.
 bool menu_kept_while_held(int id) {
     if (id != MENUID_CATALOG) return false;
-    if (pending_command != CMD_XEQ && pending_command != CMD_GTO) return false;
+    if (key_pending().command != CMD_XEQ && key_pending().command != CMD_GTO) return false;
     int section = catalog_get_section();
     return section == CATSECT_PGM || section == CATSECT_PGM_ARG;
 }
@@ -79,7 +79,7 @@ bool draw_menu_row(int mode, bool *closed) {
         menu_draw_varmenu();
         *closed = varmenu_label_length == 0 && varmenu_equation == nullptr;
     } else if (id >= MENUID_CUSTOM1 && id <= MENUID_CUSTOM3) {
-        menu_draw_custom_row(id, arg_entry_active && arg_entry_type == ARG_TYPE_ASSIGN);
+        menu_draw_custom_row(id, arg_entry().active && arg_entry().type == ARG_TYPE_ASSIGN);
     } else if (id == MENUID_PROGRAMMABLE) {
         menu_draw_prog_menu();
     } else {
@@ -106,7 +106,7 @@ void draw_program_view(int top, int bottom) {
 // keeping its end (the start is cut behind the ellipsis).
 void draw_alpha_view(int available, int bottom) {
     int cols = disp_cols;
-    bool cursor = alpha_entry_active;
+    bool cursor = key_flags().alpha_entry_active;
     int capacity = cols * available - (cursor ? 1 : 0);
     int n = alpha_length;
     bool cut = n > capacity;
@@ -171,7 +171,7 @@ int redisplay_depth = 0;
 
 void compose(int mode) {
     if (eqn_redraw()) return;
-    if (confirm_clear_all) {
+    if (key_flags().confirm_clear_all) {
         draw_clall_question();
         return;
     }
@@ -205,13 +205,13 @@ void compose(int mode) {
 
     bool program_mode = flag_is_set(FLAG_PROGRAM_MODE);
     if (!program_mode) {
-        if (arg_entry_active || (pending_command >= 0 && mode == 1)) {
+        if (arg_entry().active || (key_pending().command >= 0 && mode == 1)) {
             int end_row = bottom > 0 ? rows - 2 : rows - 1;
-            int used = arg_entry_active ? disp_draw_assign_prompt(end_row, available)
+            int used = arg_entry().active ? disp_draw_assign_prompt(end_row, available)
                                         : disp_draw_pending_command(end_row, available);
             bottom += used;
             available -= used;
-        } else if (pending_command >= 0) {
+        } else if (key_pending().command >= 0) {
             top = disp_draw_pending_command(0, available);
             available = rows - top - bottom;
         }
@@ -228,10 +228,10 @@ void compose(int mode) {
         return;
     }
 
-    bool typing = number_entry != 0;
+    bool typing = number_entry().mode != 0;
     if (program_mode) {
         draw_program_view(top, bottom);
-    } else if (eng_alpha_menu_active() && !typing && !arg_entry_active && mode == 0) {
+    } else if (eng_alpha_menu_active() && !typing && !arg_entry().active && mode == 0) {
         draw_alpha_view(available, bottom);
     } else if (!stk_in_editor && (index_target_mode == 2 || index_target_mode == 3) &&
                rows >= 4 && disp_draw_editor_view(top, bottom, header_drawn)) {

@@ -506,14 +506,14 @@ EqnKeyAnswer calc_selected() {
         eq = fresh;
     }
     create_missing_variables(eq);
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_EQUATION;
-    pending_arg.payload.num = eq->eqn->slot;
+    CommandArg arg = CommandArg{};
+    arg.kind = AK_EQUATION;
+    arg.payload.num = eq->eqn->slot;
     if (eqn_has_variables(eq)) {
-        pending_command = E.selection_command;
-        if (pending_command == CMD_EQNSLV_MENU) eqn_list_context = E.context;
+        keys_set_pending(E.selection_command, arg);
+        if (E.selection_command == CMD_EQNSLV_MENU) eqn_list_context = E.context;
     } else {
-        pending_command = CMD_EQN_EVAL;
+        keys_set_pending(CMD_EQN_EVAL, arg);
     }
     disp_redisplay(0);
     return EQN_KEY_PENDING;
@@ -961,10 +961,10 @@ void eqn_select_list_entry(int index) {
 EqnKeyAnswer eqn_keydown(int key, int *repeat) {
     *repeat = REPEAT_NONE;
     if (!E.active) return EQN_KEY_NOT_ACTIVE;
-    bool shifted = shift_state;
+    bool shifted = key_flags().shift;
     if (continuation != nullptr) {
         if (key == KEY_SHIFT) {
-            eng_set_shift(!shift_state);
+            eng_set_shift(!key_flags().shift);
         } else if (key != KEY_TICK) {
             eng_set_shift(false);
             if (key == KEY_EXIT) {
@@ -984,7 +984,7 @@ EqnKeyAnswer eqn_keydown(int key, int *repeat) {
     } else {
         if (key == KEY_TICK) return EQN_KEY_HANDLED;
         if (key == KEY_SHIFT) {
-            eng_set_shift(!shift_state);
+            eng_set_shift(!key_flags().shift);
             return EQN_KEY_HANDLED;
         }
         eng_set_shift(false);

@@ -205,7 +205,7 @@ ErrorCode choose_equation_with_menu(CommandArg *arg, int kind) {
     if (err == E_NONE) err = menu_open_equation_varmenu(eqn, kind);
     val_free(eqn);
     if (err != E_NONE) return err;
-    var_menu_last_key = true;
+    keys_set_var_menu_last_key(true);
     install_exits();
     menu_set_exit_kind(kind == 1 ? MENU_EXIT_SOLVER : MENU_EXIT_INTEG);
     return E_NONE;
@@ -228,7 +228,7 @@ ErrorCode cmd_pgmint_menu(CommandArg *arg) {
     ErrorCode err = choose_program_with_menu(arg, 2);
     if (err != E_NONE) return err;
     disp_show_message(0, set_vars_message, static_cast<int>(sizeof set_vars_message - 1), false);
-    var_menu_last_key = true;
+    keys_set_var_menu_last_key(true);
     return E_NONE;
 }
 

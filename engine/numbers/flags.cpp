@@ -43,7 +43,7 @@ static bool computed_state(int n) {
         case 49: return host_battery_low();
         case 50: return disp_message_rows > 0;
         case 51: return disp_message_rows > 1;
-        case 53: return input_active > 0;
+        case 53: return input_prompt().active > 0;
         case 65: return index_target_mode == 2 || index_target_mode == 3;
         case 75: return menu_levels[3] == MENU_PROGRAMMABLE;
         default: return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "numbers/alpha.h"
 #include "numbers/reg_fixture.h"
 
@@ -60,8 +61,8 @@ protected:
     }
     static void clear_text_state() {
         alpha_length = 0;
-        alpha_entry_active = false;
-        var_menu_last_key = false;
+        key_flags_own().alpha_entry_active = false;
+        keys_set_var_menu_last_key(false);
     }
     static void set_alpha(const std::string &s) {
         alpha_length = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/alpha_commands.h"
+#include "core/key_state_own.h"
 #include "commands/item_commands.h"
 #include "commands/string_commands.h"
 #include "display/menus.h"
@@ -183,9 +184,9 @@ TEST_F(AlphaCommands, ArclInTheAlphaMenuLetsTypingExtend) {
     set_stack({real_v(0)});
     menu_levels[MENU_LEVEL_ALPHA] = 0;
     ASSERT_EQ(run(CMD_ARCL, arg_var("S")), E_NONE);
-    EXPECT_TRUE(alpha_entry_active);
+    EXPECT_TRUE(key_flags().alpha_entry_active);
     ASSERT_EQ(run(CMD_CLA), E_NONE);
-    EXPECT_FALSE(alpha_entry_active);
+    EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(alpha(), "");
 }
 
@@ -340,10 +341,10 @@ TEST_F(AlphaCommands, Posa) {
 
 TEST_F(AlphaCommands, AonAndAoff) {
     set_alpha("KEEP");
-    alpha_entry_active = true;
+    key_flags_own().alpha_entry_active = true;
     ASSERT_EQ(run(CMD_AON), E_NONE);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], 0);
-    EXPECT_FALSE(alpha_entry_active);   // the next typed letter starts a new text
+    EXPECT_FALSE(key_flags().alpha_entry_active);   // the next typed letter starts a new text
     ASSERT_EQ(run(CMD_AOFF), E_NONE);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_NONE);
     EXPECT_EQ(alpha(), "KEEP");

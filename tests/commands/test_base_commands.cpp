@@ -25,11 +25,11 @@ protected:
         RegTest::SetUp();
         flag_bytes[FLAG_DECIMAL_POINT] = 1;   // texts in failures read as typed
         base_word_size = 36;
-        base_keys_active = false;
+        keys_set_base_keys_active(false);
     }
     void TearDown() override {
         base_word_size = 36;
-        base_keys_active = false;
+        keys_set_base_keys_active(false);
         RegTest::TearDown();
     }
     // w, then flags 78 (signed), 79 (wrap) and 24 (clamp).
@@ -315,7 +315,7 @@ TEST_F(BaseCommands, FromTheKeyboardOnlyTheModeChanges) {
         ASSERT_EQ(run(r.command), E_NONE);
         EXPECT_EQ(base_get_mode(), r.base);
         EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
-        EXPECT_FALSE(base_keys_active);
+        EXPECT_FALSE(key_flags().base_keys_active);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(BaseCommands, AProgramOpensTheMenuAndLeavingItReturnsToDecimal) {
     EXPECT_EQ(base_get_mode(), 16);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE);
     EXPECT_EQ(menu_exit_kind, MENU_EXIT_BASE);
-    EXPECT_TRUE(base_keys_active);
+    EXPECT_TRUE(key_flags().base_keys_active);
 
     // moving among the BASE menus keeps the base and the callback armed
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_BASE_LOGIC, false), E_NONE);
@@ -341,7 +341,7 @@ TEST_F(BaseCommands, AProgramOpensTheMenuAndLeavingItReturnsToDecimal) {
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_STAT1, false), E_NONE);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_STAT1);
     EXPECT_EQ(base_get_mode(), 10);
-    EXPECT_FALSE(base_keys_active);
+    EXPECT_FALSE(key_flags().base_keys_active);
     EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
 
     // and closing every menu (EXIT, EXITALL) too
@@ -356,10 +356,10 @@ TEST_F(BaseCommands, AThroughFFromTheKeyboardOpensTheDigits) {
     ASSERT_EQ(run(CMD_A_F), E_NONE);
     EXPECT_EQ(base_get_mode(), 16);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE_HEX);
-    EXPECT_TRUE(base_keys_active);
+    EXPECT_TRUE(key_flags().base_keys_active);
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_NONE, false), E_NONE);
     EXPECT_EQ(base_get_mode(), 10);
-    EXPECT_FALSE(base_keys_active);
+    EXPECT_FALSE(key_flags().base_keys_active);
 }
 
 // ---- the word size in a state file ----------------------------------------------------
@@ -400,7 +400,7 @@ protected:
     void TearDown() override {
         drv_stop();
         base_word_size = 36;
-        base_keys_active = false;
+        keys_set_base_keys_active(false);
     }
     static double x() {
         RealValue *r = val_as_real(stack_items[stack_top]);
@@ -427,7 +427,7 @@ TEST_F(BaseKeys, ArithmeticKeysWorkOnWordsWhileTheMenuIsShown) {
     EXPECT_EQ(base_get_mode(), 16);
     drv_keys("EXIT");    // leaving the menus: decimal again, plain keys
     EXPECT_EQ(base_get_mode(), 10);
-    EXPECT_FALSE(base_keys_active);
+    EXPECT_FALSE(key_flags().base_keys_active);
     drv_keys("1 0 0 ENTER 1 0 0 +");
     EXPECT_EQ(x(), 200);
 }

@@ -138,7 +138,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     ASSERT_NE(dir_current, dir_home);
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     drv_command(CMD_CLALL_ASK);
-    EXPECT_TRUE(confirm_clear_all);
+    EXPECT_TRUE(key_flags().confirm_clear_all);
     drv_keys("F1");
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
     ASSERT_EQ(stack_top, 3);
@@ -176,7 +176,7 @@ TEST_F(ClearCommands, VariableMenuStoreKeepsTheUnitAndShowsTheValue) {
     EXPECT_EQ(std::string(d->text, d->length), "m");
     ASSERT_NE(val_as_unit(level(0)), nullptr) << "X carries the unit too";
     EXPECT_EQ(message().substr(0, 2), "D=");
-    EXPECT_TRUE(var_menu_last_key);
+    EXPECT_TRUE(key_flags().var_menu_last_key);
     // The solver's store keeps the old value as a guess first.
     store("E", val_new_real(real_from_int(2)));
     stack_push(val_new_real(real_from_int(8)));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands/program_run_fixture.h"
+#include "core/key_state_own.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"
 #include "core/keys.h"
@@ -90,8 +91,8 @@ protected:
     }
     // The command as the list runs it: pending, carried out on key-up.
     static void choose_from_list(int command, const char *variable) {
-        pending_command = command;
-        pending_arg = list_arg(variable);
+        keys_set_pending(command);
+        key_pending_own().arg = list_arg(variable);
         eng_keyup();
         drv_run();
     }
@@ -240,7 +241,7 @@ TEST_F(EqnSolveInteg, SolverVariableMenuKeyScript) {
     EXPECT_FALSE(eqn_catalog.active) << "the list stops when its equation runs";
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
     EXPECT_EQ(varmenu_role, 1);
-    EXPECT_TRUE(var_menu_last_key) << "a variable key right away solves";
+    EXPECT_TRUE(key_flags().var_menu_last_key) << "a variable key right away solves";
     std::string keys;
     for (int k = 0; k < 6; k++) keys += std::string(varmenu_key_labels[k], varmenu_key_lengths[k]) + ";";
     EXPECT_EQ(keys, "A;B;C;D;;;") << "the equation's variables on the menu keys";

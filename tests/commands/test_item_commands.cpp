@@ -278,12 +278,12 @@ protected:
         ASSERT_EQ(stack_init(), E_NONE);
         command_reset_handlers();
         command_bind_all_handlers();
-        var_menu_last_key = false;
+        keys_set_var_menu_last_key(false);
         add_program(dir_home, {{CMD_LBL, "P"}, {CMD_MVAR, "A"}, {CMD_MVAR, "BB"}, {CMD_CLX, nullptr}});
         add_program(dir_home, {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}});
     }
     void TearDown() override {
-        var_menu_last_key = false;
+        keys_set_var_menu_last_key(false);
         menu_clear_varmenu();
         eng_set_running(false);
         command_reset_handlers();
@@ -297,20 +297,20 @@ protected:
 TEST_F(ItemMenus, Varmnu1ArmsTheChoice) {
     ASSERT_EQ(run(CMD_VARMNU1, name_arg("P")), E_NONE);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_TRUE(var_menu_last_key);
+    EXPECT_TRUE(key_flags().var_menu_last_key);
     EXPECT_EQ(varmenu_role, 0);
 
-    var_menu_last_key = false;
+    keys_set_var_menu_last_key(false);
     eng_set_running(true);
     ASSERT_EQ(run(CMD_VARMNU1, name_arg("P")), E_NONE);
-    EXPECT_TRUE(var_menu_last_key);
+    EXPECT_TRUE(key_flags().var_menu_last_key);
     EXPECT_EQ(varmenu_role, 3);
     eng_set_running(false);
 
-    var_menu_last_key = false;
+    keys_set_var_menu_last_key(false);
     EXPECT_EQ(run(CMD_VARMNU1, name_arg("Q")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_VARMNU1, name_arg("NONE")), E_LABEL_NOT_FOUND);
-    EXPECT_FALSE(var_menu_last_key);
+    EXPECT_FALSE(key_flags().var_menu_last_key);
 }
 
 TEST_F(ItemMenus, Pgmmenu) {
@@ -348,7 +348,7 @@ TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_INVALID_TYPE);
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("NONE")), E_NONEXISTENT);
-    EXPECT_FALSE(var_menu_last_key);
+    EXPECT_FALSE(key_flags().var_menu_last_key);
     // an equation that reads no variable has no menu
     int pos;
     put(dir_home, "EQ", val_new_equation("2+1", 3, false, &pos));

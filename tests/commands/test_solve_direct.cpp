@@ -12,6 +12,7 @@
 #include <string>
 
 #include "commands/program_run_fixture.h"
+#include "core/key_state_own.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"
 #include "core/keys.h"
@@ -155,10 +156,10 @@ TEST_F(SolveDirect, KeyScriptFromTheVariableMenu) {
     ASSERT_NE(eq, nullptr);
     const int slot = eq->eqn->slot;
     store("EQ", eq);
-    pending_command = CMD_EQNSLV_MENU;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_EQUATION;
-    pending_arg.payload.num = slot;
+    keys_set_pending(CMD_EQNSLV_MENU);
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = AK_EQUATION;
+    key_pending_own().arg.payload.num = slot;
     eng_keyup();
     drv_run();
     drv_keys("10 F1 2 F2 4 F4");   // A, B, D

@@ -129,7 +129,7 @@ TEST_F(TvmKeys, SolveWithABadOrMissingInput) {
     ASSERT_EQ(var_store("PV", 2, s, false, true), E_NONE);
     drv_command(CMD_TVM_FIRST + 3);
     EXPECT_TRUE(shown("Invalid Type")) << screen();
-    EXPECT_TRUE(var_menu_last_key);   // set even by a failed solve
+    EXPECT_TRUE(key_flags().var_menu_last_key);   // set even by a failed solve
     EXPECT_EQ(var_purge("PV", 2, false, true, false), 1);
     EXPECT_EQ(var("PV"), nullptr);
     CommandArg none{};

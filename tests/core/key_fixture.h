@@ -70,6 +70,6 @@ protected:
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
     static int depth() { return stack_top + 1; }
-    static std::string entry_text() { return std::string(entry_buffer, static_cast<size_t>(entry_length)); }
+    static std::string entry_text() { return std::string(number_entry().buffer, static_cast<size_t>(number_entry().length)); }
     static std::string bottom_row() { return screen_row_text(disp_rows - 1); }
 };

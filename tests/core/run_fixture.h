@@ -26,7 +26,7 @@ inline void run_stub_record(int key, bool shift) {
 }
 inline void run_stub_reset() {
     run_stub_dispatch_count = 0;
-    pending_command = -1;
+    keys_set_pending(-1);
     key_dispatch_test_hook = run_stub_record;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/eng.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/run_loop.h"
 #include "core/state.h"
@@ -316,7 +317,7 @@ TEST_F(KeyTest, HoldingAKeyShowsItsNameThenCancelsIt) {
     EXPECT_EQ(screen_row_text(0), "SIN") << "the held command's name on top";
     drv_hold(1750);
     EXPECT_EQ(screen_row_text(0), "NULL");
-    EXPECT_EQ(pending_command, PENDING_CANCELLED);
+    EXPECT_EQ(key_pending().command, PENDING_CANCELLED);
     drv_release();
     EXPECT_EQ(sin_calls, 0) << "nothing is computed";
     EXPECT_EQ(bottom_row(), "x{128}0.0000");
@@ -328,7 +329,7 @@ TEST_F(KeyTest, AShortPressRunsTheCommandOnKeyUp) {
     EXPECT_EQ(sin_calls, 0);
     drv_release();
     EXPECT_EQ(sin_calls, 1);
-    EXPECT_EQ(pending_command, PENDING_NONE);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
 }
 
 TEST_F(KeyTest, AMacroNamingACommandSendsItsKeyCode) {
@@ -367,7 +368,7 @@ TEST_F(KeyTest, CommandKeysPassThroughKeydown) {
         eng_keydown(c.key, &enqueued, &repeat);
         eng_keyup();
         EXPECT_EQ(sin_calls, c.calls) << c.key;
-        EXPECT_EQ(pending_command, PENDING_NONE) << c.key;
+        EXPECT_EQ(key_pending().command, PENDING_NONE) << c.key;
     }
 }
 
@@ -379,17 +380,17 @@ TEST_F(KeyTest, ADisplaySizeCommandKeepsItsMessageUntilTimeout3) {
     const CommandBinding row_plus = {514, size_ok};
     ASSERT_TRUE(command_bind_handlers(&row_plus, 1));
     drv_command(514);
-    EXPECT_EQ(pending_command, PENDING_MSG_TIMED);
+    EXPECT_EQ(key_pending().command, PENDING_MSG_TIMED);
     EXPECT_EQ(host_double_timeout3_ms, 2000);
     drv_advance(2000);
-    EXPECT_EQ(pending_command, PENDING_NONE);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
 }
 
 TEST_F(KeyTest, AFailingDisplaySizeCommandShowsItsError) {
     const CommandBinding row_plus = {514, size_bad};
     ASSERT_TRUE(command_bind_handlers(&row_plus, 1));
     drv_command(514);
-    EXPECT_EQ(pending_command, PENDING_NONE);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
     EXPECT_EQ(host_double_timeout3_ms, -1);
     EXPECT_EQ(screen_row_text(0), "Invalid Data");
 }
@@ -399,12 +400,12 @@ TEST_F(KeyTest, OnlyTheFirstMenuKeyAnswersClearAll) {
     struct { bool shift; int key; int pending; } answers[] = {
         {false, 1, CMD_CLALL}, {true, 1, CMD_NULL}, {false, 33, PENDING_CANCELLED}, {false, 10, CMD_NULL}};
     for (const auto &a : answers) {
-        confirm_clear_all = true;
+        key_flags_own().confirm_clear_all = true;
         int ignored;
         key_dispatch_keydown(a.key, a.shift, &ignored);
-        EXPECT_EQ(pending_command, a.pending) << a.key << (a.shift ? " shifted" : "");
-        EXPECT_FALSE(confirm_clear_all);
-        pending_command = PENDING_NONE;
+        EXPECT_EQ(key_pending().command, a.pending) << a.key << (a.shift ? " shifted" : "");
+        EXPECT_FALSE(key_flags().confirm_clear_all);
+        keys_set_pending(PENDING_NONE);
     }
 }
 
@@ -415,7 +416,7 @@ TEST_F(KeyTest, GetkeyPushesTheKeyCode) {
     for (const auto &c : cases) {
         eng_set_running(true);
         getkey_waiting = true;
-        getkey1_mode = c.getkey1;
+        key_flags_own().getkey1_mode = c.getkey1;
         int ignored;
         key_dispatch_keydown(c.key, c.shift, &ignored);
         EXPECT_DOUBLE_EQ(x(), c.pushed) << c.key;

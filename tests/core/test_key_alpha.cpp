@@ -26,7 +26,7 @@ protected:
     }
     static void open_alpha() { menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1); }
     static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
-    static std::string text_line() { return std::string(prgm_text, static_cast<size_t>(prgm_text_length)); }
+    static std::string text_line() { return std::string(prgm_text_line().text, static_cast<size_t>(prgm_text_line().length)); }
     static int beeps() {
         int n = 0;
         for (int t : host_double_tones) n += t == 10;
@@ -122,7 +122,7 @@ TEST_F(AlphaKeyTest, BackspaceWithNothingTypedRunsClaOnKeyUp) {
     alpha_buffer[0] = 'X';
     alpha_length = 1;
     drv_press(17);
-    EXPECT_EQ(pending_command, CMD_CLA);
+    EXPECT_EQ(key_pending().command, CMD_CLA);
     drv_release();
 }
 
@@ -134,7 +134,7 @@ TEST_F(AlphaKeyTest, ExitClimbsTheMenusThenLeavesAlphaMode) {
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_ALPHA1);
     drv_keys("EXIT");
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
-    EXPECT_FALSE(alpha_entry_active);
+    EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(alpha(), "A");
 }
 
@@ -143,7 +143,7 @@ TEST_F(AlphaKeyTest, MenuKeysOfTheTableLeaveAlphaMode) {
     drv_keys("S:K15");
     EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_MODES1);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
-    EXPECT_FALSE(alpha_entry_active);
+    EXPECT_FALSE(key_flags().alpha_entry_active);
     open_alpha();
     drv_keys("K15");
     EXPECT_EQ(beeps(), 1) << "unshifted +/- has no meaning in ALPHA mode";
@@ -153,7 +153,7 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineAfterEnterStartsWithTheAppendMark) {
     program_mode();
     open_alpha();
     drv_keys("ENTER");
-    ASSERT_TRUE(alpha_entry_active);
+    ASSERT_TRUE(key_flags().alpha_entry_active);
     drv_type("AB");
     EXPECT_EQ(text_line(), "\x7f" "AB");
     drv_type("CDEFGHIJKLMNOPQRSTU");
@@ -190,12 +190,12 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineSurvivesARestartMidLine) {
     if (const char *path = fresh_process_state()) {
         drv_stop();
         drv_start(1, path);
-        ASSERT_TRUE(alpha_entry_active);
+        ASSERT_TRUE(key_flags().alpha_entry_active);
         EXPECT_EQ(text_line(), "AB");
         EXPECT_TRUE(screen_shows("\"AB_")) << screen_row_text(0) << " / " << screen_row_text(1);
         drv_type("C");
         drv_keys("ENTER");
-        EXPECT_FALSE(alpha_entry_active);
+        EXPECT_FALSE(key_flags().alpha_entry_active);
         const ProgramEntry *e = &dir_current->programs[0];
         ASSERT_GE(e->code_length, 6);
         EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 'A', 'B', 'C'}));
@@ -216,7 +216,7 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {
     drv_keys("ENTER");
     drv_type("AB");
     drv_keys("ENTER");
-    EXPECT_FALSE(alpha_entry_active);
+    EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
     const ProgramEntry *e = &dir_current->programs[0];
     ASSERT_GE(e->code_length, 6);
@@ -268,7 +268,7 @@ TEST_F(AlphaKeyTest, TypingIntoALockedProgramIsRefused) {
     program_mode();
     open_alpha();
     drv_type("A");
-    EXPECT_FALSE(alpha_entry_active);
+    EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(text_line(), "");
     EXPECT_TRUE(screen_shows("Program Locked"));
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/clipboard.h"
+#include "core/key_state_own.h"
 #include "core/key_commands.h"
 #include "core/program.h"
 #include "display/disp_prompt.h"
@@ -57,17 +58,17 @@ TEST_P(PromptScripts, PendingArgument) {
     }
     drv_press(key_of(last));
     std::string where = std::string(c.setup) + " | " + c.script + " | " + c.last;
-    EXPECT_FALSE(arg_entry_active) << where;
-    ASSERT_EQ(pending_command, c.command) << where;
+    EXPECT_FALSE(arg_entry().active) << where;
+    ASSERT_EQ(key_pending().command, c.command) << where;
     if (c.kind >= 0) {
-        EXPECT_EQ(pending_arg.kind, c.kind) << where;
+        EXPECT_EQ(key_pending().arg.kind, c.kind) << where;
         if (c.kind == AK_NUMBER || c.kind == AK_IND_NUMBER) {
-            EXPECT_EQ(pending_arg.payload.num, c.payload) << where;
-            EXPECT_EQ(pending_arg.length, c.length) << where;
+            EXPECT_EQ(key_pending().arg.payload.num, c.payload) << where;
+            EXPECT_EQ(key_pending().arg.length, c.length) << where;
         } else if (c.kind == AK_STACK || c.kind == AK_IND_STACK || c.kind == AK_LOCAL_LABEL) {
-            EXPECT_EQ(pending_arg.payload.letter, c.payload) << where;
+            EXPECT_EQ(key_pending().arg.payload.letter, c.payload) << where;
         } else if (c.text != nullptr) {
-            EXPECT_EQ(std::string(pending_arg.payload.text, pending_arg.length), c.text) << where;
+            EXPECT_EQ(std::string(key_pending().arg.payload.text, key_pending().arg.length), c.text) << where;
         }
     }
     drv_release();
@@ -119,7 +120,7 @@ TEST_F(KeyTest, FixDigitsBeyondElevenAreCappedOnlyWithoutInd) {
     drv_command(39);
     play("1");
     drv_press(drv_key_code("5"));
-    EXPECT_EQ(pending_arg.payload.num, 11);
+    EXPECT_EQ(key_pending().arg.payload.num, 11);
     drv_release();
 }
 
@@ -127,48 +128,48 @@ TEST_F(KeyTest, FuncRefusesDigitsAboveFourAndRtnerrRefusesNine) {
     play("S:R/S");   // program mode: both are program-only
     ASSERT_TRUE(flag_is_set(FLAG_PROGRAM_MODE));
     drv_command(CMD_FUNC);
-    ASSERT_TRUE(arg_entry_active);
+    ASSERT_TRUE(arg_entry().active);
     play("5 9");
-    EXPECT_EQ(arg_entry_length, 0) << "5 and 9 are refused";
+    EXPECT_EQ(arg_entry().length, 0) << "5 and 9 are refused";
     play("4");
-    EXPECT_EQ(arg_entry_number, 4);
+    EXPECT_EQ(arg_entry().number, 4);
     play("EXIT");
     drv_command(CMD_RTNERR);
     play("9");
-    EXPECT_TRUE(arg_entry_active) << "9 refused";
-    EXPECT_EQ(arg_entry_length, 0);
+    EXPECT_TRUE(arg_entry().active) << "9 refused";
+    EXPECT_EQ(arg_entry().length, 0);
     play(". 9");
-    EXPECT_EQ(arg_entry_number, 9) << "with IND, 9 is a register digit";
+    EXPECT_EQ(arg_entry().number, 9) << "with IND, 9 is a register digit";
 }
 
 TEST_F(KeyTest, KeygExitStartsTheLabelPromptOfKeyNineGto) {
     drv_command(CMD_KEYG);
-    ASSERT_TRUE(arg_entry_active);
-    EXPECT_EQ(arg_entry_type, ARG_KEY_PICK);
+    ASSERT_TRUE(arg_entry().active);
+    EXPECT_EQ(arg_entry().type, ARG_KEY_PICK);
     play("EXIT");
-    EXPECT_TRUE(arg_entry_active);
-    EXPECT_EQ(arg_entry_command, 192);
+    EXPECT_TRUE(arg_entry().active);
+    EXPECT_EQ(arg_entry().command, 192);
     play("1 BSP");
-    EXPECT_EQ(arg_entry_command, CMD_KEYG) << "removing the last digit goes back to the key";
+    EXPECT_EQ(arg_entry().command, CMD_KEYG) << "removing the last digit goes back to the key";
 }
 
 TEST_F(KeyTest, XeqOfACommandNameRunsTheCommand) {
     play("F6 ENTER S I N ENTER");
     EXPECT_EQ(sin_calls, 1);
-    EXPECT_FALSE(arg_entry_active);
+    EXPECT_FALSE(arg_entry().active);
 }
 
 TEST_F(KeyTest, XeqOfACommandWithAnArgumentStartsItsPrompt) {
     play("F6 ENTER F I X ENTER");
-    EXPECT_TRUE(arg_entry_active);
-    EXPECT_EQ(arg_entry_command, 39);
+    EXPECT_TRUE(arg_entry().active);
+    EXPECT_EQ(arg_entry().command, 39);
     ASSERT_FALSE(host_double_sleeps.empty());
     EXPECT_EQ(host_double_sleeps.back(), 250);
 }
 
 TEST_F(KeyTest, ProgramOnlyCommandsAreRestrictedOutsideProgramMode) {
     drv_command(CMD_FUNC);
-    EXPECT_FALSE(arg_entry_active);
+    EXPECT_FALSE(arg_entry().active);
     EXPECT_EQ(screen_row_text(0), "Restricted Operation");
 }
 
@@ -185,7 +186,7 @@ TEST_P(PromptText, BottomRowAboveTheMenu) {
     const ShownCase &c = GetParam();
     if (c.first_command >= 0) drv_command(c.first_command);
     play(c.script);
-    ASSERT_TRUE(arg_entry_active) << c.script;
+    ASSERT_TRUE(arg_entry().active) << c.script;
     char text[DISP_PROMPT_CAPACITY];
     int n = disp_format_pending_assign(text);
     EXPECT_EQ(std::string(text, static_cast<size_t>(n)), c.shown) << c.script;
@@ -223,13 +224,13 @@ TEST_F(KeyTest, PendingCommandShowsItsArgument) {
     std::memcpy(cases[3].arg.payload.text, "SIN", 3);
     cases[3].arg.length = 3;
     for (auto &c : cases) {
-        pending_command = c.command;
-        pending_arg = c.arg;
+        keys_set_pending(c.command);
+        key_pending_own().arg = c.arg;
         char text[DISP_PROMPT_CAPACITY];
         int n = disp_format_pending_command(text);
         EXPECT_EQ(std::string(text, static_cast<size_t>(n)), c.shown);
     }
-    pending_command = PENDING_NONE;
+    keys_set_pending(PENDING_NONE);
 }
 
 TEST_F(KeyTest, ALongPromptKeepsItsEndBehindTheEllipsis) {
@@ -253,7 +254,7 @@ TEST_F(KeyTest, RunStopInProgramModeRecordsStop) {
 
 TEST_F(KeyTest, AnArgumentCommandInProgramModeBecomesAStep) {
     play("S:R/S K7 1 2");
-    EXPECT_FALSE(arg_entry_active);
+    EXPECT_FALSE(arg_entry().active);
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -277,7 +278,7 @@ TEST_F(KeyTest, ProgramModeDrawsThePromptOnTheCurrentLine) {
         {"S:R/S K7", "01\x06STO __"}, {"1", "01\x06STO 1_"}};
     for (const auto &c : steps) {
         play(c.script);
-        ASSERT_TRUE(arg_entry_active) << c.script;
+        ASSERT_TRUE(arg_entry().active) << c.script;
         bool found = false;
         for (int row = 0; row < disp_rows; row++) {
             std::string text;
@@ -304,7 +305,7 @@ TEST_P(LabelScripts, StoredLabel) {
     play("S:R/S");
     drv_command(CMD_LBL);
     play(c.script);
-    EXPECT_FALSE(arg_entry_active) << c.script;
+    EXPECT_FALSE(arg_entry().active) << c.script;
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -352,7 +353,7 @@ TEST_F(KeyTest, PendingXeqFromTheCatalogueShowsTheNameAlone) {
         else drv_command(CMD_XEQ);
         drv_press(drv_key_code("F1"));
         drv_hold(300);   // past the first hold timeout, which shows what the key will do
-        ASSERT_EQ(pending_command, CMD_XEQ);
+        ASSERT_EQ(key_pending().command, CMD_XEQ);
         EXPECT_EQ(shown(), c.shown);
         EXPECT_TRUE(on_screen(c.shown)) << screen_row_text(0);
         drv_release();
@@ -366,14 +367,14 @@ TEST_F(KeyTest, XstrTextIsCopiedIntoTheProgram) {
     drv_command(CMD_XSTR);
     drv_type("HI");
     play("ENTER");
-    std::memset(arg_entry_text, 'Z', sizeof arg_entry_text);
+    std::memset(arg_entry_own().text, 'Z', sizeof arg_entry_own().text);
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     EXPECT_EQ(command, CMD_XSTR);
     ASSERT_EQ(arg.kind, AK_LONG_TEXT);
     EXPECT_EQ(std::string(arg.payload.long_text, arg.length), "HI");
-    EXPECT_EQ(pending_arg.kind, AK_NONE) << "nothing keeps pointing into the entry text";
+    EXPECT_EQ(key_pending().arg.kind, AK_NONE) << "nothing keeps pointing into the entry text";
 }
 
 }  // namespace

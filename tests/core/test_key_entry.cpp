@@ -22,7 +22,7 @@ class EntryScripts : public KeyTest, public ::testing::WithParamInterface<EntryC
 TEST_P(EntryScripts, TextAndValue) {
     const EntryCase &c = GetParam();
     drv_keys(c.script);
-    EXPECT_NE(number_entry, 0) << c.script;
+    EXPECT_NE(number_entry().mode, 0) << c.script;
     EXPECT_EQ(entry_text(), c.text) << c.script;
     EXPECT_DOUBLE_EQ(x(), c.x) << c.script;
 }
@@ -81,18 +81,18 @@ TEST_F(KeyTest, TheBufferLimitHoldsOnEveryPath) {
     // leading zeros are not significant digits and grouping adds separators:
     // neither may run past the 100 characters of the command line
     for (int i = 0; i < 150; i++) drv_tap(drv_key_code("0"));
-    EXPECT_LE(entry_length, ENTRY_BUFFER_SIZE);
+    EXPECT_LE(number_entry().length, ENTRY_BUFFER_SIZE);
     drv_tap(drv_key_code("BSP"));
     drv_keys(". 0");
     for (int i = 0; i < 150; i++) drv_tap(drv_key_code("0"));
-    EXPECT_LE(entry_length, ENTRY_BUFFER_SIZE);
+    EXPECT_LE(number_entry().length, ENTRY_BUFFER_SIZE);
     drv_keys("E CHS");
-    EXPECT_LE(entry_length, ENTRY_BUFFER_SIZE);
+    EXPECT_LE(number_entry().length, ENTRY_BUFFER_SIZE);
 }
 
 TEST_F(KeyTest, EnterAfterAnEntryOnTheFourLevelStack) {
     drv_keys("1.5 E 3 ENTER");
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     EXPECT_DOUBLE_EQ(x(), 1500);
     EXPECT_DOUBLE_EQ(level(1), 1500) << "ENTER duplicates the entered number";
     drv_keys("2");
@@ -132,8 +132,8 @@ TEST_P(BackspaceLast, ChoosesTheCommandByStackMode) {
     drv_keys("7");
     int depth_with_entry = depth();
     drv_press(drv_key_code("BSP"));
-    EXPECT_EQ(number_entry, 0);
-    EXPECT_EQ(pending_command, c.command);
+    EXPECT_EQ(number_entry().mode, 0);
+    EXPECT_EQ(key_pending().command, c.command);
     drv_release();
     if (c.dynamic) {
         EXPECT_EQ(depth(), depth_with_entry - 1);
@@ -152,8 +152,8 @@ TEST_F(KeyTest, SignChangeOfALoneMinusEndsTheEntry) {
     drv_keys("5 CHS BSP");
     ASSERT_EQ(entry_text(), "-");
     drv_press(drv_key_code("CHS"));
-    EXPECT_EQ(number_entry, 0);
-    EXPECT_EQ(pending_command, CMD_CLX);
+    EXPECT_EQ(number_entry().mode, 0);
+    EXPECT_EQ(key_pending().command, CMD_CLX);
     drv_release();
     EXPECT_DOUBLE_EQ(x(), 0);
 }
@@ -208,10 +208,10 @@ TEST_F(KeyTest, LeavingProgramModeStoresTheNumberBeingTyped) {
     ASSERT_TRUE(flag_is_set(FLAG_PROGRAM_MODE));
     drv_keys("1 2");
     EXPECT_EQ(entry_text(), "12") << "no grouping in program mode";
-    EXPECT_DOUBLE_EQ(real_to_double(entry_value), 12);
+    EXPECT_DOUBLE_EQ(real_to_double(number_entry().value), 12);
     drv_keys("S:R/S");
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     int offset = 0, command;
     CommandArg arg;
     const char *text = nullptr;
@@ -242,7 +242,7 @@ TEST_F(KeyTest, BackspaceOnlyRemovesAMessage) {
     ASSERT_GT(disp_message_rows, 0) << "Memory Clear is shown";
     drv_keys("BSP");
     EXPECT_EQ(disp_message_rows, 0);
-    EXPECT_EQ(pending_command, PENDING_NONE);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
     drv_keys("5");
     disp_show_message(0, "Hi", 2, false);
     drv_keys("BSP");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commands/program_control.h"
+#include "core/key_state_own.h"
 #include "core/eng.h"
 #include "core/program.h"
 #include "core/program_links.h"
@@ -96,10 +97,10 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
     drv_keys("7");   // the stack view shows the 7
     drv_tap(drv_key_code("SHIFT"));
     drv_press(drv_key_code("DOWN"));
-    ASSERT_EQ(pending_command, CMD_SST);
+    ASSERT_EQ(key_pending().command, CMD_SST);
     std::string stack_view = screen_row_text(disp_rows - 1) + screen_row_text(disp_rows - 2);
     drv_hold(300);
-    EXPECT_EQ(pending_command, CMD_SST) << "the step still runs on key up";
+    EXPECT_EQ(key_pending().command, CMD_SST) << "the step still runs on key up";
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE)) << "program mode is put back";
     EXPECT_EQ(prog_pos.offset, -1) << "the position is put back";
     std::string held = screen_row_text(disp_rows - 1) + screen_row_text(disp_rows - 2);
@@ -112,11 +113,11 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
 TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
     append(CMD_STOP);
     prog_pos.offset = -1;
-    input_active = 1;
-    input_arg = number(5);
+    input_prompt_own().active = 1;
+    input_prompt_own().arg = number(5);
     drv_keys("42");
     step(CMD_RUN);
-    EXPECT_EQ(input_active, 0);
+    EXPECT_EQ(input_prompt().active, 0);
     CommandArg reg = number(5);
     Value *v = nullptr;
     ASSERT_EQ(val_recall_by_arg(&reg, &v, false), E_NONE);
@@ -128,11 +129,11 @@ TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
 TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
     append(12);
     prog_pos.offset = -1;
-    input_active = 1;
-    input_arg = number(99);   // beyond the 25 registers
+    input_prompt_own().active = 1;
+    input_prompt_own().arg = number(99);   // beyond the 25 registers
     drv_keys("1");
     step(CMD_SST);
-    EXPECT_EQ(input_active, 0);
+    EXPECT_EQ(input_prompt().active, 0);
     EXPECT_EQ(sin_calls, 0) << "nothing was stepped";
     EXPECT_GT(disp_message_rows, 0);
 }
@@ -147,8 +148,8 @@ TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
     val_free(stack_items[stack_top--]);
     append(CMD_STOP);
     prog_pos.offset = -1;
-    input_active = 1;
-    input_arg = reg;
+    input_prompt_own().active = 1;
+    input_prompt_own().arg = reg;
     step(CMD_RUN);
     Value *v = nullptr;
     ASSERT_EQ(val_recall_by_arg(&reg, &v, false), E_NONE);
@@ -172,7 +173,7 @@ TEST_F(TraceTest, ATypedNumberIsPrintedWithTheCommandThatEndedIt) {
     ASSERT_EQ(host_double_printed.size(), 1u);
     EXPECT_EQ(host_double_printed[0], std::string(11, ' ') + "5.0000    SIN")
         << "FIX 4 digits, the name in the tag field at the right margin";
-    EXPECT_FALSE(trace_number_pending);
+    EXPECT_FALSE(key_flags().trace_number_pending);
     drv_keys("SIN");
     ASSERT_EQ(host_double_printed.size(), 2u);
     EXPECT_EQ(host_double_printed[1], std::string(21, ' ') + "SIN");
@@ -208,18 +209,18 @@ TEST_F(TraceTest, NothingIsPrintedWithThePrinterOff) {
     flag_bytes[FLAG_PRINTER] = 0;
     drv_keys("5 SIN S:R/S S:R/S");
     EXPECT_TRUE(host_double_printed.empty());
-    EXPECT_FALSE(trace_number_pending);
+    EXPECT_FALSE(key_flags().trace_number_pending);
 }
 
 // ---- the program-mode toggle while a unit is typed ----------------------------------------------------
 TEST_F(KeyEventTest, ProgramModeCannotBeToggledWhileAUnitIsTyped) {
     drv_keys("5 S:.");
-    ASSERT_EQ(entry_unit_pos, 1);
+    ASSERT_EQ(number_entry().unit_pos, 1);
     ASSERT_EQ(menu_top_id(), MENUID_ALPHA1);
     host_double_tones.clear();
     drv_keys("S:R/S");
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
-    EXPECT_NE(number_entry, 0);
+    EXPECT_NE(number_entry().mode, 0);
     EXPECT_FALSE(host_double_tones.empty()) << "it beeps";
 }
 
@@ -229,7 +230,7 @@ TEST_F(KeyEventTest, ATypedUnitMakesAUnitValue) {
     drv_type("m");
     EXPECT_EQ(entry_text(), "5_m");
     drv_keys("ENTER");
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     ASSERT_EQ(stack_items[stack_top]->kind, VK_UNIT);
     const UnitValue *u = val_unit(stack_items[stack_top]);
     EXPECT_DOUBLE_EQ(real_to_double(u->x), 5);
@@ -248,7 +249,7 @@ TEST_F(KeyEventTest, AnEmptyUnitLeavesThePlainNumberAndABadOneKeepsTheEntryOpen)
     drv_type("m//");
     host_double_tones.clear();
     drv_keys("ENTER");
-    EXPECT_NE(number_entry, 0) << "reopened for correction";
+    EXPECT_NE(number_entry().mode, 0) << "reopened for correction";
     EXPECT_FALSE(host_double_tones.empty());
     EXPECT_EQ(entry_text(), "6_m//");
     EXPECT_DOUBLE_EQ(x(), 6);
@@ -279,14 +280,14 @@ TEST_F(KeyEventTest, UnitCharactersFromTheAlphaMenuKeys) {
     EXPECT_EQ(entry_text(), "5_m2");
     drv_keys("EXIT");
     EXPECT_EQ(entry_text(), "5") << "EXIT at the top removes the unit part";
-    EXPECT_EQ(entry_unit_pos, -1);
+    EXPECT_EQ(number_entry().unit_pos, -1);
 }
 
 TEST_F(KeyEventTest, ProgramModeStoresTheNumberWithItsNormalisedUnit) {
     drv_keys("S:R/S 12 S:.");
     drv_type("km");
     drv_keys("ENTER");
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -331,17 +332,17 @@ TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
     program_with_a_call();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     prog_pos.offset = prog_line_to_offset(1);
-    pending_saved_offset = prog_pos.offset;
-    pending_saved_row = disp_prgm_row;
+    key_pending_own().saved_offset = prog_pos.offset;
+    key_pending_own().saved_row = disp_prgm_row;
     prog_pos.offset = prog_line_to_offset(3);   // where the argument prompt moved it
-    arg_entry_active = true;
-    pending_command = CMD_SST;
+    arg_entry_own().active = true;
+    keys_set_pending(CMD_SST);
     exec_finish_pending(true);
-    EXPECT_FALSE(arg_entry_active);
+    EXPECT_FALSE(arg_entry().active);
     EXPECT_EQ(line(), 2) << "one line on from the saved position";
-    EXPECT_EQ(pending_command, PENDING_NONE);
-    EXPECT_EQ(repeat_kind, 1);
-    EXPECT_EQ(repeat_key, 23);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
+    EXPECT_EQ(key_repeat().kind, 1);
+    EXPECT_EQ(key_repeat().key, 23);
     int offset = prog_line_to_offset(8), command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -351,20 +352,20 @@ TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
 TEST_F(KeyEventTest, AProgramChosenFromTheCatalogueKeepsItShownUntilKeyUp) {
     menu_set(MENU_LEVEL_ARG, MENUID_CATALOG);
     catalog_section[MENU_LEVEL_ARG] = CATSECT_PGM;
-    arg_entry_active = true;
-    pending_command = CMD_GTO;
-    pending_arg = CommandArg{};
-    pending_arg.kind = AK_LABEL_REF;   // what a pick from the program list gives
-    pending_arg.target = 2;
-    pending_arg.payload.num = 0;
+    arg_entry_own().active = true;
+    keys_set_pending(CMD_GTO);
+    key_pending_own().arg = CommandArg{};
+    key_pending_own().arg.kind = AK_LABEL_REF;   // what a pick from the program list gives
+    key_pending_own().arg.target = 2;
+    key_pending_own().arg.payload.num = 0;
     exec_finish_pending(false);
     EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], -1);
     EXPECT_EQ(menu_levels[MENU_LEVEL_CATALOG], MENUID_CATALOG);
     EXPECT_EQ(catalog_section[MENU_LEVEL_CATALOG], CATSECT_PGM);
-    EXPECT_TRUE(catalog_close_on_keyup);
+    EXPECT_TRUE(key_pending().catalog_close_on_keyup);
     eng_keyup();
     EXPECT_EQ(menu_levels[MENU_LEVEL_CATALOG], -1) << "removed at key up";
-    EXPECT_FALSE(catalog_close_on_keyup);
+    EXPECT_FALSE(key_pending().catalog_close_on_keyup);
 }
 
 // ---- the menu key of a role ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/eng.h"
+#include "core/key_state_own.h"
 #include "core/key_menus.h"
 #include "core/key_fixture.h"
 #include "core/program.h"
@@ -19,7 +20,7 @@ protected:
     static int press(int key, bool shift = false) {
         if (shift) drv_tap(28);
         drv_press(key);
-        return arg_entry_active && pending_command < 0 ? arg_entry_command : pending_command;
+        return arg_entry().active && key_pending().command < 0 ? arg_entry().command : key_pending().command;
     }
     static void release() { drv_release(); }
     static void push_real(double v) { ASSERT_EQ(stack_push(val_new_real(real_from_double(v))), E_NONE); }
@@ -50,14 +51,14 @@ TEST_F(KeyMenuTest, ShiftedKeysOfTopFcnCarryTheShiftedFunctions) {
     for (int k = 0; k < 6; k++) {
         show_main(MENUID_TOP_FCN);
         EXPECT_EQ(press(k + 1), unshifted[k]) << "key " << k + 1;
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         release();
-        if (arg_entry_active) drv_tap(33);   // EXIT ends the argument prompt
+        if (arg_entry().active) drv_tap(33);   // EXIT ends the argument prompt
         show_main(MENUID_TOP_FCN);
         EXPECT_EQ(press(k + 1, true), shifted[k]) << "shifted key " << k + 1;
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         release();
-        if (arg_entry_active) drv_tap(33);
+        if (arg_entry().active) drv_tap(33);
     }
 }
 
@@ -91,9 +92,9 @@ TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
     menu_assign_custom_key(3, "ZZQ", 3);
     menu_set(MENU_LEVEL_MAIN, MENUID_CUSTOM1);
     drv_keys("F1");
-    EXPECT_TRUE(confirm_clear_all);
+    EXPECT_TRUE(key_flags().confirm_clear_all);
     drv_keys("EXIT");   // answers no
-    EXPECT_FALSE(confirm_clear_all);
+    EXPECT_FALSE(key_flags().confirm_clear_all);
 
     menu_set(MENU_LEVEL_MAIN, MENUID_CUSTOM1);
     push_real(2);
@@ -104,13 +105,13 @@ TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
     EXPECT_EQ(real_to_double(u->x), 2);
 
     EXPECT_EQ(press(3), CMD_XEQ);
-    EXPECT_EQ(pending_arg.kind, AK_NAME);
-    EXPECT_EQ(std::string(pending_arg.payload.text, pending_arg.length), "ZZQ");
+    EXPECT_EQ(key_pending().arg.kind, AK_NAME);
+    EXPECT_EQ(std::string(key_pending().arg.payload.text, key_pending().arg.length), "ZZQ");
     release();
 
     flag_bytes[FLAG_SOUND] = 1;
     press(4);   // an empty key
-    EXPECT_EQ(pending_command, PENDING_NONE);
+    EXPECT_EQ(key_pending().command, PENDING_NONE);
     EXPECT_EQ(host_double_last_tone, 10);
     release();
 }
@@ -157,20 +158,20 @@ TEST_F(KeyMenuTest, ArithmeticKeysFollowBaseReferencesAndAppend) {
     push_real(2);
     for (Case c : {Case{22, 5}, Case{27, 6}, Case{32, 7}, Case{37, 8}, Case{15, 4}}) {
         EXPECT_EQ(press(c.key), c.command) << "plain key " << c.key;
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         release();
     }
     drv_keys("S:K24");   // BASE from its key
     ASSERT_TRUE(key_base_arith_active());
     for (Case c : {Case{22, 221}, Case{27, 220}, Case{32, 219}, Case{37, 218}, Case{15, 222}}) {
         EXPECT_EQ(press(c.key), c.command) << "BASE key " << c.key;
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         release();
     }
     drv_keys("EXIT");
     EXPECT_FALSE(key_base_arith_active());
     EXPECT_EQ(press(37), 8);
-    pending_command = PENDING_NONE;
+    keys_set_pending(PENDING_NONE);
     release();
 
     // A list of references in X: × and - act on references, ÷ stays division.
@@ -178,13 +179,13 @@ TEST_F(KeyMenuTest, ArithmeticKeysFollowBaseReferencesAndAppend) {
     key_collect_reference(val_new_var_ref(DIR_HOME_ID, "A", 1));
     for (Case c : {Case{22, 5}, Case{27, 508}, Case{32, 507}}) {
         EXPECT_EQ(press(c.key), c.command) << "reference key " << c.key;
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         release();
     }
     // The list now in Y makes + append.
     push_real(5);
     EXPECT_EQ(press(37), 399);
-    pending_command = PENDING_NONE;
+    keys_set_pending(PENDING_NONE);
     release();
 }
 
@@ -197,10 +198,10 @@ TEST_F(KeyMenuTest, ShiftCustomInProgramModeIsOnlyPending) {
 }
 
 TEST_F(KeyMenuTest, ExitOutsideProgramModeClearsInput) {
-    input_active = 1;
+    input_prompt_own().active = 1;
     EXPECT_EQ(press(33), PENDING_CANCELLED);
     release();
-    EXPECT_EQ(input_active, 0);
+    EXPECT_EQ(input_prompt().active, 0);
 }
 
 TEST_F(KeyMenuTest, BackspaceOnTheLastEndOnlyMovesUp) {

@@ -14,9 +14,9 @@ namespace {
 // and the next digit starts a new number.
 TEST_F(KeyTest, PasteEndsTheNumberBeingTyped) {
     drv_keys("1 2");
-    ASSERT_NE(number_entry, 0);
+    ASSERT_NE(number_entry().mode, 0);
     clip_paste("5");
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     EXPECT_DOUBLE_EQ(x(), 5);
     EXPECT_DOUBLE_EQ(level(1), 12);
     drv_keys("3");
@@ -48,7 +48,7 @@ TEST_F(KeyTest, PasteDuringAnArgumentPromptFillsAName) {
         const char *typed;   // letters typed into the name first
         const char *pasted;
         bool taken;
-        const char *name;    // arg_entry_text afterwards
+        const char *name;    // arg_entry().text afterwards
     } cases[] = {
         {"K7 ENTER", "", "HELLO WORLD", true, "HELLO W"},
         {"K7 ENTER", "AB", "CDEFGHIJ", true, "ABCDEFG"},
@@ -61,18 +61,18 @@ TEST_F(KeyTest, PasteDuringAnArgumentPromptFillsAName) {
         const int before_alpha = alpha_length;
         drv_keys(c.script);
         drv_type(c.typed);
-        ASSERT_TRUE(arg_entry_active) << c.script;
+        ASSERT_TRUE(arg_entry().active) << c.script;
         const size_t tones = host_double_tones.size();
         clip_paste(c.pasted);
-        EXPECT_TRUE(arg_entry_active) << c.script;
+        EXPECT_TRUE(arg_entry().active) << c.script;
         EXPECT_EQ(host_double_tones.size(), tones + (c.taken ? 0 : 1)) << c.script;
-        if (arg_entry_name_mode) {
-            EXPECT_EQ(std::string(arg_entry_text, static_cast<size_t>(arg_entry_length)), c.name) << c.script;
+        if (arg_entry().name_mode) {
+            EXPECT_EQ(std::string(arg_entry().text, static_cast<size_t>(arg_entry().length)), c.name) << c.script;
         }
         EXPECT_EQ(depth(), before) << c.script << ": nothing pushed under the waiting command";
         EXPECT_EQ(alpha_length, before_alpha) << c.script << ": ALPHA untouched";
         drv_keys("EXIT");
-        ASSERT_FALSE(arg_entry_active);
+        ASSERT_FALSE(arg_entry().active);
     }
 }
 

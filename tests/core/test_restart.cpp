@@ -367,16 +367,16 @@ TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
     const int line = prog_offset_to_line(prog_pos.offset);
     ASSERT_GT(line, 1);
     drv_keys("7");
-    ASSERT_NE(number_entry, 0);
+    ASSERT_NE(number_entry().mode, 0);
     eng_save_state(path.string().c_str());
     drv_stop();
     drv_start();   // another session meanwhile: an entry at line 0
     drv_keys("S:R/S 5 BSP");
     drv_stop();
     drv_start(1, path.string().c_str());
-    ASSERT_NE(number_entry, 0) << "the entry survives the restart";
+    ASSERT_NE(number_entry().mode, 0) << "the entry survives the restart";
     drv_keys("BSP");
-    EXPECT_EQ(number_entry, 0);
+    EXPECT_EQ(number_entry().mode, 0);
     EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line);
     drv_stop();
 }
@@ -390,16 +390,16 @@ TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
         drv_start();
         if (program_mode) drv_keys("S:R/S");
         drv_keys("K7");
-        ASSERT_TRUE(arg_entry_active);
+        ASSERT_TRUE(arg_entry().active);
         flag_bytes[11] = 1;
         eng_save_state(path.string().c_str());
         drv_stop();
         drv_start(1, path.string().c_str());
-        EXPECT_FALSE(arg_entry_active) << program_mode;
+        EXPECT_FALSE(arg_entry().active) << program_mode;
         EXPECT_FALSE(flag_is_set(11));
         EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
         drv_keys("5");
-        EXPECT_NE(number_entry, 0) << program_mode;
+        EXPECT_NE(number_entry().mode, 0) << program_mode;
         EXPECT_DOUBLE_EQ(x_value(), 5) << program_mode;
         drv_stop();
     }

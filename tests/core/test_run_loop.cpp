@@ -23,7 +23,7 @@ TEST_F(LoopTest, TightLoopRunsAcrossSlicesAndExitStopsIt) {
     EXPECT_TRUE(exec_program_running());
     EXPECT_FALSE(key(KEY_EXIT));
     EXPECT_FALSE(exec_program_running());
-    EXPECT_EQ(pending_command, -2);
+    EXPECT_EQ(key_pending().command, -2);
     EXPECT_FALSE(tick()) << "the tick no longer runs steps";
     EXPECT_EQ(step_count, 30);
 }
@@ -88,10 +88,10 @@ TEST_F(LoopTest, ShiftedRunStopIsQueuedAndTheProgramGoesOn) {
     host_double_slice_steps = 5;
     start();
     EXPECT_TRUE(key(KEY_SHIFT));
-    EXPECT_TRUE(shift_state);
+    EXPECT_TRUE(key_flags().shift);
     EXPECT_TRUE(key(KEY_RUN_STOP));
     EXPECT_TRUE(exec_program_running());
-    EXPECT_FALSE(shift_state);
+    EXPECT_FALSE(key_flags().shift);
     EXPECT_EQ(key_next_queued(), KEY_RUN_STOP + 37) << "GETKEYA sees a shifted key as 37 + k";
 }
 

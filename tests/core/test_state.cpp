@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/keys.h"
+#include "core/key_state_own.h"
 #include "core/program.h"
 #include "core/program_fixture.h"
 #include "core/rtn.h"
@@ -110,8 +111,8 @@ void build_rich_state() {
     std::memcpy(alpha_buffer, "HELLO", 5);
     alpha_length = 5;
     flag_bytes[5] = 1;
-    arg_entry_length = 3;
-    std::memcpy(arg_entry_text, "abc", 3);
+    arg_entry_own().length = 3;
+    std::memcpy(arg_entry_own().text, "abc", 3);
     RanSeed = RandomState{12345678, 1234567};
     prog_loading = false;
 }
@@ -351,10 +352,10 @@ TEST_F(StateTest, FieldsWithinTheirLimitsLoadAndOnePastIsRefused) {
 // save: the prompt text is written with its length.
 TEST_F(StateTest, ASaveAfterALoadThatFailedOnTheArgumentLengthWritesNoMore) {
     build_rich_state();
-    arg_entry_length = 3;
-    arg_entry_max_digits = 0x1234567;
-    arg_entry_type = 0;
-    arg_entry_number = 0x7654321;
+    arg_entry_own().length = 3;
+    arg_entry_own().max_digits = 0x1234567;
+    arg_entry_own().type = 0;
+    arg_entry_own().number = 0x7654321;
     const std::vector<uint8_t> good = save();
     release_all();
     const size_t at = find_ints(good, {3, 0x1234567, 0, 0x7654321});
@@ -363,7 +364,7 @@ TEST_F(StateTest, ASaveAfterALoadThatFailedOnTheArgumentLengthWritesNoMore) {
         std::vector<uint8_t> b = good;
         std::memcpy(&b[at], &length, 4);
         ASSERT_FALSE(load(b).ok) << length;
-        EXPECT_EQ(arg_entry_length, 0) << length;
+        EXPECT_EQ(arg_entry().length, 0) << length;
         EXPECT_FALSE(save().empty()) << length;
         release_all();
     }

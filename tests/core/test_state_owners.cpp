@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/finance.h"
+#include "core/key_state_own.h"
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
@@ -38,34 +39,34 @@ struct OwnedField {
 };
 
 const OwnedField fields[] = {
-    {"confirm_clear_all", [] { confirm_clear_all = true; }, [] { return confirm_clear_all; },
-     [] { return !confirm_clear_all; }},
-    {"arg_entry_active", [] { arg_entry_active = true; }, [] { return arg_entry_active; },
-     [] { return !arg_entry_active; }},
-    {"alpha_entry_active", [] { alpha_entry_active = true; }, [] { return alpha_entry_active; },
-     [] { return !alpha_entry_active; }},
-    {"var_menu_last_key", [] { var_menu_last_key = true; }, [] { return var_menu_last_key; },
-     [] { return !var_menu_last_key; }},
+    {"confirm_clear_all", [] { key_flags_own().confirm_clear_all = true; }, [] { return key_flags_own().confirm_clear_all; },
+     [] { return !key_flags().confirm_clear_all; }},
+    {"arg_entry_active", [] { arg_entry_own().active = true; }, [] { return arg_entry_own().active; },
+     [] { return !arg_entry().active; }},
+    {"alpha_entry_active", [] { key_flags_own().alpha_entry_active = true; }, [] { return key_flags_own().alpha_entry_active; },
+     [] { return !key_flags().alpha_entry_active; }},
+    {"var_menu_last_key", [] { keys_set_var_menu_last_key(true); }, [] { return key_flags_own().var_menu_last_key; },
+     [] { return !key_flags().var_menu_last_key; }},
     {"eqn_list_context", [] { eqn_list_context = 3; }, [] { return eqn_list_context == 3; },
      [] { return eqn_list_context == 0; }},
     {"program text line",
      [] {
-         std::memcpy(prgm_text, "AB", 2);
-         prgm_text_length = 2;
+         std::memcpy(prgm_text_line_own().text, "AB", 2);
+         prgm_text_line_own().length = 2;
      },
-     [] { return prgm_text_length == 2 && std::memcmp(prgm_text, "AB", 2) == 0; },
-     [] { return prgm_text_length == 0; }},
-    {"pending_command", [] { pending_command = CMD_DUP; }, [] { return pending_command == CMD_DUP; },
-     [] { return pending_command == PENDING_NONE; }},
-    {"pending_arg", [] { pending_arg = arg_name("XY"); }, [] { return is_name(pending_arg, "XY"); },
-     [] { return pending_arg.kind == AK_NONE; }},
+     [] { return prgm_text_line().length == 2 && std::memcmp(prgm_text_line().text, "AB", 2) == 0; },
+     [] { return prgm_text_line().length == 0; }},
+    {"pending_command", [] { keys_set_pending(CMD_DUP); }, [] { return key_pending_own().command == CMD_DUP; },
+     [] { return key_pending().command == PENDING_NONE; }},
+    {"pending_arg", [] { key_pending_own().arg = arg_name("XY"); }, [] { return is_name(key_pending_own().arg, "XY"); },
+     [] { return key_pending().arg.kind == AK_NONE; }},
     // offset 2 is the second step of the program the test puts at the position
-    {"pending_saved_offset", [] { pending_saved_offset = 2; }, [] { return pending_saved_offset == 2; },
-     [] { return pending_saved_offset == -1; }},
-    {"pending_saved_row", [] { pending_saved_row = 2; }, [] { return pending_saved_row == 2; },
-     [] { return pending_saved_row == 0; }},
-    {"arg_entry_type", [] { arg_entry_type = 3; }, [] { return arg_entry_type == 3; },
-     [] { return arg_entry_type == 0; }},
+    {"pending_saved_offset", [] { key_pending_own().saved_offset = 2; }, [] { return key_pending_own().saved_offset == 2; },
+     [] { return key_pending().saved_offset == -1; }},
+    {"pending_saved_row", [] { key_pending_own().saved_row = 2; }, [] { return key_pending_own().saved_row == 2; },
+     [] { return key_pending().saved_row == 0; }},
+    {"arg_entry_type", [] { arg_entry_own().type = 3; }, [] { return arg_entry_own().type == 3; },
+     [] { return arg_entry().type == 0; }},
     {"index_return_menu", [] { index_return_menu = 64; }, [] { return index_return_menu == 64; },
      [] { return index_return_menu == -1; }},
     {"edit_element_shown", [] { edit_element_shown = true; }, [] { return edit_element_shown; },
@@ -76,20 +77,20 @@ const OwnedField fields[] = {
      [] { return index_view_left_column == -1; }},
     {"INPUT prompt",
      [] {
-         std::memcpy(input_prompt_text, "NAME?", 5);
-         input_prompt_len = 5;
+         std::memcpy(input_prompt_own().text, "NAME?", 5);
+         input_prompt_own().length = 5;
      },
-     [] { return input_prompt_len == 5 && std::memcmp(input_prompt_text, "NAME?", 5) == 0; },
-     [] { return input_prompt_len == 0; }},
-    {"input_active", [] { input_active = 1; }, [] { return input_active == 1; }, [] { return input_active == 0; }},
-    {"input_arg", [] { input_arg = arg_name("Z"); }, [] { return is_name(input_arg, "Z"); },
-     [] { return input_arg.kind == AK_NONE; }},
-    {"base_keys_active", [] { base_keys_active = true; }, [] { return base_keys_active; },
-     [] { return !base_keys_active; }},
-    {"trace_number_pending", [] { trace_number_pending = true; }, [] { return trace_number_pending; },
-     [] { return !trace_number_pending; }},
-    {"xeq_from_catalog", [] { xeq_from_catalog = true; }, [] { return xeq_from_catalog; },
-     [] { return !xeq_from_catalog; }},
+     [] { return input_prompt().length == 5 && std::memcmp(input_prompt().text, "NAME?", 5) == 0; },
+     [] { return input_prompt().length == 0; }},
+    {"input_active", [] { input_prompt_own().active = 1; }, [] { return input_prompt_own().active == 1; }, [] { return input_prompt_own().active == 0; }},
+    {"input_arg", [] { input_prompt_own().arg = arg_name("Z"); }, [] { return is_name(input_prompt_own().arg, "Z"); },
+     [] { return input_prompt().arg.kind == AK_NONE; }},
+    {"base_keys_active", [] { keys_set_base_keys_active(true); }, [] { return key_flags_own().base_keys_active; },
+     [] { return !key_flags().base_keys_active; }},
+    {"trace_number_pending", [] { keys_set_trace_number_pending(true); }, [] { return key_flags_own().trace_number_pending; },
+     [] { return !key_flags().trace_number_pending; }},
+    {"xeq_from_catalog", [] { key_pending_own().xeq_from_catalog = true; }, [] { return key_pending_own().xeq_from_catalog; },
+     [] { return !key_pending().xeq_from_catalog; }},
     {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
      [] { return SigmaRegStart == 11; }},
     {"listing row", [] { disp_prgm_row = 1; }, [] { return disp_prgm_row == 1; }, [] { return disp_prgm_row == 0; }},
@@ -149,8 +150,8 @@ TEST_F(StateTest, OwnedFieldsSurviveASaveAndALoad) {
 
 TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     for (const OwnedField &f : fields) f.set();
-    entry_length = 3;
-    entry_unit_pos = 1;
+    number_entry_own().length = 3;
+    number_entry_own().unit_pos = 1;
     last_error = E_OUT_OF_RANGE;
     custom_error_length = 4;
     key_queue.write = 2;
@@ -163,8 +164,8 @@ TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     varmenu_row = 1;
     state_memory_clear(0);
     for (const OwnedField &f : fields) EXPECT_TRUE(f.holds_default()) << f.name;
-    EXPECT_EQ(entry_length, 0);
-    EXPECT_EQ(entry_unit_pos, -1);
+    EXPECT_EQ(number_entry().length, 0);
+    EXPECT_EQ(number_entry().unit_pos, -1);
     EXPECT_EQ(last_error, E_NONE);
     EXPECT_EQ(custom_error_length, 0);
     EXPECT_EQ(key_queue.write, key_queue.read);

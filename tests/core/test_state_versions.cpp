@@ -54,8 +54,8 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v22_argtext.vnx")).ok);
-    EXPECT_EQ(arg_entry_length, 3);
-    EXPECT_EQ(std::string(arg_entry_text, 3), "abc");
+    EXPECT_EQ(arg_entry().length, 3);
+    EXPECT_EQ(std::string(arg_entry().text, 3), "abc");
     release_all();
 
     ASSERT_TRUE(load(fixture("v35_path.vnx")).ok);
@@ -77,9 +77,9 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v10_labelref.vnx")).ok);
-    EXPECT_EQ(pending_arg.kind, AK_LABEL_REF);
-    EXPECT_EQ(pending_arg.payload.num, 4);
-    EXPECT_EQ(pending_arg.target, 2);
+    EXPECT_EQ(key_pending().arg.kind, AK_LABEL_REF);
+    EXPECT_EQ(key_pending().arg.payload.num, 4);
+    EXPECT_EQ(key_pending().arg.target, 2);
     release_all();
 
     ASSERT_TRUE(load(fixture("v43_caret.vnx")).ok);

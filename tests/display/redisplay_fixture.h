@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/entry.h"
+#include "core/key_state_own.h"
 #include "core/run_loop_links.h"
 #include "display/disp_geometry_commands.h"
 #include "display/disp_prompt.h"
@@ -19,14 +20,14 @@ protected:
     void SetUp() override {
         GraphicsCommandTest::SetUp();
         disp_reset_layout();
-        number_entry = 0;
-        entry_length = 0;
-        pending_command = -1;
-        arg_entry_active = false;
-        alpha_entry_active = false;
-        confirm_clear_all = false;
-        input_prompt_len = 0;
-        input_active = 0;
+        number_entry_own().mode = 0;
+        number_entry_own().length = 0;
+        keys_set_pending(-1);
+        arg_entry_own().active = false;
+        key_flags_own().alpha_entry_active = false;
+        key_flags_own().confirm_clear_all = false;
+        input_prompt_own().length = 0;
+        input_prompt_own().active = 0;
         disp_prgm_row = 0;
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         fix(4);
@@ -38,9 +39,9 @@ protected:
         fix(4);
     }
     void TearDown() override {
-        number_entry = 0;
-        entry_length = 0;
-        pending_command = -1;
+        number_entry_own().mode = 0;
+        number_entry_own().length = 0;
+        keys_set_pending(-1);
         GraphicsCommandTest::TearDown();
     }
     // FIX n (n 0 to 11).
@@ -50,9 +51,9 @@ protected:
         flag_bytes[41] = 0;
     }
     static void typing(const std::string &text) {
-        number_entry = 1;
-        entry_length = static_cast<int>(text.size());
-        text.copy(entry_buffer, text.size());
+        number_entry_own().mode = 1;
+        number_entry_own().length = static_cast<int>(text.size());
+        text.copy(number_entry_own().buffer, text.size());
     }
     // Redisplays and checks that the front end got every changed pixel.
     static void redisplay(int mode = 0) {

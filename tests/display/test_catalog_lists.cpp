@@ -68,18 +68,18 @@ TEST_F(CatalogListTest, DirsKeysGiveWhatTheyShowWhenALabelAndAVariableShareAName
         {1, CMD_XEQ, AK_LABEL_REF, nullptr}, {2, CMD_RCL, AK_NAME, "A"}, {3, CMD_RCL, AK_NAME, "B"}};
     for (const auto &c : cases) {
         show(CATSECT_DIRS);
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         key_catalog_keydown(MENU_LEVEL_MAIN, false, c.key);
-        EXPECT_EQ(pending_command, c.command) << c.key;
-        EXPECT_EQ(pending_arg.kind, c.kind) << c.key;
+        EXPECT_EQ(key_pending().command, c.command) << c.key;
+        EXPECT_EQ(key_pending().arg.kind, c.kind) << c.key;
         if (c.name != nullptr) {
-            EXPECT_EQ(std::string(pending_arg.payload.text, pending_arg.length), c.name) << c.key;
+            EXPECT_EQ(std::string(key_pending().arg.payload.text, key_pending().arg.length), c.name) << c.key;
         }
     }
     show(CATSECT_DIRS);
-    pending_command = PENDING_NONE;
+    keys_set_pending(PENDING_NONE);
     key_catalog_keydown(MENU_LEVEL_MAIN, false, 4);
-    EXPECT_EQ(pending_command, PENDING_NONE) << "an empty key";
+    EXPECT_EQ(key_pending().command, PENDING_NONE) << "an empty key";
 }
 
 TEST_F(CatalogListTest, DirsOfASubdirectoryStartWithUp) {

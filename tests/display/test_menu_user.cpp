@@ -117,13 +117,13 @@ TEST_F(UserMenuTest, KeysWithoutTargetDoNothing) {
                  {9, -2, MENUID_NONE}};
     for (const Case &c : cases) {
         menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
-        pending_command = 5;
+        keys_set_pending(5);
         menu_run_prog_key(c.key);
-        EXPECT_EQ(pending_command, c.pending_after) << c.key;
+        EXPECT_EQ(key_pending().command, c.pending_after) << c.key;
         EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], c.menu_after) << c.key;
         EXPECT_FALSE(exec_program_running()) << c.key;
     }
-    pending_command = -1;
+    keys_set_pending(-1);
 }
 
 TEST_F(UserMenuTest, VarmenuOfAMissingLabel) {

@@ -2,6 +2,7 @@
 // host's print hook received: texts, alignment, double-wide and lower-case
 // print, the dot bitmap, and the graphic print of the display.
 #include "display/print_fixture.h"
+#include "core/key_state_own.h"
 
 #include <algorithm>
 
@@ -304,11 +305,11 @@ TEST_F(PrintLines, TypedNumberIsCompletedInFixMode) {
             for (int b = 0; b < 4; b++) flag_bytes[39 - b] = (c.fix >> b) & 1;
         }
         flag_bytes[FLAG_DECIMAL_POINT] = c.point;
-        entry_length = static_cast<int>(std::strlen(c.typed));
-        std::memcpy(entry_buffer, c.typed, static_cast<size_t>(entry_length));
-        trace_number_pending = true;
+        number_entry_own().length = static_cast<int>(std::strlen(c.typed));
+        std::memcpy(number_entry_own().buffer, c.typed, static_cast<size_t>(number_entry_own().length));
+        keys_set_trace_number_pending(true);
         print_trace_line("SIN", 3);
-        EXPECT_FALSE(trace_number_pending);
+        EXPECT_FALSE(key_flags().trace_number_pending);
         const std::string v = c.value;
         const std::string want = v.size() + 4 <= 24 ? right(v + blanks(1 + std::min(24 - 4 - static_cast<int>(v.size()), 3)) + "SIN")
                                                     : v;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/catalog.h"
+#include "core/key_state_own.h"
 #include "display/menu_key_reader.h"
 #include "display/menus.h"
 #include "display/redisplay_fixture.h"
@@ -92,11 +93,11 @@ TEST_P(RedisplayScreens, ComplexNumbersRectangularAndPolar) {
 
 TEST_P(RedisplayScreens, InputPromptAndEditorPrefixReplaceX) {
     push({re(7)});
-    input_prompt_len = 3;
-    std::memcpy(input_prompt_text, "ABC", 3);
+    input_prompt_own().length = 3;
+    std::memcpy(input_prompt_own().text, "ABC", 3);
     redisplay();
     EXPECT_EQ(row(R() - 1), "x" + C128 + "7.0000") << "a prompt left over from an INPUT that ended";
-    input_active = 1;
+    input_prompt_own().active = 1;
     redisplay();
     EXPECT_EQ(row(R() - 1), "ABC?7.0000");
 
@@ -136,15 +137,15 @@ TEST_P(RedisplayScreens, MessagesFillingTheDisplayLeaveTheBitmapAlone) {
 
 TEST_P(RedisplayScreens, PendingCommandAtTheTopSuppressesTheHeader) {
     push({re(1)});
-    pending_command = key_find_command_by_name("SIN", 3);
-    ASSERT_GE(pending_command, 0);
+    keys_set_pending(key_find_command_by_name("SIN", 3));
+    ASSERT_GE(key_pending().command, 0);
     redisplay();
     EXPECT_EQ(row(0), "SIN");
     EXPECT_EQ(row(R() - 1), "x" + C128 + "1.0000");
 }
 
 TEST_P(RedisplayScreens, ClearAllMemoryQuestion) {
-    confirm_clear_all = true;
+    key_flags_own().confirm_clear_all = true;
     redisplay();
     EXPECT_EQ(row(0), "Clear All Memory?");
     EXPECT_EQ(menu_key_label(0), "YES");
@@ -155,7 +156,7 @@ TEST_P(RedisplayScreens, ClearAllMemoryQuestion) {
 TEST_P(RedisplayScreens, AlphaViewOfAFullRegisterWhileTyping) {
     for (int i = 0; i < ALPHA_SIZE; i++) alpha_buffer[i] = static_cast<char>('A' + i % 26);
     alpha_length = ALPHA_SIZE;
-    alpha_entry_active = true;
+    key_flags_own().alpha_entry_active = true;
     menu_set_level(MENU_LEVEL_ALPHA, MENUID_ALPHA1, false);
     // Two free rows: the message rows take the rest.
     disp_message_rows = R() - 3;
@@ -177,7 +178,7 @@ TEST_P(RedisplayScreens, HeldKeyHidesTheMenuUnlessXeqPicksAProgram) {
     menu_set_level(MENU_LEVEL_MAIN, MENUID_MODES1, false);
     redisplay();
     EXPECT_EQ(menu_key_label(0), "DEG{31}");  // degrees: marked
-    pending_command = key_find_command_by_name("SIN", 3);
+    keys_set_pending(key_find_command_by_name("SIN", 3));
     redisplay(2);
     EXPECT_EQ(row(R() - 1), "x" + C128 + "1.0000");  // the menu row is a stack row now
     EXPECT_EQ(row(0), "SIN");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/program_run_fixture.h"
+#include "core/key_state_own.h"
 #include "equations/eqn_catalog_fixture.h"
 #include "core/command_numbers.h"
 #include "core/command_table.h"
@@ -637,15 +638,15 @@ TEST_F(EqnCatalog, PendingEquationArgumentShowsItsText) {
         int pos = 0;
         EquationValue *eq = val_new_equation("A+B", 3, c.compat, &pos);
         ASSERT_NE(eq, nullptr);
-        pending_command = CMD_EQN_EVAL;
-        pending_arg = CommandArg{};
-        pending_arg.kind = AK_EQUATION;
-        pending_arg.payload.num = eq->eqn->slot;
+        keys_set_pending(CMD_EQN_EVAL);
+        key_pending_own().arg = CommandArg{};
+        key_pending_own().arg.kind = AK_EQUATION;
+        key_pending_own().arg.payload.num = eq->eqn->slot;
         char buf[DISP_PROMPT_CAPACITY];
         const std::string text(buf, static_cast<size_t>(disp_format_pending_command(buf)));
         const CommandEntry &ce = command_table[CMD_EQN_EVAL];
         EXPECT_EQ(text, std::string(ce.name, ce.name_length) + " " + c.shown);
-        pending_command = PENDING_NONE;
+        keys_set_pending(PENDING_NONE);
         val_free(eq);
     }
 }

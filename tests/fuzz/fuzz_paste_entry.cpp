@@ -49,7 +49,7 @@ void enter(Place place) {
 // Out of every mode the keys above open; a question the editor asks on
 // EXIT ("save changes?") is answered by the next EXIT.
 void leave() {
-    for (int i = 0; i < 6 && (eqn_is_active() || arg_entry_active || eng_alpha_menu_active()); i++) drv_keys("EXIT");
+    for (int i = 0; i < 6 && (eqn_is_active() || arg_entry().active || eng_alpha_menu_active()); i++) drv_keys("EXIT");
 }
 
 }  // namespace
@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     host_double_reset();
     enter(place);
     clip_paste(text.c_str());
-    if (alpha_length < 0 || alpha_length > ALPHA_SIZE || arg_entry_length < 0 ||
-        arg_entry_length > ARG_ENTRY_LONG_TEXT_MAX)
+    if (alpha_length < 0 || alpha_length > ALPHA_SIZE || arg_entry().length < 0 ||
+        arg_entry().length > ARG_ENTRY_LONG_TEXT_MAX)
         __builtin_trap();
     char *copied = clip_copy();
     clip_free_text(copied);
     if (place != LIST) drv_keys("ENTER");
     leave();
-    if (eqn_is_active() || arg_entry_active) {
+    if (eqn_is_active() || arg_entry().active) {
         // still held by a question or a message: start afresh
         host_reset_all();
         start();

@@ -1,4 +1,5 @@
 #include "core/eng.h"
+#include "core/key_state_own.h"
 #include "host/host_double.h"
 #include "matrix/mat_index.h"
 #include "numbers/value_fixture.h"
@@ -8,7 +9,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         host_double_battery_low = false;
-        input_active = 0;
+        input_prompt_own().active = 0;
         index_target_mode = 0;
         flag_access_44(0);
     }
@@ -58,7 +59,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         {49, [] { host_double_battery_low = true; }},
         {50, [] { disp_message_rows = 1; }},
         {51, [] { disp_message_rows = 2; }},
-        {53, [] { input_active = 1; }},
+        {53, [] { input_prompt_own().active = 1; }},
         {65, [] { index_target_mode = 3; }},
         {75, [] { menu_set(3, MENU_PROGRAMMABLE); }},
     };
@@ -72,7 +73,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         storage_reset();
         std::memset(flag_bytes, 1, sizeof flag_bytes);
         host_double_battery_low = false;
-        input_active = 0;
+        input_prompt_own().active = 0;
         index_target_mode = 0;
         flag_access_44(0);
     }
