@@ -101,7 +101,7 @@ static void answer_getkey(bool shift, int key) {
     }
     if (key == KEY_RUN_STOP || (!getkey1_mode && (key == KEY_EXIT || key == key_shifted(KEY_EXIT))))
         eng_set_running(false);
-    getkey_waiting = false;
+    run_end_getkey();
     if (!exec_program_running()) disp_redisplay();
 }
 
@@ -188,7 +188,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
         return;
     }
     if (confirm_clear_all) return answer_clear_all(shift, key);
-    if (getkey_waiting) return answer_getkey(shift, key);
+    if (run_state().getkey_waiting) return answer_getkey(shift, key);
     if (shift && key == KEY_EXIT) {
         pending_command = CMD_OFF_KEY;
         return;
