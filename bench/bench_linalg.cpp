@@ -54,7 +54,7 @@ static void BM_MatSolveCommand(benchmark::State &state) {
         CommandArg none = arg_kind(AK_NONE);
         // As the key path does before each command: an ENTER of an earlier
         // benchmark must not leave its lift state to this one's result.
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         if (exec_invoke(CMD_DIV, &none) != E_INTERRUPTIBLE) std::abort();
         while (continuation != nullptr) {
             bench_tick();

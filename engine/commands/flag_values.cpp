@@ -94,7 +94,7 @@ ErrorCode cmd_stoflag(CommandArg *) {
         eng_update_annunciators({.grad = grad_after != grad_before ? grad_after : ANNUNCIATOR_UNCHANGED,
                                  .rad = rad_after != rad_before ? rad_after : ANNUNCIATOR_UNCHANGED});
     if (first <= FLAG_LIFT_DISABLED && FLAG_LIFT_DISABLED <= last && ((low >> FLAG_LIFT_DISABLED) & 1))
-        lift_disable_pending = true;
+        exec_pend_lift_disable(true);
     return E_NONE;
 }
 

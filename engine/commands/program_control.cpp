@@ -58,8 +58,8 @@ ErrorCode jump_to_global(const char *name, int length) {
 // ---- labels, jumps, calls and returns ---------------------------------------------------
 // A running program shows it is alive at its labels, at most every 100 ms.
 ErrorCode cmd_lbl(CommandArg *) {
-    if (run_indicator_due && disp_message_rows == 0 && exec_program_running()) {
-        run_indicator_due = false;
+    if (run_state().run_indicator_due && disp_message_rows == 0 && exec_program_running()) {
+        run_indicator_taken();
         disp_tick_run_indicator();
     }
     return E_NONE;
@@ -180,7 +180,7 @@ ErrorCode cmd_stop(CommandArg *) { return E_STOP; }
 ErrorCode cmd_pse(CommandArg *) {
     if (!exec_program_running()) return E_NONE;
     keys_without_pending([] { disp_redisplay(0); });
-    pse_active = true;
+    run_start_pause();
     return E_NONE;
 }
 
@@ -193,7 +193,7 @@ ErrorCode cmd_off(CommandArg *) {
     flag_access_44(0);
     // A program resumed at start-up that turns the calculator off would
     // otherwise quit the application before the user could stop it.
-    if (exec_program_running() && powered_on_no_key) return E_SUSPICIOUS_OFF;
+    if (exec_program_running() && run_state().powered_on_no_key) return E_SUSPICIOUS_OFF;
     eng_set_running(false);
     host_request_quit();
     return E_NONE;

@@ -34,15 +34,13 @@ ErrorCode error_code_of(CommandArg *arg, ErrorCode *code) {
         ErrorCode e = val_resolve_indirect_arg(&direct, text, &length);
         if (e != E_NONE) return e;
         if (direct.kind == AK_NAME) {
-            std::memcpy(custom_error_text, text, static_cast<size_t>(length));
-            custom_error_length = length;
+            exec_set_custom_text(text, length);
             *code = E_CUSTOM;
             return E_NONE;
         }
     } else if (direct.kind == AK_NAME) {
         length = direct.length < EXEC_CUSTOM_TEXT_MAX ? direct.length : EXEC_CUSTOM_TEXT_MAX;
-        std::memcpy(custom_error_text, direct.payload.text, static_cast<size_t>(length));
-        custom_error_length = length;
+        exec_set_custom_text(direct.payload.text, length);
         *code = E_CUSTOM;
         return E_NONE;
     }
@@ -101,15 +99,15 @@ ErrorCode cmd_raise(CommandArg *arg) {
 }
 
 ErrorCode cmd_errno(CommandArg *) {
-    if (last_error == E_CUSTOM) return push_new(val_new_string(custom_error_text, custom_error_length));
-    return push_new(val_new_real(real_from_int(last_error)));
+    if (exec_state().last_error == E_CUSTOM) return push_new(val_new_string(exec_state().custom_error_text, exec_state().custom_error_length));
+    return push_new(val_new_real(real_from_int(exec_state().last_error)));
 }
 
 ErrorCode cmd_errmsg(CommandArg *) {
-    if (last_error == E_CUSTOM) return push_new(val_new_string(custom_error_text, custom_error_length));
+    if (exec_state().last_error == E_CUSTOM) return push_new(val_new_string(exec_state().custom_error_text, exec_state().custom_error_length));
     const char *text = "";
     int length = 0;
-    if (last_error != E_NONE) disp_error_text(last_error, &text, &length);
+    if (exec_state().last_error != E_NONE) disp_error_text(exec_state().last_error, &text, &length);
     return push_new(val_new_string(text, length));
 }
 
@@ -170,9 +168,9 @@ ErrorCode cmd_lasto(CommandArg *arg) { return store_alpha_local(arg, alpha_lengt
 
 // ---- keys, STRACE, SKIP, NOP, sensors -------------------------------------------------------------
 ErrorCode cmd_getkey1(CommandArg *) {
-    getkey_waiting = true;
+    run_start_getkey();
     keys_set_getkey1_mode(true);
-    lift_disable_pending = flag_is_set(FLAG_LIFT_DISABLED);
+    exec_pend_lift_disable(flag_is_set(FLAG_LIFT_DISABLED));
     return E_NONE;
 }
 

@@ -26,14 +26,14 @@ ErrorCode cmd_clx(CommandArg *) {
     if (!zero) return E_INSUFFICIENT_MEMORY;
     val_free(stack_items[stack_top]);
     stack_items[stack_top] = zero;
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     return E_NONE;
 }
 
 // DUP, which always lifts, then the next number replaces the copy.
 ErrorCode cmd_enter(CommandArg *arg) {
     ErrorCode e = cmd_dup(arg);
-    if (e == E_NONE) lift_disable_pending = true;
+    if (e == E_NONE) exec_pend_lift_disable(true);
     return e;
 }
 

@@ -165,7 +165,7 @@ ErrorCode stat_sigma_add(int sign) {
         result->x = stat_accumulate(block, x_real->x, y, sign);
     }
     stack_unary_result(result);
-    lift_disable_pending = true;   // a number keyed in next replaces n
+    exec_pend_lift_disable(true);   // a number keyed in next replaces n
     return E_NONE;
 }
 

@@ -111,12 +111,12 @@ ErrorCode cmd_size(CommandArg *arg) {
         if (e != E_NONE) val_free(m);
         return e;
     }
-    bool same_target = h.dir == index_target_dir && index_target_length == 4 &&
-                       std::memcmp(index_target_name, "REGS", 4) == 0;
-    if (index_target_mode == 3 && same_target) return E_RESTRICTED_OPERATION;
+    bool same_target = h.dir == mat_index().index_target_dir && mat_index().index_target_length == 4 &&
+                       std::memcmp(mat_index().index_target_name, "REGS", 4) == 0;
+    if (mat_index().index_target_mode == 3 && same_target) return E_RESTRICTED_OPERATION;
     ErrorCode e = val_redimension(var_value_of_handle(h), n, 1);
     if (e != E_NONE) return e;
-    if (index_target_mode == 1 && same_target) index_row = index_column = 0;
+    if (mat_index().index_target_mode == 1 && same_target) mat_index_home();
     return E_NONE;
 }
 

@@ -35,8 +35,8 @@ bool eng_alpha_menu_active() {
 // The run-indicator column and the program-line row of the display join
 // here with the display's redisplay.
 void eng_set_running(bool running) {
-    if (running == exec_running) return;
-    exec_running = running;
+    if (running == exec_state().exec_running) return;
+    exec_set_running_flag(running);
     if (running) {
         eng_detail::input.active = 0;
         disp_run_col = -2;   // the indicator starts in column 2 of a cleared row 0

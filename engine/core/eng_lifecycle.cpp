@@ -242,8 +242,7 @@ void eng_quit() {
     state_held_reset();
     plot_reset();
     fin_amort_reset();
-    val_free(index_held_value);
-    index_held_value = nullptr;
+    mat_index_release();
     stack_free_all();
     stack_top = -1;
     dir_free_all();
@@ -277,14 +276,14 @@ void eng_repaint(int rows, int columns, int skin_flags) {
 
 bool eng_power_cycle() {
     if (continuation != nullptr) eng_abort_interruptible();
-    powered_on_no_key = true;
+    run_note_power_on();
     key_queue_clear();
     key_trace_reset();
     eng_set_shift(false);
     flag_access_44(0);
     keys_cancel_pending();
     bool redraw = false;
-    if (getkey_waiting) {
+    if (run_state().getkey_waiting) {
         RealValue *v = val_new_real(real_from_int(70));
         if (v == nullptr || stack_push(v) != E_NONE) {
             disp_show_error(E_INSUFFICIENT_MEMORY);
@@ -292,7 +291,7 @@ bool eng_power_cycle() {
         } else {
             flag_bytes[FLAG_LIFT_DISABLED] = 0;
         }
-        getkey_waiting = false;
+        run_end_getkey();
         if (!flag_is_set(FLAG_AUTO_EXEC)) redraw = true;
     }
     if (flag_is_set(FLAG_AUTO_EXEC)) {
@@ -327,7 +326,7 @@ bool eng_menu_keys_active() { return key_flags().confirm_clear_all || menu_top_i
 // The front end types characters while an ALPHA menu is up and while the
 // equation editor waits for text (no prompt open).
 int eng_keyboard_mode() {
-    if (eng_alpha_menu_active() && !getkey_waiting) return 1;
+    if (eng_alpha_menu_active() && !run_state().getkey_waiting) return 1;
     return eqn_is_editing_idle() ? 2 : 0;
 }
 bool eng_hex_menu_active() { return menu_top_id() == MENUID_BASE_HEX; }

@@ -11,6 +11,7 @@
 #include "core/eng.h"
 #include "core/exec_links.h"
 #include "core/program.h"
+#include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 #include "numbers/flags.h"
@@ -18,10 +19,17 @@
 #include "numbers/value.h"
 
 // ---- state -----------------------------------------------------------------------------
-bool lift_disable_pending = false;
-ErrorCode last_error = 0;
-char custom_error_text[EXEC_CUSTOM_TEXT_MAX];
-int custom_error_length = 0;
+namespace exec_detail { ExecState state; }
+
+void exec_pend_lift_disable(bool disable) { exec_detail::state.lift_disable_pending = disable; }
+
+void exec_set_last_error(ErrorCode code) { exec_detail::state.last_error = code; }
+
+void exec_set_custom_text(const char *text, int length) {
+    if (length > EXEC_CUSTOM_TEXT_MAX) length = EXEC_CUSTOM_TEXT_MAX;
+    if (length > 0) std::memcpy(exec_detail::state.custom_error_text, text, static_cast<size_t>(length));
+    exec_detail::state.custom_error_length = length;
+}
 
 // ---- exec_invoke and the key-code check ---------------------------------------------------
 static bool kind_accepted(uint8_t mask, int32_t kind) {
@@ -93,7 +101,7 @@ bool exec_is_evaluation_error(ErrorCode code) {
 }
 
 // Only a successful command hands its lift state on.
-static void take_lift_state() { flag_bytes[FLAG_LIFT_DISABLED] = lift_disable_pending ? 1 : 0; }
+static void take_lift_state() { flag_bytes[FLAG_LIFT_DISABLED] = exec_detail::state.lift_disable_pending ? 1 : 0; }
 
 static void swallow_error(ErrorCode code) {
     flag_bytes[FLAG_ERROR_IGNORE] = 0;
@@ -133,7 +141,7 @@ static void show_equation_error_line() {
     if (prog_pos.dir != DIR_EQUATIONS_ID || prog_pos.program < 0) return;
     const char *text = nullptr;
     int length = 0;
-    int pos = exec_link_equation_error_pos(prog_pos.program, exec_step_offset, &text, &length);
+    int pos = exec_link_equation_error_pos(prog_pos.program, run_state().exec_step_offset, &text, &length);
     if (pos < 0 || !text) return;
     char line[DISP_MAX_COLS];
     int columns = disp_cols < DISP_MAX_COLS ? disp_cols : DISP_MAX_COLS;
@@ -174,7 +182,7 @@ static int handle_running(ErrorCode code) {
     // the position stays where the unwind and the re-entry left it.
     if (!unwound) {
         exec_link_plot_abandon();
-        prog_pos.offset = exec_step_offset;
+        prog_pos.offset = run_state().exec_step_offset;
     }
     disp_show_error(code);
     show_equation_error_line();
@@ -202,7 +210,7 @@ static int handle_single_step(ErrorCode code) {
     }
     if (error) {
         // A single step leaves the run flag alone and shows no equation line.
-        if (!unwound) prog_pos.offset = exec_step_offset;
+        if (!unwound) prog_pos.offset = run_state().exec_step_offset;
         disp_show_error(code);
         return 0;
     }
@@ -229,22 +237,22 @@ int exec_handle_result(ErrorCode code) {
     // An interruptible operation goes on in later slices: its outcome comes
     // back here when it ends.  Nothing is decided on the way.
     if (code == E_INTERRUPTIBLE) return 0;
-    if (exec_running) return handle_running(code);
-    if (exec_single_step) return handle_single_step(code);
+    if (exec_detail::state.exec_running) return handle_running(code);
+    if (exec_detail::state.exec_single_step) return handle_single_step(code);
     return handle_keyboard(code);
 }
 
 // ---- exec_record_error ------------------------------------------------------------------------
 void exec_record_error(ErrorCode code) {
     if (code <= E_TOO_FEW_ARGUMENTS) {
-        last_error = code;
+        exec_detail::state.last_error = code;
         return;
     }
     const char *text;
     int length;
     disp_error_text(code, &text, &length);
     if (length > EXEC_CUSTOM_TEXT_MAX) length = EXEC_CUSTOM_TEXT_MAX;
-    std::memcpy(custom_error_text, text, static_cast<size_t>(length));
-    custom_error_length = length;
-    last_error = E_CUSTOM;
+    std::memcpy(exec_detail::state.custom_error_text, text, static_cast<size_t>(length));
+    exec_detail::state.custom_error_length = length;
+    exec_detail::state.last_error = E_CUSTOM;
 }

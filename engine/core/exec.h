@@ -15,28 +15,35 @@
 #include "core/errors.h"
 
 // ---- state the handlers and the callers share --------------------------------------
-extern bool lift_disable_pending;  // becomes flag 30 when the command succeeds
-extern ErrorCode last_error;       // kept for ERRNO and ERRMSG: 0, 1-8, or -1 (custom text)
-
-// The text of E_CUSTOM: RAISE and RTNERR fill it, and a swallowed error with a
-// code above 8 keeps its message here.
 constexpr int EXEC_CUSTOM_TEXT_MAX = 22;
-extern char custom_error_text[EXEC_CUSTOM_TEXT_MAX];
-extern int custom_error_length;
 
-// Byte offset of the step being executed.  The run loop sets it before each
-// step, the keyboard's SST too; an error moves the program position back to
-// it, so that the failing line stays the current line.
-extern int32_t exec_step_offset;   // defined with the run loop
+// The command loop's record.  Written by exec*.cpp, through the functions
+// below, and by the state file's reader (exec_state_own.h).
+struct ExecState {
+    bool lift_disable_pending = false;  // becomes flag 30 when the command succeeds
+    ErrorCode last_error = 0;           // kept for ERRNO and ERRMSG: 0, 1-8, or -1 (custom text)
+    // The text of E_CUSTOM: RAISE and RTNERR fill it, and a swallowed error
+    // with a code above 8 keeps its message here.
+    char custom_error_text[EXEC_CUSTOM_TEXT_MAX] = {};
+    int custom_error_length = 0;        // 0 to EXEC_CUSTOM_TEXT_MAX
+    bool exec_running = false;          // a program is running; set through eng_set_running
+    // Set by the key-up path while the pending command it executes is SST or
+    // SST-> (one program step run by hand); the result of that step is then
+    // handled as a single step.  exec_running takes precedence.
+    bool exec_single_step = false;
+};
 
-// A program is running.  Written only through eng_set_running.
-extern bool exec_running;
+namespace exec_detail { extern ExecState state; }   // written by the command loop only
+inline const ExecState &exec_state() { return exec_detail::state; }
+
 bool exec_program_running();
-
-// Set by the key-up path while the pending command it executes is SST or
-// SST-> (one program step run by hand); the result of that step is then
-// handled as a single step.  exec_running takes precedence.
-extern bool exec_single_step;
+// A command's wish for flag 30, taken when it succeeds.
+void exec_pend_lift_disable(bool disable);
+void exec_set_last_error(ErrorCode code);   // 0, 1-8 or E_CUSTOM
+// The custom error text (not its code), cut to EXEC_CUSTOM_TEXT_MAX.
+void exec_set_custom_text(const char *text, int length);
+void exec_set_running_flag(bool running);   // eng_set_running and memory clear only
+void exec_set_single_step(bool single);
 
 // ---- invoking a command ---------------------------------------------------------------
 // Checks the stack against the command's entry (depth, then the kind of each

@@ -8,8 +8,8 @@
 
 // ---- the return stack ---------------------------------------------------------------------
 int exec_link_eval_marker() {
-    if (solver_marker_active) return RTN_MARKER_SOLVER;
-    return plot_marker_active ? RTN_MARKER_PLOT : 0;
+    if (rtn_state().solver_marker_active) return RTN_MARKER_SOLVER;
+    return rtn_state().plot_marker_active ? RTN_MARKER_PLOT : 0;
 }
 
 bool exec_link_unwind_to_eval_marker(int *marker) { return rtn_unwind_to_solver(marker); }

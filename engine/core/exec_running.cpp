@@ -1,6 +1,7 @@
 #include "core/exec.h"
 
-bool exec_running = false;
-bool exec_single_step = false;
+bool exec_program_running() { return exec_detail::state.exec_running; }
 
-bool exec_program_running() { return exec_running; }
+void exec_set_running_flag(bool running) { exec_detail::state.exec_running = running; }
+
+void exec_set_single_step(bool single) { exec_detail::state.exec_single_step = single; }

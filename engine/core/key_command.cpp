@@ -182,7 +182,7 @@ void key_start_arg_entry(int command) {
     if (!command_is_valid(command)) return;
     bool prgm = program_mode();
     const CommandEntry &e = command_table[command];
-    if (!prgm && ((command == CMD_INDEX && (index_target_mode == 2 || index_target_mode == 3)) ||
+    if (!prgm && ((command == CMD_INDEX && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3)) ||
                   (e.flags & CMD_PROGRAM_ONLY)))
         return show_error_and_redraw(E_RESTRICTED_OPERATION);
     int type = e.arg_type;

@@ -150,7 +150,7 @@ static void answer_getkey(bool shift, int key) {
     }
     if (key == KEY_RUN_STOP || (!key_flags_own().getkey1_mode && (key == KEY_EXIT || key == key_shifted(KEY_EXIT))))
         eng_set_running(false);
-    getkey_waiting = false;
+    run_end_getkey();
     if (!exec_program_running()) disp_redisplay();
 }
 
@@ -237,7 +237,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
         return;
     }
     if (key_flags_own().confirm_clear_all) return answer_clear_all(shift, key);
-    if (getkey_waiting) return answer_getkey(shift, key);
+    if (run_state().getkey_waiting) return answer_getkey(shift, key);
     if (shift && key == KEY_EXIT) {
         key_pending_own().command = CMD_OFF_KEY;
         return;

@@ -141,34 +141,34 @@ static bool single_step(int command, ErrorCode *result) {
     int offset = old < 0 ? 0 : old;
     int step;
     CommandArg arg;
-    exec_step_offset = offset;
+    exec_set_step_offset(offset);
     prog_fetch_step(&offset, &step, &arg, true, nullptr);
     if (command == CMD_SST_OVER) {
         static const int calls[] = {99, 447, 442, 470, 280, 253};
         for (int c : calls) {
             if (step != c) continue;
             prog_pos.offset = old;
-            stop_level = rtn_depth();
+            rtn_set_stop_level_over();
             return true;
         }
     }
     if (print_tracing()) {
         if (step == CMD_LBL) print_line(nullptr, 0, true);
-        print_program_line(prog_pos.dir, prog_pos.program, exec_step_offset);
+        print_program_line(prog_pos.dir, prog_pos.program, run_state().exec_step_offset);
     }
     prog_pos.offset = offset;
-    lift_disable_pending = false;
-    exec_single_step = true;
+    exec_pend_lift_disable(false);
+    exec_set_single_step(true);
     eng_set_running(true);
     *result = exec_invoke(step, &arg);
     eng_set_running(false);
-    pse_active = false;
+    run_end_pause();
     return false;
 }
 
 static bool start_running_pending(int command) {
     if (print_tracing()) print_trace_command(command, &key_pending_own().arg);
-    if (command == CMD_SST_UP) stop_level = rtn_depth() - 1;
+    if (command == CMD_SST_UP) rtn_set_stop_level_caller();
     key_pending_own().command = PENDING_NONE;
     if (prog_pos.offset == -1) prog_pos.offset = 0;
     eng_set_running(true);
@@ -226,7 +226,7 @@ static ErrorCode push_editor_argument() {
 }
 
 bool eng_keyup() {
-    if (pse_active) return false;
+    if (run_state().pse_active) return false;
     if (key_pending_own().command == PENDING_MSG_HELD || key_pending_own().command == PENDING_MSG_TIMED) {
         key_pending_own().command = PENDING_MSG_TIMED;
         return queue_or_running();
@@ -282,9 +282,9 @@ bool eng_keyup() {
         if (single_step(command, &result)) return start_running_pending(command);
     } else {
         if (print_tracing()) print_trace_command(command, &key_pending_own().arg);
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         result = exec_invoke(command, &key_pending_own().arg);
-        pse_active = false;
+        run_end_pause();
         // A display-size command keeps its message about the new size for
         // 2 s; a failing one shows its error instead.
         if (is_display_size_command(command) && result == E_NONE) {
@@ -295,16 +295,16 @@ bool eng_keyup() {
         }
     }
     if (result == E_INTERRUPTIBLE) {
-        exec_single_step = false;
+        exec_set_single_step(false);
         eng_update_annunciators({.run = 1});
         key_pending_own().command = PENDING_NONE;
         return true;
     }
     exec_handle_result(result);
-    exec_single_step = false;
+    exec_set_single_step(false);
     key_pending_own().command = PENDING_NONE;
-    if (!getkey_waiting && !pse_active) disp_redisplay();
-    if (exec_program_running() && !getkey_waiting && !pse_active) return true;
+    if (!run_state().getkey_waiting && !run_state().pse_active) disp_redisplay();
+    if (exec_program_running() && !run_state().getkey_waiting && !run_state().pse_active) return true;
     return !key_queue_empty();
 }
 
@@ -362,9 +362,9 @@ bool eng_timeout3(int fired) {
         else eqn_catalog.timer_action = EQN_TIMER_NONE;
         return false;
     }
-    if (pse_active) {
+    if (run_state().pse_active) {
         if (!fired) return true;
-        pse_active = false;
+        run_end_pause();
         if (disp_run_col >= 0) disp_run_col = ~disp_run_col;
         return true;
     }

@@ -48,8 +48,7 @@ static void clear_stack() {
 
 static void make_home() {
     dir_free_all();
-    stop_level = -1;
-    solver_marker_active = integ_marker_active = plot_marker_active = false;
+    rtn_forget_stop_and_markers();
     if (!dir_make_roots()) return;
     // A store that finds no room leaves the value with us.
     if (RealMatrixValue *regs = val_new_real_matrix(25, 1))
@@ -63,17 +62,7 @@ static void make_home() {
 }
 
 static void clear_editor() {
-    index_target_mode = 0;
-    val_free(index_held_value);
-    index_held_value = nullptr;
-    index_target_length = 0;
-    index_row = index_column = 0;
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-    index_return_menu = -1;
-    edit_element_shown = false;
-    list_view_top = index_view_left_column = -1;
+    mat_index_clear_all();
 }
 
 // Everything a key in progress leaves behind: no entry, command or prompt
@@ -82,8 +71,8 @@ static void clear_keyboard_state() {
     keys_clear_entry_state();
     clear_editor();
     eng_input_clear();
-    last_error = E_NONE;
-    custom_error_length = 0;
+    exec_set_last_error(E_NONE);
+    exec_set_custom_text("", 0);
     key_queue_clear();
     key_trace_reset();
     RanSeed = RandomState{0, 0};
@@ -100,9 +89,10 @@ static void set_default_flags() {
 static void clear_modes() {
     keys_clear_modes();
     menu_clear_levels();
-    exec_running = false;
-    getkey_waiting = pse_active = false;
-    lift_flag_level0 = false;
+    exec_set_running_flag(false);
+    run_end_getkey();
+    run_end_pause();
+    rtn_clear_level0_lift();
     eqn_list_context = 0;
     disp_prgm_row = 0;
     menu_clear_varmenu();

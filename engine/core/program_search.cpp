@@ -38,8 +38,8 @@ bool search_up(const Directory *d, const char *name, int length, ProgramPosition
 // program, that of the nearest frame that is neither.
 const Directory *running_dir() {
     if (prog_pos.program >= 0 && prog_pos.dir != EQUATION_DIR) return dir_by_id(prog_pos.dir);
-    for (int i = return_stack_depth - 1; i >= 0; i--) {
-        const ReturnFrame &f = return_stack[i];
+    for (int i = rtn_state().return_stack_depth - 1; i >= 0; i--) {
+        const ReturnFrame &f = rtn_state().return_stack[i];
         if (rtn_frame_program_index(f) < 0 || f.dir == EQUATION_DIR) continue;
         return dir_by_id(f.dir);
     }

@@ -12,20 +12,14 @@
 #include "numbers/mem.h"
 #include "numbers/variables.h"
 
-ReturnFrame *return_stack = nullptr;
-int32_t return_stack_depth = 0;
-int32_t return_stack_capacity = 0;
-bool lift_flag_level0 = false, level0_stk_flag = false, level0_mat_flag = false;
-bool solver_marker_active = false, integ_marker_active = false, plot_marker_active = false;
-int32_t stop_level = -1;
-ProgramPosition resume_position = {0, -1, -1};
+namespace rtn_detail { ReturnStackState state; }
 
 namespace {
 
 void set_marker_flag(int program, bool on) {
-    if (program == RTN_MARKER_SOLVER) solver_marker_active = on;
-    else if (program == RTN_MARKER_INTEG) integ_marker_active = on;
-    else if (program == RTN_MARKER_PLOT) plot_marker_active = on;
+    if (program == RTN_MARKER_SOLVER) rtn_detail::state.solver_marker_active = on;
+    else if (program == RTN_MARKER_INTEG) rtn_detail::state.integ_marker_active = on;
+    else if (program == RTN_MARKER_PLOT) rtn_detail::state.plot_marker_active = on;
 }
 
 void set_word_bit(ReturnFrame *f, uint32_t bit, bool on) {
@@ -37,14 +31,14 @@ void set_word_bit(ReturnFrame *f, uint32_t bit, bool on) {
 
 // ---- push, pop, return --------------------------------------------------------------------
 ErrorCode rtn_push(int dir, int program, int offset) {
-    if (return_stack_depth >= RTN_MAX_DEPTH) return E_RTN_STACK_FULL;
-    if (return_stack_depth == return_stack_capacity) {
-        void *p = mem_realloc(return_stack, sizeof(ReturnFrame) * (return_stack_capacity + RTN_GROWTH));
+    if (rtn_detail::state.return_stack_depth >= RTN_MAX_DEPTH) return E_RTN_STACK_FULL;
+    if (rtn_detail::state.return_stack_depth == rtn_detail::state.return_stack_capacity) {
+        void *p = mem_realloc(rtn_detail::state.return_stack, sizeof(ReturnFrame) * (rtn_detail::state.return_stack_capacity + RTN_GROWTH));
         if (p == nullptr) return E_INSUFFICIENT_MEMORY;
-        return_stack = static_cast<ReturnFrame *>(p);
-        return_stack_capacity += RTN_GROWTH;
+        rtn_detail::state.return_stack = static_cast<ReturnFrame *>(p);
+        rtn_detail::state.return_stack_capacity += RTN_GROWTH;
     }
-    ReturnFrame &f = return_stack[return_stack_depth++];
+    ReturnFrame &f = rtn_detail::state.return_stack[rtn_detail::state.return_stack_depth++];
     f.dir = dir;
     rtn_frame_init(&f, program);
     f.offset = offset;
@@ -55,24 +49,24 @@ ErrorCode rtn_push(int dir, int program, int offset) {
 void rtn_pop(ProgramPosition *position, bool *stop) {
     rtn_restore_matrix_edit();
     rtn_drop_level_locals();
-    if (return_stack_depth > 0) {
-        const ReturnFrame &f = return_stack[--return_stack_depth];
+    if (rtn_detail::state.return_stack_depth > 0) {
+        const ReturnFrame &f = rtn_detail::state.return_stack[--rtn_detail::state.return_stack_depth];
         *position = ProgramPosition{f.dir, rtn_frame_program_index(f), f.offset};
-        *stop = stop_level >= return_stack_depth;
-        if (*stop) stop_level = -1;
+        *stop = rtn_detail::state.stop_level >= rtn_detail::state.return_stack_depth;
+        if (*stop) rtn_detail::state.stop_level = -1;
         set_marker_flag(position->program, false);
         return;
     }
-    if (resume_position.program != -1) {
-        *position = resume_position;
-        resume_position = ProgramPosition{0, -1, -1};
+    if (rtn_detail::state.resume_position.program != -1) {
+        *position = rtn_detail::state.resume_position;
+        rtn_detail::state.resume_position = ProgramPosition{0, -1, -1};
         *stop = true;
     } else {
         *position = ProgramPosition{0, RTN_MARKER_END, -1};
         *stop = false;
     }
-    stop_level = -1;
-    level0_stk_flag = false;
+    rtn_detail::state.stop_level = -1;
+    rtn_detail::state.level0_stk_flag = false;
 }
 
 void rtn_discard_frame() {
@@ -131,7 +125,7 @@ bool rtn_unwind_to_solver(int *marker) {
     int mode = -1;   // the last mode an "STK" local noted
     bool stop = false;
     *marker = 0;
-    while (return_stack_depth > 0) {
+    while (rtn_detail::state.return_stack_depth > 0) {
         rtn_saved_stack_mode(&mode);
         ProgramPosition p;
         rtn_pop(&p, &stop);
@@ -146,75 +140,79 @@ bool rtn_unwind_to_solver(int *marker) {
     return stop;
 }
 
-void rtn_drop_level_locals() { var_drop_level_locals(return_stack_depth); }
+void rtn_drop_level_locals() { var_drop_level_locals(rtn_detail::state.return_stack_depth); }
 
 void rtn_release() {
-    mem_free(return_stack);
-    return_stack = nullptr;
-    return_stack_depth = return_stack_capacity = 0;
-    solver_marker_active = integ_marker_active = plot_marker_active = false;
-    lift_flag_level0 = level0_stk_flag = level0_mat_flag = false;
-    stop_level = -1;
-    resume_position = ProgramPosition{0, -1, -1};
+    mem_free(rtn_detail::state.return_stack);
+    rtn_detail::state = {};
 }
 
 // ---- frame word accessors and the saved lift flag ---------------------------------------
-int rtn_depth() { return return_stack_depth; }
+int rtn_depth() { return rtn_detail::state.return_stack_depth; }
 
 void rtn_frame_set_mat(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_MAT, on); }
 void rtn_frame_set_stk(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_STK, on); }
 void rtn_frame_store_lift(ReturnFrame *f, bool on) { set_word_bit(f, RTN_WORD_LIFT, on); }
 
 void rtn_save_lift_flag() {
-    if (return_stack_depth == 0) lift_flag_level0 = flag_is_set(FLAG_LIFT_DISABLED);
-    else rtn_frame_store_lift(&return_stack[return_stack_depth - 1], flag_is_set(FLAG_LIFT_DISABLED));
+    if (rtn_detail::state.return_stack_depth == 0) rtn_detail::state.lift_flag_level0 = flag_is_set(FLAG_LIFT_DISABLED);
+    else rtn_frame_store_lift(&rtn_detail::state.return_stack[rtn_detail::state.return_stack_depth - 1], flag_is_set(FLAG_LIFT_DISABLED));
 }
 
 bool rtn_saved_lift_flag() {
-    if (return_stack_depth == 0) return lift_flag_level0;
-    return rtn_frame_saved_lift(return_stack[return_stack_depth - 1]);
+    if (rtn_detail::state.return_stack_depth == 0) return rtn_detail::state.lift_flag_level0;
+    return rtn_frame_saved_lift(rtn_detail::state.return_stack[rtn_detail::state.return_stack_depth - 1]);
 }
 
 // ---- marker and caller queries ----------------------------------------------------------
-bool rtn_solver_active() { return solver_marker_active; }
-bool rtn_integrator_active() { return integ_marker_active; }
-bool rtn_solver_or_plot_active() { return solver_marker_active || plot_marker_active; }
+bool rtn_solver_active() { return rtn_detail::state.solver_marker_active; }
+bool rtn_integrator_active() { return rtn_detail::state.integ_marker_active; }
+bool rtn_solver_or_plot_active() { return rtn_detail::state.solver_marker_active || rtn_detail::state.plot_marker_active; }
 
 bool rtn_names_dir(int dir) {
-    for (int i = 0; i < return_stack_depth; i++)
-        if (return_stack[i].dir == dir) return true;
+    for (int i = 0; i < rtn_detail::state.return_stack_depth; i++)
+        if (rtn_detail::state.return_stack[i].dir == dir) return true;
     return false;
 }
 
 bool rtn_called_from_program() {
-    for (int i = return_stack_depth - 1; i >= 0; i--)
-        if (return_stack[i].dir > 0) return return_stack[i].dir != DIR_EQUATIONS_ID;
+    for (int i = rtn_detail::state.return_stack_depth - 1; i >= 0; i--)
+        if (rtn_detail::state.return_stack[i].dir > 0) return rtn_detail::state.return_stack[i].dir != DIR_EQUATIONS_ID;
     return true;
 }
 
 // ---- stop levels and the resume position ------------------------------------------------
-void rtn_set_stop_level_over() { stop_level = return_stack_depth; }
+void rtn_set_stop_level_over() { rtn_detail::state.stop_level = rtn_detail::state.return_stack_depth; }
 
 void rtn_set_stop_level_out() {
-    if (return_stack_depth > 0) stop_level = return_stack_depth - 1;
+    if (rtn_detail::state.return_stack_depth > 0) rtn_detail::state.stop_level = rtn_detail::state.return_stack_depth - 1;
 }
 
+void rtn_set_stop_level_caller() { rtn_detail::state.stop_level = rtn_detail::state.return_stack_depth - 1; }
+
+void rtn_forget_stop_and_markers() {
+    rtn_detail::state.stop_level = -1;
+    rtn_detail::state.solver_marker_active = rtn_detail::state.integ_marker_active = rtn_detail::state.plot_marker_active = false;
+}
+
+void rtn_clear_level0_lift() { rtn_detail::state.lift_flag_level0 = false; }
+
 bool rtn_clear_stop_level() {
-    if (stop_level < return_stack_depth) return false;
-    stop_level = -1;
+    if (rtn_detail::state.stop_level < rtn_detail::state.return_stack_depth) return false;
+    rtn_detail::state.stop_level = -1;
     return true;
 }
 
 void rtn_save_resume_pc() {
-    if (prog_pos.dir == DIR_EQUATIONS_ID || prog_pos.program < 0) resume_position = ProgramPosition{-1, -1, -1};
-    else resume_position = prog_pos;
+    if (prog_pos.dir == DIR_EQUATIONS_ID || prog_pos.program < 0) rtn_detail::state.resume_position = ProgramPosition{-1, -1, -1};
+    else rtn_detail::state.resume_position = prog_pos;
 }
 
 void rtn_resume_after_error() {
     // Clearing the stack pops level 0, which takes the remembered position.
-    ProgramPosition to = resume_position;
+    ProgramPosition to = rtn_detail::state.resume_position;
     dir_clear_return_stack();
-    resume_position = ProgramPosition{-1, -1, -1};
+    rtn_detail::state.resume_position = ProgramPosition{-1, -1, -1};
     if (to.program >= 0) prog_pos = to;
 }
 
@@ -233,6 +231,6 @@ void rtn_move_off_equation_program(ProgramPosition *p, int program) {
 
 void rtn_forget_equation_program(int program) {
     rtn_move_off_equation_program(&prog_pos, program);
-    rtn_move_off_equation_program(&resume_position, program);
+    rtn_move_off_equation_program(&rtn_detail::state.resume_position, program);
     rtn_solver_forget_program(program);
 }

@@ -45,14 +45,25 @@ constexpr uint32_t RTN_WORD_LIFT = 1u << 29;
 constexpr uint32_t RTN_WORD_STK = 1u << 30;
 constexpr uint32_t RTN_WORD_MAT = 1u << 31;
 
-extern ReturnFrame *return_stack;   // owned; grows by RTN_GROWTH frames
-extern int32_t return_stack_depth;
-extern int32_t return_stack_capacity;
-// The three frame flags of level 0 (no frame).
-extern bool lift_flag_level0, level0_stk_flag, level0_mat_flag;
-extern bool solver_marker_active, integ_marker_active, plot_marker_active;
-extern int32_t stop_level;               // -1 = none
-extern ProgramPosition resume_position;  // program -1 = none
+// The return stack and its companions.  Written by the rtn module only
+// (rtn*.cpp) and by the state file's reader, through rtn_state_own.h.
+struct ReturnStackState {
+    ReturnFrame *return_stack = nullptr;  // owned; grows by RTN_GROWTH frames
+    int32_t return_stack_depth = 0;       // frames in use, 0 to RTN_MAX_DEPTH
+    int32_t return_stack_capacity = 0;    // frames allocated, a multiple of RTN_GROWTH
+    // The three frame flags of level 0 (no frame): flag 30, an "STK" local, a "MAT" local.
+    bool lift_flag_level0 = false;
+    bool level0_stk_flag = false;
+    bool level0_mat_flag = false;
+    bool solver_marker_active = false;    // a solver marker frame is on the stack
+    bool integ_marker_active = false;     // an integrator marker frame is on the stack
+    bool plot_marker_active = false;      // a plot marker frame is on the stack
+    int32_t stop_level = -1;              // depth where SST over/out stops; -1 none
+    ProgramPosition resume_position = {0, -1, -1};  // where to go on after an equation's error; program -1 none
+};
+
+namespace rtn_detail { extern ReturnStackState state; }   // written by the rtn module only
+inline const ReturnStackState &rtn_state() { return rtn_detail::state; }
 
 // ---- push, pop, return --------------------------------------------------------------------
 // 0; 38 "RTN Stack Full" at RTN_MAX_DEPTH frames; 34 when the array cannot
@@ -116,6 +127,10 @@ bool rtn_called_from_program();
 // ---- stop levels and the resume position ------------------------------------------------
 void rtn_set_stop_level_over();   // SST→ over a call: stop back at this depth
 void rtn_set_stop_level_out();    // SST↑: stop in the caller
+void rtn_set_stop_level_caller(); // SST↑ from the keys: the caller's depth, none at depth 0
+// Memory clear: no stop level, no marker flags (the frames are gone already).
+void rtn_forget_stop_and_markers();
+void rtn_clear_level0_lift();     // level 0's saved flag 30 goes off
 // A stop level at or above the depth is dropped; true when it was.
 bool rtn_clear_stop_level();
 // Remembers prog_pos unless it is an equation's program or a marker.

@@ -25,19 +25,19 @@ namespace {
 
 // ---- the level's frame flags and list access ----------------------------------------
 // The flags of the current level: the top frame's, or level 0's copies.
-ReturnFrame *top_frame() { return return_stack_depth > 0 ? &return_stack[return_stack_depth - 1] : nullptr; }
+ReturnFrame *top_frame() { return rtn_detail::state.return_stack_depth > 0 ? &rtn_detail::state.return_stack[rtn_detail::state.return_stack_depth - 1] : nullptr; }
 
-bool top_has_mat() { return top_frame() ? rtn_frame_has_mat(*top_frame()) : level0_mat_flag; }
-bool top_has_stk() { return top_frame() ? rtn_frame_has_stk(*top_frame()) : level0_stk_flag; }
+bool top_has_mat() { return top_frame() ? rtn_frame_has_mat(*top_frame()) : rtn_detail::state.level0_mat_flag; }
+bool top_has_stk() { return top_frame() ? rtn_frame_has_stk(*top_frame()) : rtn_detail::state.level0_stk_flag; }
 
 void top_set_mat(bool on) {
     if (ReturnFrame *f = top_frame()) rtn_frame_set_mat(f, on);
-    else level0_mat_flag = on;
+    else rtn_detail::state.level0_mat_flag = on;
 }
 
 void top_set_stk(bool on) {
     if (ReturnFrame *f = top_frame()) rtn_frame_set_stk(f, on);
-    else level0_stk_flag = on;
+    else rtn_detail::state.level0_stk_flag = on;
 }
 
 Value *&item(ListValue *l, int i) { return l->body->items[i]; }
@@ -58,11 +58,6 @@ void free_values(Value **values, int n) {
 // Stack arrays never have room for fewer than four items.
 int stack_room(int n) { return n < 4 ? 4 : n; }
 
-void free_index_path() {
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-}
 
 }  // namespace
 
@@ -83,17 +78,17 @@ ErrorCode rtn_save_matrix_edit() {
     if (top_has_mat()) return E_NONE;
     // Only a named target can be found again; EDIT's held object and the
     // closed state are saved as the empty list, which restores "none".
-    bool named = index_target_mode == 1 || index_target_mode == 3;
-    int n = named ? 4 + index_list_path_count : 0;
+    bool named = mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3;
+    int n = named ? 4 + mat_index().index_list_path_count : 0;
     ListValue *mat = val_new_list(n);
     if (mat == nullptr) return E_INSUFFICIENT_MEMORY;
     if (named) {
-        item(mat, 0) = val_new_string(index_target_name, index_target_length);
-        item(mat, 1) = new_real(index_target_dir);
-        item(mat, 2) = new_real(index_row);
-        item(mat, 3) = new_real(index_list_flag ? -1 : index_column);
-        for (int k = 0; k < index_list_path_count; k++)
-            item(mat, 4 + k) = new_real(rtn_pack_path_step(index_list_path[k].position, index_list_path[k].top_row));
+        item(mat, 0) = val_new_string(mat_index().index_target_name, mat_index().index_target_length);
+        item(mat, 1) = new_real(mat_index().index_target_dir);
+        item(mat, 2) = new_real(mat_index().index_row);
+        item(mat, 3) = new_real(mat_index().index_list_flag ? -1 : mat_index().index_column);
+        for (int k = 0; k < mat_index().index_list_path_count; k++)
+            item(mat, 4 + k) = new_real(rtn_pack_path_step(mat_index().index_list_path[k].position, mat_index().index_list_path[k].top_row));
         for (int i = 0; i < n; i++) {
             if (item(mat, i) == nullptr) {
                 val_free(mat);
@@ -108,17 +103,13 @@ ErrorCode rtn_save_matrix_edit() {
     }
     top_set_mat(true);
     // The callee starts with no INDEX state of its own.
-    index_target_mode = 0;
-    index_list_flag = false;
-    free_index_path();
+    mat_index_close_for_callee();
     return E_NONE;
 }
 
 // The INDEX state a "MAT" list holds; anything unreadable restores "none".
 static void restore_index_state(ListValue *mat) {
-    free_index_path();
-    index_list_flag = false;
-    index_target_mode = 0;
+    mat_index_close_for_callee();
     if (mat == nullptr || mat->count < 4) return;
     StringValue *name = val_as_string(item(mat, 0));
     int64_t dir, row, column;
@@ -139,15 +130,8 @@ static void restore_index_state(ListValue *mat) {
             rtn_unpack_path_step(packed, &path[i].position, &path[i].top_row);
         }
     }
-    std::memcpy(index_target_name, val_get_string_chars(name), static_cast<size_t>(name->length));
-    index_target_length = name->length;
-    index_target_dir = static_cast<int32_t>(dir);
-    index_row = static_cast<int32_t>(row);
-    index_list_flag = column == -1;
-    index_column = index_list_flag ? 0 : static_cast<int32_t>(column);
-    index_list_path = path;
-    index_list_path_count = k;
-    index_target_mode = 1;
+    mat_index_restore_named(val_get_string_chars(name), name->length, static_cast<int32_t>(dir),
+                            static_cast<int32_t>(row), static_cast<int32_t>(column), column == -1, path, k);
 }
 
 void rtn_restore_matrix_edit() {
@@ -159,8 +143,8 @@ void rtn_restore_matrix_edit() {
 }
 
 void rtn_restore_matrix_edit_for(const char *name, int length) {
-    if (!top_has_mat() || (index_target_mode != 1 && index_target_mode != 3)) return;
-    if (!alpha_text_equal(index_target_name, index_target_length, name, length)) return;
+    if (!top_has_mat() || (mat_index().index_target_mode != 1 && mat_index().index_target_mode != 3)) return;
+    if (!alpha_text_equal(mat_index().index_target_name, mat_index().index_target_length, name, length)) return;
     rtn_restore_matrix_edit();
 }
 
@@ -251,10 +235,10 @@ ErrorCode rtn_func(int argument) {
     mode[STK_MODE_CHANGED] = '0';
     mode[STK_CALLER_LIFT_DISABLED] = rtn_saved_lift_flag() ? '1' : '0';
     mode[STK_CALLER_FLAG25] = flag_is_set(FLAG_ERROR_IGNORE) ? '1' : '0';
-    mode[STK_CALLER_ERROR] = static_cast<char>(last_error);
-    if (last_error == E_CUSTOM) {
-        std::memcpy(mode + mode_length, custom_error_text, static_cast<size_t>(custom_error_length));
-        mode_length += custom_error_length;
+    mode[STK_CALLER_ERROR] = static_cast<char>(exec_state().last_error);
+    if (exec_state().last_error == E_CUSTOM) {
+        std::memcpy(mode + mode_length, exec_state().custom_error_text, static_cast<size_t>(exec_state().custom_error_length));
+        mode_length += exec_state().custom_error_length;
     }
 
     int m = dynamic ? inputs : 4;
@@ -287,7 +271,7 @@ ErrorCode rtn_func(int argument) {
         return e;
     }
     flag_bytes[FLAG_ERROR_IGNORE] = 0;
-    last_error = E_NONE;
+    exec_set_last_error(E_NONE);
     top_set_stk(true);
     return E_NONE;
 }
@@ -356,12 +340,11 @@ namespace {
 
 void restore_error_state(const StkParts &p) {
     flag_bytes[FLAG_ERROR_IGNORE] = mode_char(p, STK_CALLER_FLAG25) == '1' ? 1 : 0;
-    last_error = static_cast<ErrorCode>(static_cast<signed char>(mode_char(p, STK_CALLER_ERROR)));
-    if (last_error == E_CUSTOM) {
+    exec_set_last_error(static_cast<ErrorCode>(static_cast<signed char>(mode_char(p, STK_CALLER_ERROR))));
+    if (exec_state().last_error == E_CUSTOM) {
         int n = p.mode->length - STK_FUNC_MODE_LENGTH;
         if (n > EXEC_CUSTOM_TEXT_MAX) n = EXEC_CUSTOM_TEXT_MAX;
-        std::memcpy(custom_error_text, val_get_string_chars(p.mode) + STK_FUNC_MODE_LENGTH, static_cast<size_t>(n));
-        custom_error_length = n;
+        exec_set_custom_text(val_get_string_chars(p.mode) + STK_FUNC_MODE_LENGTH, n);
     }
 }
 

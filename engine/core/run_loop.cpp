@@ -25,27 +25,29 @@
 // ---- state and the key queue ----------------------------------------------------------
 Continuation continuation = nullptr;
 bool continuation_rs_abort = false;
-KeyQueue key_queue = {{}, 0, 0};
-bool getkey_waiting = false;
-bool pse_active = false;
-int32_t exec_step_offset = -1;
-bool powered_on_no_key = false;
-bool run_indicator_due = false;
+namespace run_detail { RunState state; }
 
-bool key_queue_empty() { return key_queue.read == key_queue.write; }
+void run_start_getkey() { run_detail::state.getkey_waiting = true; }
+void run_end_getkey() { run_detail::state.getkey_waiting = false; }
+void run_start_pause() { run_detail::state.pse_active = true; }
+void run_end_pause() { run_detail::state.pse_active = false; }
+void run_note_power_on() { run_detail::state.powered_on_no_key = true; }
+void run_indicator_taken() { run_detail::state.run_indicator_due = false; }
+
+bool key_queue_empty() { return run_detail::state.key_queue.read == run_detail::state.key_queue.write; }
 
 bool key_queue_push(int key, bool shifted) {
-    int next = (key_queue.write + 1) % KEY_QUEUE_SLOTS;
-    if (next == key_queue.read) return false;
-    key_queue.keys[key_queue.write] = key_queue_entry(key, shifted);
-    key_queue.write = next;
+    int next = (run_detail::state.key_queue.write + 1) % KEY_QUEUE_SLOTS;
+    if (next == run_detail::state.key_queue.read) return false;
+    run_detail::state.key_queue.keys[run_detail::state.key_queue.write] = key_queue_entry(key, shifted);
+    run_detail::state.key_queue.write = next;
     return true;
 }
 
 bool key_queue_pop(int *entry) {
     if (key_queue_empty()) return false;
-    *entry = key_queue.keys[key_queue.read];
-    key_queue.read = (key_queue.read + 1) % KEY_QUEUE_SLOTS;
+    *entry = run_detail::state.key_queue.keys[run_detail::state.key_queue.read];
+    run_detail::state.key_queue.read = (run_detail::state.key_queue.read + 1) % KEY_QUEUE_SLOTS;
     return true;
 }
 
@@ -54,9 +56,9 @@ bool key_code_is_valid(int key) {
            (key >= KEY_COMMAND_BASE && command_is_valid(key - KEY_COMMAND_BASE));
 }
 
-void key_queue_clear() { key_queue.read = key_queue.write = 0; }
+void key_queue_clear() { run_detail::state.key_queue.read = run_detail::state.key_queue.write = 0; }
 
-void exec_set_step_offset(int offset) { exec_step_offset = offset; }
+void exec_set_step_offset(int offset) { run_detail::state.exec_step_offset = offset; }
 
 // ---- the run loop ----------------------------------------------------------------------------
 // The program ran past its last byte (only a corrupt program has no END to
@@ -93,18 +95,18 @@ void key_trace_equation_line(int offset) {
 // Flags 15 and 55: the program line is printed before it runs, a LBL after
 // an empty line; an equation's line after the text it came from.
 static void trace_step(int command) {
-    const int offset = exec_step_offset < 0 ? 0 : exec_step_offset;
+    const int offset = run_detail::state.exec_step_offset < 0 ? 0 : run_detail::state.exec_step_offset;
     if (command == CMD_LBL) print_line(nullptr, 0, true);
     key_trace_equation_line(offset);
     print_program_line(prog_pos.dir, prog_pos.program, offset);
 }
 
 void exec_run_loop() {
-    run_indicator_due = true;
+    run_detail::state.run_indicator_due = true;
     do {
         CommandArg arg;
         int offset = prog_pos.offset;
-        exec_step_offset = offset;
+        run_detail::state.exec_step_offset = offset;
         if (offset < 0) offset = 0;
         // Looked up once a step: the step just run may have moved prog_pos or
         // changed program memory.
@@ -114,19 +116,19 @@ void exec_run_loop() {
         prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
         prog_pos.offset = offset;
         if (flag_bytes[FLAG_PRINT_TRACE] && flag_bytes[FLAG_PRINTER]) trace_step(command);
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         ErrorCode result = exec_invoke(command, &arg);
-        if (pse_active) {
+        if (run_detail::state.pse_active) {
             host_request_timeout3(1000);
             return;
         }
         if (result == E_INTERRUPTIBLE || !exec_handle_result(result)) return;
-    } while (!getkey_waiting && !host_wants_cpu());
+    } while (!run_detail::state.getkey_waiting && !host_wants_cpu());
 }
 
 // ---- key-down ----------------------------------------------------------------------------------
 static bool running_unpaused() {
-    return exec_program_running() && !getkey_waiting && !pse_active;
+    return exec_program_running() && !run_detail::state.getkey_waiting && !run_detail::state.pse_active;
 }
 
 // A key while a long operation runs, then one chunk of it.
@@ -160,7 +162,7 @@ static bool keydown_with_continuation(int key, bool *enqueued) {
 static bool keydown_idle(int key, int *repeat) {
     int queued;
     if (key_queue_pop(&queued)) {
-        if (getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
+        if (run_detail::state.getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
         int ignored;
         key_dispatch_keydown(key_queue_entry_key(queued), key_queue_entry_shifted(queued), &ignored);
         eng_keyup();
@@ -168,15 +170,15 @@ static bool keydown_idle(int key, int *repeat) {
             key_queue_push(key, key_flags().shift);
             eng_set_shift(false);
         }
-        if (exec_program_running() && !getkey_waiting) return true;
+        if (exec_program_running() && !run_detail::state.getkey_waiting) return true;
         return !key_queue_empty();
     }
     if (key == KEY_TICK) return false;
     bool shift = key_flags().shift;
     eng_set_shift(false);
-    if (getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
+    if (run_detail::state.getkey_waiting && exec_program_running()) eng_update_annunciators({.run = 1});
     key_dispatch_keydown(key, shift, repeat);
-    return exec_program_running() && !getkey_waiting;
+    return exec_program_running() && !run_detail::state.getkey_waiting;
 }
 
 // A program runs: EXIT and R/S stop it, other keys wait, then a slice runs.
@@ -201,15 +203,15 @@ static bool keydown_running(int key, bool *enqueued) {
     }
     exec_run_loop();
     if (running_unpaused() || !key_queue_empty()) return true;
-    if (getkey_waiting) eng_update_annunciators({.run = 0});
-    else if (!pse_active) run_redraw();
+    if (run_detail::state.getkey_waiting) eng_update_annunciators({.run = 0});
+    else if (!run_detail::state.pse_active) run_redraw();
     return false;
 }
 
 // A key during a PSE pause ends it and stops the program; the tick waits.
 // True when the key is done with (R/S and EXIT only redraw).
 static bool pause_takes_key(int key) {
-    pse_active = false;
+    run_detail::state.pse_active = false;
     eng_set_running(false);
     if ((key == KEY_RUN_STOP && !key_flags().shift) || key == KEY_EXIT) {
         run_redraw();
@@ -221,7 +223,7 @@ static bool pause_takes_key(int key) {
 bool key_process_keydown(int key, bool *enqueued, int *repeat) {
     *enqueued = false;
     *repeat = REPEAT_NONE;
-    if (key != KEY_TICK) powered_on_no_key = false;
+    if (key != KEY_TICK) run_detail::state.powered_on_no_key = false;
     const EqnKeyAnswer taken = eqn_keydown(key, repeat);
     if (taken != EQN_KEY_NOT_ACTIVE) {
         *enqueued = taken != EQN_KEY_PENDING;
@@ -235,11 +237,11 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
         eng_set_shift(!key_flags().shift);
         return running_unpaused() || !key_queue_empty();
     }
-    if (pse_active) {
+    if (run_detail::state.pse_active) {
         if (key == KEY_TICK || pause_takes_key(key)) return false;
     }
     if (continuation != nullptr) return keydown_with_continuation(key, enqueued);
-    if (!exec_program_running() || getkey_waiting) return keydown_idle(key, repeat);
+    if (!exec_program_running() || run_detail::state.getkey_waiting) return keydown_idle(key, repeat);
     return keydown_running(key, enqueued);
 }
 

@@ -25,16 +25,33 @@ struct KeyQueue {
     int32_t write;   // next free slot
 };
 
-extern KeyQueue key_queue;
-extern bool getkey_waiting;     // GETKEY or GETKEY1 waits for a key
-extern bool pse_active;         // a PSE pause is in progress
-extern int32_t exec_step_offset;  // offset of the step being executed
-extern bool powered_on_no_key;  // no key since the last power-on
-// Set at the start of every slice of the run loop: the first LBL of the
-// slice may move the run indicator.  Reading the clock once a slice instead
-// of at every label keeps tight loops fast; a slice is far shorter than the
-// indicator's 100 ms step.
-extern bool run_indicator_due;
+// The run loop's record.  Written by run_loop*.cpp, through the functions
+// below, and by the state file's reader (run_state_own.h).
+struct RunState {
+    KeyQueue key_queue = {{}, 0, 0};  // keys typed while a program runs
+    bool getkey_waiting = false;      // GETKEY or GETKEY1 waits for a key
+    bool pse_active = false;          // a PSE pause is in progress
+    // Byte offset of the step being executed.  The run loop sets it before
+    // each step, the keyboard's SST too; an error moves the program position
+    // back to it, so that the failing line stays the current line.
+    int32_t exec_step_offset = -1;
+    bool powered_on_no_key = false;   // no key since the last power-on
+    // Set at the start of every slice of the run loop: the first LBL of the
+    // slice may move the run indicator.  Reading the clock once a slice
+    // instead of at every label keeps tight loops fast; a slice is far
+    // shorter than the indicator's 100 ms step.
+    bool run_indicator_due = false;
+};
+
+namespace run_detail { extern RunState state; }   // written by the run loop only
+inline const RunState &run_state() { return run_detail::state; }
+
+void run_start_getkey();    // GETKEY, GETKEY1: the next key answers the program
+void run_end_getkey();      // the waiting key came (or the wait is dropped)
+void run_start_pause();     // PSE: the run pauses
+void run_end_pause();
+void run_note_power_on();   // no key since now
+void run_indicator_taken(); // the slice's run indicator step is done
 
 bool key_queue_empty();
 // false when the queue is full (the key is dropped).

@@ -17,6 +17,9 @@
 #include "core/program.h"
 #include "core/program_code.h"
 #include "core/rtn.h"
+#include "core/exec_state_own.h"
+#include "core/rtn_state_own.h"
+#include "core/run_state_own.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
 #include "display/disp_prompt.h"
@@ -26,6 +29,7 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "matrix/mat_index.h"
+#include "matrix/mat_index_own.h"
 #include "matrix/solve_state.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -145,9 +149,9 @@ bool write_globals() {
     W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
     W(state_write_bool(menu_keep_row));
     W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
-    W(state_write_bool(exec_running) && state_write_bool(lift_flag_level0));
+    W(state_write_bool(exec_state_own().exec_running) && state_write_bool(rtn_state_own().lift_flag_level0));
     W(state_write_bool(key_flags().var_menu_last_key) && state_write_int(eqn_list_context));
-    W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
+    W(state_write_bool(menu_more_rows) && state_write_bool(run_state_own().getkey_waiting));
     W(state_write_real(number_entry().value));
     W(state_write_int(prgm_text_line().length) && state_write_bytes(prgm_text_line().text, TEXT_LINE_MAX));
     W(state_write_int(key_pending().command) && state_write_arg(key_pending().arg));
@@ -162,32 +166,32 @@ bool write_globals() {
     W(state_write_int(saved_line) && state_write_int(key_pending().saved_row));
     W(state_write_bytes(number_entry().buffer, ENTRY_BUFFER_SIZE));
     W(state_write_int(number_entry().length) && state_write_int(number_entry().unit_pos));
-    W(state_write_int(index_target_mode) && state_write_int(index_target_dir));
-    W(state_write_bytes(index_target_name, 7) && state_write_int(index_target_length));
-    W(state_write_value(index_held_value));
-    W(state_write_int(index_row) && state_write_int(index_column));
-    W(state_write_int(index_return_menu));
-    W(state_write_int(index_list_path_count));
-    for (int i = 0; i < index_list_path_count; i++) {
-        const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
-                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].top_row)) << 32;
+    W(state_write_int(mat_index_own().index_target_mode) && state_write_int(mat_index_own().index_target_dir));
+    W(state_write_bytes(mat_index_own().index_target_name, 7) && state_write_int(mat_index_own().index_target_length));
+    W(state_write_value(mat_index_own().index_held_value));
+    W(state_write_int(mat_index_own().index_row) && state_write_int(mat_index_own().index_column));
+    W(state_write_int(mat_index_own().index_return_menu));
+    W(state_write_int(mat_index_own().index_list_path_count));
+    for (int i = 0; i < mat_index_own().index_list_path_count; i++) {
+        const uint64_t pair = static_cast<uint32_t>(mat_index_own().index_list_path[i].position) |
+                              static_cast<uint64_t>(static_cast<uint32_t>(mat_index_own().index_list_path[i].top_row)) << 32;
         W(state_write_int64(static_cast<int64_t>(pair)));
     }
-    W(state_write_bool(edit_element_shown));
-    W(state_write_int(list_view_top) && state_write_int(index_view_left_column));
+    W(state_write_bool(mat_index_own().edit_element_shown));
+    W(state_write_int(mat_index_own().list_view_top) && state_write_int(mat_index_own().index_view_left_column));
     // The field holds the prompt's first 11 characters.
     char prompt[INPUT_PROMPT_MAX] = {};
     const int prompt_length = input_prompt().length < 0 ? 0 : input_prompt().length < INPUT_PROMPT_MAX ? input_prompt().length : INPUT_PROMPT_MAX;
     std::memcpy(prompt, input_prompt().text, static_cast<size_t>(prompt_length));
     W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
     W(state_write_int(input_prompt().active) && state_write_arg(input_prompt().arg));
-    W(state_write_int(last_error));
-    W(state_write_int(custom_error_length) && state_write_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
+    W(state_write_int(exec_state_own().last_error));
+    W(state_write_int(exec_state_own().custom_error_length) && state_write_bytes(exec_state_own().custom_error_text, EXEC_CUSTOM_TEXT_MAX));
     W(state_write_int(key_flags().base_keys_active ? 1 : 0));
     W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
     W(state_write_int(key_flags().trace_number_pending ? 1 : 0));
-    W(state_write_int(key_queue.write) && state_write_int(key_queue.read));
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(key_queue.keys[i]));
+    W(state_write_int(run_state_own().key_queue.write) && state_write_int(run_state_own().key_queue.read));
+    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(run_state_own().key_queue.keys[i]));
     return true;
 }
 
@@ -230,13 +234,13 @@ bool read_globals() {
     renumber_menus();
     for (int i = 0; i < MENU_LEVELS; i++)
         if (!menu_id_ok(menu_levels[i])) return false;
-    W(state_read_bool(&exec_running));
-    lift_flag_level0 = false;
-    if (v >= 28) W(state_read_bool(&lift_flag_level0));
+    W(state_read_bool(&exec_state_own().exec_running));
+    rtn_state_own().lift_flag_level0 = false;
+    if (v >= 28) W(state_read_bool(&rtn_state_own().lift_flag_level0));
     W(state_read_bool(&key_flags_own().var_menu_last_key));
     eqn_list_context = 0;
     if (v >= 19) W(state_read_int(&eqn_list_context));
-    W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
+    W(state_read_bool(&menu_more_rows) && state_read_bool(&run_state_own().getkey_waiting));
     W(state_read_real(&number_entry_own().value));
     int32_t text_length;
     W(state_read_int(&text_length) && state_read_bytes(prgm_text_line_own().text, TEXT_LINE_MAX));
@@ -282,43 +286,43 @@ bool read_globals() {
     number_entry_own().unit_pos = unit_pos;
     int32_t unused;
     if (v < 13) W(state_read_int(&unused));
-    W(state_read_int(&index_target_mode));
-    if (v < 12) index_target_mode = 0;
-    if (index_target_mode < 0 || index_target_mode > 3) return false;
-    W(state_read_int(&index_target_dir));
-    W(state_read_bytes(index_target_name, 7) && state_read_int(&index_target_length));
-    if (index_target_length < 0 || index_target_length > 7) return false;
-    val_free(index_held_value);
-    index_held_value = nullptr;
-    W(state_read_value(&index_held_value));
-    W(state_read_int(&index_row) && state_read_int(&index_column));
-    W(state_read_int(&index_return_menu));
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-    edit_element_shown = false;
+    W(state_read_int(&mat_index_own().index_target_mode));
+    if (v < 12) mat_index_own().index_target_mode = 0;
+    if (mat_index_own().index_target_mode < 0 || mat_index_own().index_target_mode > 3) return false;
+    W(state_read_int(&mat_index_own().index_target_dir));
+    W(state_read_bytes(mat_index_own().index_target_name, 7) && state_read_int(&mat_index_own().index_target_length));
+    if (mat_index_own().index_target_length < 0 || mat_index_own().index_target_length > 7) return false;
+    val_free(mat_index_own().index_held_value);
+    mat_index_own().index_held_value = nullptr;
+    W(state_read_value(&mat_index_own().index_held_value));
+    W(state_read_int(&mat_index_own().index_row) && state_read_int(&mat_index_own().index_column));
+    W(state_read_int(&mat_index_own().index_return_menu));
+    mem_free(mat_index_own().index_list_path);
+    mat_index_own().index_list_path = nullptr;
+    mat_index_own().index_list_path_count = 0;
+    mat_index_own().edit_element_shown = false;
     if (v >= 33) {
         int32_t n;
         W(state_read_count(&n, STATE_MAX_NESTING));
         if (n > 0) {
-            index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
-            if (index_list_path == nullptr) return false;
-            index_list_path_count = n;
+            mat_index_own().index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
+            if (mat_index_own().index_list_path == nullptr) return false;
+            mat_index_own().index_list_path_count = n;
             for (int i = 0; i < n; i++) {
                 if (v >= 36) {
                     int64_t pair;
                     W(state_read_int64(&pair));
-                    index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
-                    index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
+                    mat_index_own().index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
+                    mat_index_own().index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
                 } else {
-                    W(state_read_int(&index_list_path[i].position));
-                    index_list_path[i].top_row = -1;
+                    W(state_read_int(&mat_index_own().index_list_path[i].position));
+                    mat_index_own().index_list_path[i].top_row = -1;
                 }
             }
         }
-        W(state_read_bool(&edit_element_shown));
-        list_view_top = index_view_left_column = -1;
-        if (v >= 37) W(state_read_int(&list_view_top) && state_read_int(&index_view_left_column));
+        W(state_read_bool(&mat_index_own().edit_element_shown));
+        mat_index_own().list_view_top = mat_index_own().index_view_left_column = -1;
+        if (v >= 37) W(state_read_int(&mat_index_own().list_view_top) && state_read_int(&mat_index_own().index_view_left_column));
     }
     int32_t prompt_length;
     std::memset(input_prompt_own().text, 0, sizeof input_prompt_own().text);
@@ -328,11 +332,11 @@ bool read_globals() {
     W(state_read_int(&input_prompt_own().active) && state_read_arg(&input_prompt_own().arg));
     int32_t error;
     W(state_read_int(&error));
-    last_error = static_cast<ErrorCode>(error);
+    exec_set_last_error(static_cast<ErrorCode>(error));
     int32_t custom_length;
-    W(state_read_int(&custom_length) && state_read_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
+    W(state_read_int(&custom_length) && state_read_bytes(exec_state_own().custom_error_text, EXEC_CUSTOM_TEXT_MAX));
     if (custom_length < 0 || custom_length > EXEC_CUSTOM_TEXT_MAX) return false;
-    custom_error_length = custom_length;
+    exec_state_own().custom_error_length = custom_length;
     int32_t base_keys;
     W(state_read_int(&base_keys));
     key_flags_own().base_keys_active = base_keys != 0;
@@ -343,13 +347,13 @@ bool read_globals() {
     int32_t write, read;
     W(state_read_int(&write) && state_read_int(&read));
     if (write < 0 || write >= KEY_QUEUE_SLOTS || read < 0 || read >= KEY_QUEUE_SLOTS) return false;
-    key_queue.write = write;
-    key_queue.read = read;
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&key_queue.keys[i]));
+    run_state_own().key_queue.write = write;
+    run_state_own().key_queue.read = read;
+    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&run_state_own().key_queue.keys[i]));
     // Waiting keys are replayed as key events (a shifted one negated): a
     // code no key could send empties the queue rather than reach them.
     for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
-        const int32_t k = key_queue.keys[i];
+        const int32_t k = run_state_own().key_queue.keys[i];
         if (k == INT32_MIN || !key_code_is_valid(key_queue_entry_key(k))) {
             key_queue_clear();
             break;

@@ -10,6 +10,8 @@
 #include "core/program.h"
 #include "core/rawprog.h"
 #include "core/rtn.h"
+#include "core/exec_state_own.h"
+#include "core/rtn_state_own.h"
 #include "core/state.h"
 #include "core/state_try.h"
 #include "display/disp_bitmap.h"
@@ -53,9 +55,9 @@ bool import_programs(int count) {
     Directory *d = dir_current;
     const int before = d->program_count;
     RawSource source{stream_read_one, stream_error, nullptr};
-    const bool running = exec_running;
+    const bool running = exec_state_own().exec_running;
     const bool ok = rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
-    exec_running = running;
+    exec_set_running_flag(running);
     return ok && d->program_count == before + count && !std::feof(state_stream);
 }
 
@@ -112,8 +114,8 @@ bool write_equation_programs() {
 bool write_frames() {
     const ProgramPosition saved = prog_pos;
     bool ok = true;
-    for (int i = return_stack_depth - 1; ok && i >= 0; i--) {
-        const ReturnFrame &f = return_stack[i];
+    for (int i = rtn_state_own().return_stack_depth - 1; ok && i >= 0; i--) {
+        const ReturnFrame &f = rtn_state_own().return_stack[i];
         const int program = rtn_frame_program_index(f);
         int32_t where = f.offset;
         if (program >= 0) where = prog_offset_to_line_in(f.dir, program, f.offset);
@@ -296,7 +298,7 @@ bool read_varmenu() {
 bool read_frames(int32_t depth) {
     const ProgramPosition saved = prog_pos;
     for (int i = depth - 1; i >= 0; i--) {
-        ReturnFrame &f = return_stack[i];
+        ReturnFrame &f = rtn_state_own().return_stack[i];
         int32_t word, where;
         W(state_read_int(&f.dir) && state_read_int(&word) && state_read_int(&where));
         f.word = static_cast<uint32_t>(word);
@@ -309,7 +311,7 @@ bool read_frames(int32_t depth) {
             f.offset = where;
         }
     }
-    return_stack_depth = depth;
+    rtn_state_own().return_stack_depth = depth;
     prog_pos = saved;
     return true;
 }
@@ -470,12 +472,12 @@ bool state_write_core() {
         W(state_write_bytes(varmenu_key_labels[i], varmenu_key_lengths[i]));
     }
     W(state_write_int(varmenu_role));
-    W(state_write_int(return_stack_depth) && state_write_bool(level0_mat_flag) && state_write_bool(level0_stk_flag));
-    W(state_write_int(resume_position.dir) && state_write_int(resume_position.program) &&
-      state_write_int(resume_position.offset));
+    W(state_write_int(rtn_state_own().return_stack_depth) && state_write_bool(rtn_state_own().level0_mat_flag) && state_write_bool(rtn_state_own().level0_stk_flag));
+    W(state_write_int(rtn_state_own().resume_position.dir) && state_write_int(rtn_state_own().resume_position.program) &&
+      state_write_int(rtn_state_own().resume_position.offset));
     W(write_frames());
-    W(state_write_bool(solver_marker_active) && state_write_bool(integ_marker_active));
-    W(state_write_bool(plot_marker_active));
+    W(state_write_bool(rtn_state_own().solver_marker_active) && state_write_bool(rtn_state_own().integ_marker_active));
+    W(state_write_bool(rtn_state_own().plot_marker_active));
     return state_write_int(dir_current ? dir_current->id : DIR_HOME_ID);
 }
 
@@ -621,7 +623,7 @@ bool state_read_core() {
 
     int32_t depth;
     W(state_read_count(&depth, STATE_MAX_RETURN_DEPTH) && state_room_for(depth, 12));
-    W(state_read_bool(&level0_mat_flag) && state_read_bool(&level0_stk_flag));
+    W(state_read_bool(&rtn_state_own().level0_mat_flag) && state_read_bool(&rtn_state_own().level0_stk_flag));
     int32_t rdir = dir_current->id;
     if (v >= 9) W(state_read_int(&rdir));
     int32_t rprogram, roffset;
@@ -631,22 +633,22 @@ bool state_read_core() {
         const ProgramEntry *e = prog_entry(rdir, rprogram);
         if (roffset < -1 || roffset >= e->code_length) return false;
     }
-    resume_position = ProgramPosition{rdir, rprogram, roffset};
+    rtn_state_own().resume_position = ProgramPosition{rdir, rprogram, roffset};
     if (v < 9 && depth > 0) return false;   // old frames are not read back
     int capacity = RTN_GROWTH;
     while (capacity < depth) capacity *= 2;
-    mem_free(return_stack);
-    return_stack = static_cast<ReturnFrame *>(mem_alloc(sizeof(ReturnFrame) * capacity));
-    return_stack_depth = 0;
-    return_stack_capacity = return_stack ? capacity : 0;
-    if (return_stack == nullptr) return false;
+    mem_free(rtn_state_own().return_stack);
+    rtn_state_own().return_stack = static_cast<ReturnFrame *>(mem_alloc(sizeof(ReturnFrame) * capacity));
+    rtn_state_own().return_stack_depth = 0;
+    rtn_state_own().return_stack_capacity = rtn_state_own().return_stack ? capacity : 0;
+    if (rtn_state_own().return_stack == nullptr) return false;
     W(read_frames(depth));
     for (int i = 0; i < local_var_count; i++)
         if (local_vars[i].level > depth) return false;
 
-    W(state_read_bool(&solver_marker_active) && state_read_bool(&integ_marker_active));
-    plot_marker_active = false;
-    if (v >= 20) W(state_read_bool(&plot_marker_active));
+    W(state_read_bool(&rtn_state_own().solver_marker_active) && state_read_bool(&rtn_state_own().integ_marker_active));
+    rtn_state_own().plot_marker_active = false;
+    if (v >= 20) W(state_read_bool(&rtn_state_own().plot_marker_active));
     int32_t current = DIR_HOME_ID;
     if (v >= 9) W(state_read_int(&current));
     Directory *c = current >= DIR_HOME_ID ? dir_by_id(current) : nullptr;

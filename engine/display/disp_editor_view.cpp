@@ -39,8 +39,9 @@ void scroll_window(int32_t *top, int r, int window, int count) {
 void draw_list(const ListValue *list, int first, int window) {
     char line[1024];   // scratch of this call only
     int cols = disp_cols < static_cast<int>(sizeof line) ? disp_cols : static_cast<int>(sizeof line);
-    scroll_window(&list_view_top, index_row, window, list->count);
-    int top = list_view_top;
+    int32_t top = mat_index().list_view_top;
+    scroll_window(&top, mat_index().index_row, window, list->count);
+    mat_index_set_list_top(top);
     int d = decimal_digits(top + window);
     for (int i = first; i < window; i++) {
         disp_clear_row(i);
@@ -54,7 +55,7 @@ void draw_list(const ListValue *list, int first, int window) {
             for (int k = 0; k < pad; k++) line[k] = ' ';
             len += pad;
         }
-        if (len < cols) line[len++] = element == index_row ? 6 : ' ';
+        if (len < cols) line[len++] = element == mat_index().index_row ? 6 : ' ';
         if (len < cols)
             len += disp_format_value(list->body->items[element], line + len, cols - len, 12);
         disp_draw_text(0, i, line, len);
@@ -100,18 +101,20 @@ void draw_matrix(const Value *matrix, int rows, int columns, int first, int wind
     int data_rows = window - 1;
     for (int i = first; i < window; i++) disp_clear_row(i);
     if (data_rows < 0) return;
-    if (data_rows > 0) scroll_window(&list_view_top, index_row, data_rows, rows);
-    int top = list_view_top < 0 ? 0 : list_view_top;
+    int32_t view_top = mat_index().list_view_top;
+    if (data_rows > 0) scroll_window(&view_top, mat_index().index_row, data_rows, rows);
+    mat_index_set_list_top(view_top);
+    int top = view_top < 0 ? 0 : view_top;
     int rw = 4 * decimal_digits(top + data_rows) + 1;
     int room = disp_width - rw;
 
     // Columns shown: the current one first, then its left neighbours down to
     // the remembered left column, then the right, then further left.
-    int c = index_column;
-    if (index_view_left_column == -1 || index_view_left_column > c) index_view_left_column = c;
+    int c = mat_index().index_column;
+    if (mat_index().index_view_left_column == -1 || mat_index().index_view_left_column > c) mat_index_set_left_column(c);
     int used = cell_width(matrix, top, data_rows, c);
     int lo = c, hi = c;
-    while (lo - 1 >= index_view_left_column) {
+    while (lo - 1 >= mat_index().index_view_left_column) {
         int w = cell_width(matrix, top, data_rows, lo - 1);
         if (used + w > room) break;
         used += w;
@@ -129,7 +132,7 @@ void draw_matrix(const Value *matrix, int rows, int columns, int first, int wind
         used += w;
         lo--;
     }
-    index_view_left_column = lo;
+    mat_index_set_left_column(lo);
 
     int s = first == 0 ? 1 : first;
     int right_end = rw + used;  // one past the last cell's last pixel column
@@ -160,7 +163,7 @@ void draw_matrix(const Value *matrix, int rows, int columns, int first, int wind
             int r = top + f - 1;
             if (r >= rows) continue;
             draw_cell(matrix, r, j, x + 1, 8 * f - 2, k - 3);
-            if (r == index_row && j == c) {
+            if (r == mat_index().index_row && j == c) {
                 int y0 = f == first ? 8 * f : 8 * f - 2;
                 disp_draw_line(x - 1, y0, x - 1, 8 * f + 6);
                 disp_draw_line(x + k - 1, y0, x + k - 1, 8 * f + 6);

@@ -10,8 +10,8 @@
 
 void disp_error_text(ErrorCode code, const char **text, int *length) {
     if (code == E_CUSTOM) {
-        *text = custom_error_text;
-        *length = custom_error_length;
+        *text = exec_state().custom_error_text;
+        *length = exec_state().custom_error_length;
         return;
     }
     // A code outside the table cannot index it; it can only come from a fault.

@@ -36,15 +36,15 @@ const Value *stack_level(int level) {
 // The object the matrix or list editor works on, down its list path.
 const Value *editor_object() {
     const Value *v = nullptr;
-    if (index_target_mode == 2) {
-        v = index_held_value;
-    } else if (index_target_mode == 3) {
-        v = var_find(index_target_name, index_target_length, nullptr);
+    if (mat_index().index_target_mode == 2) {
+        v = mat_index().index_held_value;
+    } else if (mat_index().index_target_mode == 3) {
+        v = var_find(mat_index().index_target_name, mat_index().index_target_length, nullptr);
     }
-    for (int i = 0; v != nullptr && i < index_list_path_count; i++) {
+    for (int i = 0; v != nullptr && i < mat_index().index_list_path_count; i++) {
         if (v->kind != VK_LIST) return nullptr;
         const ListValue *l = val_list(v);
-        int p = index_list_path[i].position;
+        int p = mat_index().index_list_path[i].position;
         v = p >= 0 && p < l->count ? l->body->items[p] : nullptr;
     }
     return v;
@@ -129,19 +129,19 @@ void disp_init_real_value(RealValue *v) {
 }
 
 void disp_append_x_prefix(char *buf, int size, int *pos) {
-    if (index_target_mode == 2 || index_target_mode == 3) {
-        for (int i = 0; i < index_list_path_count; i++) {
-            disp_append_int(buf, size, pos, index_list_path[i].position + 1);
+    if (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3) {
+        for (int i = 0; i < mat_index().index_list_path_count; i++) {
+            disp_append_int(buf, size, pos, mat_index().index_list_path[i].position + 1);
             disp_append_char(buf, size, pos, '.');
         }
         const Value *v = editor_object();
         if (v != nullptr && (v->kind == VK_REAL_MATRIX || v->kind == VK_COMPLEX_MATRIX)) {
-            disp_append_int(buf, size, pos, index_row + 1);
+            disp_append_int(buf, size, pos, mat_index().index_row + 1);
             disp_append_char(buf, size, pos, ':');
-            disp_append_int(buf, size, pos, index_column + 1);
+            disp_append_int(buf, size, pos, mat_index().index_column + 1);
         } else if (v != nullptr && v->kind == VK_LIST &&
                    val_list(v)->count > 0) {
-            disp_append_int(buf, size, pos, index_row + 1);
+            disp_append_int(buf, size, pos, mat_index().index_row + 1);
         } else {
             disp_append_char(buf, size, pos, 'E');
         }

@@ -328,7 +328,7 @@ ErrorCode cmd_eqnmenu(CommandArg *arg) {
 }
 
 ErrorCode cmd_getkey(CommandArg *) {
-    getkey_waiting = true;
+    run_start_getkey();
     keys_set_getkey1_mode(false);   // EXIT answering GETKEY stops the program
     return E_NONE;
 }

@@ -416,11 +416,11 @@ bool returns_to_plot(const SolveReturnPoint &r) { return r.dir == 0 && r.program
 // started (a solve for y inside an integration included).  A lower marker
 // of another owner means the plot is not the chain's root.
 int plot_chain_level() {
-    for (int i = 0; i < return_stack_depth; i++) {
-        const ReturnFrame &f = return_stack[i];
+    for (int i = 0; i < rtn_state().return_stack_depth; i++) {
+        const ReturnFrame &f = rtn_state().return_stack[i];
         const int program = rtn_frame_program_index(f);
         if (f.dir != 0 || program >= 0) continue;
-        const SolveReturnPoint &solver = solver_state.ret, &integ = integ_state.ret;
+        const SolveReturnPoint &solver = solver_state().ret, &integ = integ_state().ret;
         const bool integ_for_plot = returns_to_plot(integ);
         bool plot_owned = program == RTN_MARKER_PLOT;
         if (program == RTN_MARKER_SOLVER)

@@ -233,7 +233,7 @@ void compose(int mode) {
         draw_program_view(top, bottom);
     } else if (eng_alpha_menu_active() && !typing && !arg_entry().active && mode == 0) {
         draw_alpha_view(available, bottom);
-    } else if (!stk_in_editor && (index_target_mode == 2 || index_target_mode == 3) &&
+    } else if (!stk_in_editor && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3) &&
                rows >= 4 && disp_draw_editor_view(top, bottom, header_drawn)) {
         // drawn by the editor
     } else {

@@ -19,7 +19,7 @@
 
 namespace {
 
-IntegratorState &G = integ_state;
+IntegratorState &G = solve_detail::integ;
 
 constexpr int INTEG_MAX_LEVEL = 20;
 
@@ -189,7 +189,7 @@ void integ_get_function(char *name, int *length, Value **equation) {
 }
 
 bool integ_is_active() {
-    const SolveReturnPoint &r = solver_state.ret;
+    const SolveReturnPoint &r = solve_detail::solver.ret;
     return rtn_integrator_active() || (rtn_solver_active() && r.dir == 0 && r.program == RTN_MARKER_INTEG);
 }
 

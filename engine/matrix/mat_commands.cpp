@@ -108,11 +108,11 @@ ErrorCode cmd_dim(CommandArg *arg) {
     DirSlot h = var_resolve(name, length, false, true);
     Value *v = h.index >= 0 ? var_value_of_handle(h) : nullptr;
     if (v != nullptr && is_matrix(v)) {
-        bool same = index_target_length == length && index_target_dir == h.dir &&
-                    std::equal(name, name + length, index_target_name);
-        if (same && index_target_mode == 3) return E_RESTRICTED_OPERATION;
+        bool same = mat_index_detail::state.index_target_length == length && mat_index_detail::state.index_target_dir == h.dir &&
+                    std::equal(name, name + length, mat_index_detail::state.index_target_name);
+        if (same && mat_index_detail::state.index_target_mode == 3) return E_RESTRICTED_OPERATION;
         if (ErrorCode e = val_redimension(v, rows, columns)) return e;
-        if (same && index_target_mode == 1) index_row = index_column = 0;
+        if (same && mat_index_detail::state.index_target_mode == 1) mat_index_detail::state.index_row = mat_index_detail::state.index_column = 0;
         return E_NONE;
     }
     RealMatrixValue *m = val_new_real_matrix(rows, columns);

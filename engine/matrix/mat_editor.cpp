@@ -26,7 +26,7 @@ constexpr int DIR_LEFT = MAT_STEP_LEFT, DIR_RIGHT = MAT_STEP_RIGHT, DIR_UP = MAT
 
 int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks
 
-bool editor_open() { return index_target_mode == 2 || index_target_mode == 3; }
+bool editor_open() { return mat_index_detail::state.index_target_mode == 2 || mat_index_detail::state.index_target_mode == 3; }
 Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
 
 void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
@@ -38,9 +38,9 @@ bool is_container(const Value *v) {
 ErrorCode put_x(Value *v) { return mat_replace_x(v); }
 
 void clear_path() {
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
+    mem_free(mat_index_detail::state.index_list_path);
+    mat_index_detail::state.index_list_path = nullptr;
+    mat_index_detail::state.index_list_path_count = 0;
 }
 
 void beep_unless_running() {
@@ -56,23 +56,23 @@ void show_now(ErrorCode e) {
 // The equation matrices' keys return to their own menu and print no trace.
 void finish_open(bool simq_entry) {
     int app = menu_levels[MENU_LEVEL_APP];
-    if (simq_entry) index_return_menu = MENUID_MATRIX_SIMQ;
-    else index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
+    if (simq_entry) mat_index_detail::state.index_return_menu = MENUID_MATRIX_SIMQ;
+    else mat_index_detail::state.index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
     menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
     menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_EDIT1, false);
     menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
     if (!simq_entry) stack_trace_print();
-    lift_disable_pending = flag_bytes[FLAG_DYNAMIC_STACK] != 0 || flag_bytes[FLAG_LIFT_DISABLED] != 0;
+    exec_pend_lift_disable(flag_bytes[FLAG_DYNAMIC_STACK] != 0 || flag_bytes[FLAG_LIFT_DISABLED] != 0);
 }
 
 // The equation matrices' keys keep GROW/WRAP and the move flags.
 void start_state(int mode, bool is_list, bool keep_flags = false) {
-    index_target_mode = mode;
+    mat_index_detail::state.index_target_mode = mode;
     clear_path();
-    index_row = index_column = 0;
-    index_list_flag = is_list;
-    list_view_top = -1;
-    index_view_left_column = -1;
+    mat_index_detail::state.index_row = mat_index_detail::state.index_column = 0;
+    mat_index_detail::state.index_list_flag = is_list;
+    mat_index_detail::state.list_view_top = -1;
+    mat_index_detail::state.index_view_left_column = -1;
     if (keep_flags) return;
     flag_bytes[FLAG_GROW] = 0;
     set_move_flags(false, false);
@@ -84,7 +84,7 @@ ErrorCode x_changed_in_matrix(Value *obj, const Value *x, bool *changed) {
     *changed = false;
     if (x == nullptr) return E_NONE;
     if (RealMatrixValue *m = val_as_real_matrix(obj)) {
-        int cell = index_row * m->columns + index_column;
+        int cell = mat_index_detail::state.index_row * m->columns + mat_index_detail::state.index_column;
         bool text = m->body->kinds[cell] != CK_NUMBER;
         if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
             *changed = text || m->body->cells[cell].number != r->x;
@@ -104,7 +104,7 @@ ErrorCode x_changed_in_matrix(Value *obj, const Value *x, bool *changed) {
         return E_INVALID_TYPE;
     }
     ComplexMatrixValue *c = val_as_complex_matrix(obj);
-    int cell = index_row * c->columns + index_column;
+    int cell = mat_index_detail::state.index_row * c->columns + mat_index_detail::state.index_column;
     const CalcReal &re = c->body->cells[2 * cell], &im = c->body->cells[2 * cell + 1];
     if (const RealValue *r = val_as_real(const_cast<Value *>(x))) {
         *changed = re != r->x || !real_iszero(im);
@@ -125,7 +125,7 @@ ErrorCode move_in_matrix(Value *obj, int direction) {
     }
     int rows, columns;
     mat_get_edit_size(&rows, &columns, nullptr);
-    int row = index_row, column = index_column;
+    int row = mat_index_detail::state.index_row, column = mat_index_detail::state.index_column;
     bool crossed, wrapped;
     if (mat_step_position(direction, rows, columns, &row, &column, &crossed, &wrapped)) {
         if (!changed) {
@@ -133,24 +133,24 @@ ErrorCode move_in_matrix(Value *obj, int direction) {
         }
         if (ErrorCode e = val_redimension(obj, rows + 1, columns)) return e;
     }
-    bool moved = row != index_row || column != index_column;
+    bool moved = row != mat_index_detail::state.index_row || column != mat_index_detail::state.index_column;
     Value *next = nullptr;
     if (moved) {
         if (ErrorCode e = mat_element_value(obj, row, column, true, &next)) return e;
     }
     if (changed) {
-        if (ErrorCode e = mat_write_cell(obj, index_row, index_column, x_value())) {
+        if (ErrorCode e = mat_write_cell(obj, mat_index_detail::state.index_row, mat_index_detail::state.index_column, x_value())) {
             val_free(next);
             return e;
         }
     }
-    index_row = row;
-    index_column = column;
+    mat_index_detail::state.index_row = row;
+    mat_index_detail::state.index_column = column;
     set_move_flags(crossed, wrapped);
     if (moved) {
         if (ErrorCode e = put_x(next)) return e;
     }
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     stack_trace_print();
     return E_NONE;
 }
@@ -160,20 +160,20 @@ ErrorCode move_in_matrix(Value *obj, int direction) {
 ErrorCode write_list_item(Value **obj, Value *copy) {
     if (ErrorCode e = val_get_indexed_matrix_own(obj)) return e;
     ListValue *l = val_as_list(*obj);
-    val_free(l->body->items[index_row]);
-    l->body->items[index_row] = copy;
+    val_free(l->body->items[mat_index_detail::state.index_row]);
+    l->body->items[mat_index_detail::state.index_row] = copy;
     return E_NONE;
 }
 
 ErrorCode move_in_list(Value *obj, int direction) {
     ListValue *list = val_as_list(obj);
-    if (direction == DIR_LEFT && index_list_path_count == 0) {
+    if (direction == DIR_LEFT && mat_index_detail::state.index_list_path_count == 0) {
         beep_unless_running();
         set_move_flags(false, false);
         return E_NONE;
     }
     Value *x = x_value();
-    if (x != nullptr && list->count > 0 && !val_equal(x, list->body->items[index_row])) {
+    if (x != nullptr && list->count > 0 && !val_equal(x, list->body->items[mat_index_detail::state.index_row])) {
         Value *copy = val_duplicate(x);
         if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
         if (ErrorCode e = write_list_item(&obj, copy)) {
@@ -184,7 +184,7 @@ ErrorCode move_in_list(Value *obj, int direction) {
     }
     Value *next = nullptr;
     bool crossed = false, wrapped = false;
-    int index = index_row;
+    int index = mat_index_detail::state.index_row;
     if (list->count == 0 && direction != DIR_LEFT) {
         if (direction == DIR_RIGHT && flag_bytes[FLAG_GROW]) {
             if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
@@ -207,23 +207,23 @@ ErrorCode move_in_list(Value *obj, int direction) {
             index = list->count - 1;
             wrapped = true;
         }
-        if (index != index_row || x == nullptr) {
+        if (index != mat_index_detail::state.index_row || x == nullptr) {
             next = val_duplicate(list->body->items[index]);
             if (next == nullptr) return E_INSUFFICIENT_MEMORY;
         }
     } else if (direction == DIR_RIGHT) {
-        Value *item = list->body->items[index_row];
+        Value *item = list->body->items[mat_index_detail::state.index_row];
         if (is_container(item)) {
             if (ErrorCode e = mat_element_value(item, 0, 0, true, &next)) return e;
-            if (ErrorCode e = mat_path_push(index_row, list_view_top)) {
+            if (ErrorCode e = mat_path_push(mat_index_detail::state.index_row, mat_index_detail::state.list_view_top)) {
                 val_free(next);
                 return e;
             }
             index = 0;
-            index_column = 0;
-            index_list_flag = item->kind == VK_LIST;
-            list_view_top = -1;
-        } else if (index_row == list->count - 1 && flag_bytes[FLAG_GROW]) {
+            mat_index_detail::state.index_column = 0;
+            mat_index_detail::state.index_list_flag = item->kind == VK_LIST;
+            mat_index_detail::state.list_view_top = -1;
+        } else if (mat_index_detail::state.index_row == list->count - 1 && flag_bytes[FLAG_GROW]) {
             if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
             if (ErrorCode e = val_redimension(obj, list->count + 1, 1)) return e;
             list = val_as_list(obj);
@@ -251,16 +251,16 @@ ErrorCode move_in_list(Value *obj, int direction) {
             return e;
         }
         index = position;
-        list_view_top = top;
-        index_column = 0;
-        index_list_flag = true;
+        mat_index_detail::state.list_view_top = top;
+        mat_index_detail::state.index_column = 0;
+        mat_index_detail::state.index_list_flag = true;
     }
     if (next != nullptr) {
         if (ErrorCode e = put_x(next)) return e;
     }
-    index_row = index;
+    mat_index_detail::state.index_row = index;
     set_move_flags(crossed, wrapped);
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     stack_trace_print();
     return E_NONE;
 }
@@ -281,8 +281,8 @@ ErrorCode cmd_edit(CommandArg *) {
     Value *first;
     if (ErrorCode e = mat_element_value(x, 0, 0, true, &first)) return e;
     start_state(2, x->kind == VK_LIST);
-    val_free(index_held_value);
-    index_held_value = x;   // leaves the stack without passing through LASTx
+    val_free(mat_index_detail::state.index_held_value);
+    mat_index_detail::state.index_held_value = x;   // leaves the stack without passing through LASTx
     stack_items[stack_top] = first;
     finish_open(false);
     return E_NONE;
@@ -309,18 +309,18 @@ ErrorCode mat_open_named_with(const char *name, int length, int scope, bool is_l
         val_free(first);
         return E_NONEXISTENT;
     }
-    if (is_local && index_target_mode == 1 && index_target_dir + rtn_depth() != 0) {
+    if (is_local && mat_index_detail::state.index_target_mode == 1 && mat_index_detail::state.index_target_dir + rtn_depth() != 0) {
         if (ErrorCode e = rtn_save_matrix_edit()) {
             val_free(first);
             return e;
         }
     }
     start_state(3, v->kind == VK_LIST, simq_entry);
-    std::memcpy(index_target_name, name, length);
-    index_target_length = length;
-    index_target_dir = scope;
+    std::memcpy(mat_index_detail::state.index_target_name, name, length);
+    mat_index_detail::state.index_target_length = length;
+    mat_index_detail::state.index_target_dir = scope;
     if (ErrorCode e = put_x(first)) {
-        index_target_mode = 0;
+        mat_index_detail::state.index_target_mode = 0;
         return e;
     }
     finish_open(simq_entry);
@@ -353,13 +353,13 @@ void mat_goto_element(int row, int column) {
     if (ErrorCode e = mat_get_edit_size(&rows, &columns, nullptr)) return show_now(e);
     if (rows == 0) rows = 1;
     if (row < 1 || row > rows || column < 1 || column > columns) return show_now(E_DIMENSION_ERROR);
-    index_row = row - 1;
-    index_column = column - 1;
+    mat_index_detail::state.index_row = row - 1;
+    mat_index_detail::state.index_column = column - 1;
     if (stack_top >= 0) flag_bytes[FLAG_LIFT_DISABLED] = 1;
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);
     flag_bytes[FLAG_LIFT_DISABLED] = 1;
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
 }
 
 bool mat_goto_answer(int command, CommandArg *arg) {
@@ -406,22 +406,22 @@ ErrorCode mat_exit_editor(int next, bool forced) {
             return stored;
         }
     }
-    if (index_target_mode == 2) {
-        Value *held = index_held_value;
-        index_held_value = nullptr;
+    if (mat_index_detail::state.index_target_mode == 2) {
+        Value *held = mat_index_detail::state.index_held_value;
+        mat_index_detail::state.index_held_value = nullptr;
         if (held != nullptr && put_x(held) != E_NONE) stored = E_INSUFFICIENT_MEMORY;
     }
-    index_target_mode = 0;
+    mat_index_detail::state.index_target_mode = 0;
     clear_path();
     flag_bytes[FLAG_GROW] = 0;
     flag_bytes[FLAG_LIFT_DISABLED] = 0;
-    if (next == -1 && !forced) next = index_return_menu;
+    if (next == -1 && !forced) next = mat_index_detail::state.index_return_menu;
     menu_set_level(MENU_LEVEL_APP, next, false);
     return stored;
 }
 
 bool mat_exit_nested_level() {
-    if (!editor_open() || index_list_path_count == 0) return false;
+    if (!editor_open() || mat_index_detail::state.index_list_path_count == 0) return false;
     if (stack_top >= 0) {
         CommandArg none;
         ErrorCode e = cmd_stoel(&none);

@@ -17,27 +17,79 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-int32_t index_target_mode = 0;
-char index_target_name[7] = {};
-int32_t index_target_length = 0;
-int32_t index_target_dir = 0;
-Value *index_held_value = nullptr;
-int32_t index_row = 0;
-int32_t index_column = 0;
-bool index_list_flag = false;
-IndexPathStep *index_list_path = nullptr;
-int32_t index_list_path_count = 0;
-int32_t index_return_menu = -1;
-bool edit_element_shown = false;
-int32_t list_view_top = -1;
-int32_t index_view_left_column = -1;
+namespace mat_index_detail { MatIndexState state; }
+
+void mat_index_drop_path() {
+    MatIndexState &s = mat_index_detail::state;
+    mem_free(s.index_list_path);
+    s.index_list_path = nullptr;
+    s.index_list_path_count = 0;
+}
+
+void mat_index_end() {
+    mat_index_detail::state.index_target_mode = 0;
+    mat_index_drop_path();
+}
+
+void mat_index_close_for_callee() {
+    mat_index_detail::state.index_list_flag = false;
+    mat_index_end();
+}
+
+void mat_index_forget() {
+    mat_index_home();
+    mat_index_end();
+}
+
+void mat_index_home() { mat_index_set_position(0, 0); }
+
+void mat_index_set_position(int32_t row, int32_t column) {
+    mat_index_detail::state.index_row = row;
+    mat_index_detail::state.index_column = column;
+}
+
+void mat_index_restore_named(const char *name, int length, int32_t dir, int32_t row, int32_t column, bool is_list,
+                             IndexPathStep *path, int32_t path_count) {
+    MatIndexState &s = mat_index_detail::state;
+    std::memcpy(s.index_target_name, name, static_cast<size_t>(length));
+    s.index_target_length = length;
+    s.index_target_dir = dir;
+    s.index_row = row;
+    s.index_list_flag = is_list;
+    s.index_column = is_list ? 0 : column;
+    s.index_list_path = path;
+    s.index_list_path_count = path_count;
+    s.index_target_mode = 1;
+}
+
+void mat_index_set_target_dir(int32_t dir) { mat_index_detail::state.index_target_dir = dir; }
+void mat_index_set_list_top(int32_t top) { mat_index_detail::state.list_view_top = top; }
+void mat_index_set_left_column(int32_t column) { mat_index_detail::state.index_view_left_column = column; }
+
+void mat_index_clear_all() {
+    // The name, directory and list flag stay as they were.
+    MatIndexState &s = mat_index_detail::state;
+    s.index_target_mode = 0;
+    mat_index_release();
+    s.index_target_length = 0;
+    mat_index_home();
+    mat_index_drop_path();
+    s.index_return_menu = -1;
+    s.edit_element_shown = false;
+    s.list_view_top = s.index_view_left_column = -1;
+}
+
+void mat_index_release() {
+    val_free(mat_index_detail::state.index_held_value);
+    mat_index_detail::state.index_held_value = nullptr;
+}
 
 namespace {
 
 constexpr int FLAG_MOVE_CROSSED = 76;
 constexpr int FLAG_MOVE_WRAPPED = 77;
 
-bool editor_open() { return index_target_mode == 2 || index_target_mode == 3; }
+bool editor_open() { return mat_index_detail::state.index_target_mode == 2 || mat_index_detail::state.index_target_mode == 3; }
 Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
 void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
 
@@ -77,11 +129,11 @@ ErrorCode store_checked(Value *obj, const Value *v) {
     if (ListValue *l = val_as_list(obj)) {
         Value *copy = val_duplicate(v);
         if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
-        val_free(l->body->items[index_row]);
-        l->body->items[index_row] = copy;
+        val_free(l->body->items[mat_index_detail::state.index_row]);
+        l->body->items[mat_index_detail::state.index_row] = copy;
         return E_NONE;
     }
-    return mat_write_cell(obj, index_row, index_column, v);
+    return mat_write_cell(obj, mat_index_detail::state.index_row, mat_index_detail::state.index_column, v);
 }
 
 ErrorCode check_storable(Value *obj, const Value *v) {
@@ -111,7 +163,7 @@ ErrorCode i_move(int direction) {
     int rows, columns;
     if (ErrorCode e = mat_get_edit_size(&rows, &columns, nullptr)) return e;
     bool crossed, wrapped;
-    mat_step_position(direction, rows < 1 ? 1 : rows, columns, &index_row, &index_column, &crossed, &wrapped);
+    mat_step_position(direction, rows < 1 ? 1 : rows, columns, &mat_index_detail::state.index_row, &mat_index_detail::state.index_column, &crossed, &wrapped);
     mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
@@ -122,8 +174,8 @@ ErrorCode list_append() {
     if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
     ListValue *l = val_as_list(obj);
     if (ErrorCode e = val_redimension(l, l->count + 1, 1)) return e;
-    index_row = l->count - 1;
-    index_column = 0;
+    mat_index_detail::state.index_row = l->count - 1;
+    mat_index_detail::state.index_column = 0;
     set_move_flags(true, true);
     return E_NONE;
 }
@@ -135,8 +187,8 @@ ErrorCode search_column(bool want_max) {
     if (m == nullptr) return E_INVALID_TYPE;
     CalcReal best = want_max ? REAL_NEG_HUGE : REAL_POS_HUGE;
     int best_row = 0;
-    for (int r = index_row; r < m->rows; r++) {
-        int cell = r * m->columns + index_column;
+    for (int r = mat_index_detail::state.index_row; r < m->rows; r++) {
+        int cell = r * m->columns + mat_index_detail::state.index_column;
         if (m->body->kinds[cell] != CK_NUMBER) return E_ALPHA_DATA_IS_INVALID;
         const CalcReal &x = m->body->cells[cell].number;
         // Ties go to the last such row.
@@ -305,30 +357,30 @@ ErrorCode mat_element_value(Value *obj, int row, int column, bool empty_zero, Va
 }
 
 ErrorCode mat_path_push(int position, int top_row) {
-    void *p = mem_realloc(index_list_path, sizeof(IndexPathStep) * (index_list_path_count + 1));
+    void *p = mem_realloc(mat_index_detail::state.index_list_path, sizeof(IndexPathStep) * (mat_index_detail::state.index_list_path_count + 1));
     if (p == nullptr) return E_INSUFFICIENT_MEMORY;
-    index_list_path = static_cast<IndexPathStep *>(p);
-    index_list_path[index_list_path_count++] = IndexPathStep{position, top_row};
+    mat_index_detail::state.index_list_path = static_cast<IndexPathStep *>(p);
+    mat_index_detail::state.index_list_path[mat_index_detail::state.index_list_path_count++] = IndexPathStep{position, top_row};
     return E_NONE;
 }
 
 void mat_path_pop(int *position, int *top_row) {
-    IndexPathStep s = index_list_path[--index_list_path_count];
+    IndexPathStep s = mat_index_detail::state.index_list_path[--mat_index_detail::state.index_list_path_count];
     *position = s.position;
     *top_row = s.top_row;
-    if (index_list_path_count == 0) {
-        mem_free(index_list_path);
-        index_list_path = nullptr;
+    if (mat_index_detail::state.index_list_path_count == 0) {
+        mem_free(mat_index_detail::state.index_list_path);
+        mat_index_detail::state.index_list_path = nullptr;
     }
 }
 
 void mat_leave_level() {
     int position, top;
     mat_path_pop(&position, &top);
-    index_row = position;
-    list_view_top = top;
-    index_column = 0;
-    index_list_flag = true;
+    mat_index_detail::state.index_row = position;
+    mat_index_detail::state.list_view_top = top;
+    mat_index_detail::state.index_column = 0;
+    mat_index_detail::state.index_list_flag = true;
 }
 
 // ---- INDEX ------------------------------------------------------------------------------------------
@@ -355,19 +407,19 @@ ErrorCode cmd_index(CommandArg *arg) {
     Value *v;
     int length, scope;
     if (ErrorCode e = mat_resolve_target(arg, &v, &length, &scope)) return e;
-    if (scope <= 0 && index_target_mode == 1 && index_target_dir + rtn_depth() != 0) {
+    if (scope <= 0 && mat_index_detail::state.index_target_mode == 1 && mat_index_detail::state.index_target_dir + rtn_depth() != 0) {
         if (ErrorCode e = rtn_save_matrix_edit()) return e;
     }
-    index_target_mode = 1;
-    index_row = index_column = 0;
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-    index_list_flag = v->kind == VK_LIST;
+    mat_index_detail::state.index_target_mode = 1;
+    mat_index_detail::state.index_row = mat_index_detail::state.index_column = 0;
+    mem_free(mat_index_detail::state.index_list_path);
+    mat_index_detail::state.index_list_path = nullptr;
+    mat_index_detail::state.index_list_path_count = 0;
+    mat_index_detail::state.index_list_flag = v->kind == VK_LIST;
     set_move_flags(false, false);
-    std::memcpy(index_target_name, arg->payload.text, length);
-    index_target_length = length;
-    index_target_dir = scope;
+    std::memcpy(mat_index_detail::state.index_target_name, arg->payload.text, length);
+    mat_index_detail::state.index_target_length = length;
+    mat_index_detail::state.index_target_dir = scope;
     return E_NONE;
 }
 
@@ -379,29 +431,29 @@ ErrorCode cmd_j_plus(CommandArg *) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
     if (ListValue *l = val_as_list(obj)) {
-        if (l->count == 0 || index_row >= l->count) return E_NONEXISTENT;
-        Value *item = l->body->items[index_row];
+        if (l->count == 0 || mat_index_detail::state.index_row >= l->count) return E_NONEXISTENT;
+        Value *item = l->body->items[mat_index_detail::state.index_row];
         if (item->kind == VK_REAL_MATRIX || item->kind == VK_COMPLEX_MATRIX || item->kind == VK_LIST) {
-            if (ErrorCode e = mat_path_push(index_row, list_view_top)) return e;
-            index_row = index_column = 0;
-            index_list_flag = item->kind == VK_LIST;
+            if (ErrorCode e = mat_path_push(mat_index_detail::state.index_row, mat_index_detail::state.list_view_top)) return e;
+            mat_index_detail::state.index_row = mat_index_detail::state.index_column = 0;
+            mat_index_detail::state.index_list_flag = item->kind == VK_LIST;
             set_move_flags(false, false);
             return E_NONE;
         }
-        if (index_row == l->count - 1 && flag_bytes[FLAG_GROW]) return list_append();
+        if (mat_index_detail::state.index_row == l->count - 1 && flag_bytes[FLAG_GROW]) return list_append();
         return E_INVALID_TYPE;
     }
     int rows, columns;
     object_size(obj, &rows, &columns);
-    int row = index_row, column = index_column;
+    int row = mat_index_detail::state.index_row, column = mat_index_detail::state.index_column;
     bool crossed, wrapped;
     if (mat_step_position(MAT_STEP_RIGHT, rows, columns, &row, &column, &crossed, &wrapped)) {
         ErrorCode e = val_get_indexed_matrix_own(&obj);
         if (e == E_NONE) e = val_redimension(obj, rows + 1, columns);
         if (e != E_NONE) return e;
     }
-    index_row = row;
-    index_column = column;
+    mat_index_detail::state.index_row = row;
+    mat_index_detail::state.index_column = column;
     mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
@@ -410,14 +462,14 @@ ErrorCode cmd_j_minus(CommandArg *) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
     if (val_as_list(obj) != nullptr) {
-        if (index_list_path_count > 0) mat_leave_level();
+        if (mat_index_detail::state.index_list_path_count > 0) mat_leave_level();
         set_move_flags(false, false);
         return E_NONE;
     }
     int rows, columns;
     object_size(obj, &rows, &columns);
     bool crossed, wrapped;
-    mat_step_position(MAT_STEP_LEFT, rows, columns, &index_row, &index_column, &crossed, &wrapped);
+    mat_step_position(MAT_STEP_LEFT, rows, columns, &mat_index_detail::state.index_row, &mat_index_detail::state.index_column, &crossed, &wrapped);
     mat_set_move_flags(crossed, wrapped);
     return E_NONE;
 }
@@ -431,15 +483,15 @@ ErrorCode cmd_stoij(CommandArg *) {
     int rows, columns;
     object_size(obj, &rows, &columns);
     if (i >= rows || j >= columns) return E_DIMENSION_ERROR;
-    index_row = i;
-    index_column = j;
+    mat_index_detail::state.index_row = i;
+    mat_index_detail::state.index_column = j;
     return E_NONE;
 }
 
 ErrorCode cmd_rclij(CommandArg *) {
-    if (index_target_mode == 0) return E_NONEXISTENT;
-    Value *y = val_new_real(real_from_int(index_row + 1));
-    Value *x = val_new_real(real_from_int(index_column + 1));
+    if (mat_index_detail::state.index_target_mode == 0) return E_NONEXISTENT;
+    Value *y = val_new_real(real_from_int(mat_index_detail::state.index_row + 1));
+    Value *x = val_new_real(real_from_int(mat_index_detail::state.index_column + 1));
     if (x == nullptr || y == nullptr) {
         val_free(x);
         val_free(y);
@@ -455,7 +507,7 @@ ErrorCode cmd_old(CommandArg *) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
     Value *v;
-    if (ErrorCode e = mat_element_value(obj, index_row, index_column, false, &v)) return e;
+    if (ErrorCode e = mat_element_value(obj, mat_index_detail::state.index_row, mat_index_detail::state.index_column, false, &v)) return e;
     return stack_push(v);
 }
 
@@ -468,14 +520,14 @@ ErrorCode cmd_getm(CommandArg *) {
     int64_t nr = int64_t{r} + 1, nc = int64_t{c} + 1;
     int rows, columns;
     object_size(obj, &rows, &columns);
-    if (index_row + nr > rows || index_column + nc > columns) return E_DIMENSION_ERROR;
+    if (mat_index_detail::state.index_row + nr > rows || mat_index_detail::state.index_column + nc > columns) return E_DIMENSION_ERROR;
     Value *result;
     if (RealMatrixValue *m = val_as_real_matrix(obj)) {
         RealMatrixValue *n = val_new_real_matrix(static_cast<int>(nr), static_cast<int>(nc));
         if (n == nullptr) return E_INSUFFICIENT_MEMORY;
         for (int i = 0; i < nr; i++) {
             for (int j = 0; j < nc; j++) {
-                int from = (index_row + i) * columns + index_column + j, to = i * static_cast<int>(nc) + j;
+                int from = (mat_index_detail::state.index_row + i) * columns + mat_index_detail::state.index_column + j, to = i * static_cast<int>(nc) + j;
                 if (m->body->kinds[from] == CK_NUMBER) {
                     val_matrix_set_number(n, to, m->body->cells[from].number);
                 } else {
@@ -498,7 +550,7 @@ ErrorCode cmd_getm(CommandArg *) {
             for (int j = 0; j < nc; j++)
                 for (int k = 0; k < 2; k++)
                     n->body->cells[2 * (i * nc + j) + k] =
-                        z->body->cells[2 * ((index_row + i) * columns + index_column + j) + k];
+                        z->body->cells[2 * ((mat_index_detail::state.index_row + i) * columns + mat_index_detail::state.index_column + j) + k];
         result = n;
     }
     return stack_binary_result(result);
@@ -515,7 +567,7 @@ ErrorCode cmd_putm(CommandArg *) {
     int rows, columns, xr, xc;
     object_size(obj, &rows, &columns);
     object_size(x, &xr, &xc);
-    if (int64_t{index_row} + xr > rows || int64_t{index_column} + xc > columns) return E_DIMENSION_ERROR;
+    if (int64_t{mat_index_detail::state.index_row} + xr > rows || int64_t{mat_index_detail::state.index_column} + xc > columns) return E_DIMENSION_ERROR;
     if (ComplexMatrixValue *z = val_as_complex_matrix(obj)) {
         if (RealMatrixValue *rx = val_as_real_matrix(x)) {
             if (val_matrix_has_strings(rx)) return E_ALPHA_DATA_IS_INVALID;
@@ -524,7 +576,7 @@ ErrorCode cmd_putm(CommandArg *) {
         z = val_as_complex_matrix(obj);
         for (int i = 0; i < xr; i++) {
             for (int j = 0; j < xc; j++) {
-                int to = (index_row + i) * columns + index_column + j, from = i * xc + j;
+                int to = (mat_index_detail::state.index_row + i) * columns + mat_index_detail::state.index_column + j, from = i * xc + j;
                 if (RealMatrixValue *rx = val_as_real_matrix(x)) {
                     z->body->cells[2 * to] = rx->body->cells[from].number;
                     z->body->cells[2 * to + 1] = real_from_int(0);
@@ -553,7 +605,7 @@ ErrorCode cmd_putm(CommandArg *) {
     RealMatrixValue *m = val_as_real_matrix(obj), *w = val_as_real_matrix(work);
     for (int i = 0; i < xr; i++)
         for (int j = 0; j < xc; j++)
-            swap_real_cells(m, (index_row + i) * columns + index_column + j, w, i * xc + j);
+            swap_real_cells(m, (mat_index_detail::state.index_row + i) * columns + mat_index_detail::state.index_column + j, w, i * xc + j);
     val_free(work);
     return E_NONE;
 }
@@ -589,8 +641,8 @@ ErrorCode cmd_insr(CommandArg *) {
     }
     int rows, columns;
     object_size(obj, &rows, &columns);
-    if (index_row >= rows) index_row = rows > 0 ? rows - 1 : 0;
-    if (index_column >= columns) index_column = columns - 1;
+    if (mat_index_detail::state.index_row >= rows) mat_index_detail::state.index_row = rows > 0 ? rows - 1 : 0;
+    if (mat_index_detail::state.index_column >= columns) mat_index_detail::state.index_column = columns - 1;
     ErrorCode e = val_get_indexed_matrix_own(&obj);
     if (e == E_NONE) e = val_redimension(obj, rows + 1, columns);
     if (e != E_NONE) {
@@ -598,9 +650,9 @@ ErrorCode cmd_insr(CommandArg *) {
         return e;
     }
     // The new row of zeros is the last one: move it up to the current row.
-    move_row(obj, rows, index_row);
+    move_row(obj, rows, mat_index_detail::state.index_row);
     if (prepared != nullptr && (e = mat_replace_x(prepared)) != E_NONE) return e;
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     return E_NONE;
 }
 
@@ -613,16 +665,16 @@ ErrorCode cmd_delr(CommandArg *) {
     if (!is_list && rows == 1) return E_DIMENSION_ERROR;
     // Nothing to delete in an empty list.
     if (is_list && rows == 0) return E_NONEXISTENT;
-    int kept = index_row == rows - 1 ? (index_row > 0 ? index_row - 1 : 0) : index_row;
+    int kept = mat_index_detail::state.index_row == rows - 1 ? (mat_index_detail::state.index_row > 0 ? mat_index_detail::state.index_row - 1 : 0) : mat_index_detail::state.index_row;
     Value *prepared = nullptr;
     if (editor_open()) {
         // The element that will be current, read before the row goes.
         // A list losing its only item leaves 0 in X.
-        int source = index_row == rows - 1 ? index_row - 1 : index_row + 1;
+        int source = mat_index_detail::state.index_row == rows - 1 ? mat_index_detail::state.index_row - 1 : mat_index_detail::state.index_row + 1;
         if (source < 0) {
             prepared = val_new_real(real_from_int(0));
             if (prepared == nullptr) return E_INSUFFICIENT_MEMORY;
-        } else if (ErrorCode e = mat_element_value(obj, source, index_column, true, &prepared)) {
+        } else if (ErrorCode e = mat_element_value(obj, source, mat_index_detail::state.index_column, true, &prepared)) {
             return e;
         }
     }
@@ -631,18 +683,18 @@ ErrorCode cmd_delr(CommandArg *) {
         val_free(prepared);
         return e;
     }
-    move_row(obj, index_row, rows - 1);
+    move_row(obj, mat_index_detail::state.index_row, rows - 1);
     e = val_redimension(obj, rows - 1, columns);
     if (e != E_NONE) {
-        move_row(obj, rows - 1, index_row);
+        move_row(obj, rows - 1, mat_index_detail::state.index_row);
         val_free(prepared);
         return e;
     }
     if (prepared != nullptr) {
         if ((e = mat_replace_x(prepared)) != E_NONE) return e;
-        lift_disable_pending = true;
+        exec_pend_lift_disable(true);
     }
-    index_row = kept;
+    mat_index_detail::state.index_row = kept;
     return E_NONE;
 }
 
@@ -676,8 +728,8 @@ ErrorCode cmd_find(CommandArg *) {
             match = c->body->cells[2 * cell] == z->re && c->body->cells[2 * cell + 1] == z->im;
         }
         if (match) {
-            index_row = cell / columns;
-            index_column = cell % columns;
+            mat_index_detail::state.index_row = cell / columns;
+            mat_index_detail::state.index_column = cell % columns;
             return E_YES;
         }
     }

@@ -6,29 +6,56 @@
 
 struct Value;
 
-// 0 none; 1 INDEX of a named matrix; 2 EDIT of a held object; 3 EDITN of a named matrix.
-extern int32_t index_target_mode;
-extern char index_target_name[7];      // modes 1 and 3: the variable
-extern int32_t index_target_length;
-extern int32_t index_target_dir;       // its directory id, or minus its local level
-extern Value *index_held_value;        // mode 2: the object EDIT works on (owned)
-extern int32_t index_row;              // current element, from 0
-extern int32_t index_column;
-extern bool index_list_flag;           // the object worked on is a list (column unused)
-
 // One step from a list to one of its items.
 struct IndexPathStep {
     int32_t position;   // item position in the list
     int32_t top_row;    // the parent's first shown row, back when the level is left
 };
-extern IndexPathStep *index_list_path;   // owned; none when empty
-extern int32_t index_list_path_count;
 
-// The editor's view and exit.
-extern int32_t index_return_menu;       // MATRIX menu (63-66) to show when the editor ends, -1 none
-extern bool edit_element_shown;         // the stack row shows the edited element
-extern int32_t list_view_top;           // first list position shown, -1 centres on the current one
-extern int32_t index_view_left_column;  // first column of the editor's view, -1 not yet chosen
+// The target of INDEX and the matrix editor, and the editor's view.  Written
+// by the matrix files (mat_index.cpp, mat_editor.cpp, mat_commands.cpp),
+// through the functions below, and by the state file's reader.
+struct MatIndexState {
+    // 0 none; 1 INDEX of a named matrix; 2 EDIT of a held object; 3 EDITN of a named matrix.
+    int32_t index_target_mode = 0;
+    char index_target_name[7] = {};      // modes 1 and 3: the variable
+    int32_t index_target_length = 0;     // 0 to 7
+    int32_t index_target_dir = 0;        // its directory id, or minus its local level
+    Value *index_held_value = nullptr;   // mode 2: the object EDIT works on (owned)
+    int32_t index_row = 0;               // current element, from 0
+    int32_t index_column = 0;
+    bool index_list_flag = false;        // the object worked on is a list (column unused)
+    IndexPathStep *index_list_path = nullptr;  // owned; none when empty
+    int32_t index_list_path_count = 0;   // steps from the target down to the list worked on
+    // The editor's view and exit.
+    int32_t index_return_menu = -1;      // MATRIX menu (63-66) to show when the editor ends, -1 none
+    bool edit_element_shown = false;     // the stack row shows the edited element
+    int32_t list_view_top = -1;          // first list position shown, -1 centres on the current one
+    int32_t index_view_left_column = -1; // first column of the editor's view, -1 not yet chosen
+};
+
+namespace mat_index_detail { extern MatIndexState state; }   // written by the matrix files only
+inline const MatIndexState &mat_index() { return mat_index_detail::state; }
+
+void mat_index_drop_path();   // the list path goes (freed)
+// No target, no list path; row, column and the name stay.
+void mat_index_end();
+// A called program starts with no INDEX state: no target, no list, no path.
+void mat_index_close_for_callee();
+// The target's directory goes: no target, element 1:1, no path.
+void mat_index_forget();
+void mat_index_home();   // element 1:1
+void mat_index_set_position(int32_t row, int32_t column);
+// Back to INDEX of a named matrix (a caller's state kept in "MAT"); on a
+// list the column is 0.  The path's array passes to the record.
+void mat_index_restore_named(const char *name, int length, int32_t dir, int32_t row, int32_t column, bool is_list,
+                             IndexPathStep *path, int32_t path_count);
+void mat_index_set_target_dir(int32_t dir);   // the target's variable moved to another directory
+void mat_index_set_list_top(int32_t top);     // the list view's first row
+void mat_index_set_left_column(int32_t column);
+// Memory clear: no target, no held object, no path, no view.
+void mat_index_clear_all();
+void mat_index_release();   // teardown: the held object goes
 
 #include "core/command_table.h"
 #include "core/errors.h"

@@ -66,13 +66,13 @@ ErrorCode program_label_arg(CommandArg *arg) {
 }  // namespace
 
 void solve_set_program(const char *name, int length) {
-    set_program(&solver_state.chosen_equation, solver_state.chosen_program,
-                &solver_state.chosen_program_len, name, length);
+    set_program(&solve_detail::solver.chosen_equation, solve_detail::solver.chosen_program,
+                &solve_detail::solver.chosen_program_len, name, length);
 }
 
 void integ_set_program(const char *name, int length) {
-    set_program(&integ_state.chosen_equation, integ_state.chosen_program,
-                &integ_state.chosen_program_len, name, length);
+    set_program(&solve_detail::integ.chosen_equation, solve_detail::integ.chosen_program,
+                &solve_detail::integ.chosen_program_len, name, length);
 }
 
 ErrorCode cmd_pgmslv(CommandArg *arg) {

@@ -9,8 +9,10 @@
 #include "matrix/integrator.h"
 #include "numbers/value.h"
 
-SolverState solver_state = {};
-IntegratorState integ_state = {};
+namespace solve_detail {
+SolverState solver = {};
+IntegratorState integ = {};
+}
 
 namespace {
 
@@ -78,26 +80,26 @@ bool read_head(const SolveRecordHead &h) {
 }  // namespace
 
 SolveRecordHead solver_record_head() {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     return SolveRecordHead{&s.reserved, &s.chosen_equation, s.chosen_program, &s.chosen_program_len, &s.active_equation,
                            s.active_program, &s.active_program_len, &s.saved_t, s.variable, &s.variable_len};
 }
 
 SolveRecordHead integ_record_head() {
-    IntegratorState &g = integ_state;
+    IntegratorState &g = solve_detail::integ;
     return SolveRecordHead{&g.reserved, &g.chosen_equation, g.chosen_program, &g.chosen_program_len,
                            &g.active_integrand, g.active_program, &g.active_program_len, &g.saved_t, g.variable,
                            &g.variable_len};
 }
 
 void solve_clear_state() {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     val_free(s.chosen_equation);
     val_free(s.active_equation);
     val_free(s.saved_t);
     val_free(s.guess_unit);
     for (Value *v : s.memo_value) val_free(v);
-    IntegratorState &g = integ_state;
+    IntegratorState &g = solve_detail::integ;
     val_free(g.chosen_equation);
     val_free(g.active_integrand);
     val_free(g.saved_t);
@@ -108,7 +110,7 @@ void solve_clear_state() {
 }
 
 bool solve_write_state() {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     W(write_head(solver_record_head()));
     W(write_return(s.ret, rtn_solver_active()));
     W(state_write_int32(s.state) && state_write_int32(s.which) && state_write_int32(s.toggle) &&
@@ -120,7 +122,7 @@ bool solve_write_state() {
         W(write_name(s.memo_name[i], s.memo_len[i]) && state_write_value(s.memo_value[i]));
     W(state_write_int32(s.last_progress_ms) && state_write_int32(s.start_depth) && state_write_value(s.guess_unit));
 
-    IntegratorState &g = integ_state;
+    IntegratorState &g = solve_detail::integ;
     W(write_head(integ_record_head()));
     W(write_return(g.ret, integ_is_active()));
     W(state_write_int32(g.phase));
@@ -140,7 +142,7 @@ bool solve_write_state() {
 }
 
 bool solve_read_state(int version) {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     W(read_head(solver_record_head()));
     W(read_return(&s.ret, version, rtn_solver_active()));
     W(state_read_int32(&s.state) && state_read_int32(&s.which) && state_read_int32(&s.toggle) &&
@@ -173,7 +175,7 @@ bool solve_read_state(int version) {
       s.which <= SOLVE_POINT_X3 && s.restart_window >= -10 && s.restart_window <= 10 && s.stall_count >= 0 &&
       s.start_depth >= SOLVE_FOUR_LEVELS);
 
-    IntegratorState &g = integ_state;
+    IntegratorState &g = solve_detail::integ;
     W(read_head(integ_record_head()));
     // the solver's return point, read above, tells a list integration
     W(read_return(&g.ret, version, integ_is_active()));
@@ -203,7 +205,7 @@ bool solve_read_state(int version) {
 // ---- remembered values ------------------------------------------------------------------
 // The slots in use come first, oldest first; a name is held at most once.
 static int memo_find(const char *name, int length) {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     for (int i = 0; i < 10; i++)
         if (s.memo_len[i] == length && length > 0 && std::memcmp(s.memo_name[i], name, static_cast<size_t>(length)) == 0)
             return i;
@@ -211,7 +213,7 @@ static int memo_find(const char *name, int length) {
 }
 
 static void memo_drop(int i) {
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     val_free(s.memo_value[i]);
     for (int k = i; k < 9; k++) {
         std::memcpy(s.memo_name[k], s.memo_name[k + 1], 7);
@@ -232,7 +234,7 @@ void solve_remember_value(const char *name, int length, const Value *value) {
     Value *copy = val_duplicate(value);
     if (copy == nullptr) return;   // only a guess is lost
     solve_forget_value(name, length);
-    SolverState &s = solver_state;
+    SolverState &s = solve_detail::solver;
     int used = 0;
     while (used < 10 && s.memo_len[used] > 0) used++;
     if (used == 10) {
@@ -246,5 +248,5 @@ void solve_remember_value(const char *name, int length, const Value *value) {
 
 const Value *solve_remembered_value(const char *name, int length) {
     int i = memo_find(name, length);
-    return i >= 0 ? solver_state.memo_value[i] : nullptr;
+    return i >= 0 ? solve_detail::solver.memo_value[i] : nullptr;
 }

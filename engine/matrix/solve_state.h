@@ -52,55 +52,73 @@ enum SolveEnd : int32_t {
 // start_depth on the four-level stack, where there is no depth to go back to.
 constexpr int32_t SOLVE_FOUR_LEVELS = -2;
 
+// The solver's record.  Written by the solver's files (solver.cpp,
+// solve_commands.cpp, solve_state.cpp) and by tests through solve_state_own.h.
 struct SolverState {
-    int32_t reserved;
-    Value *chosen_equation;   // owned
-    char chosen_program[7];
-    int32_t chosen_program_len;
-    Value *active_equation;   // owned
-    char active_program[7];
+    int32_t reserved;             // kept in the file, unused
+    Value *chosen_equation;       // owned; the equation PGMSLV chose, none for a program
+    char chosen_program[7];       // the program PGMSLV chose
+    int32_t chosen_program_len;   // 0 to 7; 0 none
+    Value *active_equation;       // owned; the equation of the solve now running
+    char active_program[7];       // the program of the solve now running
     int32_t active_program_len;
-    Value *saved_t;           // owned
-    char variable[7];
+    Value *saved_t;               // owned; T from before the solve
+    char variable[7];             // the unknown being solved for
     int32_t variable_len;
-    SolveReturnPoint ret;
-    int32_t state;   // a SolverStateCode
-    int32_t which;   // a SolvePoint
-    int32_t toggle, restart_window, stall_count;
-    CalcReal restart_x, x1, x2, x3, f1, f2, prev_x, cur_x, cur_f, mid_x, mid_f, best_f, best_x, second_f,
-        second_x;
-    char memo_name[10][7];
-    int32_t memo_len[10];
-    Value *memo_value[10];    // owned
-    int32_t last_progress_ms;
-    int32_t start_depth;
-    Value *guess_unit;        // owned
-    CalcReal prev_diff;
-    int32_t reversal_count;
+    SolveReturnPoint ret;         // where the solve returns to
+    int32_t state;                // a SolverStateCode
+    int32_t which;                // a SolvePoint
+    int32_t toggle;               // 0 widen at x1, 1 at x2 (outward expansion)
+    int32_t restart_window;       // restarts left; below 0 the first restart from 0 and 1
+    int32_t stall_count;          // evaluations without a better best_f
+    CalcReal restart_x;           // the point a restart starts from
+    CalcReal x1, x2, x3;          // the two ends and the new point
+    CalcReal f1, f2;              // the function at x1 and x2
+    CalcReal prev_x, cur_x, cur_f;  // the progress rows: the point before and the latest
+    CalcReal mid_x, mid_f;        // a bracket's midpoint and its value
+    CalcReal best_f, best_x;      // the smallest |f| seen and its point
+    CalcReal second_f, second_x;  // the next smallest
+    char memo_name[10][7];        // values kept as second guesses (solve_remember_value)
+    int32_t memo_len[10];         // 0: the slot is free
+    Value *memo_value[10];        // owned
+    int32_t last_progress_ms;     // clock of the last progress rows, in ms
+    int32_t start_depth;          // stack depth at the start, or SOLVE_FOUR_LEVELS
+    Value *guess_unit;            // owned; the unit of the guesses, none without
+    CalcReal prev_diff;           // f2 - f1 of the last bracket, NaN none
+    int32_t reversal_count;       // brackets in a row whose f2 - f1 grew with the same sign
 };
 
+// The integrator's record.  Written by integrator.cpp, solve_commands.cpp and
+// solve_state.cpp, and by tests through solve_state_own.h.
 struct IntegratorState {
-    int32_t reserved;
-    Value *chosen_equation;
-    char chosen_program[7];
-    int32_t chosen_program_len;
-    Value *active_integrand;
-    char active_program[7];
+    int32_t reserved;             // kept in the file, unused
+    Value *chosen_equation;       // the equation PGMINT chose, none for a program
+    char chosen_program[7];       // the program PGMINT chose
+    int32_t chosen_program_len;   // 0 to 7; 0 none
+    Value *active_integrand;      // the equation of the integration now running
+    char active_program[7];       // the program of the integration now running
     int32_t active_program_len;
-    Value *saved_t;
-    char variable[7];
+    Value *saved_t;               // T from before the integration
+    char variable[7];             // the variable of integration
     int32_t variable_len;
-    SolveReturnPoint ret;
-    int32_t phase;
-    CalcReal llim, ulim, acc, lower, width, change;
-    int32_t level, reserved2, done_points, estimates;
-    CalcReal step, sum;
-    CalcReal work[5];
-    CalcReal estimate[6];
-    int32_t points;
-    CalcReal u, weight, abscissa, trapezoid, result;
-    int32_t start_depth;
-    Value *limit_unit, *integrand_unit;
+    SolveReturnPoint ret;         // where the integration returns to
+    int32_t phase;                // 0 idle, 1 first evaluation, 2 later ones
+    CalcReal llim, ulim, acc;     // LLIM, ULIM and ACC as the integration took them
+    CalcReal lower, width;        // llim and ulim - llim
+    CalcReal change;              // the last two estimates' difference
+    int32_t level;                // halvings so far, 1 to 20
+    int32_t reserved2;            // kept in the file, unused
+    int32_t done_points;          // points of the level evaluated so far
+    int32_t estimates;            // entries of estimate in use, 0 to 5
+    CalcReal step, sum;           // the level's step (in u) and its sum of weighted values
+    CalcReal work[5];             // extrapolation scratch kept across evaluations
+    CalcReal estimate[6];         // trapezoid estimates of successive levels
+    int32_t points;               // points of the level
+    CalcReal u, weight, abscissa; // the point now evaluated: in u, its weight, in x
+    CalcReal trapezoid;           // the running trapezoid sum
+    CalcReal result;              // the extrapolated estimate
+    int32_t start_depth;          // stack depth at the start, or SOLVE_FOUR_LEVELS
+    Value *limit_unit, *integrand_unit;  // the units of the limits and of the integrand, none without
 };
 
 // The head both records share: reserved, the chosen and the active function
@@ -120,8 +138,12 @@ struct SolveRecordHead {
 SolveRecordHead solver_record_head();
 SolveRecordHead integ_record_head();
 
-extern SolverState solver_state;
-extern IntegratorState integ_state;
+namespace solve_detail {   // written by the solver's and integrator's files only
+extern SolverState solver;
+extern IntegratorState integ;
+}
+inline const SolverState &solver_state() { return solve_detail::solver; }
+inline const IntegratorState &integ_state() { return solve_detail::integ; }
 
 // Frees the values the two records hold and zeroes them.
 void solve_clear_state();

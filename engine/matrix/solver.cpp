@@ -27,7 +27,7 @@
 
 namespace {
 
-SolverState &S = solver_state;
+SolverState &S = solve_detail::solver;
 
 // By SolveEnd: a root has no message.
 const char *const finish_messages[SOLVE_END_CONSTANT + 1] = {"", "Sign Reversal", "Extremum", "Bad Guess(es)",
@@ -755,7 +755,7 @@ ErrorCode solve_start(int marker, const char *name, int length, const Value *gue
 }
 
 void solve_fix_program_refs(int program) {
-    for (SolveReturnPoint *r : {&solver_state.ret, &integ_state.ret}) {
+    for (SolveReturnPoint *r : {&solve_detail::solver.ret, &solve_detail::integ.ret}) {
         ProgramPosition p{r->dir, r->program, r->offset};
         rtn_move_off_equation_program(&p, program);
         r->dir = p.dir;

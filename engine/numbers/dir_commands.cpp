@@ -535,8 +535,8 @@ void commit_programs(RefWork &w) {
     // would send a return into another program, so the stopped program's
     // call chain is abandoned instead.
     bool frames_stale = false;
-    for (int i = 0; i < return_stack_depth && !frames_stale; i++) {
-        const ReturnFrame &f = return_stack[i];
+    for (int i = 0; i < rtn_state().return_stack_depth && !frames_stale; i++) {
+        const ReturnFrame &f = rtn_state().return_stack[i];
         const int program = rtn_frame_program_index(f);
         frames_stale = (w.copy ? false : move_shifts(w, f.dir, program, false)) ||
                        (f.dir == cur->id && drop_last && program == last);
@@ -628,9 +628,9 @@ void commit_vars(RefWork &w) {
             d->variable_count--;
             // INDEX and EDITN name their matrix by directory and name: they
             // follow it, as the program position follows a moved program.
-            if ((index_target_mode == 1 || index_target_mode == 3) && index_target_dir == c.dir &&
-                alpha_text_equal(index_target_name, index_target_length, c.name, c.length))
-                index_target_dir = cur->id;
+            if ((mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3) && mat_index().index_target_dir == c.dir &&
+                alpha_text_equal(mat_index().index_target_name, mat_index().index_target_length, c.name, c.length))
+                mat_index_set_target_dir(cur->id);
         }
         VarEntry &e = w.new_vars[n++];
         alpha_copy_counted_u8(e.name, &e.length, c.name, c.length);

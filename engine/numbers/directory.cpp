@@ -177,15 +177,11 @@ bool dir_on_return_stack(int id) { return rtn_names_dir(id) || prog_pos.dir == i
 // INDEX (mode 1) or EDITN (mode 3) on a variable of the directory: the id is
 // about to be reused, so neither may keep pointing at it.
 static void end_indexing_in(int id) {
-    if (index_target_dir != id) return;
-    if (index_target_mode == 3) {
+    if (mat_index().index_target_dir != id) return;
+    if (mat_index().index_target_mode == 3) {
         val_clear_indexed_matrix();
-    } else if (index_target_mode == 1) {
-        index_target_mode = 0;
-        index_row = index_column = 0;
-        mem_free(index_list_path);
-        index_list_path = nullptr;
-        index_list_path_count = 0;
+    } else if (mat_index().index_target_mode == 1) {
+        mat_index_forget();
     }
 }
 

@@ -44,7 +44,7 @@ static bool computed_state(int n) {
         case 50: return disp_message_rows > 0;
         case 51: return disp_message_rows > 1;
         case 53: return input_prompt().active > 0;
-        case 65: return index_target_mode == 2 || index_target_mode == 3;
+        case 65: return mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3;
         case 75: return menu_levels[3] == MENU_PROGRAMMABLE;
         default: return false;
     }
@@ -86,8 +86,8 @@ ErrorCode flag_command(int op, int n) {
     switch (op) {
         case FLAG_OP_SF:
             flag_bytes[n] = 1;
-            if (n == FLAG_LIFT_DISABLED) lift_disable_pending = true;
-            if (n == FLAG_ERROR_IGNORE) last_error = 0;
+            if (n == FLAG_LIFT_DISABLED) exec_pend_lift_disable(true);
+            if (n == FLAG_ERROR_IGNORE) exec_set_last_error(0);
             return E_NONE;
         case FLAG_OP_CF: flag_bytes[n] = 0; return E_NONE;
         case FLAG_OP_FS: return answer(was);

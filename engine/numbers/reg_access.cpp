@@ -252,8 +252,8 @@ static ErrorCode store_stack(char letter, char op) {
 // ---- store: variables ------------------------------------------------------------------------
 // The matrix editor's EDITN has this very variable open.
 static bool editn_target(const DirSlot &h, const CommandArg *arg) {
-    return index_target_mode == 3 && h.dir == index_target_dir &&
-           is_name(arg, index_target_name, index_target_length);
+    return mat_index().index_target_mode == 3 && h.dir == mat_index().index_target_dir &&
+           is_name(arg, mat_index().index_target_name, mat_index().index_target_length);
 }
 
 static ErrorCode store_variable(const CommandArg *arg, char op, const Value *x) {
@@ -356,15 +356,14 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
         val_free(*slot);
         *slot = result;
     } else {
-        int32_t row = index_row, column = index_column;
+        int32_t row = mat_index().index_row, column = mat_index().index_column;
         ErrorCode e = var_store(arg.payload.text, arg.length, result, false, false);
         if (e != E_NONE) {
             val_free(result);
             return e;
         }
         if (sto_arith_target.restore) {
-            index_row = row;
-            index_column = column;
+            mat_index_set_position(row, column);
         }
     }
     if (sto_arith_target.print) cmd_prstk(nullptr);

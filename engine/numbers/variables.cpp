@@ -39,7 +39,7 @@ static bool names_equal(const VarEntry &e, const char *name, int length) {
 }
 
 static bool is_target_name(const char *name, int length) {
-    return alpha_text_equal(index_target_name, index_target_length, name, length);
+    return alpha_text_equal(mat_index().index_target_name, mat_index().index_target_length, name, length);
 }
 
 DirSlot var_make_handle(int dir_or_minus_level, int index) { return DirSlot{dir_or_minus_level, index}; }
@@ -105,7 +105,7 @@ static void remove_entry(VarEntry *array, int32_t *count, int index) {
 }
 
 void var_drop_level_locals(int level) {
-    if (index_target_mode == 3 && index_target_dir <= 0 && -index_target_dir >= level)
+    if (mat_index().index_target_mode == 3 && mat_index().index_target_dir <= 0 && -mat_index().index_target_dir >= level)
         val_clear_indexed_matrix();
     int kept = 0;
     bool freed = false;
@@ -239,10 +239,10 @@ ErrorCode var_store(const char *name, int length, Value *value, bool as_local, b
         return E_NONE;
     }
     if (found && (!as_local || (is_local(h) && var_handle_level(h) >= rtn_depth()))) {
-        if ((index_target_mode == 1 || index_target_mode == 3) && h.dir == index_target_dir &&
+        if ((mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3) && h.dir == mat_index().index_target_dir &&
             is_target_name(name, length)) {
-            if (index_target_mode == 3) return E_RESTRICTED_OPERATION;
-            index_row = index_column = 0;
+            if (mat_index().index_target_mode == 3) return E_RESTRICTED_OPERATION;
+            mat_index_home();
         }
         replace_value(entry_of(h), value);
         catalog_refresh();
@@ -290,7 +290,7 @@ int var_purge(const char *name, int length, bool search_parents, bool allow_dire
         if (!allow_locals) return 0;
         if (var_handle_level(h) < rtn_depth()) return 1;
     }
-    if (index_target_mode == 3 && h.dir == index_target_dir && is_target_name(name, length))
+    if (mat_index().index_target_mode == 3 && h.dir == mat_index().index_target_dir && is_target_name(name, length))
         return 0;
     if (is_local(h)) {
         val_free(local_vars[h.index].value);
@@ -419,10 +419,10 @@ static void print_par_trace(int64_t n, bool stk_form) {
 // Storing a parameter as a local of this level would hit the matrix EDITN
 // works on: the store would refuse it after other values had moved.
 static bool hits_edited_matrix(const EqnName &p) {
-    if (index_target_mode != 3 || !is_target_name(p.name, p.length)) return false;
+    if (mat_index().index_target_mode != 3 || !is_target_name(p.name, p.length)) return false;
     DirSlot h = var_resolve(p.name, p.length, false, true);
     return !dir_slot_is_none(h) && is_local(h) && var_handle_level(h) >= rtn_depth() &&
-           h.dir == index_target_dir;
+           h.dir == mat_index().index_target_dir;
 }
 
 ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee) {
@@ -519,18 +519,18 @@ bool var_any_in_category(int category) {
 
 // ---- indexed object, caret swap ------------------------------------------------------------------
 static Value *find_index_target() {
-    if (index_target_dir >= 1) {
-        const Directory *d = dir_by_id(index_target_dir);
+    if (mat_index().index_target_dir >= 1) {
+        const Directory *d = dir_by_id(mat_index().index_target_dir);
         if (d == nullptr) return nullptr;
-        int i = find_in_dir(d, index_target_name, index_target_length);
+        int i = find_in_dir(d, mat_index().index_target_name, mat_index().index_target_length);
         return i >= 0 ? d->variables[i].value : nullptr;
     }
-    int level = -index_target_dir;
+    int level = -mat_index().index_target_dir;
     for (int i = local_var_count - 1; i >= 0; i--) {
         const LocalVar &v = local_vars[i];
         if (is_hidden(v)) continue;
         if (v.level < level) return nullptr;
-        if (v.level == level && names_equal(v, index_target_name, index_target_length))
+        if (v.level == level && names_equal(v, mat_index().index_target_name, mat_index().index_target_length))
             return v.value;
     }
     return nullptr;
@@ -538,18 +538,18 @@ static Value *find_index_target() {
 
 static ErrorCode resolve_indexed(Value **out) {
     Value *obj;
-    if (index_target_mode == 2) {
-        obj = index_held_value;
-    } else if (index_target_mode == 1 || index_target_mode == 3) {
+    if (mat_index().index_target_mode == 2) {
+        obj = mat_index().index_held_value;
+    } else if (mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3) {
         obj = find_index_target();
     } else {
         return E_NONEXISTENT;
     }
     if (obj == nullptr) return E_NONEXISTENT;
-    for (int k = 0; k < index_list_path_count; k++) {
+    for (int k = 0; k < mat_index().index_list_path_count; k++) {
         ListValue *list = val_as_list(obj);
         if (list == nullptr) return k == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
-        int pos = index_list_path[k].position;
+        int pos = mat_index().index_list_path[k].position;
         if (pos < 0 || pos >= list->count) return E_INVALID_DATA;
         obj = list->body->items[pos];
     }
@@ -561,22 +561,22 @@ static ErrorCode resolve_indexed(Value **out) {
         rows = cm->rows;
         columns = cm->columns;
     } else if (ListValue *list = val_as_list(obj)) {
-        if (index_row < 0 || index_row >= list->count) index_row = 0;
-        index_column = 0;
+        const int32_t row = mat_index().index_row;
+        mat_index_set_position(row < 0 || row >= list->count ? 0 : row, 0);
         *out = obj;
         return E_NONE;
     } else {
-        return index_list_path_count == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
+        return mat_index().index_list_path_count == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
     }
-    if (index_row < 0 || index_row >= rows || index_column < 0 || index_column >= columns)
-        index_row = index_column = 0;
+    if (mat_index().index_row < 0 || mat_index().index_row >= rows || mat_index().index_column < 0 || mat_index().index_column >= columns)
+        mat_index_home();
     *out = obj;
     return E_NONE;
 }
 
 ErrorCode val_get_indexed_matrix(Value **out) {
     ErrorCode e = resolve_indexed(out);
-    if (e != E_NONE && (index_target_mode == 2 || index_target_mode == 3))
+    if (e != E_NONE && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3))
         val_clear_indexed_matrix();
     return e;
 }
@@ -587,10 +587,10 @@ ErrorCode val_get_indexed_matrix_own(Value **out) {
     // Every list on the way down gets a body of its own too: the object is an
     // item of its parent, and a parent shared with another holder would show
     // the change there.
-    Value *obj = index_target_mode == 2 ? index_held_value : find_index_target();
-    for (int k = 0; k < index_list_path_count; k++) {
+    Value *obj = mat_index().index_target_mode == 2 ? mat_index().index_held_value : find_index_target();
+    for (int k = 0; k < mat_index().index_list_path_count; k++) {
         if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
-        obj = val_as_list(obj)->body->items[index_list_path[k].position];
+        obj = val_as_list(obj)->body->items[mat_index().index_list_path[k].position];
     }
     if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
     *out = obj;
@@ -600,10 +600,7 @@ ErrorCode val_get_indexed_matrix_own(Value **out) {
 void val_clear_indexed_matrix() {
     menu_set_exit_kind(0);
     menu_set(5, -1);
-    index_target_mode = 0;
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
+    mat_index_end();
 }
 
 int alpha_swap_caret_chars(char *buffer, int length) {

@@ -233,10 +233,10 @@ inline int command_named(const char *name) {
 // As the command loop runs a command: the lift request becomes flag 30 only
 // on success.
 inline ErrorCode run_command(int command, CommandArg *arg) {
-    lift_disable_pending = false;
+    exec_pend_lift_disable(false);
     ErrorCode e = exec_invoke(command, arg);
     if (e == E_NONE || e == E_YES || e == E_NO || e == E_STOP)
-        flag_bytes[FLAG_LIFT_DISABLED] = lift_disable_pending ? 1 : 0;
+        flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
     return e;
 }
 

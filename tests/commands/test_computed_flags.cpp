@@ -50,13 +50,13 @@ TEST_F(ComputedFlags, Flags50And51AreTheMessageRows) {
 }
 
 TEST_F(ComputedFlags, SettingErrorIgnoreForgetsTheLastError) {
-    last_error = E_DIVIDE_BY_0;
+    exec_set_last_error(E_DIVIDE_BY_0);
     EXPECT_EQ(flag(CMD_SF, "25"), E_NONE);
-    EXPECT_EQ(last_error, 0);
+    EXPECT_EQ(exec_state().last_error, 0);
     EXPECT_TRUE(flag_is_set(FLAG_ERROR_IGNORE));
-    last_error = E_DIVIDE_BY_0;
+    exec_set_last_error(E_DIVIDE_BY_0);
     EXPECT_EQ(flag(CMD_CF, "25"), E_NONE);
-    EXPECT_EQ(last_error, E_DIVIDE_BY_0) << "only setting it forgets";
+    EXPECT_EQ(exec_state().last_error, E_DIVIDE_BY_0) << "only setting it forgets";
 }
 
 // A number typed after SF 30 replaces X; after CF 30 it lifts.

@@ -245,7 +245,7 @@ TEST_F(EqnSolveInteg, SolverVariableMenuKeyScript) {
     std::string keys;
     for (int k = 0; k < 6; k++) keys += std::string(varmenu_key_labels[k], varmenu_key_lengths[k]) + ";";
     EXPECT_EQ(keys, "A;B;C;D;;;") << "the equation's variables on the menu keys";
-    ASSERT_NE(solver_state.chosen_equation, nullptr);
+    ASSERT_NE(solver_state().chosen_equation, nullptr);
     drv_keys("10 F1 2 F2 4 F4");
     EXPECT_EQ(x(0), 4);
     drv_keys("F3");
@@ -338,7 +338,7 @@ TEST_F(EqnSolveInteg, ChoosingCommands) {
     key_command(CMD_SOLVE, "X");
     EXPECT_DOUBLE_EQ(x(0), 2) << "the equation's root";
     ASSERT_EQ(exec_invoke(CMD_PGMSLV, &f), E_NONE);
-    EXPECT_EQ(solver_state.chosen_equation, nullptr);
+    EXPECT_EQ(solver_state().chosen_equation, nullptr);
     push_number("4");
     key_command(CMD_SOLVE, "X");
     EXPECT_DOUBLE_EQ(x(0), 3) << "the program's root";

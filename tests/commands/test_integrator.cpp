@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/program_run_fixture.h"
+#include "matrix/solve_state_own.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"
 #include "matrix/integrator.h"
@@ -160,7 +161,7 @@ TEST_F(Integrator, Errors) {
         TearDown();
     }
     SetUp();
-    integ_state.chosen_program_len = 0;
+    integ_state_own().chosen_program_len = 0;
     paste_and_run("LBL \"T\"\n0\nSTO \"LLIM\"\n1\nSTO \"ULIM\"\nINTEG \"X\"\nEND\n");
     EXPECT_EQ(message(), "Nonexistent") << "no program chosen";
 }
@@ -269,8 +270,8 @@ TEST_F(Integrator, FailedSolveInsideAnIntegrationEndsIt) {
     eng_set_running(true);   // as from a program: the frames are not cleared
     EXPECT_EQ(integ_start(0, "X", 1, list), E_RTN_STACK_FULL);
     eng_set_running(false);
-    EXPECT_EQ(integ_state.phase, 0) << "the integration ended";
-    EXPECT_EQ(integ_state.active_integrand, nullptr);
+    EXPECT_EQ(integ_state().phase, 0) << "the integration ended";
+    EXPECT_EQ(integ_state().active_integrand, nullptr);
     EXPECT_EQ(stack_top, depth) << "no integral pushed";
     EXPECT_EQ(x(0), 42);
     dir_clear_return_stack();

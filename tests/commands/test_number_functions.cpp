@@ -448,7 +448,7 @@ TEST_F(NumberFunctions, StoreFlagsRoundTripAndRanges) {
     set_stack({real_v(0)});
     ASSERT_EQ(run(CMD_RCLFLAG), E_NONE);
     std::memset(flag_bytes, 0, sizeof flag_bytes);
-    lift_disable_pending = false;
+    exec_pend_lift_disable(false);
     ASSERT_EQ(run(CMD_STOFLAG), E_NONE);
     for (int i = 0; i < 100; i++) {
         if (flag_is_computed(i) || i == FLAG_LIFT_DISABLED) continue;
@@ -490,7 +490,7 @@ TEST_F(NumberFunctions, StoreFlagsRefusesBeforeChangingAnything) {
 
 TEST_F(NumberFunctions, StoreFlagsUpdatesAnnunciatorsAndLift) {
     set_stack({val_new_complex(real_from_uint64(uint64_t{1} << 43 | uint64_t{1} << 30), R(0))});
-    lift_disable_pending = false;
+    exec_pend_lift_disable(false);
     ASSERT_EQ(run(CMD_STOFLAG), E_NONE);
     EXPECT_TRUE(flag_is_set(FLAG_RAD));
     EXPECT_TRUE(flag_is_set(FLAG_LIFT_DISABLED)) << "flag 30 stays set after the command";

@@ -75,9 +75,9 @@ TEST_F(ProgramControl, CounterPlaces) {
     for (const auto &c : cases) {
         stack_push(val_new_real(real_from_int(3)));
         flag_bytes[FLAG_ERROR_IGNORE] = 1;
-        last_error = E_NONE;
+        exec_set_last_error(E_NONE);
         paste_and_run(std::string("LBL \"T\"\n") + c.listing + "\nEND\n");
-        EXPECT_EQ(last_error == E_CUSTOM ? -1 : last_error, c.error == E_SIZE_ERROR ? -1 : c.error) << c.listing;
+        EXPECT_EQ(exec_state().last_error == E_CUSTOM ? -1 : exec_state().last_error, c.error == E_SIZE_ERROR ? -1 : c.error) << c.listing;
         flag_bytes[FLAG_ERROR_IGNORE] = 0;
     }
     EXPECT_NEAR(reg(3), 5.00502, 1e-12) << "stepped twice";
@@ -351,11 +351,11 @@ TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
 
 TEST_F(ProgramControl, PauseGoesOnAfterItsSecond) {
     paste_and_run("LBL \"T\"\nCLST\n1\nPSE\n2\nEND\n");
-    EXPECT_TRUE(pse_active);
+    EXPECT_TRUE(run_state().pse_active);
     EXPECT_EQ(x(), 1);
     EXPECT_EQ(host_double_timeout3_ms, 1000);
     drv_advance(1000);
-    EXPECT_FALSE(pse_active);
+    EXPECT_FALSE(run_state().pse_active);
     EXPECT_EQ(x(), 2);
     EXPECT_FALSE(exec_program_running());
 }
@@ -364,10 +364,10 @@ TEST_F(ProgramControl, Getkey1IsNotStoppedByExit) {
     struct { const char *wait; bool stops; } cases[] = {{"GETKEY1", false}, {"GETKEY", true}};
     for (const auto &c : cases) {
         paste_and_run(std::string("LBL \"K\"\nCLST\n") + c.wait + "\n1\nEND\n");
-        EXPECT_TRUE(getkey_waiting) << c.wait;
+        EXPECT_TRUE(run_state().getkey_waiting) << c.wait;
         drv_keys("EXIT");
         drv_run();
-        EXPECT_FALSE(getkey_waiting) << c.wait;
+        EXPECT_FALSE(run_state().getkey_waiting) << c.wait;
         EXPECT_EQ(x(c.stops ? 0 : 1), 33) << c.wait;
         EXPECT_EQ(x() == 1, !c.stops) << c.wait;
     }

@@ -1,6 +1,7 @@
 // Choosing the solver's and the integrator's program: PGMSLV and PGMINT run
 // from programs pasted and run as the user runs them.
 #include "commands/program_run_fixture.h"
+#include "matrix/solve_state_own.h"
 #include "matrix/solve_commands.h"
 #include "matrix/solve_state.h"
 
@@ -36,8 +37,8 @@ TEST_F(SolveChoice, ProgramLabelIsRecordedOrRefused) {
         integ_set_program("OLD", 3);
         paste_and_run(c.listing);
         EXPECT_EQ(message(), c.message) << c.listing;
-        EXPECT_EQ(chosen(solver_state.chosen_program, solver_state.chosen_program_len), c.solver) << c.listing;
-        EXPECT_EQ(chosen(integ_state.chosen_program, integ_state.chosen_program_len), c.integrator)
+        EXPECT_EQ(chosen(solver_state().chosen_program, solver_state().chosen_program_len), c.solver) << c.listing;
+        EXPECT_EQ(chosen(integ_state().chosen_program, integ_state().chosen_program_len), c.integrator)
             << c.listing;
         TearDown();
     }
@@ -46,14 +47,14 @@ TEST_F(SolveChoice, ProgramLabelIsRecordedOrRefused) {
 
 TEST_F(SolveChoice, ProgramChoiceDropsTheEquation) {
     paste("LBL \"FN\"\n1\nEND\n");
-    solver_state.chosen_equation = val_new_string("x", 1);   // any owned value stands for one
+    solver_state_own().chosen_equation = val_new_string("x", 1);   // any owned value stands for one
     CommandArg arg;
     arg.kind = AK_NAME;
     arg.length = 2;
     std::memcpy(arg.payload.text, "FN", 2);
     EXPECT_EQ(exec_invoke(CMD_PGMSLV, &arg), E_NONE);
-    EXPECT_EQ(solver_state.chosen_equation, nullptr);
-    EXPECT_EQ(chosen(solver_state.chosen_program, solver_state.chosen_program_len), "FN");
+    EXPECT_EQ(solver_state().chosen_equation, nullptr);
+    EXPECT_EQ(chosen(solver_state().chosen_program, solver_state().chosen_program_len), "FN");
 }
 
 }  // namespace

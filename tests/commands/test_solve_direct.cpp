@@ -135,7 +135,7 @@ TEST_F(SolveDirect, DirectInYOnBothStacks) {
             EXPECT_EQ(x(5), 1);
         }
         EXPECT_EQ(variable("B"), 7);
-        EXPECT_EQ(solver_state.state, 8);
+        EXPECT_EQ(solver_state().state, 8);
         EXPECT_FALSE(rtn_solver_active());
         EXPECT_EQ(message(), "B=7.0000");
         // the guesses wait as hidden locals of the level the solve began at
@@ -253,7 +253,7 @@ TEST_F(SolveDirect, NumericWhenDirectFailsOrCannotBeMade) {
         solve_set_program("F", 1);
         choose(text);
         // the first and the last have an isolated form: the direct run comes first
-        Value *isolated = eqn_solve_directly(solver_state.chosen_equation, "X", 1);
+        Value *isolated = eqn_solve_directly(solver_state().chosen_equation, "X", 1);
         EXPECT_EQ(isolated != nullptr, std::string(text) != "X*X=4");
         val_free(isolated);
         put_real("A", "-1");
@@ -268,7 +268,7 @@ TEST_F(SolveDirect, NumericWhenDirectFailsOrCannotBeMade) {
         }
         EXPECT_EQ(level(1)->kind, VK_REAL) << "Y holds the other point, not \"Direct\"";
         EXPECT_EQ(x(3), 0) << "a root";
-        EXPECT_EQ(solver_state.state, 0);
+        EXPECT_EQ(solver_state().state, 0);
         EXPECT_EQ(var_find_local("X1", 2, false), nullptr) << "the guesses were taken";
     }
 }
@@ -293,7 +293,7 @@ TEST_F(SolveDirect, StateSavedDuringADirectSolveFinishes) {
         exec_handle_result(exec_invoke(CMD_SOLVE, &arg));
         host_double_slice_steps = 0;
         ASSERT_TRUE(rtn_solver_active()) << "stopped inside the isolated form";
-        ASSERT_EQ(solver_state.state, 8);
+        ASSERT_EQ(solver_state().state, 8);
         const std::filesystem::path path = state_path();
         eng_save_state(path.string().c_str());
         drv_stop();
@@ -316,7 +316,7 @@ TEST_F(SolveDirect, ParseOfTheSourceTextGivesTheSource) {
     choose("B=A*2");
     put_real("A", "5");
     push_real("1");
-    Value *isolated = eqn_solve_directly(solver_state.chosen_equation, "B", 1);
+    Value *isolated = eqn_solve_directly(solver_state().chosen_equation, "B", 1);
     ASSERT_NE(isolated, nullptr);
     ASSERT_EQ(var_store("KEEP", 4, isolated, false, false), E_NONE);
     // the chosen equation goes: only the isolated form has the text now

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/program_run_fixture.h"
+#include "matrix/solve_state_own.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"
 #include "core/keys.h"
@@ -176,7 +177,7 @@ TEST_F(SolveFlow, ProgressRows) {
     for (int i = 0; i < 400 && exec_program_running(); i++) {
         host_double_clock_ms += 10;
         eng_keydown(0, &enqueued, &repeat);
-        if (!exec_program_running() || disp_message_rows < 2 || solver_state.state == 0) continue;
+        if (!exec_program_running() || disp_message_rows < 2 || solver_state().state == 0) continue;
         std::string row0 = disp_messages[0], row1 = disp_messages[1];
         ASSERT_EQ(static_cast<int>(row0.size()), disp_cols);
         ASSERT_EQ(static_cast<int>(row1.size()), disp_cols);
@@ -185,11 +186,11 @@ TEST_F(SolveFlow, ProgressRows) {
         double shown = std::stod(row0.substr(0, row0.size() - 1));
         EXPECT_GE(shown, 1);
         EXPECT_LE(shown, 3) << "a point between the guesses, in ALL mode: " << row0;
-        if (solver_state.last_progress_ms != last_update) {
+        if (solver_state().last_progress_ms != last_update) {
             if (last_update >= 0) {
-                EXPECT_GE(solver_state.last_progress_ms - last_update, 250);
+                EXPECT_GE(solver_state().last_progress_ms - last_update, 250);
             }
-            last_update = solver_state.last_progress_ms;
+            last_update = solver_state().last_progress_ms;
             updates++;
         } else {
             EXPECT_EQ(row0, last_row0) << "rows change only with an update";
@@ -253,7 +254,7 @@ TEST_F(SolveFlow, SolverMenuChoosesStoresAndSolves) {
     drv_keys("F2");   // the first key is "=", then the programs
     ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
     EXPECT_EQ(varmenu_role, 1);
-    EXPECT_EQ(std::string(solver_state.chosen_program, 1), "F");
+    EXPECT_EQ(std::string(solver_state().chosen_program, 1), "F");
     drv_keys("5 F2");   // A = 5
     EXPECT_EQ(variable("A"), 5);
     drv_keys("1 F1");   // a guess for X
@@ -339,7 +340,7 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     EXPECT_EQ(exec_invoke(CMD_PGMINT_MENU, &g), E_NO_MENU_VARIABLES);
     CommandArg none = name_arg("NONE");
     EXPECT_EQ(exec_invoke(CMD_PGMSLV_MENU, &none), E_LABEL_NOT_FOUND);
-    EXPECT_EQ(solver_state.chosen_program_len, 0) << "a refused choice changes nothing";
+    EXPECT_EQ(solver_state().chosen_program_len, 0) << "a refused choice changes nothing";
 }
 
 }  // namespace
@@ -431,20 +432,20 @@ TEST_F(SolveFlow, ReturnPointsLeaveAFreedEquationProgram) {
     const Directory *d = dir_current;
     const ProgramEntry &last = d->programs[d->program_count - 1];
     const SolveReturnPoint end{1, d->id, d->program_count - 1, last.code_length - 2};
-    solver_state.ret = SolveReturnPoint{1, DIR_EQUATIONS_ID, 3, 10};
-    integ_state.ret = SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6};
+    solver_state_own().ret = SolveReturnPoint{1, DIR_EQUATIONS_ID, 3, 10};
+    integ_state_own().ret = SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6};
     auto same = [](const SolveReturnPoint &a, const SolveReturnPoint &b) {
         return a.flag == b.flag && a.dir == b.dir && a.program == b.program && a.offset == b.offset;
     };
     rtn_forget_equation_program(3);
-    EXPECT_TRUE(same(solver_state.ret, end));
-    EXPECT_TRUE(same(integ_state.ret, SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6})) << "another slot";
+    EXPECT_TRUE(same(solver_state().ret, end));
+    EXPECT_TRUE(same(integ_state().ret, SolveReturnPoint{0, DIR_EQUATIONS_ID, 4, 6})) << "another slot";
     rtn_forget_equation_program(4);
-    EXPECT_TRUE(same(integ_state.ret, SolveReturnPoint{0, end.dir, end.program, end.offset}));
+    EXPECT_TRUE(same(integ_state().ret, SolveReturnPoint{0, end.dir, end.program, end.offset}));
     // The same index in another directory is not an equation's program.
-    solver_state.ret = SolveReturnPoint{1, d->id, 0, 2};
+    solver_state_own().ret = SolveReturnPoint{1, d->id, 0, 2};
     rtn_forget_equation_program(0);
-    EXPECT_TRUE(same(solver_state.ret, SolveReturnPoint{1, d->id, 0, 2}));
+    EXPECT_TRUE(same(solver_state().ret, SolveReturnPoint{1, d->id, 0, 2}));
 }
 
 }  // namespace

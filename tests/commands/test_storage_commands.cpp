@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/storage_commands.h"
+#include "matrix/mat_index_own.h"
 #include "matrix/mat_index.h"
 #include "numbers/reg_fixture.h"
 
@@ -114,18 +115,18 @@ TEST_F(StorageCommands, Size) {
     ASSERT_NE(regs(), nullptr);
     EXPECT_EQ(regs()->rows, 5);
     regs()->body->cells[1].number = R(7);
-    index_target_mode = 1;
-    std::memcpy(index_target_name, "REGS", 4);
-    index_target_length = 4;
-    index_target_dir = dir_current->id;
-    index_row = 3;
+    mat_index_own().index_target_mode = 1;
+    std::memcpy(mat_index_own().index_target_name, "REGS", 4);
+    mat_index_own().index_target_length = 4;
+    mat_index_own().index_target_dir = dir_current->id;
+    mat_index_own().index_row = 3;
     ASSERT_EQ(run(CMD_SIZE, arg_reg(2)), E_NONE);
     EXPECT_EQ(regs()->rows, 2);
     EXPECT_TRUE(real_eq(cell(1), R(7)));
-    EXPECT_EQ(index_row, 0);
-    index_target_mode = 3;
+    EXPECT_EQ(mat_index().index_row, 0);
+    mat_index_own().index_target_mode = 3;
     EXPECT_EQ(run(CMD_SIZE, arg_reg(9)), E_RESTRICTED_OPERATION);
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
     EXPECT_EQ(run(CMD_SIZE, arg_var("A")), E_INVALID_TYPE);
     ASSERT_EQ(run(CMD_SIZE, arg_reg(0)), E_NONE);
     EXPECT_EQ(get("REGS"), nullptr);

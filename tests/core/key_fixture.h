@@ -22,13 +22,13 @@
 inline int sin_calls = 0;
 
 inline ErrorCode test_enter(CommandArg *) {
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     return stack_push(val_duplicate(stack_items[stack_top]));
 }
 inline ErrorCode test_clx(CommandArg *) {
     val_free(stack_items[stack_top]);
     stack_items[stack_top] = val_new_real(real_from_int(0));
-    lift_disable_pending = true;
+    exec_pend_lift_disable(true);
     return E_NONE;
 }
 inline ErrorCode test_drop(CommandArg *) {

@@ -53,7 +53,7 @@ inline ErrorCode count_step(CommandArg *) {
 inline ErrorCode count_stop(CommandArg *) { return ++step_count >= count_limit ? E_STOP : E_NONE; }
 inline ErrorCode start_long_op(CommandArg *) {
     if (pause_step) {
-        pse_active = true;
+        run_start_pause();
         return E_NONE;
     }
     continuation = long_op;
@@ -84,7 +84,9 @@ protected:
         run_stub_reset();
         continuation = nullptr;
         continuation_rs_abort = false;
-        getkey_waiting = pse_active = pause_step = long_op_interrupted = false;
+        run_end_getkey();
+        run_end_pause();
+        pause_step = long_op_interrupted = false;
         eng_set_shift(false);
         host_double_slice_steps = 0;
         host_double_cpu_polls = 0;

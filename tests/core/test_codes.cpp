@@ -47,7 +47,7 @@ TEST(KeyCodes, QueuedShiftedKeyReadsAsItsGetkeyNumber) {
     ASSERT_TRUE(key_queue_push(KEY_EXIT, true));
     ASSERT_TRUE(key_queue_push(KEY_7, false));
     ASSERT_TRUE(key_queue_push(KEY_ADD, true));
-    EXPECT_EQ(key_queue.keys[key_queue.read], -KEY_EXIT);
+    EXPECT_EQ(run_state().key_queue.keys[run_state().key_queue.read], -KEY_EXIT);
     EXPECT_EQ(key_next_queued(), 70);
     EXPECT_EQ(key_next_queued(), KEY_7);
     EXPECT_EQ(key_next_queued(), 74);

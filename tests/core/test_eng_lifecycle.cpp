@@ -415,25 +415,25 @@ TEST_F(KeyTest, GetkeyPushesTheKeyCode) {
         {false, 12, false, 12, false}, {false, 2048 + 226, false, 55, false}};
     for (const auto &c : cases) {
         eng_set_running(true);
-        getkey_waiting = true;
+        run_start_getkey();
         key_flags_own().getkey1_mode = c.getkey1;
         int ignored;
         key_dispatch_keydown(c.key, c.shift, &ignored);
         EXPECT_DOUBLE_EQ(x(), c.pushed) << c.key;
         EXPECT_EQ(exec_program_running(), !c.stops) << c.key;
-        EXPECT_FALSE(getkey_waiting);
+        EXPECT_FALSE(run_state().getkey_waiting);
         eng_set_running(false);
     }
 }
 
 TEST_F(KeyTest, AMacroCommandWithoutAKeyKeepsGetkeyWaiting) {
     eng_set_running(true);
-    getkey_waiting = true;
+    run_start_getkey();
     int ignored;
     key_dispatch_keydown(2048 + 300, false, &ignored);
-    EXPECT_TRUE(getkey_waiting);
+    EXPECT_TRUE(run_state().getkey_waiting);
     eng_set_running(false);
-    getkey_waiting = false;
+    run_end_getkey();
 }
 
 TEST(KeyTable, CommandsMapBackToTheirKeys) {

@@ -10,6 +10,7 @@
 #include "core/command_table.h"
 #include "core/exec.h"
 #include "core/exec_links.h"
+#include "core/run_loop.h"
 #include "core/reentry_recorder.h"
 #include "display/disp_error.h"
 #include "equations/eqn_data.h"
@@ -37,9 +38,9 @@ protected:
         disp_clear_messages();
         command_reset_handlers();
         eqn_reset();
-        exec_single_step = false;
-        exec_step_offset = -1;
-        custom_error_length = 0;
+        exec_set_single_step(false);
+        exec_set_step_offset(-1);
+        exec_set_custom_text("", 0);
         handler_calls = 0;
         handler_arg = nullptr;
         handler_answer = E_NONE;
@@ -47,7 +48,7 @@ protected:
     void TearDown() override {
         command_reset_handlers();
         eqn_reset();
-        exec_single_step = false;
+        exec_set_single_step(false);
         disp_clear_messages();
         ProgramTest::TearDown();
     }
@@ -247,15 +248,14 @@ TEST_F(ExecTest, ResultDecisions) {
             ASSERT_EQ(rtn_push(0, c.marker, -1), E_NONE);
         }
         reentry_recorder.start(c.reentry);   // the decision alone, no function run
-        std::memcpy(custom_error_text, "MINE", 4);
-        custom_error_length = 4;
-        last_error = 0;
+        exec_set_custom_text("MINE", 4);
+        exec_set_last_error(0);
         flag_bytes[FLAG_ERROR_IGNORE] = c.flag25;
         flag_bytes[FLAG_LIFT_DISABLED] = 0;
-        lift_disable_pending = true;
+        exec_pend_lift_disable(true);
         eng_set_running(c.context == RUN);
-        exec_single_step = c.context == SST;
-        exec_step_offset = STEP;
+        exec_set_single_step(c.context == SST);
+        exec_set_step_offset(STEP);
         prog_pos.offset = c.pos;
 
         EXPECT_EQ(exec_handle_result(c.code), c.ret);
@@ -264,9 +264,9 @@ TEST_F(ExecTest, ResultDecisions) {
         EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], c.lifted ? 1 : 0);
         EXPECT_EQ(flag_bytes[FLAG_ERROR_IGNORE] != 0, c.flag25_after);
         EXPECT_EQ(message(0), c.shown ? c.shown : "");
-        EXPECT_EQ(last_error, c.last_error_after);
+        EXPECT_EQ(exec_state().last_error, c.last_error_after);
         if (c.kept_text) {
-            EXPECT_EQ(std::string(custom_error_text, static_cast<size_t>(custom_error_length)), c.kept_text);
+            EXPECT_EQ(std::string(exec_state().custom_error_text, static_cast<size_t>(exec_state().custom_error_length)), c.kept_text);
         }
         bool recovers = c.context != KEY && c.marker && !c.flag25 &&
                         (c.code == 2 || c.code == 3 || c.code == 5 || c.code == 24 || c.code == 25);
@@ -285,9 +285,9 @@ TEST_F(ExecTest, FailingCommandKeepsTheLiftState) {
     // A set flag 30 survives an error with the pending state clear, in every context.
     for (Context context : {RUN, SST, KEY}) {
         flag_bytes[FLAG_LIFT_DISABLED] = 1;
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         eng_set_running(context == RUN);
-        exec_single_step = context == SST;
+        exec_set_single_step(context == SST);
         exec_handle_result(E_INVALID_TYPE);
         EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], 1) << context;
         exec_handle_result(E_NONE);   // from the keyboard now, or on SST
@@ -299,11 +299,11 @@ TEST_F(ExecTest, SecondErrorAfterFlag25StopsTheProgram) {
     append(cmd("CLX"), arg_none());
     eng_set_running(true);
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
-    exec_step_offset = 0;
+    exec_set_step_offset(0);
     prog_pos.offset = 2;
     EXPECT_EQ(exec_handle_result(E_DIVIDE_BY_0), 1);
     EXPECT_EQ(message(0), "");
-    exec_step_offset = 2;
+    exec_set_step_offset(2);
     prog_pos.offset = 4;
     EXPECT_EQ(exec_handle_result(E_DIVIDE_BY_0), 0);
     EXPECT_FALSE(exec_program_running());
@@ -332,7 +332,7 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     eng_set_running(true);
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, 9};
-    exec_step_offset = prog_line_to_offset_in(DIR_EQUATIONS_ID, slot, line);
+    exec_set_step_offset(prog_line_to_offset_in(DIR_EQUATIONS_ID, slot, line));
     EXPECT_EQ(exec_handle_result(E_INVALID_TYPE), 0);
     EXPECT_EQ(message(0), "Invalid Type");
     EXPECT_EQ(message(1), text.substr(3, 8) + '\6' + text.substr(11, 13));
@@ -341,7 +341,7 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
     EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
     EXPECT_EQ(prog_pos.program, 0);
-    EXPECT_EQ(resume_position.program, -1);
+    EXPECT_EQ(rtn_state().resume_position.program, -1);
     EXPECT_FALSE(exec_program_running());
     prog_pos = ProgramPosition{2, 0, -1};
     val_free(eq);
@@ -353,7 +353,7 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     ASSERT_NE(eq, nullptr);
     EqnRecord *r = eq->eqn;
     eng_set_running(true);
-    exec_step_offset = 0;
+    exec_set_step_offset(0);
     prog_pos.offset = 2;
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_handle_result(E_INVALID_TYPE);   // a program of HOME
@@ -366,7 +366,7 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     r->line_map = nullptr;
     eng_set_running(true);
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, r->slot, 2};
-    exec_step_offset = 2;
+    exec_set_step_offset(2);
     disp_clear_messages();
     exec_handle_result(E_INVALID_TYPE);
     EXPECT_EQ(disp_message_rows, 1);
@@ -390,11 +390,10 @@ TEST_F(ExecTest, RecordErrorKeepsSmallCodesByNumberOthersByText) {
         {9, -1, "Size Error"}, {25, -1, "Invalid Forecast Model"}, {53, -1, "Next Program Locked"},
     };
     for (const auto &c : cases) {
-        std::memcpy(custom_error_text, "MINE", 4);
-        custom_error_length = 4;
+        exec_set_custom_text("MINE", 4);
         exec_record_error(c.code);
-        EXPECT_EQ(last_error, c.kept) << c.code;
-        EXPECT_EQ(std::string(custom_error_text, static_cast<size_t>(custom_error_length)), c.text);
+        EXPECT_EQ(exec_state().last_error, c.kept) << c.code;
+        EXPECT_EQ(std::string(exec_state().custom_error_text, static_cast<size_t>(exec_state().custom_error_length)), c.text);
     }
 }
 

@@ -24,8 +24,8 @@ class RtnTest : public RunTest {};
 TEST_F(RtnTest, GrowsBySixteenUpToTheLimit) {
     for (int i = 0; i < RTN_MAX_DEPTH; i++) {
         ASSERT_EQ(rtn_push(2, 0, i), E_NONE);
-        ASSERT_EQ(return_stack_capacity % RTN_GROWTH, 0);
-        ASSERT_LT(return_stack_capacity - return_stack_depth, RTN_GROWTH);
+        ASSERT_EQ(rtn_state().return_stack_capacity % RTN_GROWTH, 0);
+        ASSERT_LT(rtn_state().return_stack_capacity - rtn_state().return_stack_depth, RTN_GROWTH);
     }
     EXPECT_EQ(rtn_push(2, 0, 0), E_RTN_STACK_FULL);
     EXPECT_EQ(rtn_depth(), RTN_MAX_DEPTH);
@@ -73,7 +73,7 @@ TEST_F(RtnTest, StopLevels) {
     rtn_set_stop_level_over();
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
     EXPECT_EQ(rtn_return(E_NONE), E_STOP);
-    EXPECT_EQ(stop_level, -1);
+    EXPECT_EQ(rtn_state().stop_level, -1);
     // SST↑ at depth 2: the return to depth 1 stops, not the one to depth 2
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
@@ -94,7 +94,7 @@ TEST_F(RtnTest, MarkerFramesSetTheirFlagsWhileOnTheStack) {
     EXPECT_TRUE(rtn_solver_or_plot_active());
     EXPECT_FALSE(rtn_integrator_active());
     rtn_discard_frame();
-    EXPECT_FALSE(plot_marker_active);
+    EXPECT_FALSE(rtn_state().plot_marker_active);
     rtn_discard_frame();
     EXPECT_FALSE(rtn_solver_active());
 }
@@ -105,14 +105,14 @@ TEST_F(RtnTest, ErrorReturnReportsAtTheCallingLine) {
     ASSERT_EQ(rtn_push(2, 0, line(2)), E_NONE);   // XEQ on line 1
     prog_pos = ProgramPosition{2, 0, line(3)};
     EXPECT_EQ(rtn_error_return(E_INVALID_DATA), E_INVALID_DATA);
-    EXPECT_EQ(exec_step_offset, line(1));
+    EXPECT_EQ(run_state().exec_step_offset, line(1));
     EXPECT_EQ(rtn_depth(), 0);
 }
 
 TEST_F(RtnTest, SavedLiftFlagPerLevel) {
     flag_bytes[30] = 1;
     rtn_save_lift_flag();
-    EXPECT_TRUE(lift_flag_level0);
+    EXPECT_TRUE(rtn_state().lift_flag_level0);
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
     EXPECT_FALSE(rtn_saved_lift_flag());
     rtn_save_lift_flag();
@@ -141,5 +141,5 @@ TEST_F(RtnTest, ResumePositionIsWhatTheEmptyStackReturnsTo) {
     EXPECT_EQ(p.program, RTN_MARKER_END) << "kept once only";
     prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, 0};
     rtn_save_resume_pc();
-    EXPECT_EQ(resume_position.program, -1) << "an equation's own program is not remembered";
+    EXPECT_EQ(rtn_state().resume_position.program, -1) << "an equation's own program is not remembered";
 }

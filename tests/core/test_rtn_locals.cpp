@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "equations/eqn_list.h"
+#include "core/rtn_state_own.h"
+#include "matrix/mat_index_own.h"
 #include "core/command_table.h"
 #include "core/exec_links.h"
 #include "core/reentry_recorder.h"
@@ -71,10 +73,10 @@ protected:
     }
     void TearDown() override {
         dir_clear_return_stack();
-        mem_free(index_list_path);
-        index_list_path = nullptr;
-        index_list_path_count = 0;
-        index_list_flag = false;
+        mem_free(mat_index().index_list_path);
+        mat_index_own().index_list_path = nullptr;
+        mat_index_own().index_list_path_count = 0;
+        mat_index_own().index_list_flag = false;
         eqn_reset();
         RunTest::TearDown();
     }
@@ -82,7 +84,7 @@ protected:
     void call(int n, std::vector<int> caller, bool dynamic, bool lift_disabled = false) {
         set_stack(caller, dynamic);
         set_lastx(9);
-        rtn_frame_store_lift(&return_stack[return_stack_depth - 1], lift_disabled);
+        rtn_frame_store_lift(&rtn_state_own().return_stack[rtn_state_own().return_stack_depth - 1], lift_disabled);
         ASSERT_EQ(rtn_func(n), E_NONE);
     }
 };
@@ -90,13 +92,13 @@ protected:
 // ---- FUNC and its return ----------------------------------------------------------------
 TEST_F(RtnLocalsTest, FuncGivesTheFunctionItsInputsOnAStackOfItsOwn) {
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
-    last_error = E_OUT_OF_RANGE;
+    exec_set_last_error(E_OUT_OF_RANGE);
     call(21, {1, 2, 3, 4}, false);
     EXPECT_EQ(levels(), (std::vector<int>{1, 2, 0, 0}));
     EXPECT_EQ(lastx(), 0);
     EXPECT_FALSE(flag_is_set(FLAG_ERROR_IGNORE));
-    EXPECT_EQ(last_error, E_NONE);
-    EXPECT_TRUE(rtn_frame_has_stk(return_stack[0]));
+    EXPECT_EQ(exec_state().last_error, E_NONE);
+    EXPECT_TRUE(rtn_frame_has_stk(rtn_state().return_stack[0]));
 
     dir_clear_return_stack();
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
@@ -133,7 +135,7 @@ TEST_F(RtnLocalsTest, ResultsReplaceTheInputs) {
         EXPECT_EQ(levels(), c.after);
         EXPECT_EQ(lastx(), c.lastx);
         EXPECT_EQ(flag_is_set(FLAG_DYNAMIC_STACK), c.dynamic);
-        EXPECT_FALSE(rtn_frame_has_stk(return_stack[0]));
+        EXPECT_FALSE(rtn_frame_has_stk(rtn_state().return_stack[0]));
         EXPECT_EQ(var_find_local("STK", 3, false), nullptr);
     }
 }
@@ -149,16 +151,15 @@ TEST_F(RtnLocalsTest, AnErrorReturnGivesBackTheCallersStackUntouched) {
 }
 
 TEST_F(RtnLocalsTest, TheCallersErrorStateComesBack) {
-    std::memcpy(custom_error_text, "OOPS", 4);
-    custom_error_length = 4;
-    last_error = E_CUSTOM;
+    exec_set_custom_text("OOPS", 4);
+    exec_set_last_error(E_CUSTOM);
     call(11, {1, 2, 3, 4}, false);
-    EXPECT_EQ(last_error, E_NONE);
+    EXPECT_EQ(exec_state().last_error, E_NONE);
     exec_record_error(E_DIVIDE_BY_0);   // the function swallows an error of its own
-    custom_error_length = 0;
+    exec_set_custom_text("", 0);
     EXPECT_EQ(rtn_restore_func_stack(false), E_NONE);
-    EXPECT_EQ(last_error, E_CUSTOM);
-    EXPECT_EQ(std::string(custom_error_text, static_cast<size_t>(custom_error_length)), "OOPS");
+    EXPECT_EQ(exec_state().last_error, E_CUSTOM);
+    EXPECT_EQ(std::string(exec_state().custom_error_text, static_cast<size_t>(exec_state().custom_error_length)), "OOPS");
 }
 
 TEST_F(RtnLocalsTest, FuncRefusals) {
@@ -215,7 +216,7 @@ TEST_F(RtnLocalsTest, FuncAndItsReturnFailCleanlyWhenMemoryRunsOut) {
             if (e == E_INSUFFICIENT_MEMORY) {
                 EXPECT_EQ(levels(), (std::vector<int>{1, 2, 3, 4})) << n;
                 EXPECT_EQ(lastx(), 9);
-                EXPECT_FALSE(rtn_frame_has_stk(return_stack[0]));
+                EXPECT_FALSE(rtn_frame_has_stk(rtn_state().return_stack[0]));
             }
         }
         ASSERT_EQ(e, E_NONE);
@@ -346,26 +347,26 @@ TEST_F(RtnLocalsTest, ResumeAfterErrorClearsTheStackAndGoesBack) {
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(prog_pos.dir, 2);
     EXPECT_EQ(prog_pos.offset, 0);
-    EXPECT_EQ(resume_position.program, -1);
+    EXPECT_EQ(rtn_state().resume_position.program, -1);
     EXPECT_TRUE(flag_is_set(FLAG_DYNAMIC_STACK));
 }
 
 // ---- "MAT" --------------------------------------------------------------------------------------
 namespace {
 void set_index(const char *name, int dir, int row, int column, std::vector<int> path) {
-    index_target_mode = 1;
-    index_target_length = static_cast<int32_t>(std::strlen(name));
-    std::memcpy(index_target_name, name, static_cast<size_t>(index_target_length));
-    index_target_dir = dir;
-    index_row = row;
-    index_column = column;
-    index_list_flag = false;
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = static_cast<int32_t>(path.size());
+    mat_index_own().index_target_mode = 1;
+    mat_index_own().index_target_length = static_cast<int32_t>(std::strlen(name));
+    std::memcpy(mat_index_own().index_target_name, name, static_cast<size_t>(mat_index_own().index_target_length));
+    mat_index_own().index_target_dir = dir;
+    mat_index_own().index_row = row;
+    mat_index_own().index_column = column;
+    mat_index_own().index_list_flag = false;
+    mem_free(mat_index().index_list_path);
+    mat_index_own().index_list_path = nullptr;
+    mat_index_own().index_list_path_count = static_cast<int32_t>(path.size());
     if (!path.empty()) {
-        index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * path.size()));
-        for (size_t i = 0; i < path.size(); i++) index_list_path[i] = IndexPathStep{path[i], -1};
+        mat_index_own().index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * path.size()));
+        for (size_t i = 0; i < path.size(); i++) mat_index_own().index_list_path[i] = IndexPathStep{path[i], -1};
     }
 }
 }  // namespace
@@ -390,40 +391,40 @@ TEST(MatPathStep, PackedIntoOneIntegerAndBack) {
 TEST_F(RtnLocalsTest, TheCallersIndexStateComesBackOnReturn) {
     set_index("M", 2, 3, 4, {5, 0});
     ASSERT_EQ(rtn_save_matrix_edit(), E_NONE);
-    EXPECT_EQ(index_target_mode, 0) << "closed for the callee";
-    EXPECT_EQ(index_list_path_count, 0);
-    EXPECT_TRUE(rtn_frame_has_mat(return_stack[0]));
+    EXPECT_EQ(mat_index().index_target_mode, 0) << "closed for the callee";
+    EXPECT_EQ(mat_index().index_list_path_count, 0);
+    EXPECT_TRUE(rtn_frame_has_mat(rtn_state().return_stack[0]));
     set_index("N", -1, 0, 0, {});
     EXPECT_EQ(rtn_save_matrix_edit(), E_NONE) << "saved once per level";
     rtn_discard_frame();
-    EXPECT_EQ(index_target_mode, 1);
-    EXPECT_EQ(std::string(index_target_name, static_cast<size_t>(index_target_length)), "M");
-    EXPECT_EQ(index_target_dir, 2);
-    EXPECT_EQ(index_row, 3);
-    EXPECT_EQ(index_column, 4);
-    ASSERT_EQ(index_list_path_count, 2);
-    EXPECT_EQ(index_list_path[0].position, 5);
-    EXPECT_EQ(index_list_path[1].position, 0);
-    EXPECT_EQ(index_list_path[1].top_row, -1);
+    EXPECT_EQ(mat_index().index_target_mode, 1);
+    EXPECT_EQ(std::string(mat_index().index_target_name, static_cast<size_t>(mat_index().index_target_length)), "M");
+    EXPECT_EQ(mat_index().index_target_dir, 2);
+    EXPECT_EQ(mat_index().index_row, 3);
+    EXPECT_EQ(mat_index().index_column, 4);
+    ASSERT_EQ(mat_index().index_list_path_count, 2);
+    EXPECT_EQ(mat_index().index_list_path[0].position, 5);
+    EXPECT_EQ(mat_index().index_list_path[1].position, 0);
+    EXPECT_EQ(mat_index().index_list_path[1].top_row, -1);
     EXPECT_EQ(var_find_local("MAT", 3, true), nullptr);
 }
 
 TEST_F(RtnLocalsTest, AListTargetAndNoTargetComeBackToo) {
     set_index("L", 2, 6, 0, {});
-    index_list_flag = true;
+    mat_index_own().index_list_flag = true;
     ASSERT_EQ(rtn_save_matrix_edit(), E_NONE);
     rtn_discard_frame();
-    EXPECT_TRUE(index_list_flag);
-    EXPECT_EQ(index_column, 0);
-    EXPECT_EQ(index_row, 6);
+    EXPECT_TRUE(mat_index().index_list_flag);
+    EXPECT_EQ(mat_index().index_column, 0);
+    EXPECT_EQ(mat_index().index_row, 6);
 
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
     ASSERT_EQ(rtn_save_matrix_edit(), E_NONE);
     set_index("N", 2, 1, 1, {1});
     rtn_discard_frame();
-    EXPECT_EQ(index_target_mode, 0);
-    EXPECT_EQ(index_list_path_count, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_list_path_count, 0);
 }
 
 TEST_F(RtnLocalsTest, DeletingTheCalleesIndexVariableBringsBackTheCallers) {
@@ -431,11 +432,11 @@ TEST_F(RtnLocalsTest, DeletingTheCalleesIndexVariableBringsBackTheCallers) {
     ASSERT_EQ(rtn_save_matrix_edit(), E_NONE);
     set_index("N", 2, 1, 1, {});
     rtn_restore_matrix_edit_for("X", 1);
-    EXPECT_EQ(index_target_name[0], 'N') << "another variable";
+    EXPECT_EQ(mat_index().index_target_name[0], 'N') << "another variable";
     rtn_restore_matrix_edit_for("N", 1);
-    EXPECT_EQ(index_target_name[0], 'M');
-    EXPECT_EQ(index_row, 3);
-    EXPECT_FALSE(rtn_frame_has_mat(return_stack[0]));
+    EXPECT_EQ(mat_index().index_target_name[0], 'M');
+    EXPECT_EQ(mat_index().index_row, 3);
+    EXPECT_FALSE(rtn_frame_has_mat(rtn_state().return_stack[0]));
 }
 
 TEST_F(RtnLocalsTest, SavingTheIndexStateFailsCleanly) {
@@ -446,8 +447,8 @@ TEST_F(RtnLocalsTest, SavingTheIndexStateFailsCleanly) {
         e = rtn_save_matrix_edit();
         mem_fail_at(0);
         if (e == E_INSUFFICIENT_MEMORY) {
-            EXPECT_EQ(index_target_mode, 1) << n;
-            EXPECT_FALSE(rtn_frame_has_mat(return_stack[0]));
+            EXPECT_EQ(mat_index().index_target_mode, 1) << n;
+            EXPECT_FALSE(rtn_frame_has_mat(rtn_state().return_stack[0]));
         }
     }
     EXPECT_EQ(e, E_NONE);

@@ -264,14 +264,14 @@ TEST_F(RunTest, PauseWaitsForTimeout3AndAKeyEndsIt) {
     EXPECT_FALSE(tick()) << "the tick does not end the pause";
     EXPECT_EQ(step_count, 0);
     key(9);
-    EXPECT_FALSE(pse_active);
+    EXPECT_FALSE(run_state().pse_active);
     EXPECT_FALSE(exec_program_running());
     ASSERT_EQ(run_stub_dispatch_count, 1) << "the key then acts as typed";
     EXPECT_EQ(run_stub_dispatched[0], 9);
 }
 
 TEST_F(RunTest, ExitDuringAPauseOnlyRedraws) {
-    pse_active = true;
+    run_start_pause();
     eng_set_running(true);
     EXPECT_FALSE(key(KEY_EXIT));
     EXPECT_FALSE(exec_program_running());

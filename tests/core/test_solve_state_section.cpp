@@ -7,25 +7,26 @@
 #include <string>
 
 #include "core/state_fixture.h"
+#include "matrix/solve_state_own.h"
 
 namespace {
 
 // A field out of range fails the whole load, which clears memory.
 TEST_F(StateTest, CorruptSolveFieldFailsTheWholeLoad) {
-    integ_state.estimates = 40;
+    integ_state_own().estimates = 40;
     std::vector<uint8_t> bytes = save();
     ASSERT_FALSE(bytes.empty());
     LoadResult r = load(bytes);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(integ_state.estimates, 0);
+    EXPECT_EQ(integ_state().estimates, 0);
 
-    integ_state.estimates = 3;
-    solver_state.which = 2;
+    integ_state_own().estimates = 3;
+    solver_state_own().which = 2;
     bytes = save();
     r = load(bytes);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(integ_state.estimates, 3);
-    EXPECT_EQ(solver_state.which, 2);
+    EXPECT_EQ(integ_state().estimates, 3);
+    EXPECT_EQ(solver_state().which, 2);
 }
 
 }  // namespace
@@ -120,11 +121,11 @@ protected:
 TEST_F(OldSolveSection, VersionsSevenAndEight) {
     for (int version : {7, 8}) {
         SCOPED_TRACE(version);
-        solver_state.stall_count = 12;
-        solver_state.guess_unit = val_new_unit(real_from_int(1), "m", 1);
-        integ_state.limit_unit = val_new_unit(real_from_int(1), "s", 1);
+        solver_state_own().stall_count = 12;
+        solver_state_own().guess_unit = val_new_unit(real_from_int(1), "m", 1);
+        integ_state_own().limit_unit = val_new_unit(real_from_int(1), "s", 1);
         ASSERT_TRUE(read_back(version));
-        const SolverState &s = solver_state;
+        const SolverState &s = solver_state();
         EXPECT_EQ(std::string(s.chosen_program, static_cast<size_t>(s.chosen_program_len)), "FS");
         EXPECT_EQ(std::string(s.variable, static_cast<size_t>(s.variable_len)), "X");
         EXPECT_EQ(s.ret.flag, 1);
@@ -143,7 +144,7 @@ TEST_F(OldSolveSection, VersionsSevenAndEight) {
         EXPECT_EQ(s.start_depth, -2);
         EXPECT_EQ(s.guess_unit, nullptr);
         EXPECT_TRUE(real_isnan(s.prev_diff));
-        const IntegratorState &g = integ_state;
+        const IntegratorState &g = integ_state();
         EXPECT_EQ(std::string(g.variable, static_cast<size_t>(g.variable_len)), "U");
         EXPECT_EQ(g.ret.dir, 2);
         EXPECT_EQ(g.ret.program, 9);
@@ -161,8 +162,8 @@ TEST_F(OldSolveSection, VersionsSevenAndEight) {
 // With no solve and no integration running, the return points are written
 // as zeros whatever they held.
 TEST_F(StateTest, IdleReturnPointsAreWrittenAsZeros) {
-    solver_state.ret = SolveReturnPoint{1, 2, 3, 4};
-    integ_state.ret = SolveReturnPoint{1, 2, 3, 4};
+    solver_state_own().ret = SolveReturnPoint{1, 2, 3, 4};
+    integ_state_own().ret = SolveReturnPoint{1, 2, 3, 4};
     std::FILE *f = std::tmpfile();
     state_stream = f;
     ASSERT_TRUE(solve_write_state());
@@ -190,18 +191,18 @@ namespace {
 // return point names that engine's marker and keeps it through a save.
 TEST_F(StateTest, ReturnIntoTheIntegratorSurvivesALoad) {
     ASSERT_EQ(rtn_push(0, RTN_MARKER_SOLVER, 0), E_NONE);
-    solver_state.ret = SolveReturnPoint{1, 0, RTN_MARKER_INTEG, 0};
-    solver_state.state = 4;
+    solver_state_own().ret = SolveReturnPoint{1, 0, RTN_MARKER_INTEG, 0};
+    solver_state_own().state = 4;
     std::vector<uint8_t> bytes = save();
     ASSERT_FALSE(bytes.empty());
-    solver_state.ret = SolveReturnPoint{};
+    solver_state_own().ret = SolveReturnPoint{};
     LoadResult r = load(bytes);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(rtn_solver_active());
-    EXPECT_EQ(solver_state.ret.flag, 1);
-    EXPECT_EQ(solver_state.ret.dir, 0);
-    EXPECT_EQ(solver_state.ret.program, RTN_MARKER_INTEG);
-    EXPECT_EQ(solver_state.state, 4);
+    EXPECT_EQ(solver_state().ret.flag, 1);
+    EXPECT_EQ(solver_state().ret.dir, 0);
+    EXPECT_EQ(solver_state().ret.program, RTN_MARKER_INTEG);
+    EXPECT_EQ(solver_state().state, 4);
 }
 
 }  // namespace

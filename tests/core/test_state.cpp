@@ -11,6 +11,7 @@
 #include "core/program_fixture.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
+#include "core/run_state_own.h"
 #include "core/command_table.h"
 #include "display/disp_geometry_commands.h"
 #include "core/state_fixture.h"
@@ -152,7 +153,7 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(val_as_list(l->body->items[0])->body, val_as_list(l->body->items[1])->body);
     EXPECT_EQ(dir_home->subdir_count, 1);
     EXPECT_EQ(dir_home->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
-    EXPECT_EQ(return_stack_depth, 2);
+    EXPECT_EQ(rtn_state().return_stack_depth, 2);
     EXPECT_EQ(local_var_count, 1);
     EXPECT_EQ(alpha_length, 5);
     EXPECT_EQ(std::string(custom_key_labels[0][0], custom_key_lens[0][0]), "SIN");
@@ -372,9 +373,9 @@ TEST_F(StateTest, ASaveAfterALoadThatFailedOnTheArgumentLengthWritesNoMore) {
 
 TEST_F(StateTest, QueuedKeysANoKeyCouldSendEmptyTheQueue) {
     build_rich_state();
-    key_queue = KeyQueue{{}, 3, 5};
-    key_queue.keys[3] = 0x5A5A5A5A;
-    key_queue.keys[4] = -10;
+    run_state_own().key_queue = KeyQueue{{}, 3, 5};
+    run_state_own().key_queue.keys[3] = 0x5A5A5A5A;
+    run_state_own().key_queue.keys[4] = -10;
     const std::vector<uint8_t> good = save();
     release_all();
     const size_t queue_at = find_ints(good, {5, 3});

@@ -8,14 +8,18 @@
 
 #include "commands/finance.h"
 #include "core/key_state_own.h"
+#include "matrix/mat_index_own.h"
+#include "matrix/solve_state_own.h"
 #include "core/eng.h"
 #include "core/entry.h"
 #include "core/exec.h"
+#include "core/exec_state_own.h"
 #include "core/key_menus.h"
 #include "core/keys.h"
 #include "core/program.h"
 #include "core/program_fixture.h"
 #include "core/run_loop.h"
+#include "core/run_state_own.h"
 #include "core/state_fixture.h"
 #include "display/plot.h"
 #include "display/disp_prompt.h"
@@ -67,14 +71,14 @@ const OwnedField fields[] = {
      [] { return key_pending().saved_row == 0; }},
     {"arg_entry_type", [] { arg_entry_own().type = 3; }, [] { return arg_entry_own().type == 3; },
      [] { return arg_entry().type == 0; }},
-    {"index_return_menu", [] { index_return_menu = 64; }, [] { return index_return_menu == 64; },
-     [] { return index_return_menu == -1; }},
-    {"edit_element_shown", [] { edit_element_shown = true; }, [] { return edit_element_shown; },
-     [] { return !edit_element_shown; }},
-    {"list_view_top", [] { list_view_top = 2; }, [] { return list_view_top == 2; },
-     [] { return list_view_top == -1; }},
-    {"index_view_left_column", [] { index_view_left_column = 1; }, [] { return index_view_left_column == 1; },
-     [] { return index_view_left_column == -1; }},
+    {"mat_index_own().index_return_menu", [] { mat_index_own().index_return_menu = 64; }, [] { return mat_index_own().index_return_menu == 64; },
+     [] { return mat_index().index_return_menu == -1; }},
+    {"mat_index_own().edit_element_shown", [] { mat_index_own().edit_element_shown = true; }, [] { return mat_index_own().edit_element_shown; },
+     [] { return !mat_index().edit_element_shown; }},
+    {"mat_index_own().list_view_top", [] { mat_index_own().list_view_top = 2; }, [] { return mat_index_own().list_view_top == 2; },
+     [] { return mat_index().list_view_top == -1; }},
+    {"mat_index_own().index_view_left_column", [] { mat_index_own().index_view_left_column = 1; }, [] { return mat_index_own().index_view_left_column == 1; },
+     [] { return mat_index().index_view_left_column == -1; }},
     {"INPUT prompt",
      [] {
          std::memcpy(input_prompt_own().text, "NAME?", 5);
@@ -152,28 +156,28 @@ TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     for (const OwnedField &f : fields) f.set();
     number_entry_own().length = 3;
     number_entry_own().unit_pos = 1;
-    last_error = E_OUT_OF_RANGE;
-    custom_error_length = 4;
-    key_queue.write = 2;
-    index_target_mode = 2;
-    index_held_value = val_new_real(real_from_int(1));
-    index_row = 4;
+    exec_set_last_error(E_OUT_OF_RANGE);
+    exec_state_own().custom_error_length = 4;
+    run_state_own().key_queue.write = 2;
+    mat_index_own().index_target_mode = 2;
+    mat_index_own().index_held_value = val_new_real(real_from_int(1));
+    mat_index_own().index_row = 4;
     eqn_catalog.context = 5;
-    solver_state.state = 2;
+    solver_state_own().state = 2;
     varmenu_rows = 2;
     varmenu_row = 1;
     state_memory_clear(0);
     for (const OwnedField &f : fields) EXPECT_TRUE(f.holds_default()) << f.name;
     EXPECT_EQ(number_entry().length, 0);
     EXPECT_EQ(number_entry().unit_pos, -1);
-    EXPECT_EQ(last_error, E_NONE);
-    EXPECT_EQ(custom_error_length, 0);
-    EXPECT_EQ(key_queue.write, key_queue.read);
-    EXPECT_EQ(index_target_mode, 0);
-    EXPECT_EQ(index_held_value, nullptr);
-    EXPECT_EQ(index_row, 0);
+    EXPECT_EQ(exec_state().last_error, E_NONE);
+    EXPECT_EQ(exec_state().custom_error_length, 0);
+    EXPECT_EQ(run_state_own().key_queue.write, run_state().key_queue.read);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_held_value, nullptr);
+    EXPECT_EQ(mat_index().index_row, 0);
     EXPECT_EQ(eqn_catalog.context, 0);
-    EXPECT_EQ(solver_state.state, 0);
+    EXPECT_EQ(solver_state().state, 0);
     EXPECT_EQ(varmenu_rows, 0);
     EXPECT_EQ(varmenu_row, 0);
 }

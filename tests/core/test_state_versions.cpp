@@ -59,14 +59,14 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v35_path.vnx")).ok);
-    ASSERT_EQ(index_list_path_count, 1);
-    EXPECT_EQ(index_list_path[0].position, 3);
-    EXPECT_EQ(index_list_path[0].top_row, -1);
+    ASSERT_EQ(mat_index().index_list_path_count, 1);
+    EXPECT_EQ(mat_index().index_list_path[0].position, 3);
+    EXPECT_EQ(mat_index().index_list_path[0].top_row, -1);
     release_all();
     ASSERT_TRUE(load(fixture("v36_path.vnx")).ok);
-    ASSERT_EQ(index_list_path_count, 1);
-    EXPECT_EQ(index_list_path[0].position, 3);
-    EXPECT_EQ(index_list_path[0].top_row, 5);
+    ASSERT_EQ(mat_index().index_list_path_count, 1);
+    EXPECT_EQ(mat_index().index_list_path[0].position, 3);
+    EXPECT_EQ(mat_index().index_list_path[0].top_row, 5);
     release_all();
 
     ASSERT_TRUE(load(fixture("v43_locked.vnx")).ok);

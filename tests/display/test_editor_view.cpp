@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/redisplay_fixture.h"
+#include "matrix/mat_index_own.h"
 #include "matrix/mat_index.h"
 
 namespace {
@@ -16,12 +17,12 @@ protected:
     void SetUp() override {
         RedisplayTest::SetUp();
         resize(GetParam().rows, GetParam().cols);
-        list_view_top = index_view_left_column = -1;
+        mat_index_own().list_view_top = mat_index_own().index_view_left_column = -1;
     }
     void TearDown() override {
-        index_target_mode = 0;
-        index_held_value = nullptr;
-        list_view_top = index_view_left_column = -1;
+        mat_index_own().index_target_mode = 0;
+        mat_index_own().index_held_value = nullptr;
+        mat_index_own().list_view_top = mat_index_own().index_view_left_column = -1;
         val_free(held);
         RedisplayTest::TearDown();
     }
@@ -29,10 +30,10 @@ protected:
     // Opens the editor on a held object at (row, column); X holds the element.
     void edit(Value *object, int r, int c) {
         held = object;
-        index_held_value = object;
-        index_target_mode = 2;
-        index_row = r;
-        index_column = c;
+        mat_index_own().index_held_value = object;
+        mat_index_own().index_target_mode = 2;
+        mat_index_own().index_row = r;
+        mat_index_own().index_column = c;
         push({re(99)});
     }
     // A rows x columns matrix holding 10 * row + column (1-based).
@@ -59,20 +60,20 @@ TEST_P(EditorView, ListWindowFollowsTheCurrentElement) {
     // 8 rows: seven list rows, centred on element 8 but kept inside the
     // list; 4 rows: three, centred.
     int window = R() == 8 ? 7 : 3;
-    ASSERT_EQ(list_view_top, R() == 8 ? 3 : 6);
-    EXPECT_EQ(row(7 - list_view_top), R() == 8 ? " 8{6}7.0000" : "8{6}7.0000");
+    ASSERT_EQ(mat_index().list_view_top, R() == 8 ? 3 : 6);
+    EXPECT_EQ(row(7 - mat_index().list_view_top), R() == 8 ? " 8{6}7.0000" : "8{6}7.0000");
     EXPECT_EQ(row(0), R() == 8 ? " 4 3.0000" : "7 6.0000");  // the header row is taken over
-    const int top = list_view_top;
-    index_row = top + window - 1;  // still inside: no scrolling
+    const int top = mat_index().list_view_top;
+    mat_index_own().index_row = top + window - 1;  // still inside: no scrolling
     redisplay();
-    EXPECT_EQ(list_view_top, top);
-    index_row = 9;  // below the window: it ends on the current element
+    EXPECT_EQ(mat_index().list_view_top, top);
+    mat_index_own().index_row = 9;  // below the window: it ends on the current element
     redisplay();
-    EXPECT_EQ(list_view_top, 10 - window);
+    EXPECT_EQ(mat_index().list_view_top, 10 - window);
     EXPECT_EQ(row(window - 1), "10{6}9.0000");
-    index_row = 1;  // above: it starts there
+    mat_index_own().index_row = 1;  // above: it starts there
     redisplay();
-    EXPECT_EQ(list_view_top, 1);
+    EXPECT_EQ(mat_index().list_view_top, 1);
     EXPECT_EQ(row(0), "2{6}1.0000");  // 1 + 7 has one digit: no padding
 }
 
@@ -80,13 +81,13 @@ TEST_P(EditorView, MatrixGridShowsRowNumbersInWhiteAndBoxesTheCurrentCell) {
     edit(matrix(4, 6), 1, 2);
     redisplay();
     // Row 0 holds the column numbers; 8 rows show all four matrix rows, 4 rows two.
-    EXPECT_EQ(list_view_top, 0);
+    EXPECT_EQ(mat_index().list_view_top, 0);
     const int data_rows = R() == 8 ? 4 : 2;
     const int rw = 5;  // one digit
     for (int f = 1; f <= data_rows; f++) EXPECT_TRUE(disp_get_pixel(0, 8 * f)) << f;
     EXPECT_FALSE(disp_get_pixel(0, 8 * (data_rows + 1)));
     // Column 2 is the leftmost shown: its box's left edge is just left of the cell.
-    EXPECT_EQ(index_view_left_column, R() == 8 ? 2 : 0);
+    EXPECT_EQ(mat_index().index_view_left_column, R() == 8 ? 2 : 0);
     if (R() == 8) {
         EXPECT_TRUE(disp_get_pixel(rw - 1, 8 * 2 + 6));
         EXPECT_TRUE(disp_get_pixel(rw - 1, 8 * 2 - 2));
@@ -98,36 +99,36 @@ TEST_P(EditorView, MatrixGridShowsRowNumbersInWhiteAndBoxesTheCurrentCell) {
 TEST_P(EditorView, LeftColumnHoldsUntilTheCurrentColumnNoLongerFits) {
     edit(matrix(4, 12), 0, 0);
     redisplay();
-    EXPECT_EQ(index_view_left_column, 0);
+    EXPECT_EQ(mat_index().index_view_left_column, 0);
     int last_fitting = 0;
     for (int c = 1; c < 12; c++) {  // moving right keeps the left column while c fits
-        index_column = c;
+        mat_index_own().index_column = c;
         redisplay();
-        if (index_view_left_column != 0) break;
+        if (mat_index().index_view_left_column != 0) break;
         last_fitting = c;
     }
     ASSERT_GT(last_fitting, 0);
     ASSERT_LT(last_fitting, 11);
-    EXPECT_EQ(index_view_left_column, 1);  // one column more pushes the first one out
-    index_column = 0;  // going left of it makes the current column the leftmost
+    EXPECT_EQ(mat_index().index_view_left_column, 1);  // one column more pushes the first one out
+    mat_index_own().index_column = 0;  // going left of it makes the current column the leftmost
     redisplay();
-    EXPECT_EQ(index_view_left_column, 0);
-    index_column = 11;
+    EXPECT_EQ(mat_index().index_view_left_column, 0);
+    mat_index_own().index_column = 11;
     redisplay();
-    const int left = index_view_left_column;
+    const int left = mat_index().index_view_left_column;
     EXPECT_GT(left, 0);
-    index_column = left;  // inside the window: nothing moves
+    mat_index_own().index_column = left;  // inside the window: nothing moves
     redisplay();
-    EXPECT_EQ(index_view_left_column, left);
+    EXPECT_EQ(mat_index().index_view_left_column, left);
 }
 
 TEST_P(EditorView, VanishedObjectShowsTheStack) {
     edit(matrix(2, 2), 0, 0);
-    index_target_mode = 3;  // a named matrix that does not exist
-    index_target_length = 1;
-    index_target_name[0] = 'Q';
+    mat_index_own().index_target_mode = 3;  // a named matrix that does not exist
+    mat_index_own().index_target_length = 1;
+    mat_index_own().index_target_name[0] = 'Q';
     redisplay();
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_EQ(row(R() - 1), "x{128}99.0000");
 }
 

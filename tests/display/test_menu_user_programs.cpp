@@ -200,7 +200,7 @@ TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
         menu_set_prog_key(2, false, name_arg("AB"));
         menu_run_prog_key(2);
         ASSERT_EQ(rtn_depth(), 1);
-        const ReturnFrame &f = return_stack[0];
+        const ReturnFrame &f = rtn_state().return_stack[0];
         EXPECT_EQ(f.dir, dir_home->id);
         EXPECT_EQ(rtn_frame_program_index(f), main_program);
         EXPECT_EQ(f.offset, 0);  // line 0 counts as offset 0

@@ -41,7 +41,7 @@ void reset_all() {
     for (int &s : catalog_section) s = 0;
     catalog_section_chosen = false;
     catalog_return_section = -1;
-    exec_running = false;
+    exec_set_running_flag(false);
     eng_reset_annunciators();
     host_double_annunciator_calls = 0;
     for (int &a : host_double_annunciators) a = -1;
@@ -342,7 +342,7 @@ TEST_F(MenuTest, MenuCommandOnlyWhileAProgramRuns) {
     CommandArg arg;
     EXPECT_EQ(cmd_menu(&arg), E_RESTRICTED_OPERATION);
     EXPECT_EQ(menu_levels[3], MENUID_NONE);
-    exec_running = true;
+    exec_set_running_flag(true);
     menu_levels[0] = MENUID_ST;
     EXPECT_EQ(cmd_menu(&arg), E_NONE);
     expect_levels({-1, -1, -1, 54, -1, -1});

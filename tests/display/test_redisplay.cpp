@@ -5,6 +5,7 @@
 
 #include "display/catalog.h"
 #include "core/key_state_own.h"
+#include "matrix/mat_index_own.h"
 #include "display/menu_key_reader.h"
 #include "display/menus.h"
 #include "display/redisplay_fixture.h"
@@ -107,17 +108,17 @@ TEST_P(RedisplayScreens, InputPromptAndEditorPrefixReplaceX) {
     outer->body->items[1] = inner;
     outer->body->items[2] = re(0);
     IndexPathStep path{1, -1};
-    index_held_value = outer;
-    index_list_path = &path;
-    index_list_path_count = 1;
-    index_target_mode = 2;
-    index_row = 3;
+    mat_index_own().index_held_value = outer;
+    mat_index_own().index_list_path = &path;
+    mat_index_own().index_list_path_count = 1;
+    mat_index_own().index_target_mode = 2;
+    mat_index_own().index_row = 3;
     redisplay();
     EXPECT_EQ(row(R() - 1), "2.4=7.0000");  // the editor's prefix wins over INPUT
-    index_target_mode = 0;
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-    index_held_value = nullptr;
+    mat_index_own().index_target_mode = 0;
+    mat_index_own().index_list_path = nullptr;
+    mat_index_own().index_list_path_count = 0;
+    mat_index_own().index_held_value = nullptr;
     val_free(outer);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/command_numbers.h"
+#include "matrix/mat_index_own.h"
 #include "matrix/linalg.h"
 #include "matrix/mat_commands.h"
 #include "matrix/mat_index.h"
@@ -346,13 +347,13 @@ TEST_F(LinAlg, NewmatAndDim) {
     EXPECT_EQ(on_stack(CMD_DIM, {real_v(2), val_new_real(S("3E9"))}, arg_var("A")), E_INSUFFICIENT_MEMORY);
     EXPECT_EQ(on_stack(CMD_DIM, {real_v(2), real_v(0)}, arg_var("A")), E_DIMENSION_ERROR);
     // the matrix EDITN works on cannot be resized
-    index_target_mode = 3;
-    std::memcpy(index_target_name, "A", 1);
-    index_target_length = 1;
-    index_target_dir = var_resolve("A", 1, false, true).dir;
+    mat_index_own().index_target_mode = 3;
+    std::memcpy(mat_index_own().index_target_name, "A", 1);
+    mat_index_own().index_target_length = 1;
+    mat_index_own().index_target_dir = var_resolve("A", 1, false, true).dir;
     EXPECT_EQ(on_stack(CMD_DIM, {real_v(3), real_v(3)}, arg_var("A")), E_RESTRICTED_OPERATION);
-    index_target_mode = 0;
-    index_target_length = 0;
+    mat_index_own().index_target_mode = 0;
+    mat_index_own().index_target_length = 0;
 }
 
 TEST_F(LinAlg, DotAndCross) {

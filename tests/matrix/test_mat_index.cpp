@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/command_arg.h"
+#include "matrix/mat_index_own.h"
 #include "core/command_numbers.h"
 #include "vornak_engine.h"
 #include "core/exec.h"
@@ -72,9 +73,9 @@ class MatIndex : public EditorTest {
 protected:
     static ErrorCode run(int command) {
         CommandArg none;
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         ErrorCode e = exec_invoke(command, &none);
-        if (e == E_NONE) flag_bytes[FLAG_LIFT_DISABLED] = lift_disable_pending ? 1 : 0;
+        if (e == E_NONE) flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
         return e;
     }
     static ErrorCode run_named(int command, const char *name) {
@@ -110,14 +111,14 @@ TEST_P(MatMoves, PositionFlagsAndSize) {
         put("M", val_new_real_matrix(m.rows, m.columns));
     }
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
-    index_row = m.row;
-    index_column = m.column;
+    mat_index_own().index_row = m.row;
+    mat_index_own().index_column = m.column;
     flag_bytes[GROW] = m.grow;
     flag_bytes[CROSSED] = flag_bytes[WRAPPED] = 1;
     ASSERT_EQ(run(m.command), m.error);
     if (m.error != E_NONE) return;
-    EXPECT_EQ(index_row, m.row_after);
-    EXPECT_EQ(index_column, m.column_after);
+    EXPECT_EQ(mat_index().index_row, m.row_after);
+    EXPECT_EQ(mat_index().index_column, m.column_after);
     EXPECT_EQ(flag_bytes[CROSSED], m.crossed);
     EXPECT_EQ(flag_bytes[WRAPPED], m.wrapped);
     int rows, columns;
@@ -162,23 +163,23 @@ TEST_F(MatIndex, NestedListIsEnteredAndLeft) {
     ASSERT_EQ(run_named(CMD_INDEX, "L"), E_NONE);
     ASSERT_EQ(run(CMD_I_PLUS), E_NONE);
     ASSERT_EQ(run(CMD_J_PLUS), E_NONE);   // into {2 3}
-    EXPECT_EQ(index_list_path_count, 1);
-    EXPECT_TRUE(index_list_flag);
+    EXPECT_EQ(mat_index().index_list_path_count, 1);
+    EXPECT_TRUE(mat_index().index_list_flag);
     ASSERT_EQ(run(CMD_I_PLUS), E_NONE);
     ASSERT_EQ(run(CMD_RCLEL), E_NONE);
     EXPECT_EQ(as_double(x()), 3);
     ASSERT_EQ(run(CMD_J_MINUS), E_NONE);  // back to the outer list
-    EXPECT_EQ(index_list_path_count, 0);
-    EXPECT_EQ(index_row, 1);
+    EXPECT_EQ(mat_index().index_list_path_count, 0);
+    EXPECT_EQ(mat_index().index_row, 1);
     ASSERT_EQ(run(CMD_I_PLUS), E_NONE);
     ASSERT_EQ(run(CMD_J_PLUS), E_NONE);   // into the matrix
-    EXPECT_FALSE(index_list_flag);
+    EXPECT_FALSE(mat_index().index_list_flag);
     ASSERT_EQ(run(CMD_J_PLUS), E_NONE);
     ASSERT_EQ(run(CMD_RCLEL), E_NONE);
     EXPECT_EQ(as_double(x()), 8);
     ASSERT_EQ(run(CMD_J_MINUS), E_NONE);  // a matrix level: J- moves in the matrix
-    EXPECT_EQ(index_column, 0);
-    EXPECT_EQ(index_list_path_count, 1);
+    EXPECT_EQ(mat_index().index_column, 0);
+    EXPECT_EQ(mat_index().index_list_path_count, 1);
 }
 
 // ---- position and elements ------------------------------------------------------------------------------
@@ -198,8 +199,8 @@ TEST_F(MatIndex, StoijAndRclij) {
     for (const Case &c : cases) {
         push2(c.i, c.j);
         EXPECT_EQ(run(CMD_STOIJ), c.e) << c.i << "," << c.j;
-        EXPECT_EQ(index_row, c.row);
-        EXPECT_EQ(index_column, c.column);
+        EXPECT_EQ(mat_index().index_row, c.row);
+        EXPECT_EQ(mat_index().index_column, c.column);
     }
     push(real(1));
     push(val_new_string("A", 1));
@@ -210,7 +211,7 @@ TEST_F(MatIndex, StoijAndRclij) {
     EXPECT_EQ(run(CMD_STOIJ), E_DIMENSION_ERROR);
     push2(2, 1);
     EXPECT_EQ(run(CMD_STOIJ), E_NONE);
-    EXPECT_EQ(index_row, 1);
+    EXPECT_EQ(mat_index().index_row, 1);
 }
 
 TEST_F(MatIndex, StoelByKind) {
@@ -264,7 +265,7 @@ TEST_F(MatIndex, IndexRefusals) {
 TEST_F(MatIndex, GetmAndPutm) {
     put("M", matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
-    index_row = index_column = 1;
+    mat_index_own().index_row = mat_index_own().index_column = 1;
     push2(2, 2);
     ASSERT_EQ(run(CMD_GETM), E_NONE);
     Value *expect = matrix(2, 2, {5, 6, 8, 9});
@@ -283,8 +284,8 @@ TEST_F(MatIndex, GetmAndPutm) {
     RealMatrixValue *block = val_as_real_matrix(matrix(1, 2, {0, 40}));
     val_matrix_set_text(block, 0, "LONG TEXT CELL HERE", 19);
     push(block);
-    index_row = 2;
-    index_column = 1;
+    mat_index_own().index_row = 2;
+    mat_index_own().index_column = 1;
     ASSERT_EQ(run(CMD_PUTM), E_NONE);
     Value *m = get("M");
     const char *text;
@@ -292,7 +293,7 @@ TEST_F(MatIndex, GetmAndPutm) {
     val_matrix_get_text_c(val_as_real_matrix(m), 7, &text, &length);
     EXPECT_EQ(std::string(text, length), "LONG TEXT CELL HERE");
     EXPECT_EQ(cell(m, 8), 40);
-    index_column = 2;
+    mat_index_own().index_column = 2;
     EXPECT_EQ(run(CMD_PUTM), E_DIMENSION_ERROR);
     put("C", val_new_complex_matrix(2, 2));
     ASSERT_EQ(run_named(CMD_INDEX, "C"), E_NONE);
@@ -310,8 +311,8 @@ TEST_F(MatIndex, RowSwapMaxMinFind) {
     ASSERT_EQ(run(CMD_MAX), E_NONE);
     EXPECT_EQ(as_double(x()), 7);
     EXPECT_EQ(as_double(stack_items[stack_top - 1]), 3) << "ties go to the last row";
-    index_row = 2;
-    index_column = 1;
+    mat_index_own().index_row = 2;
+    mat_index_own().index_column = 1;
     ASSERT_EQ(run(CMD_MIN), E_NONE);
     EXPECT_EQ(as_double(x()), 3);
     push2(1, 1);
@@ -328,18 +329,18 @@ TEST_F(MatIndex, RowSwapMaxMinFind) {
     EXPECT_EQ(run(CMD_R_SWAP_R), E_DIMENSION_ERROR);
     push(real(2));
     EXPECT_EQ(run(CMD_FIND), E_YES);
-    EXPECT_EQ(index_row, 1);
-    EXPECT_EQ(index_column, 1);
+    EXPECT_EQ(mat_index().index_row, 1);
+    EXPECT_EQ(mat_index().index_column, 1);
     push(real(99));
     EXPECT_EQ(run(CMD_FIND), E_NO);
-    EXPECT_EQ(index_row, 1);
+    EXPECT_EQ(mat_index().index_row, 1);
     val_matrix_set_text(val_as_real_matrix(get("M")), 5, "A", 1);
-    index_row = 0;
+    mat_index_own().index_row = 0;
     EXPECT_EQ(run(CMD_MIN), E_ALPHA_DATA_IS_INVALID);
     push(val_new_string("A", 1));
     EXPECT_EQ(run(CMD_FIND), E_YES);
-    EXPECT_EQ(index_row, 2);
-    EXPECT_EQ(index_column, 1);
+    EXPECT_EQ(mat_index().index_row, 2);
+    EXPECT_EQ(mat_index().index_column, 1);
     put("C", val_new_complex_matrix(1, 1));
     ASSERT_EQ(run_named(CMD_INDEX, "C"), E_NONE);
     push(real(0));
@@ -350,14 +351,14 @@ TEST_F(MatIndex, RowSwapMaxMinFind) {
 TEST_F(MatIndex, InsrDelrOutsideTheEditor) {
     put("M", matrix(3, 1, {1, 2, 3}));
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
-    index_row = 1;
+    mat_index_own().index_row = 1;
     ASSERT_EQ(run(CMD_INSR), E_NONE);
     Value *e1 = matrix(4, 1, {1, 0, 2, 3});
     EXPECT_TRUE(val_equal(get("M"), e1));
     val_free(e1);
-    index_row = 3;
+    mat_index_own().index_row = 3;
     ASSERT_EQ(run(CMD_DELR), E_NONE);
-    EXPECT_EQ(index_row, 2) << "the last row deleted: one row up";
+    EXPECT_EQ(mat_index().index_row, 2) << "the last row deleted: one row up";
     Value *e2 = matrix(3, 1, {1, 0, 2});
     EXPECT_TRUE(val_equal(get("M"), e2));
     val_free(e2);
@@ -388,7 +389,7 @@ TEST_F(MatIndex, SharedBodiesStayIntact) {
         {"R<>R", [] { push2(1, 2); EXPECT_EQ(run(CMD_R_SWAP_R), E_NONE); }},
         {"INSR", [] { EXPECT_EQ(run(CMD_INSR), E_NONE); }},
         {"DELR", [] { EXPECT_EQ(run(CMD_DELR), E_NONE); }},
-        {"J+ GROW", [] { flag_bytes[GROW] = 1; index_row = 1; index_column = 1; EXPECT_EQ(run(CMD_J_PLUS), E_NONE); }},
+        {"J+ GROW", [] { flag_bytes[GROW] = 1; mat_index_own().index_row = 1; mat_index_own().index_column = 1; EXPECT_EQ(run(CMD_J_PLUS), E_NONE); }},
     };
     for (const Case &c : cases) {
         for (bool nested : {false, true}) {
@@ -402,7 +403,7 @@ TEST_F(MatIndex, SharedBodiesStayIntact) {
             put("T", target);
             ASSERT_EQ(run_named(CMD_INDEX, "T"), E_NONE);
             if (nested) {
-                index_row = 1;
+                mat_index_own().index_row = 1;
                 ASSERT_EQ(run(CMD_J_PLUS), E_NONE);
             }
             flag_bytes[GROW] = 0;
@@ -420,7 +421,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     push(real(77));
     push(matrix(2, 2, {1, 2, 3, 4}));
     drv_command(CMD_EDIT);
-    EXPECT_EQ(index_target_mode, 2);
+    EXPECT_EQ(mat_index().index_target_mode, 2);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=1.0000");
     EXPECT_EQ(as_double(stack_lastx), 0) << "the matrix does not pass through LASTx";
@@ -434,7 +435,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     EXPECT_EQ(flag_bytes[WRAPPED], 1);
     drv_keys("9");
     drv_keys("EXIT");
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], -1);
     Value *expect = matrix(2, 2, {9, 2, 3, 4});
     EXPECT_TRUE(val_equal(x(), expect));
@@ -458,7 +459,7 @@ TEST_F(MatIndex, EditnStoresIntoTheVariable) {
     ASSERT_EQ(run(CMD_RIGHT), E_NONE);
     stack_items[stack_top] = (val_free(x()), real(7));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     Value *expect = matrix(1, 2, {6, 7});
     EXPECT_TRUE(val_equal(get("M"), expect));
     val_free(expect);
@@ -470,10 +471,10 @@ TEST_F(MatIndex, EditorKeepsBadXAndRefusesStrings) {
     ASSERT_EQ(run(CMD_EDIT), E_NONE);
     stack_items[stack_top] = (val_free(x()), static_cast<Value *>(val_new_string("A", 1)));
     EXPECT_EQ(run(CMD_RIGHT), E_ALPHA_DATA_IS_INVALID);
-    EXPECT_EQ(index_column, 0);
+    EXPECT_EQ(mat_index().index_column, 0);
     stack_items[stack_top] = (val_free(x()), matrix(1, 1, {1}));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_INVALID_TYPE);
-    EXPECT_EQ(index_target_mode, 2) << "the editor stays open to correct X";
+    EXPECT_EQ(mat_index().index_target_mode, 2) << "the editor stays open to correct X";
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     stack_items[stack_top] = (val_free(x()), static_cast<Value *>(val_new_complex(real_from_int(1), real_from_int(2))));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
@@ -491,12 +492,12 @@ TEST_F(MatIndex, OneByOneEditorStays) {
         EXPECT_EQ(as_double(x()), command) << "X stays as typed";
         EXPECT_EQ(flag_bytes[CROSSED], 1);
         EXPECT_EQ(flag_bytes[WRAPPED], 1);
-        EXPECT_EQ(cell(index_held_value, 0), command);
+        EXPECT_EQ(cell(mat_index().index_held_value, 0), command);
     }
     flag_bytes[GROW] = 1;
     ASSERT_EQ(run(CMD_RIGHT), E_NONE);
-    EXPECT_EQ(val_as_real_matrix(index_held_value)->rows, 2);
-    EXPECT_EQ(index_row, 1);
+    EXPECT_EQ(val_as_real_matrix(mat_index().index_held_value)->rows, 2);
+    EXPECT_EQ(mat_index().index_row, 1);
 }
 
 TEST_F(MatIndex, NestedListSessionThroughTheKeys) {
@@ -512,8 +513,8 @@ TEST_F(MatIndex, NestedListSessionThroughTheKeys) {
     EXPECT_EQ(x_row(), "2.2=3.0000");
     drv_keys("6");
     drv_keys("EXIT");   // leaves the nested level, not the editor
-    EXPECT_EQ(index_target_mode, 2);
-    EXPECT_EQ(index_list_path_count, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 2);
+    EXPECT_EQ(mat_index().index_list_path_count, 0);
     EXPECT_EQ(x_row(), "2={ 2.0000 6.0000 }");
     drv_command(CMD_DOWN);
     EXPECT_EQ(x_row(), "3=4.0000");
@@ -522,7 +523,7 @@ TEST_F(MatIndex, NestedListSessionThroughTheKeys) {
     drv_command(CMD_LEFT);   // and left leaves it too
     EXPECT_EQ(x_row(), "2={ 2.0000 6.0000 }");
     drv_keys("EXIT");
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     ListValue *l = val_as_list(x());
     ASSERT_NE(l, nullptr);
     ListValue *inner = val_as_list(l->body->items[1]);
@@ -537,7 +538,7 @@ TEST_F(MatIndex, EmptyListGrows) {
     drv_command(CMD_GROW);
     drv_command(CMD_RIGHT);
     EXPECT_EQ(x_row(), "1=0.0000");
-    EXPECT_EQ(val_as_list(index_held_value)->count, 1);
+    EXPECT_EQ(val_as_list(mat_index().index_held_value)->count, 1);
 }
 
 TEST_F(MatIndex, GotoRowAndColumn) {
@@ -545,17 +546,17 @@ TEST_F(MatIndex, GotoRowAndColumn) {
     drv_command(CMD_EDIT);
     drv_keys("8");
     drv_command(CMD_GOTO_ROW);
-    EXPECT_EQ(cell(index_held_value, 0), 8) << "X went into the element first";
+    EXPECT_EQ(cell(mat_index().index_held_value, 0), 8) << "X went into the element first";
     drv_keys("2 ENTER");
     drv_keys("3 ENTER");
-    EXPECT_EQ(index_row, 1);
-    EXPECT_EQ(index_column, 2);
+    EXPECT_EQ(mat_index().index_row, 1);
+    EXPECT_EQ(mat_index().index_column, 2);
     EXPECT_EQ(x_row(), "2:3=6.0000");
     drv_command(CMD_GOTO_ROW);
     drv_keys("3 ENTER");
     drv_keys("1 ENTER");
-    EXPECT_EQ(index_row, 1) << "row 3 of 2: Dimension Error";
-    EXPECT_EQ(index_column, 2);
+    EXPECT_EQ(mat_index().index_row, 1) << "row 3 of 2: Dimension Error";
+    EXPECT_EQ(mat_index().index_column, 2);
 }
 
 TEST_F(MatIndex, GotoIsTracePrinted) {
@@ -593,18 +594,18 @@ TEST_F(MatIndex, InsrDelrInTheEditor) {
     ASSERT_EQ(run(CMD_INSR), E_NONE);
     EXPECT_EQ(as_double(x()), 0);
     Value *e1 = matrix(3, 1, {0, 5, 2});
-    EXPECT_TRUE(val_equal(index_held_value, e1));
+    EXPECT_TRUE(val_equal(mat_index().index_held_value, e1));
     val_free(e1);
-    index_row = 2;
+    mat_index_own().index_row = 2;
     ASSERT_EQ(run(CMD_DELR), E_NONE);
-    EXPECT_EQ(index_row, 1);
+    EXPECT_EQ(mat_index().index_row, 1);
     EXPECT_EQ(as_double(x()), 5) << "the element above the deleted last row";
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     push(list({real(4)}));
     ASSERT_EQ(run(CMD_EDIT), E_NONE);
     ASSERT_EQ(run(CMD_DELR), E_NONE);
     EXPECT_EQ(as_double(x()), 0);
-    EXPECT_EQ(val_as_list(index_held_value)->count, 0);
+    EXPECT_EQ(val_as_list(mat_index().index_held_value)->count, 0);
     EXPECT_EQ(x_row(), "E=0.0000");
 }
 
@@ -620,19 +621,19 @@ TEST_F(MatIndex, OpenEditorSurvivesARestart) {
     ASSERT_EQ(run(CMD_DOWN), E_NONE);
     ASSERT_EQ(run(CMD_RIGHT), E_NONE);  // into the matrix
     ASSERT_EQ(run(CMD_DOWN), E_NONE);
-    ASSERT_EQ(index_list_path_count, 3);
+    ASSERT_EQ(mat_index().index_list_path_count, 3);
     std::string before = x_row();
     EXPECT_EQ(before, "1.2.2.2:1=7.0000");
     eng_save_state(path.string().c_str());
     drv_stop();
     drv_start(1, path.string().c_str());
-    EXPECT_EQ(index_target_mode, 3);
-    EXPECT_EQ(index_list_path_count, 3);
+    EXPECT_EQ(mat_index().index_target_mode, 3);
+    EXPECT_EQ(mat_index().index_list_path_count, 3);
     EXPECT_EQ(x_row(), before);
     menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
     drv_keys("9");
     drv_keys("EXIT");
-    EXPECT_EQ(index_list_path_count, 2);
+    EXPECT_EQ(mat_index().index_list_path_count, 2);
     std::filesystem::remove(path);
 }
 
@@ -641,23 +642,23 @@ TEST_F(MatIndex, IndexOfALocalKeepsTheCallersTargetUntilReturn) {
     ASSERT_EQ(run_named(CMD_INDEX, "G"), E_NONE);
     ASSERT_EQ(run(CMD_J_PLUS), E_NONE);   // into the inner list
     ASSERT_EQ(run(CMD_I_PLUS), E_NONE);
-    const int g_dir = index_target_dir;
-    ASSERT_EQ(rtn_push(index_target_dir, 0, -1), E_NONE);
+    const int g_dir = mat_index().index_target_dir;
+    ASSERT_EQ(rtn_push(mat_index().index_target_dir, 0, -1), E_NONE);
     ASSERT_EQ(var_store("L", 1, matrix(2, 2, {1, 2, 3, 4}), true, false), E_NONE);
     ASSERT_EQ(run_named(CMD_INDEX, "L"), E_NONE);
-    EXPECT_EQ(index_target_dir, -1) << "a local of level 1";
-    EXPECT_EQ(index_list_path_count, 0);
+    EXPECT_EQ(mat_index().index_target_dir, -1) << "a local of level 1";
+    EXPECT_EQ(mat_index().index_list_path_count, 0);
     ASSERT_EQ(run(CMD_J_PLUS), E_NONE);
     ASSERT_EQ(run(CMD_RCLEL), E_NONE);
     EXPECT_EQ(as_double(x()), 2);
     rtn_discard_frame();
-    EXPECT_EQ(index_target_mode, 1);
-    EXPECT_EQ(std::string(index_target_name, index_target_length), "G");
-    EXPECT_EQ(index_target_dir, g_dir);
-    EXPECT_EQ(index_row, 1);
-    ASSERT_EQ(index_list_path_count, 1);
-    EXPECT_EQ(index_list_path[0].position, 0);
-    EXPECT_EQ(index_list_path[0].top_row, -1);
+    EXPECT_EQ(mat_index().index_target_mode, 1);
+    EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "G");
+    EXPECT_EQ(mat_index().index_target_dir, g_dir);
+    EXPECT_EQ(mat_index().index_row, 1);
+    ASSERT_EQ(mat_index().index_list_path_count, 1);
+    EXPECT_EQ(mat_index().index_list_path[0].position, 0);
+    EXPECT_EQ(mat_index().index_list_path[0].top_row, -1);
     ASSERT_EQ(run(CMD_RCLEL), E_NONE);
     EXPECT_EQ(as_double(x()), 2);
 }
@@ -673,8 +674,8 @@ TEST_F(MatIndex, EquationMatrixKeysOpenTheEditor) {
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false), E_NONE);
     flag_bytes[GROW] = 1;
     ASSERT_EQ(run(CMD_MATB), E_NONE);
-    EXPECT_EQ(index_target_mode, 3);
-    EXPECT_EQ(std::string(index_target_name, index_target_length), "MATB");
+    EXPECT_EQ(mat_index().index_target_mode, 3);
+    EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATB");
     EXPECT_EQ(flag_bytes[GROW], 1) << "GROW is kept";
     EXPECT_EQ(as_double(x()), 6);
     stack_items[stack_top] = (val_free(x()), real(5));

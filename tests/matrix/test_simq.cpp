@@ -144,21 +144,21 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
     val_free(zeros1);
 
     drv_keys("F1");   // MATA
-    ASSERT_EQ(index_target_mode, 3);
+    ASSERT_EQ(mat_index().index_target_mode, 3);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=0.0000");
     // Each cell typed, then → (the sixth key of the editor's menu).
     drv_keys("4 F6 2 CHS F6 1.5 F6 3 F6 6 F6 4 CHS F6 2 F6 1 F6 8 F6");
     EXPECT_EQ(x_row(), "1:1=4.0000") << "→ from the last cell wraps to the first";
     drv_keys("EXIT");
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equations' menu";
     Value *a = matrix(3, 3, {"4", "-2", "1.5", "3", "6", "-4", "2", "1", "8"});
     EXPECT_TRUE(same(get("MATA"), a));
     val_free(a);
 
     drv_keys("F2");   // MATB, a column: ↓ is the fourth key
-    EXPECT_EQ(std::string(index_target_name, index_target_length), "MATB");
+    EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATB");
     drv_keys("12 F4 25 CHS F4 32.5 EXIT");
     Value *b = matrix(3, 1, {"12", "-25", "32.5"});
     EXPECT_TRUE(same(get("MATB"), b));
@@ -166,9 +166,9 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
 
     drv_keys("F3");   // MATX: solved in slices, then the editor on the solution
     EXPECT_EQ(continuation, nullptr);
-    ASSERT_EQ(index_target_mode, 3);
-    EXPECT_EQ(std::string(index_target_name, index_target_length), "MATX");
-    EXPECT_EQ(index_return_menu, MENUID_MATRIX_SIMQ);
+    ASSERT_EQ(mat_index().index_target_mode, 3);
+    EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATX");
+    EXPECT_EQ(mat_index().index_return_menu, MENUID_MATRIX_SIMQ);
     EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=0.5957");
     for (int i = 0; i < 3; i++) {
@@ -290,7 +290,7 @@ TEST_F(Simq, MatxFindsItsMatricesOrSaysWhy) {
         EXPECT_EQ(finish(run(CMD_MATX)), c.want) << c.what;
         EXPECT_EQ(real_to_double(x_real()), 3) << c.what;
         EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5) << c.what << ": MATX untouched";
-        EXPECT_EQ(index_target_mode, 0) << c.what;
+        EXPECT_EQ(mat_index().index_target_mode, 0) << c.what;
         EXPECT_EQ(simq_prepared, nullptr) << c.what;
         val_free(stack_items[stack_top--]);
     }
@@ -306,7 +306,7 @@ TEST_F(Simq, EquationMatricesOfAParentAreNotWritable) {
     // Solving reads them from the parent and stores the solution here.
     ASSERT_EQ(finish(run(CMD_MATX)), E_NONE);
     EXPECT_EQ(real_to_double(cell("MATX", 0)), 4);
-    EXPECT_EQ(index_target_dir, child);
+    EXPECT_EQ(mat_index().index_target_dir, child);
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     dir_set_current(home);
     EXPECT_EQ(var_find("MATX", 4, nullptr), nullptr);
@@ -355,11 +355,11 @@ TEST_F(Simq, SingularMatrixBothWays) {
         drv_keys("F3");
         if (is_error) {
             EXPECT_EQ(message(), "Singular Matrix");
-            EXPECT_EQ(index_target_mode, 0);
+            EXPECT_EQ(mat_index().index_target_mode, 0);
             EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
             EXPECT_TRUE(real_iszero(cell("MATX", 0))) << "MATX unchanged";
         } else {
-            EXPECT_EQ(index_target_mode, 3);
+            EXPECT_EQ(mat_index().index_target_mode, 3);
             EXPECT_EQ(real_to_double(cell("MATX", 0)), 3);
             EXPECT_TRUE(real_iszero(cell("MATX", 1)));
             EXPECT_EQ(x_row(), "1:1=3.0000");
@@ -407,7 +407,7 @@ TEST_F(Simq, ExitStopsTheSolution) {
     EXPECT_EQ(simq_prepared, nullptr) << "the prepared X is released";
     EXPECT_EQ(x(), x_before);
     EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5);
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_FALSE(mat_job_active());
 }
 
@@ -421,7 +421,7 @@ TEST_F(Simq, FlagsKeptAndNoTrace) {
     host_double_printed.clear();
     for (int command : {CMD_MATA, CMD_MATB, CMD_MATX}) {
         ASSERT_EQ(finish(run(command)), E_NONE) << command;
-        EXPECT_EQ(index_target_mode, 3) << command;
+        EXPECT_EQ(mat_index().index_target_mode, 3) << command;
         EXPECT_EQ(flag_bytes[66], 1) << command;
         EXPECT_EQ(flag_bytes[77], 1) << command;
         EXPECT_TRUE(host_double_printed.empty()) << command;

@@ -61,10 +61,10 @@ protected:
 
     // As the command loop: the lift request becomes flag 30 only on success.
     static ErrorCode run(int command, CommandArg arg = CommandArg{}) {
-        lift_disable_pending = false;
+        exec_pend_lift_disable(false);
         ErrorCode e = exec_invoke(command, &arg);
         if (e == E_NONE || e == E_YES || e == E_NO || e == 14)
-            flag_bytes[FLAG_LIFT_DISABLED] = lift_disable_pending ? 1 : 0;
+            flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
         return e;
     }
     // Runs a sliced job to its end; its last answer.

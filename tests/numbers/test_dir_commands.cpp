@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/continuation.h"
+#include "matrix/mat_index_own.h"
 #include "core/program.h"
 #include "matrix/mat_index.h"
 #include "numbers/alpha.h"
@@ -156,7 +157,7 @@ TEST_F(DirCmdTest, CrdirKeepsTheReturnStackAndThePosition) {
     prog_pos = ProgramPosition{home->id, 1, 0};
     ASSERT_EQ(rtn_push(home->id, 0, -1), E_NONE);
     EXPECT_EQ(run(cmd_crdir, "A"), E_NONE);
-    EXPECT_EQ(return_stack_depth, 1);
+    EXPECT_EQ(rtn_state().return_stack_depth, 1);
     EXPECT_EQ(prog_pos.dir, home->id);
     EXPECT_EQ(prog_pos.program, 1);
     EXPECT_EQ(prog_pos.offset, 0);
@@ -370,21 +371,21 @@ TEST_F(DirCmdTest, RefmoveOfTheIndexedMatrixKeepsTheIndex) {
     Directory *a = sub(home, "A");
     for (int mode : {1, 3}) {
         put(a, "M", 1);
-        index_target_mode = mode;
-        std::memcpy(index_target_name, "M", 1);
-        index_target_length = 1;
-        index_target_dir = a->id;
+        mat_index_own().index_target_mode = mode;
+        std::memcpy(mat_index_own().index_target_name, "M", 1);
+        mat_index_own().index_target_length = 1;
+        mat_index_own().index_target_dir = a->id;
         push(val_new_var_ref(a->id, "M", 1));
         EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE) << mode;
-        EXPECT_EQ(index_target_dir, home->id) << mode;
-        EXPECT_EQ(index_target_mode, mode);
+        EXPECT_EQ(mat_index().index_target_dir, home->id) << mode;
+        EXPECT_EQ(mat_index().index_target_mode, mode);
         // A copy leaves the original where the index names it.
         dir_set_current(a);
         push(val_new_var_ref(home->id, "M", 1));
         EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE) << mode;
-        EXPECT_EQ(index_target_dir, home->id) << mode;
+        EXPECT_EQ(mat_index().index_target_dir, home->id) << mode;
         dir_set_current(home);
-        index_target_mode = 0;
+        mat_index_own().index_target_mode = 0;
         ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
         dir_set_current(a);
         ASSERT_EQ(var_purge("M", 1, false, true, false), 1);
@@ -449,12 +450,12 @@ TEST_F(DirCmdTest, RefmoveClearsReturnFramesIntoShiftedPrograms) {
     ASSERT_EQ(rtn_push(a->id, 2, 0), E_NONE);   // a frame into the last program of A
     push(val_new_program_ref(a->id, 1));
     EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE);
-    EXPECT_EQ(return_stack_depth, 0);
+    EXPECT_EQ(rtn_state().return_stack_depth, 0);
     // A frame that no move touches stays.
     ASSERT_EQ(rtn_push(a->id, 0, 0), E_NONE);
     push(val_new_program_ref(a->id, 1));
     EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE);
-    EXPECT_EQ(return_stack_depth, 1);
+    EXPECT_EQ(rtn_state().return_stack_depth, 1);
 }
 
 TEST_F(DirCmdTest, ReturnToAMissingProgramStopsSafely) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tree_fixture.h"
+#include "matrix/mat_index_own.h"
 
 namespace {
 
@@ -93,29 +94,29 @@ TEST_F(TreeTest, DestructionEndsIndexingOfItsVariables) {
     for (int mode : {1, 3}) {
         Directory *d = add_subdir(home, "X");
         put(d, "MAT", val_new_real_matrix(2, 2));
-        alpha_copy_counted(index_target_name, &index_target_length, "MAT", 3);
-        index_target_dir = d->id;
-        index_target_mode = mode;
-        index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep)));
-        index_list_path_count = 1;
+        alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "MAT", 3);
+        mat_index_own().index_target_dir = d->id;
+        mat_index_own().index_target_mode = mode;
+        mat_index_own().index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep)));
+        mat_index_own().index_list_path_count = 1;
         home->subdir_count--;
         dir_destroy(d);
         mem_free(d);
-        EXPECT_EQ(index_target_mode, 0) << mode;
-        EXPECT_EQ(index_list_path, nullptr);
-        EXPECT_EQ(index_list_path_count, 0);
+        EXPECT_EQ(mat_index().index_target_mode, 0) << mode;
+        EXPECT_EQ(mat_index().index_list_path, nullptr);
+        EXPECT_EQ(mat_index().index_list_path_count, 0);
     }
 }
 
 TEST_F(TreeTest, IndexingElsewhereSurvivesDestruction) {
-    alpha_copy_counted(index_target_name, &index_target_length, "C", 1);
-    index_target_dir = t->id;
-    index_target_mode = 1;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "C", 1);
+    mat_index_own().index_target_dir = t->id;
+    mat_index_own().index_target_mode = 1;
     home->subdir_count--;
     dir_destroy(p);
     mem_free(p);
-    EXPECT_EQ(index_target_mode, 1);
-    index_target_mode = 0;
+    EXPECT_EQ(mat_index().index_target_mode, 1);
+    mat_index_own().index_target_mode = 0;
 }
 
 TEST_F(TreeTest, CopyIsIndependentOfItsSource) {

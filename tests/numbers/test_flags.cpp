@@ -1,5 +1,6 @@
 #include "core/eng.h"
 #include "core/key_state_own.h"
+#include "matrix/mat_index_own.h"
 #include "host/host_double.h"
 #include "matrix/mat_index.h"
 #include "numbers/value_fixture.h"
@@ -10,7 +11,7 @@ protected:
         StorageTest::SetUp();
         host_double_battery_low = false;
         input_prompt_own().active = 0;
-        index_target_mode = 0;
+        mat_index_own().index_target_mode = 0;
         flag_access_44(0);
     }
 };
@@ -37,10 +38,10 @@ TEST_F(FlagTest, AccessRanges) {
 
 TEST_F(FlagTest, SettingLiftAndErrorIgnoreFlags) {
     EXPECT_EQ(flag_command(FLAG_OP_SF, 30), E_NONE);
-    EXPECT_TRUE(lift_disable_pending);
-    last_error = 5;
+    EXPECT_TRUE(exec_state().lift_disable_pending);
+    exec_set_last_error(5);
     EXPECT_EQ(flag_command(FLAG_OP_SF, 25), E_NONE);
-    EXPECT_EQ(last_error, 0);
+    EXPECT_EQ(exec_state().last_error, 0);
 }
 
 TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
@@ -60,7 +61,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         {50, [] { disp_message_rows = 1; }},
         {51, [] { disp_message_rows = 2; }},
         {53, [] { input_prompt_own().active = 1; }},
-        {65, [] { index_target_mode = 3; }},
+        {65, [] { mat_index_own().index_target_mode = 3; }},
         {75, [] { menu_set(3, MENU_PROGRAMMABLE); }},
     };
     for (const Case &c : cases) {
@@ -74,7 +75,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         std::memset(flag_bytes, 1, sizeof flag_bytes);
         host_double_battery_low = false;
         input_prompt_own().active = 0;
-        index_target_mode = 0;
+        mat_index_own().index_target_mode = 0;
         flag_access_44(0);
     }
     // 45 and 46: no solver or integrator runs

@@ -1,6 +1,7 @@
 // Recall and store by argument: registers in "REGS", stack registers and
 // variables, plainly and with arithmetic, and the order of their errors.
 #include "matrix/mat_index.h"
+#include "matrix/mat_index_own.h"
 #include "reg_fixture.h"
 
 namespace {
@@ -289,11 +290,11 @@ TEST_F(RegAccess, VariableStoreRules) {
 
 TEST_F(RegAccess, DeferredProductIntoAVariable) {
     put("M", rmat(2, 2, {1, 2, 3, 4}));
-    index_target_mode = 1;   // INDEX on "M" at (1, 1)
-    std::memcpy(index_target_name, "M", 1);
-    index_target_length = 1;
-    index_target_dir = dir_current->id;
-    index_row = index_column = 1;
+    mat_index_own().index_target_mode = 1;   // INDEX on "M" at (1, 1)
+    std::memcpy(mat_index_own().index_target_name, "M", 1);
+    mat_index_own().index_target_length = 1;
+    mat_index_own().index_target_dir = dir_current->id;
+    mat_index_own().index_row = mat_index_own().index_column = 1;
     set_stack({rmat(2, 2, {0, 1, 1, 0})});
     CommandArg a = arg_var("M");
     ASSERT_EQ(var_store_by_arg(&a, '*'), E_INTERRUPTIBLE);
@@ -303,24 +304,24 @@ TEST_F(RegAccess, DeferredProductIntoAVariable) {
     ASSERT_NE(m, nullptr);
     const int expect[] = {2, 1, 4, 3};
     for (int i = 0; i < 4; i++) EXPECT_TRUE(real_eq(m->body->cells[i].number, R(expect[i])));
-    EXPECT_EQ(index_row, 0);   // the shape may change: INDEX starts over
-    EXPECT_EQ(index_column, 0);
+    EXPECT_EQ(mat_index().index_row, 0);   // the shape may change: INDEX starts over
+    EXPECT_EQ(mat_index().index_column, 0);
 
-    index_row = index_column = 1;
+    mat_index_own().index_row = mat_index_own().index_column = 1;
     set_stack({rmat(2, 2, {1, 1, 1, 1})});
     a = arg_var("M");
     ASSERT_EQ(var_store_by_arg(&a, '+'), E_NONE);
-    EXPECT_EQ(index_row, 1);   // kept after +
-    EXPECT_EQ(index_column, 1);
-    index_target_mode = 0;
+    EXPECT_EQ(mat_index().index_row, 1);   // kept after +
+    EXPECT_EQ(mat_index().index_column, 1);
+    mat_index_own().index_target_mode = 0;
 }
 
 TEST_F(RegAccess, ProductIntoTheMatrixEditnEdits) {
     put("M", rmat(1, 1, {2}));
-    index_target_mode = 3;
-    std::memcpy(index_target_name, "M", 1);
-    index_target_length = 1;
-    index_target_dir = dir_current->id;
+    mat_index_own().index_target_mode = 3;
+    std::memcpy(mat_index_own().index_target_name, "M", 1);
+    mat_index_own().index_target_length = 1;
+    mat_index_own().index_target_dir = dir_current->id;
     set_stack({rmat(1, 1, {3})});
     CommandArg a = arg_var("M");
     EXPECT_EQ(var_store_by_arg(&a, '*'), E_RESTRICTED_OPERATION);
@@ -329,7 +330,7 @@ TEST_F(RegAccess, ProductIntoTheMatrixEditnEdits) {
     // any store into it is refused by the variable store; nothing is left over
     EXPECT_EQ(var_store_by_arg(&a, '+'), E_RESTRICTED_OPERATION);
     EXPECT_TRUE(real_eq(val_as_real_matrix(get("M"))->body->cells[0].number, R(2)));
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
 }
 
 TEST_F(RegAccess, AllocationFailuresLeaveTargetsAlone) {

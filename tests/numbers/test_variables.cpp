@@ -1,6 +1,7 @@
 // Lookup, store and purge over one fixture tree, hidden locals, ->PAR and
 // the object INDEX and the matrix editor work on.
 #include "core/command_table.h"
+#include "matrix/mat_index_own.h"
 #include "core/program.h"
 #include <gtest/gtest.h>
 
@@ -154,15 +155,15 @@ TEST_F(TreeTest, GrowthFailureChangesNothing) {
 
 TEST_F(TreeTest, StoreIntoTheIndexedMatrix) {
     put(t, "MAT", val_new_real_matrix(2, 2));
-    alpha_copy_counted(index_target_name, &index_target_length, "MAT", 3);
-    index_target_dir = t->id;
-    index_target_mode = 1;
-    index_row = index_column = 1;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "MAT", 3);
+    mat_index_own().index_target_dir = t->id;
+    mat_index_own().index_target_mode = 1;
+    mat_index_own().index_row = mat_index_own().index_column = 1;
     ASSERT_EQ(var_store("MAT", 3, val_new_real_matrix(3, 3), false, false), E_NONE);
-    EXPECT_EQ(index_row, 0);
-    EXPECT_EQ(index_column, 0);
+    EXPECT_EQ(mat_index().index_row, 0);
+    EXPECT_EQ(mat_index().index_column, 0);
 
-    index_target_mode = 3;
+    mat_index_own().index_target_mode = 3;
     Value *before = var_find("MAT", 3, nullptr);
     Value *v = val_new_real(R(1));
     EXPECT_EQ(var_store("MAT", 3, v, false, false), E_RESTRICTED_OPERATION);
@@ -171,7 +172,7 @@ TEST_F(TreeTest, StoreIntoTheIndexedMatrix) {
     // the same name in another directory is not the edited one
     dir_set_current(s);
     EXPECT_EQ(var_store("MAT", 3, val_new_real(R(1)), false, false), E_NONE);
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
 }
 
 TEST_F(TreeTest, StoreVisibleOrHome) {
@@ -261,12 +262,12 @@ TEST_F(TreeTest, LocalHidesVariableForRecallStoreAndPurge) {
 }
 
 TEST_F(TreeTest, PurgeRefusesTheEditedMatrix) {
-    alpha_copy_counted(index_target_name, &index_target_length, "C", 1);
-    index_target_dir = t->id;
-    index_target_mode = 3;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "C", 1);
+    mat_index_own().index_target_dir = t->id;
+    mat_index_own().index_target_mode = 3;
     EXPECT_EQ(var_purge("C", 1, false, true, false), 0);
     EXPECT_TRUE(same_real(in_dir(t, "C"), R(4)));
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
 }
 
 // ---- hidden locals ----------------------------------------------------------------------
@@ -452,14 +453,14 @@ TEST_F(ParTest, MemoryFailureLosesNoValue) {
 TEST_F(ParTest, RefusesBeforeMovingWhenAParameterIsTheEditedMatrix) {
     define_f(2);
     put_local("Y", 5);
-    alpha_copy_counted(index_target_name, &index_target_length, "Y", 1);
-    index_target_dir = -1;
-    index_target_mode = 3;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "Y", 1);
+    mat_index_own().index_target_dir = -1;
+    mat_index_own().index_target_mode = 3;
     stack_of({10, 20}, val_new_real(R(2)), label("F"));
     EXPECT_EQ(var_bind_parameters(), E_RESTRICTED_OPERATION);
     EXPECT_EQ(stack_top, 3);
     EXPECT_TRUE(real_isnan(local_at("X", 1)));
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
 }
 
 // ---- categories ------------------------------------------------------------------------------
@@ -505,48 +506,48 @@ TEST_F(TreeTest, IndexedObjectThroughListPath) {
     outer->body->items[0] = val_new_real(R(1));
     outer->body->items[1] = val_new_real_matrix(2, 3);
     put(t, "LST", outer);
-    alpha_copy_counted(index_target_name, &index_target_length, "LST", 3);
-    index_target_dir = t->id;
-    index_target_mode = 1;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "LST", 3);
+    mat_index_own().index_target_dir = t->id;
+    mat_index_own().index_target_mode = 1;
     Value *obj = nullptr;
     // the list itself: a row beyond the count goes back to 0
-    index_row = 5;
-    index_column = 2;
+    mat_index_own().index_row = 5;
+    mat_index_own().index_column = 2;
     ASSERT_EQ(val_get_indexed_matrix(&obj), E_NONE);
     EXPECT_EQ(obj, outer);
-    EXPECT_EQ(index_row, 0);
-    EXPECT_EQ(index_column, 0);
+    EXPECT_EQ(mat_index().index_row, 0);
+    EXPECT_EQ(mat_index().index_column, 0);
 
     IndexPathStep steps[2] = {{1, -1}, {0, -1}};
-    index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof steps));
-    std::memcpy(index_list_path, steps, sizeof steps);
-    index_list_path_count = 1;
-    index_row = 1;
-    index_column = 2;
+    mat_index_own().index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof steps));
+    std::memcpy(mat_index_own().index_list_path, steps, sizeof steps);
+    mat_index_own().index_list_path_count = 1;
+    mat_index_own().index_row = 1;
+    mat_index_own().index_column = 2;
     ASSERT_EQ(val_get_indexed_matrix(&obj), E_NONE);
     EXPECT_EQ(obj, outer->body->items[1]);
-    EXPECT_EQ(index_row, 1);
-    index_column = 3;
+    EXPECT_EQ(mat_index().index_row, 1);
+    mat_index_own().index_column = 3;
     ASSERT_EQ(val_get_indexed_matrix(&obj), E_NONE);
-    EXPECT_EQ(index_column, 0);
+    EXPECT_EQ(mat_index().index_column, 0);
 
-    index_list_path_count = 2;   // into the matrix: not a list at depth 2
+    mat_index_own().index_list_path_count = 2;   // into the matrix: not a list at depth 2
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_DATA);
-    EXPECT_EQ(index_target_mode, 1);   // INDEX stays
-    index_list_path[0].position = 2;
-    index_list_path_count = 1;
+    EXPECT_EQ(mat_index().index_target_mode, 1);   // INDEX stays
+    mat_index_own().index_list_path[0].position = 2;
+    mat_index_own().index_list_path_count = 1;
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_DATA);
-    index_list_path[0].position = 0;   // the real item
+    mat_index_own().index_list_path[0].position = 0;   // the real item
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_DATA);
-    index_list_path_count = 0;
-    alpha_copy_counted(index_target_name, &index_target_length, "C", 1);
+    mat_index_own().index_list_path_count = 0;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "C", 1);
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_TYPE);
-    index_list_path_count = 1;
+    mat_index_own().index_list_path_count = 1;
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_TYPE);   // a real is no list at step 1
-    mem_free(index_list_path);
-    index_list_path = nullptr;
-    index_list_path_count = 0;
-    index_target_mode = 0;
+    mem_free(mat_index().index_list_path);
+    mat_index_own().index_list_path = nullptr;
+    mat_index_own().index_list_path_count = 0;
+    mat_index_own().index_target_mode = 0;
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_NONEXISTENT);
 }
 
@@ -554,28 +555,28 @@ TEST_F(TreeTest, IndexedLocalOfItsLevel) {
     put_local("N", 0);
     local_vars[local_var_count - 1].value = (val_free(local_vars[local_var_count - 1].value),
                                              static_cast<Value *>(val_new_real_matrix(1, 1)));
-    alpha_copy_counted(index_target_name, &index_target_length, "N", 1);
-    index_target_mode = 1;
-    index_target_dir = -1;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "N", 1);
+    mat_index_own().index_target_mode = 1;
+    mat_index_own().index_target_dir = -1;
     Value *obj = nullptr;
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_NONE);
-    index_target_dir = 0;   // level 0 has no N
+    mat_index_own().index_target_dir = 0;   // level 0 has no N
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_NONEXISTENT);
-    index_target_mode = 0;
+    mat_index_own().index_target_mode = 0;
 }
 
 TEST_F(TreeTest, PurgedEditnTargetEndsEditing) {
     put(t, "MAT", val_new_real_matrix(2, 2));
-    alpha_copy_counted(index_target_name, &index_target_length, "MAT", 3);
-    index_target_dir = t->id;
-    index_target_mode = 1;
+    alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "MAT", 3);
+    mat_index_own().index_target_dir = t->id;
+    mat_index_own().index_target_mode = 1;
     ASSERT_EQ(var_purge("MAT", 3, false, true, false), 1);
     Value *obj = nullptr;
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_NONEXISTENT);
-    EXPECT_EQ(index_target_mode, 1);
+    EXPECT_EQ(mat_index().index_target_mode, 1);
 
     put(t, "MAT", val_new_real_matrix(2, 2));
-    index_target_mode = 3;
+    mat_index_own().index_target_mode = 3;
     menu_levels[5] = 60;
     menu_exit_kind = 4;
     ASSERT_EQ(val_get_indexed_matrix(&obj), E_NONE);
@@ -584,7 +585,7 @@ TEST_F(TreeTest, PurgedEditnTargetEndsEditing) {
     val_free(var_value_of_handle(h));
     var_set_handle_value(h, val_new_real(R(1)));
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_TYPE);
-    EXPECT_EQ(index_target_mode, 0);
+    EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_EQ(menu_levels[5], -1);
     EXPECT_EQ(menu_exit_kind, 0);
 }

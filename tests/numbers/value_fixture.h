@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/eng.h"
+#include "matrix/mat_index_own.h"
 #include "core/exec.h"
 #include "core/rtn.h"
 #include "display/disp_bitmap.h"
@@ -54,17 +55,17 @@ inline void storage_reset() {
     disp_message_rows = 0;
     host_double_printed.clear();
     host_double_print_records.clear();
-    lift_disable_pending = false;
-    last_error = 0;
+    exec_pend_lift_disable(false);
+    exec_set_last_error(0);
     eqn_parse_hook = nullptr;
     catalog_refresh_count = 0;
     catalog_arg_command = -1;
     catalog_arg_indirect = false;
     menu_exit_kind = 0;
-    index_target_mode = 0;
-    index_target_length = 0;
-    index_target_dir = 0;
-    index_row = index_column = 0;
+    mat_index_own().index_target_mode = 0;
+    mat_index_own().index_target_length = 0;
+    mat_index_own().index_target_dir = 0;
+    mat_index_own().index_row = mat_index_own().index_column = 0;
     eng_set_running(false);
 }
 
