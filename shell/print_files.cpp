@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "file_io.h"
 #include "printout_gif.h"
 #include "shell_diag.h"
 #include "state_record.h"
@@ -31,39 +32,58 @@ std::string format_open_failure(const char *path, int error, const char *what) {
     return buffer;
 }
 
-void text_write(void *, const char *bytes, int count) {
-    if (text_file == nullptr) return;
-    if (std::fwrite(bytes, 1, static_cast<size_t>(count), text_file) != static_cast<size_t>(count)) {
-        std::fclose(text_file);
-        text_file = nullptr;
-        shell_state.print_to_text = 0;
-        message(std::string("Error while writing to \"") + shell_state.text_file_name +
-                "\".\nPrinting to text file disabled");
-    }
+void text_report() {
+    shell_state.print_to_text = 0;
+    message(std::string("Error while writing to \"") + shell_state.text_file_name +
+            "\".\nPrinting to text file disabled");
 }
 
+void text_fail() {
+    io_fclose(text_file);
+    text_file = nullptr;
+    text_report();
+}
+
+void text_write(void *, const char *bytes, int count) {
+    if (text_file == nullptr) return;
+    if (io_fwrite(bytes, 1, static_cast<size_t>(count), text_file) != static_cast<size_t>(count)) text_fail();
+}
+
+// A full disk shows at the flush, not at the buffered write before it.
 void text_newline(void *context) {
     if (text_file == nullptr) return;
     text_write(context, "\r\n", 2);
-    if (text_file != nullptr) std::fflush(text_file);
+    if (text_file != nullptr && io_fflush(text_file) != 0) text_fail();
 }
 
-void gif_fail(const char *what) {
-    std::fclose(gif_file);
-    gif_file = nullptr;
+// The close flushes what is still buffered: its failure loses lines too.
+void text_close() {
+    if (text_file == nullptr) return;
+    const bool closed = io_fclose(text_file) == 0;
+    text_file = nullptr;
+    if (!closed) text_report();
+}
+
+void gif_report(const char *what) {
     shell_state.print_to_gif = 0;
     message(std::string("Error while ") + what + " \"" + gif_path + "\".\nPrinting to GIF file disabled");
 }
 
+void gif_fail(const char *what) {
+    io_fclose(gif_file);
+    gif_file = nullptr;
+    gif_report(what);
+}
+
 void gif_write(void *, const uint8_t *bytes, int count) {
     if (gif_file == nullptr) return;
-    if (std::fwrite(bytes, 1, static_cast<size_t>(count), gif_file) != static_cast<size_t>(count))
+    if (io_fwrite(bytes, 1, static_cast<size_t>(count), gif_file) != static_cast<size_t>(count))
         gif_fail("writing to");
 }
 
 void gif_seek(void *, long offset) {
     if (gif_file == nullptr) return;
-    if (std::fseek(gif_file, offset, SEEK_SET) != 0) gif_fail("seeking");
+    if (io_fseek(gif_file, offset, SEEK_SET) != 0) gif_fail("seeking");
 }
 
 const PrintTextSink text_sink{nullptr, text_write, text_newline};
@@ -77,7 +97,7 @@ bool is_regular_file(const std::string &path) {
 void print_to_text_file(const char *text, int length, const uint8_t *bits, int bytes_per_row, int x, int y,
                         int width, int height) {
     if (text_file == nullptr) {
-        text_file = std::fopen(shell_state.text_file_name, "a");
+        text_file = io_fopen(shell_state.text_file_name, "a");
         if (text_file == nullptr) {
             int error = errno;
             shell_state.print_to_text = 0;
@@ -100,7 +120,7 @@ void print_to_gif_file(const uint8_t *bits, int bytes_per_row, int x, int y, int
                     "\" are taken.\nPrinting to GIF file disabled.");
             return;
         }
-        gif_file = std::fopen(name.c_str(), "w+");
+        gif_file = io_fopen(name.c_str(), "w+");
         if (gif_file == nullptr) {
             int error = errno;
             shell_state.print_to_gif = 0;
@@ -109,7 +129,7 @@ void print_to_gif_file(const uint8_t *bits, int bytes_per_row, int x, int y, int
         }
         gif_path = name;
         if (!printout_gif_begin(gif_sink, PRINTOUT_DOTS, max_height)) {
-            std::fclose(gif_file);
+            io_fclose(gif_file);
             gif_file = nullptr;
             shell_state.print_to_gif = 0;
             message("Not enough memory for the GIF encoder.\nPrinting to GIF file disabled.");
@@ -164,17 +184,17 @@ PrintoutUpdate print_advance_paper() {
 void print_gif_close() {
     if (gif_file == nullptr) return;
     printout_gif_finish(gif_sink);
-    if (gif_file != nullptr) std::fclose(gif_file);
+    if (gif_file == nullptr) return;   // finishing it failed, and said so
+    // The close writes the patched heights still in the buffer.
+    const bool closed = io_fclose(gif_file) == 0;
     gif_file = nullptr;
+    if (!closed) gif_report("closing");
 }
 
 bool print_text_file_is_open() { return text_file != nullptr; }
 bool print_gif_file_is_open() { return gif_file != nullptr; }
 
-void print_text_file_close() {
-    if (text_file != nullptr) std::fclose(text_file);
-    text_file = nullptr;
-}
+void print_text_file_close() { text_close(); }
 
 void print_gif_restart() {
     print_gif_close();
@@ -183,6 +203,5 @@ void print_gif_restart() {
 
 void print_files_close() {
     print_gif_close();
-    if (text_file != nullptr) std::fclose(text_file);
-    text_file = nullptr;
+    text_close();
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "file_io.h"
 #include "vornak_engine.h"
 
 std::vector<uint8_t> printout_ring;
@@ -197,7 +198,7 @@ std::string printout_copy_text() {
 
 static bool read_int32(FILE *file, int32_t *value) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, file) != 4) return false;
+    if (io_fread(b, 1, 4, file) != 4) return false;
     *value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
     return true;
 }
@@ -205,7 +206,7 @@ static bool read_int32(FILE *file, int32_t *value) {
 static bool write_int32(FILE *file, int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    return std::fwrite(b, 1, 4, file) == 4;
+    return io_fwrite(b, 1, 4, file) == 4;
 }
 
 // Whether the history just read walks in whole records to its end and its
@@ -227,46 +228,46 @@ static bool history_is_consistent() {
 
 void printout_file_read(const std::string &path) {
     printout_init();
-    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE *file = path.empty() ? nullptr : io_fopen(path.c_str(), "rb");
     if (file == nullptr) return;
     int32_t n = 0, m = 0, rows = 0;
     if (!read_int32(file, &n) || n < 0 || n > PRINTOUT_RING_ROWS - 2 || n % 2 != 0 ||
-        std::fread(printout_ring.data(), PRINTOUT_ROW_BYTES, static_cast<size_t>(n), file) != static_cast<size_t>(n)) {
-        std::fclose(file);
+        io_fread(printout_ring.data(), PRINTOUT_ROW_BYTES, static_cast<size_t>(n), file) != static_cast<size_t>(n)) {
+        io_fclose(file);
         printout_init();
         return;
     }
     printout_ring_tail = n;
     if (read_int32(file, &m) && read_int32(file, &rows) && m >= 0 && m < PRINTOUT_HISTORY_BYTES &&
-        std::fread(printout_history.data(), 1, static_cast<size_t>(m), file) == static_cast<size_t>(m)) {
+        io_fread(printout_history.data(), 1, static_cast<size_t>(m), file) == static_cast<size_t>(m)) {
         printout_history_tail = m;
         printout_history_rows = rows;
         if (!history_is_consistent()) printout_history_tail = printout_history_rows = 0;
     }
-    std::fclose(file);
+    io_fclose(file);
 }
 
 // Writes `count` items of `size` from a circular buffer of `capacity` items.
 static bool write_circular(FILE *file, const uint8_t *data, size_t size, int capacity, int head, int count) {
     int first = std::min(count, capacity - head);
-    return std::fwrite(data + static_cast<size_t>(head) * size, size, static_cast<size_t>(first), file) ==
+    return io_fwrite(data + static_cast<size_t>(head) * size, size, static_cast<size_t>(first), file) ==
                static_cast<size_t>(first) &&
-           std::fwrite(data, size, static_cast<size_t>(count - first), file) == static_cast<size_t>(count - first);
+           io_fwrite(data, size, static_cast<size_t>(count - first), file) == static_cast<size_t>(count - first);
 }
 
 bool printout_file_write(const std::string &path) {
     if (path.empty() || printout_ring.empty()) return false;
     std::string temp = path + ".tmp";
-    FILE *file = std::fopen(temp.c_str(), "wb");
+    FILE *file = io_fopen(temp.c_str(), "wb");
     if (file == nullptr) return false;
     int n = printout_ring_count(), m = printout_history_count();
     bool ok = write_int32(file, n) &&
               write_circular(file, printout_ring.data(), PRINTOUT_ROW_BYTES, PRINTOUT_RING_ROWS, printout_ring_head, n) &&
               write_int32(file, m) && write_int32(file, printout_history_rows) &&
               write_circular(file, printout_history.data(), 1, PRINTOUT_HISTORY_BYTES, printout_history_head, m);
-    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    std::remove(temp.c_str());
+    ok = ok && io_fflush(file) == 0 && io_fsync(fileno(file)) == 0;
+    ok = io_fclose(file) == 0 && ok;
+    if (ok && io_rename(temp.c_str(), path.c_str()) == 0) return true;
+    io_remove(temp.c_str());
     return false;
 }

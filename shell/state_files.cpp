@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_io.h"
 #include "state_record.h"
 
 static const char SUFFIX[] = ".vnx";
@@ -106,11 +107,11 @@ std::string states_import_name(const std::string &path) {
 
 bool states_create_empty(const std::string &path) {
     if (path.empty()) return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = io_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = write(fd, "knVr", 4) == 4;
-    ok = close(fd) == 0 && ok;
-    if (!ok) unlink(path.c_str());
+    bool ok = io_write(fd, "knVr", 4) == 4;
+    ok = io_close(fd) == 0 && ok;
+    if (!ok) io_unlink(path.c_str());
     return ok;
 }
 
@@ -121,38 +122,38 @@ bool states_same_file(const std::string &a, const std::string &b) {
 
 bool states_copy_file(const std::string &from, const std::string &to) {
     if (from.empty() || to.empty() || states_same_file(from, to)) return false;
-    FILE *in = std::fopen(from.c_str(), "rb");
+    FILE *in = io_fopen(from.c_str(), "rb");
     if (in == nullptr) return false;
     std::string temp = to + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    int fd = io_mkstemp(temp.data());
     if (fd < 0) {
-        std::fclose(in);
+        io_fclose(in);
         return false;
     }
-    FILE *out = fdopen(fd, "wb");
+    FILE *out = io_fdopen(fd, "wb");
     if (out == nullptr) {
-        close(fd);
-        unlink(temp.c_str());
-        std::fclose(in);
+        io_close(fd);
+        io_unlink(temp.c_str());
+        io_fclose(in);
         return false;
     }
     char block[1024];
     bool ok = true;
     for (;;) {
-        size_t n = std::fread(block, 1, sizeof block, in);
+        size_t n = io_fread(block, 1, sizeof block, in);
         if (n == 0) break;
-        if (std::fwrite(block, 1, n, out) != n) {
+        if (io_fwrite(block, 1, n, out) != n) {
             ok = false;
             break;
         }
     }
-    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    std::fclose(in);
+    ok = ok && !io_ferror(in) && io_fflush(out) == 0 && io_fsync(fileno(out)) == 0;
+    io_fclose(in);
     // mkstemp makes the file private; a state is an ordinary file.
-    ok = ok && fchmod(fileno(out), 0644) == 0;
-    ok = std::fclose(out) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), to.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    ok = ok && io_fchmod(fileno(out), 0644) == 0;
+    ok = io_fclose(out) == 0 && ok;
+    ok = ok && io_rename(temp.c_str(), to.c_str()) == 0;
+    if (!ok) io_unlink(temp.c_str());
     return ok;
 }
 
@@ -160,10 +161,10 @@ bool states_rename(const std::string &folder, const std::string &from, const std
     std::string source = app_state_file_path(folder, from.c_str());
     std::string target = app_state_file_path(folder, to.c_str());
     if (source.empty() || target.empty() || states_exists(folder, to)) return false;
-    return std::rename(source.c_str(), target.c_str()) == 0;
+    return io_rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool states_remove(const std::string &folder, const std::string &name) {
     std::string path = app_state_file_path(folder, name.c_str());
-    return !path.empty() && std::remove(path.c_str()) == 0;
+    return !path.empty() && io_remove(path.c_str()) == 0;
 }

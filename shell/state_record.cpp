@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "file_io.h"
 #include "skin_paths.h"
 #include "vornak_engine.h"
 
@@ -130,14 +131,14 @@ void prefs_encode(const ShellState &state, uint8_t out[16 + SHELL_STATE_LENGTH])
 
 bool prefs_read_state_file(FILE *file) {
     uint8_t header[16];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
+    if (io_fread(header, 1, sizeof header, file) != sizeof header) return false;
     int32_t length = get32(header + 8);
     int32_t version = get32(header + 12);
     if (get32(header) != SHELL_STATE_MAGIC || version < 0 || version > SHELL_STATE_VERSION) return false;
     size_t want = length < 0 ? 0 : length > SHELL_STATE_LENGTH ? SHELL_STATE_LENGTH : static_cast<size_t>(length);
     uint8_t record[SHELL_STATE_LENGTH];
     encode_record(shell_state, record);   // the bytes not read keep what they held
-    if (std::fread(record, 1, want, file) != want) return false;
+    if (io_fread(record, 1, want, file) != want) return false;
     decode_record(record, &shell_state);
     prefs_apply_defaults(version);
     // A GIF shorter than one text line would make a file per printed line.
@@ -195,18 +196,18 @@ bool prefs_write_state_file(FILE *file) {
     shell_state.localized_copy_paste = live.localized_copy_paste;
     uint8_t bytes[16 + SHELL_STATE_LENGTH];
     prefs_encode(shell_state, bytes);
-    if (std::fwrite(bytes, 1, 16, file) != 16) return false;
-    return std::fwrite(bytes + 16, 1, SHELL_STATE_LENGTH, file) == SHELL_STATE_LENGTH;
+    if (io_fwrite(bytes, 1, 16, file) != 16) return false;
+    return io_fwrite(bytes + 16, 1, SHELL_STATE_LENGTH, file) == SHELL_STATE_LENGTH;
 }
 
 static PrefsOutcome read_or_default(const std::string &path) {
-    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE *file = path.empty() ? nullptr : io_fopen(path.c_str(), "rb");
     if (file == nullptr) {
         prefs_apply_defaults(-1);
         return PREFS_NONE;
     }
     bool ok = prefs_read_state_file(file);
-    std::fclose(file);
+    io_fclose(file);
     if (ok) return PREFS_READ;
     prefs_apply_defaults(-1);
     return PREFS_BAD;
@@ -225,27 +226,27 @@ PrefsOutcome prefs_load(const std::string &path) {
 static void sync_folder_of(const std::string &path) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = io_open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)fsync(fd);
-    close(fd);
+    (void)io_fsync(fd);
+    io_close(fd);
 }
 
 bool prefs_save(const std::string &path) {
     if (path.empty()) return false;
     std::string temp = path + ".tmp";
-    FILE *file = std::fopen(temp.c_str(), "wb");
+    FILE *file = io_fopen(temp.c_str(), "wb");
     if (file == nullptr) return false;
     bool ok = prefs_write_state_file(file);
     // On the disk before the rename: a power cut must find the old record
     // or the whole new one.
-    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+    ok = ok && io_fflush(file) == 0 && io_fsync(fileno(file)) == 0;
+    ok = io_fclose(file) == 0 && ok;
+    if (ok && io_rename(temp.c_str(), path.c_str()) == 0) {
         sync_folder_of(path);
         return true;
     }
-    std::remove(temp.c_str());
+    io_remove(temp.c_str());
     return false;
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
+
 #include "commands/finance.h"
 #include "core/command_table.h"
 #include "core/eng.h"
@@ -64,7 +66,7 @@ static std::string crash_name(const char *path) {
     return std::string(path) + stamp;
 }
 
-int (*state_fsync)(int fd) = ::fsync;
+int (*state_fsync)(int fd) = io_fsync;
 
 // "<path>.<16 digits>.crash": what an interrupted load or save left beside
 // the state file, oldest first (the stamp sorts by time); with another
@@ -110,7 +112,7 @@ static std::string take_interrupted_state(const char *path) {
     if (!crashed.empty()) {
         const std::string &last = crashed.back();
         const std::string aside = set_aside_name(last);
-        if (std::rename(last.c_str(), aside.c_str()) == 0) return aside;
+        if (io_rename(last.c_str(), aside.c_str()) == 0) return aside;
         kept = last;
     } else {
         std::vector<std::string> aside = crash_files_of(path, ".set_aside");
@@ -126,10 +128,10 @@ static std::string take_interrupted_state(const char *path) {
 static void sync_folder_of(const char *path) {
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = io_open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     state_fsync(fd);
-    ::close(fd);
+    io_close(fd);
 }
 
 static void set_skin_mode() {
@@ -150,18 +152,18 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     if (!retry.empty()) {
         crash = retry;
         suffix = retry.size() - retry.rfind('.');
-        state_stream = std::fopen(crash.c_str(), "rb");
+        state_stream = io_fopen(crash.c_str(), "rb");
         load_code = state_stream != nullptr ? 1 : 0;
         if (state_stream == nullptr) crash.clear();
     } else if (load_code == 1 && path != nullptr) {
         crash = crash_name(path);
-        if (std::rename(path, crash.c_str()) == 0) {
-            state_stream = std::fopen(crash.c_str(), "rb");
-            if (state_stream == nullptr) std::rename(crash.c_str(), path);
+        if (io_rename(path, crash.c_str()) == 0) {
+            state_stream = io_fopen(crash.c_str(), "rb");
+            if (state_stream == nullptr) io_rename(crash.c_str(), path);
         } else {
             // A folder that cannot be written to (or a missing file): the
             // state is read in place, without the guard of the crash name.
-            state_stream = std::fopen(path, "rb");
+            state_stream = io_fopen(path, "rb");
         }
         if (state_stream == nullptr || fs::exists(path)) crash.clear();
         if (state_stream == nullptr) load_code = 0;
@@ -178,15 +180,15 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
         redisplay_needed = true;
     }
     if (state_stream != nullptr) {
-        std::fclose(state_stream);
+        io_fclose(state_stream);
         state_stream = nullptr;
     }
     if (!crash.empty()) {
         if (reason == 1 || reason == 2) {
             std::string kept = crash.substr(0, crash.size() - suffix) + (reason == 1 ? ".corrupt" : ".too_new");
-            std::rename(crash.c_str(), kept.c_str());
+            io_rename(crash.c_str(), kept.c_str());
         } else {
-            std::rename(crash.c_str(), path);
+            io_rename(crash.c_str(), path);
         }
     }
     if (reason == 3 && path != nullptr) {
@@ -209,31 +211,36 @@ void eng_save_state(const char *path) {
     if (continuation != nullptr) eng_abort_interruptible();
     eng_set_running(false);
     std::string crash = crash_name(path);
-    state_stream = std::fopen(crash.c_str(), "wb");
+    state_stream = io_fopen(crash.c_str(), "wb");
     if (state_stream == nullptr) {
         host_show_message("The state could not be saved: the state file could not be created.");
         return;
     }
     bool ok = state_save_file();
-    ok = !std::ferror(state_stream) && ok;
+    ok = !io_ferror(state_stream) && ok;
     // On the disk before the rename: a power cut must not leave a renamed
     // file whose blocks were never written.
-    ok = std::fflush(state_stream) == 0 && ok;
+    ok = io_fflush(state_stream) == 0 && ok;
     ok = ok && state_fsync(fileno(state_stream)) == 0;
-    ok = std::fclose(state_stream) == 0 && ok;   // buffered write errors show here
+    ok = io_fclose(state_stream) == 0 && ok;   // buffered write errors show here
     state_stream = nullptr;
     // A state this start could not load for want of memory is kept, not
     // written over.
-    if (ok && unloaded_state_path == path && std::rename(path, unloaded_state_aside.c_str()) == 0)
+    if (ok && unloaded_state_path == path && io_rename(path, unloaded_state_aside.c_str()) == 0)
         unloaded_state_path.clear();
     // rename replaces the old file in one step: there is always a state file.
-    if (!ok || std::rename(crash.c_str(), path) != 0) {
+    if (!ok || io_rename(crash.c_str(), path) != 0) {
+        // An unfinished file is of no use beside the previous state.  A
+        // whole one that could not be put in place is the newest state and
+        // stays under its crash name: the next start takes it up if the
+        // state file is gone.
+        if (!ok) io_remove(crash.c_str());
         host_show_message("The state could not be saved: writing the state file failed.");
         return;
     }
     sync_folder_of(path);
     // Partial files of saves that were cut short are of no use now.
-    for (const std::string &old : crash_files_of(path)) std::remove(old.c_str());
+    for (const std::string &old : crash_files_of(path)) io_remove(old.c_str());
 }
 
 void eng_quit() {

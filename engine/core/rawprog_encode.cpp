@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_io.h"
+
 #include "core/command_table.h"
 #include "core/program.h"
 #include "core/program_links.h"
@@ -27,7 +29,7 @@
 namespace {
 
 int file_write(void *context, const uint8_t *bytes, int n) {
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(n), static_cast<FILE *>(context)));
+    return static_cast<int>(io_fwrite(bytes, 1, static_cast<size_t>(n), static_cast<FILE *>(context)));
 }
 
 // The output buffer is written out in pieces of at most this many bytes.
@@ -476,7 +478,7 @@ bool rawprog_export(int count, const int *indexes, const char *path) {
         RawSink sink = rawprog_file_sink(state_stream);
         return rawprog_export_to(&sink, count, indexes);
     }
-    FILE *file = std::fopen(path, "wb");
+    FILE *file = io_fopen(path, "wb");
     if (file == nullptr) {
         rawprog_show_open_failure(path, true);
         return false;
@@ -484,8 +486,8 @@ bool rawprog_export(int count, const int *indexes, const char *path) {
     RawSink sink = rawprog_file_sink(file);
     bool ok = rawprog_export_to(&sink, count, indexes);
     // Buffered write errors show only at the flush of fclose.
-    const bool stream_error = std::ferror(file) != 0;
-    const bool close_error = std::fclose(file) != 0;
+    const bool stream_error = io_ferror(file) != 0;
+    const bool close_error = io_fclose(file) != 0;
     if (!ok || stream_error || close_error) {
         host_show_message("An error occurred during program export.");
         return false;

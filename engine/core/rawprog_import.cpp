@@ -8,6 +8,8 @@
 //   pending equations
 #include <cstring>
 
+#include "file_io.h"
+
 #include "core/command_table.h"
 #include "core/eng.h"
 #include "core/program.h"
@@ -26,9 +28,9 @@
 namespace {
 
 int file_read(void *context, uint8_t *bytes, int n) {
-    return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(n), static_cast<FILE *>(context)));
+    return static_cast<int>(io_fread(bytes, 1, static_cast<size_t>(n), static_cast<FILE *>(context)));
 }
-bool file_error(void *context) { return std::ferror(static_cast<FILE *>(context)) != 0; }
+bool file_error(void *context) { return io_ferror(static_cast<FILE *>(context)) != 0; }
 
 struct Reader {
     const RawSource *source;
@@ -287,14 +289,14 @@ void rawprog_import(int count, const char *path) {
         rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
         return;
     }
-    FILE *file = std::fopen(path, "rb");
+    FILE *file = io_fopen(path, "rb");
     if (file == nullptr) {
         rawprog_show_open_failure(path, false);
         return;
     }
     RawSource source = rawprog_file_source(file);
     const bool ok = rawprog_import_from(&source, count, false);
-    std::fclose(file);
+    io_fclose(file);
     if (!ok) host_show_message("An error occurred during program import.");
 }
 

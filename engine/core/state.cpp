@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "file_io.h"
+
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 #include "core/entry.h"
@@ -54,12 +56,12 @@ void state_held_reset() { state_held = StateHeldFields{}; }
 bool state_write_bytes(const void *bytes, int n) {
     if (n <= 0) return n == 0;
     return state_stream != nullptr &&
-           std::fwrite(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
+           io_fwrite(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
 }
 bool state_read_bytes(void *bytes, int n) {
     if (n <= 0) return n == 0;
     return state_stream != nullptr &&
-           std::fread(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
+           io_fread(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
 }
 bool state_write_bool(bool b) {
     const uint8_t c = b ? 1 : 0;
@@ -110,11 +112,11 @@ long state_stream_end = -1;   // -1: unknown
 void state_measure_stream() {
     state_stream_end = -1;
     if (state_stream == nullptr) return;
-    const long here = std::ftell(state_stream);
-    if (here < 0 || std::fseek(state_stream, 0, SEEK_END) != 0) return;
-    const long end = std::ftell(state_stream);
-    if (std::fseek(state_stream, here, SEEK_SET) != 0) {
-        std::clearerr(state_stream);
+    const long here = io_ftell(state_stream);
+    if (here < 0 || io_fseek(state_stream, 0, SEEK_END) != 0) return;
+    const long end = io_ftell(state_stream);
+    if (io_fseek(state_stream, here, SEEK_SET) != 0) {
+        io_clearerr(state_stream);
         return;
     }
     state_stream_end = end;
@@ -123,7 +125,7 @@ void state_measure_stream() {
 bool state_room_for(int64_t count, int bytes_each) {
     if (count < 0) return false;
     if (state_stream_end < 0 || state_stream == nullptr) return true;
-    const long here = std::ftell(state_stream);
+    const long here = io_ftell(state_stream);
     if (here < 0) return true;
     return count * bytes_each <= static_cast<int64_t>(state_stream_end - here);
 }
@@ -400,7 +402,7 @@ bool state_save_file() {
     state_saving = false;
     state_shared_reset();
     // A buffered write error shows only in the stream's error flag.
-    return written && state_stream != nullptr && std::ferror(state_stream) == 0;
+    return written && state_stream != nullptr && io_ferror(state_stream) == 0;
 }
 
 // ---- load ---------------------------------------------------------------------------------
@@ -467,12 +469,12 @@ bool state_load(bool *only_magic, bool *too_new) {
     if (!state_read_int(&magic) || magic != STATE_MAGIC) return false;
     // Only a file that ends right after the magic is a state never saved; one
     // to three bytes of a version are a damaged file.
-    const int after_magic = std::fgetc(state_stream);
+    const int after_magic = io_fgetc(state_stream);
     if (after_magic == EOF) {
-        *only_magic = !std::ferror(state_stream);
+        *only_magic = !io_ferror(state_stream);
         return false;
     }
-    if (std::ungetc(after_magic, state_stream) == EOF || !state_read_int(&version)) return false;
+    if (io_ungetc(after_magic, state_stream) == EOF || !state_read_int(&version)) return false;
     if (version < STATE_VERSION_OLDEST) return false;
     if (version > STATE_VERSION_CURRENT) {
         *too_new = true;

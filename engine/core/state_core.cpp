@@ -4,6 +4,8 @@
 // toggles, the variable menu and the return stack.
 #include <cstring>
 
+#include "file_io.h"
+
 #include "commands/finance.h"
 #include "core/eng.h"
 #include "core/exec.h"
@@ -42,12 +44,12 @@ constexpr int32_t MAX_EQN_SLOT = 1 << 16;
 // follows the last END, so its source hands out one byte at a time.
 int stream_read_one(void *, uint8_t *bytes, int n) {
     if (n < 1 || state_stream == nullptr) return 0;
-    const int c = std::fgetc(state_stream);
+    const int c = io_fgetc(state_stream);
     if (c == EOF) return 0;
     bytes[0] = static_cast<uint8_t>(c);
     return 1;
 }
-bool stream_error(void *) { return state_stream != nullptr && std::ferror(state_stream) != 0; }
+bool stream_error(void *) { return state_stream != nullptr && io_ferror(state_stream) != 0; }
 
 // Reads count programs to the end of the current directory; false unless
 // every one of them came in whole.
@@ -58,7 +60,7 @@ bool import_programs(int count) {
     const bool running = exec_state_own().exec_running;
     const bool ok = rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
     exec_set_running_flag(running);
-    return ok && d->program_count == before + count && !std::feof(state_stream);
+    return ok && d->program_count == before + count && !io_feof(state_stream);
 }
 
 bool export_program(Directory *dir, int program) {

@@ -18,6 +18,7 @@
 #include "display/menus.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
+#include "file_io.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
 #include "numbers/flags.h"
@@ -59,6 +60,7 @@ void host_reset_all() {
     static const Hooks at_start = current_hooks();
     restore_hooks(at_start);
     mem_fail_at(0);
+    io_fail_at(0);
     eng_quit();
     disp_release();
     disp_prgm_current_rows = 1;
