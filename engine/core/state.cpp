@@ -2,6 +2,7 @@
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
 #include "core/state_try.h"
+#include "core/state_fields.h"
 
 #include <cstring>
 #include <new>
@@ -136,63 +137,10 @@ constexpr int ARG_ENTRY_TEXT_MAX = 50;
 constexpr int INPUT_PROMPT_MAX = 11;
 constexpr int ARG_TYPE_MAX = 20;
 
-bool write_globals() {
-    W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
-    W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
-    W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(alpha_entry_active));
-    W(state_write_bool(shift_state));
-    W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
-    W(state_write_bool(menu_keep_row));
-    W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
-    W(state_write_bool(exec_running) && state_write_bool(lift_flag_level0));
-    W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context));
-    W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
-    W(state_write_real(entry_value));
-    W(state_write_int(prgm_text_length) && state_write_bytes(prgm_text, TEXT_LINE_MAX));
-    W(state_write_int(pending_command) && state_write_arg(pending_arg));
-    W(state_write_int(xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry_command));
-    W(state_write_bool(arg_entry_ind) && state_write_bool(arg_entry_name_mode));
-    W(state_write_int(arg_entry_length) && state_write_int(arg_entry_max_digits));
-    W(state_write_int(arg_entry_type) && state_write_int(arg_entry_number));
-    W(state_write_bytes(arg_entry_text, arg_entry_length));
-    // The saved offset travels as a line of the current program.
-    const int32_t saved_line =
-        pending_saved_offset < 0 ? pending_saved_offset : prog_offset_to_line(pending_saved_offset);
-    W(state_write_int(saved_line) && state_write_int(pending_saved_row));
-    W(state_write_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
-    W(state_write_int(entry_length) && state_write_int(entry_unit_pos));
-    W(state_write_int(index_target_mode) && state_write_int(index_target_dir));
-    W(state_write_bytes(index_target_name, 7) && state_write_int(index_target_length));
-    W(state_write_value(index_held_value));
-    W(state_write_int(index_row) && state_write_int(index_column));
-    W(state_write_int(index_return_menu));
-    W(state_write_int(index_list_path_count));
-    for (int i = 0; i < index_list_path_count; i++) {
-        const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
-                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].top_row)) << 32;
-        W(state_write_int64(static_cast<int64_t>(pair)));
-    }
-    W(state_write_bool(edit_element_shown));
-    W(state_write_int(list_view_top) && state_write_int(index_view_left_column));
-    // The field holds the prompt's first 11 characters.
-    char prompt[INPUT_PROMPT_MAX] = {};
-    const int prompt_length = input_prompt_len < 0 ? 0 : input_prompt_len < INPUT_PROMPT_MAX ? input_prompt_len : INPUT_PROMPT_MAX;
-    std::memcpy(prompt, input_prompt_text, static_cast<size_t>(prompt_length));
-    W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
-    W(state_write_int(input_active) && state_write_arg(input_arg));
-    W(state_write_int(last_error));
-    W(state_write_int(custom_error_length) && state_write_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    W(state_write_int(base_keys_active ? 1 : 0));
-    W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
-    W(state_write_int(trace_number_pending ? 1 : 0));
-    W(state_write_int(key_queue.write) && state_write_int(key_queue.read));
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(key_queue.keys[i]));
-    return true;
-}
+bool menu_id_ok(int64_t id) { return id >= -1 && id < MENU_COUNT; }
 
-bool menu_id_ok(int32_t id) { return id >= -1 && id < MENU_COUNT; }
-
-void renumber_menus() {
+// Files of older versions number the menus from before menus were added.
+bool renumber_menus(const StateField &) {
     for (int i = 0; i < MENU_LEVELS; i++) {
         int &id = menu_levels[i];
         if (state_version < 21 && id >= 30 && id <= 85) id++;
@@ -200,154 +148,86 @@ void renumber_menus() {
         if (state_version < 30 && id >= 31 && id <= 87) id++;
         if (state_version < 45 && id >= 18 && id <= 88) id++;
     }
-}
-
-bool command_ok(int32_t n) {
-    return n >= 0 && n < CMD_COUNT && exec_command_number_is_invocable(n);
-}
-
-bool read_globals() {
-    const int v = state_version;
-    bool ignored;
-    for (int i = 0; i < 3; i++) W(state_read_bool(&ignored));
-    W(state_read_bool(&confirm_clear_all) && state_read_bool(&arg_entry_active));
-    char ne;
-    W(state_read_byte(&ne));
-    if (ne < 0 || ne > 2) return false;
-    number_entry = static_cast<uint8_t>(ne);
-    W(state_read_bool(&alpha_entry_active) && state_read_bool(&shift_state));
-    int32_t levels[6];
-    W(state_read_int(&levels[5]));
-    levels[4] = -1;
-    if (v >= 16) W(state_read_int(&levels[4]));
-    W(state_read_int(&levels[3]) && state_read_bool(&menu_keep_row));
-    W(state_read_int(&levels[2]) && state_read_int(&levels[1]) && state_read_int(&levels[0]));
-    for (int i = 0; i < MENU_LEVELS; i++) {
-        if (!menu_id_ok(levels[i])) return false;
-        menu_levels[i] = levels[i];
-    }
-    renumber_menus();
     for (int i = 0; i < MENU_LEVELS; i++)
         if (!menu_id_ok(menu_levels[i])) return false;
-    W(state_read_bool(&exec_running));
-    lift_flag_level0 = false;
-    if (v >= 28) W(state_read_bool(&lift_flag_level0));
-    W(state_read_bool(&var_menu_last_key));
-    eqn_list_context = 0;
-    if (v >= 19) W(state_read_int(&eqn_list_context));
-    W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
-    W(state_read_real(&entry_value));
-    int32_t text_length;
-    W(state_read_int(&text_length) && state_read_bytes(prgm_text, TEXT_LINE_MAX));
-    if (text_length < 0 || text_length > TEXT_LINE_MAX) return false;
-    prgm_text_length = text_length;
-    int32_t pending;
-    W(state_read_int(&pending));
-    // A stored command must be one a key-up can run; the negative codes are
-    // the runner's own, 10 and 43 power off and NULL.
-    if (!(pending >= -4 && pending <= -1) && !command_ok(pending)) return false;
-    pending_command = pending;
-    W(state_read_arg(&pending_arg));
-    int32_t from_catalog;
-    W(state_read_int(&from_catalog) && state_read_int(&arg_entry_command));
-    xeq_from_catalog = from_catalog != 0;
-    if (arg_entry_command != -1 && !(arg_entry_command >= 0 && arg_entry_command < CMD_COUNT)) return false;
-    W(state_read_bool(&arg_entry_ind) && state_read_bool(&arg_entry_name_mode));
-    int32_t arg_length;
-    W(state_read_int(&arg_length) && state_read_int(&arg_entry_max_digits));
-    int32_t type;
-    W(state_read_int(&type) && state_read_int(&arg_entry_number));
-    if (type < 0 || type > ARG_TYPE_MAX) return false;
-    arg_entry_type = type;
-    // Taken only once checked: the next save writes this many bytes.
-    if (arg_length < 0 || arg_length > ARG_ENTRY_TEXT_MAX) return false;
-    arg_entry_length = arg_length;
-    std::memset(arg_entry_text, 0, sizeof arg_entry_text);
-    if (v < 23) {
-        W(state_read_bytes(arg_entry_text, 22));
-        if (arg_entry_length > 22) return false;
-    } else {
-        W(state_read_bytes(arg_entry_text, arg_entry_length));
+    return true;
+}
+
+bool command_ok(int64_t n) {
+    return n >= 0 && n < CMD_COUNT && exec_command_number_is_invocable(static_cast<int>(n));
+}
+// A stored command must be one a key-up can run; the negative codes are
+// the runner's own, 10 and 43 power off and NULL.
+bool pending_command_ok(int64_t n) { return (n >= -4 && n <= -1) || command_ok(n); }
+bool arg_entry_command_ok(int64_t n) { return n == -1 || (n >= 0 && n < CMD_COUNT); }
+// Older files keep the argument text in 22 bytes.
+bool arg_entry_length_ok(int64_t n) { return state_version >= 23 || n <= 22; }
+bool entry_unit_pos_ok(int64_t n) { return n >= -1 && n <= entry_length; }
+
+// The saved offset travels as a line of the current program; it is a line
+// until every program is in.
+bool write_saved_line(const StateField &) {
+    return state_write_int(pending_saved_offset < 0 ? pending_saved_offset
+                                                    : prog_offset_to_line(pending_saved_offset));
+}
+bool read_saved_line(const StateField &) { return state_read_int(&pending_saved_offset); }
+
+// The list path: a count, then each step's position and top row as one
+// 64-bit pair (files before 36 hold the position alone; before 33 no path).
+bool write_list_path(const StateField &) {
+    W(state_write_int(index_list_path_count));
+    for (int i = 0; i < index_list_path_count; i++) {
+        const uint64_t pair = static_cast<uint32_t>(index_list_path[i].position) |
+                              static_cast<uint64_t>(static_cast<uint32_t>(index_list_path[i].top_row)) << 32;
+        W(state_write_int64(static_cast<int64_t>(pair)));
     }
-    int32_t saved_line, saved_row;
-    W(state_read_int(&saved_line) && state_read_int(&saved_row));
-    pending_saved_offset = saved_line;   // a line until every program is in
-    pending_saved_row = saved_row;
-    W(state_read_bytes(entry_buffer, ENTRY_BUFFER_SIZE));
-    int32_t length, unit_pos;
-    W(state_read_int(&length) && state_read_int(&unit_pos));
-    if (length < 0 || length > ENTRY_BUFFER_SIZE || unit_pos < -1 || unit_pos > length) return false;
-    entry_length = length;
-    entry_unit_pos = unit_pos;
-    int32_t unused;
-    if (v < 13) W(state_read_int(&unused));
-    W(state_read_int(&index_target_mode));
-    if (v < 12) index_target_mode = 0;
-    if (index_target_mode < 0 || index_target_mode > 3) return false;
-    W(state_read_int(&index_target_dir));
-    W(state_read_bytes(index_target_name, 7) && state_read_int(&index_target_length));
-    if (index_target_length < 0 || index_target_length > 7) return false;
-    val_free(index_held_value);
-    index_held_value = nullptr;
-    W(state_read_value(&index_held_value));
-    W(state_read_int(&index_row) && state_read_int(&index_column));
-    W(state_read_int(&index_return_menu));
+    return true;
+}
+bool read_list_path(const StateField &) {
     mem_free(index_list_path);
     index_list_path = nullptr;
     index_list_path_count = 0;
-    edit_element_shown = false;
-    if (v >= 33) {
-        int32_t n;
-        W(state_read_count(&n, STATE_MAX_NESTING));
-        if (n > 0) {
-            index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
-            if (index_list_path == nullptr) return false;
-            index_list_path_count = n;
-            for (int i = 0; i < n; i++) {
-                if (v >= 36) {
-                    int64_t pair;
-                    W(state_read_int64(&pair));
-                    index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
-                    index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
-                } else {
-                    W(state_read_int(&index_list_path[i].position));
-                    index_list_path[i].top_row = -1;
-                }
-            }
+    if (state_version < 33) return true;
+    int32_t n;
+    W(state_read_count(&n, STATE_MAX_NESTING));
+    if (n == 0) return true;
+    index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
+    if (index_list_path == nullptr) return false;
+    index_list_path_count = n;
+    for (int i = 0; i < n; i++) {
+        if (state_version >= 36) {
+            int64_t pair;
+            W(state_read_int64(&pair));
+            index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
+            index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
+        } else {
+            W(state_read_int(&index_list_path[i].position));
+            index_list_path[i].top_row = -1;
         }
-        W(state_read_bool(&edit_element_shown));
-        list_view_top = index_view_left_column = -1;
-        if (v >= 37) W(state_read_int(&list_view_top) && state_read_int(&index_view_left_column));
     }
+    return true;
+}
+
+// The field holds the prompt's first 11 characters, then their count.
+bool write_prompt(const StateField &) {
+    char prompt[INPUT_PROMPT_MAX] = {};
+    const int prompt_length = input_prompt_len < 0 ? 0 : input_prompt_len < INPUT_PROMPT_MAX ? input_prompt_len : INPUT_PROMPT_MAX;
+    std::memcpy(prompt, input_prompt_text, static_cast<size_t>(prompt_length));
+    return state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length);
+}
+bool read_prompt(const StateField &) {
     int32_t prompt_length;
     std::memset(input_prompt_text, 0, sizeof input_prompt_text);
     W(state_read_bytes(input_prompt_text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
     if (prompt_length < 0 || prompt_length > INPUT_PROMPT_MAX) return false;
     input_prompt_len = prompt_length;
-    W(state_read_int(&input_active) && state_read_arg(&input_arg));
-    int32_t error;
-    W(state_read_int(&error));
-    last_error = static_cast<ErrorCode>(error);
-    int32_t custom_length;
-    W(state_read_int(&custom_length) && state_read_bytes(custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    if (custom_length < 0 || custom_length > EXEC_CUSTOM_TEXT_MAX) return false;
-    custom_error_length = custom_length;
-    int32_t base_keys;
-    W(state_read_int(&base_keys));
-    base_keys_active = base_keys != 0;
-    W(state_read_int64(&RanSeed.low) && state_read_int64(&RanSeed.high));
-    int32_t trace_pending;
-    W(state_read_int(&trace_pending));
-    trace_number_pending = trace_pending != 0;
-    int32_t write, read;
-    W(state_read_int(&write) && state_read_int(&read));
-    if (write < 0 || write >= KEY_QUEUE_SLOTS || read < 0 || read >= KEY_QUEUE_SLOTS) return false;
-    key_queue.write = write;
-    key_queue.read = read;
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&key_queue.keys[i]));
-    // Waiting keys are replayed as key events (a shifted one negated): a
-    // code no key could send empties the queue rather than reach them.
-    for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
+    return true;
+}
+
+// Waiting keys are replayed as key events (a shifted one negated): a code no
+// key could send empties the queue rather than reach them.
+bool settle_key_queue(const StateField &) {
+    for (int i = key_queue.read; i != key_queue.write; i = (i + 1) % KEY_QUEUE_SLOTS) {
         const int32_t k = key_queue.keys[i];
         if (k == INT32_MIN || !key_code_is_valid(key_queue_entry_key(k))) {
             key_queue_clear();
@@ -357,7 +237,116 @@ bool read_globals() {
     return true;
 }
 
+constexpr StateField sf_menu_level(const char *name, int level) {
+    return sf_int(name, &menu_levels[level]).range(-1, MENU_COUNT - 1);
+}
+
+// The engine's globals: keys and entry, menus, the matrix editor, INPUT, the
+// last error, the random seed and the key queue.
+constexpr StateField GLOBAL_FIELDS[] = {
+    sf_reserved("reserved_1", SF_BOOL),
+    sf_reserved("reserved_2", SF_BOOL),
+    sf_bool("auto_repeat_enabled", &auto_repeat_enabled).not_loaded(),   // the front end keeps its own
+    sf_bool("confirm_clear_all", &confirm_clear_all),
+    sf_bool("arg_entry_active", &arg_entry_active),
+    sf_byte("number_entry", &number_entry).range(0, 2),
+    sf_bool("alpha_entry_active", &alpha_entry_active),
+    sf_bool("shift_state", &shift_state),
+    sf_menu_level("menu_level_5", 5),
+    sf_menu_level("menu_level_4", 4).since_version(16, -1),
+    sf_menu_level("menu_level_3", 3),
+    sf_bool("menu_keep_row", &menu_keep_row),
+    sf_menu_level("menu_level_2", 2),
+    sf_menu_level("menu_level_1", 1),
+    sf_menu_level("menu_level_0", 0),
+    sf_step("menu_renumbering", renumber_menus),
+    sf_bool("exec_running", &exec_running),
+    sf_bool("lift_flag_level0", &lift_flag_level0).since_version(28, false),
+    sf_bool("var_menu_last_key", &var_menu_last_key),
+    sf_int("eqn_list_context", &eqn_list_context).since_version(19, 0),
+    sf_bool("menu_more_rows", &menu_more_rows),
+    sf_bool("getkey_waiting", &getkey_waiting),
+    sf_real("entry_value", &entry_value),
+    sf_int("prgm_text_length", &prgm_text_length).range(0, TEXT_LINE_MAX),
+    sf_bytes("prgm_text", prgm_text, TEXT_LINE_MAX),
+    sf_int("pending_command", &pending_command).checked(pending_command_ok),
+    sf_arg("pending_arg", &pending_arg),
+    sf_int("xeq_from_catalog", &xeq_from_catalog),
+    sf_int("arg_entry_command", &arg_entry_command).checked(arg_entry_command_ok),
+    sf_bool("arg_entry_ind", &arg_entry_ind),
+    sf_bool("arg_entry_name_mode", &arg_entry_name_mode),
+    // taken only once checked: the next save writes this many bytes
+    sf_int("arg_entry_length", &arg_entry_length).range(0, ARG_ENTRY_TEXT_MAX).checked(arg_entry_length_ok),
+    sf_int("arg_entry_max_digits", &arg_entry_max_digits),
+    sf_int("arg_entry_type", &arg_entry_type).range(0, ARG_TYPE_MAX),
+    sf_int("arg_entry_number", &arg_entry_number),
+    sf_text("arg_entry_text", arg_entry_text, &arg_entry_length, ARG_ENTRY_TEXT_MAX)
+        .clears(sizeof arg_entry_text)
+        .since_version(23),
+    sf_bytes("arg_entry_text_22", arg_entry_text, 22).before_version(23),
+    sf_custom("pending_saved_line", write_saved_line, read_saved_line),
+    sf_int("pending_saved_row", &pending_saved_row),
+    sf_bytes("entry_buffer", entry_buffer, ENTRY_BUFFER_SIZE),
+    sf_int("entry_length", &entry_length).range(0, ENTRY_BUFFER_SIZE),
+    sf_int("entry_unit_pos", &entry_unit_pos).checked(entry_unit_pos_ok),
+    sf_reserved("reserved_3", SF_INT32).before_version(13),
+    sf_reserved("index_target_mode_11", SF_INT32).before_version(12),   // not kept from such files
+    sf_int("index_target_mode", &index_target_mode).since_version(12, 0).range(0, 3),
+    sf_int("index_target_dir", &index_target_dir),
+    sf_bytes("index_target_name", index_target_name, 7),
+    sf_int("index_target_length", &index_target_length).range(0, 7),
+    sf_value("index_held_value", &index_held_value),
+    sf_int("index_row", &index_row),
+    sf_int("index_column", &index_column),
+    sf_int("index_return_menu", &index_return_menu),
+    sf_custom("index_list_path", write_list_path, read_list_path),
+    sf_bool("edit_element_shown", &edit_element_shown).since_version(33, false),
+    sf_int("list_view_top", &list_view_top).since_version(37, -1).untouched_below(33),
+    sf_int("index_view_left_column", &index_view_left_column).since_version(37, -1).untouched_below(33),
+    sf_custom("input_prompt", write_prompt, read_prompt),
+    sf_int("input_active", &input_active),
+    sf_arg("input_arg", &input_arg),
+    sf_int("last_error", &last_error),
+    sf_int("custom_error_length", &custom_error_length).range(0, EXEC_CUSTOM_TEXT_MAX),
+    sf_bytes("custom_error_text", custom_error_text, EXEC_CUSTOM_TEXT_MAX),
+    sf_int("base_keys_active", &base_keys_active),
+    sf_int64("random_seed_low", &RanSeed.low),
+    sf_int64("random_seed_high", &RanSeed.high),
+    sf_int("trace_number_pending", &trace_number_pending),
+    sf_int("key_queue_write", &key_queue.write).range(0, KEY_QUEUE_SLOTS - 1),
+    sf_int("key_queue_read", &key_queue.read).range(0, KEY_QUEUE_SLOTS - 1),
+    sf_int("key_queue_keys", &key_queue.keys[0]).array(KEY_QUEUE_SLOTS),
+    sf_step("key_queue_check", settle_key_queue),
+};
+
+bool write_globals() { return state_write_fields(GLOBAL_FIELDS); }
+bool read_globals() { return state_read_fields(GLOBAL_FIELDS); }
+
+// Every table of the file, gathered once.
+struct AllTables {
+    StateFieldTable tables[16];
+    int count = 0;
+    void add(const StateFieldTable *(*section)(int *n)) {
+        int n = 0;
+        const StateFieldTable *t = section(&n);
+        for (int i = 0; i < n; i++) tables[count++] = t[i];
+    }
+    AllTables() {
+        tables[count++] = {"globals", GLOBAL_FIELDS, static_cast<int>(std::size(GLOBAL_FIELDS))};
+        add(disp_state_tables);
+        add(state_core_tables);
+        add(eqn_state_tables);
+        add(solve_state_tables);
+    }
+};
+
 }  // namespace
+
+const StateFieldTable *state_field_tables(int *n) {
+    static const AllTables all;
+    *n = all.count;
+    return all.tables;
+}
 
 // ---- save ---------------------------------------------------------------------------------
 bool state_save(bool *written) {
