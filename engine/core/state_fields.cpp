@@ -8,9 +8,7 @@
 #include "numbers/variables.h"
 #include "numbers/value.h"
 
-namespace {
-
-int cell_bytes(StateCell c) {
+int state_cell_bytes(StateCell c) {
     switch (c) {
     case SC_BOOL: return static_cast<int>(sizeof(bool));
     case SC_I8:
@@ -22,6 +20,8 @@ int cell_bytes(StateCell c) {
     default: return 8;
     }
 }
+
+namespace {
 
 bool is_integer(StateFieldKind k) {
     return k == SF_BOOL || k == SF_BYTE || k == SF_SHORT || k == SF_INT32 || k == SF_INT64;
@@ -171,7 +171,7 @@ bool state_field_accepts(const StateField &f, int64_t v) {
 }
 
 int64_t state_field_get(const StateField &f, int i) {
-    const char *p = static_cast<const char *>(f.at) + static_cast<ptrdiff_t>(i) * cell_bytes(f.cell);
+    const char *p = static_cast<const char *>(f.at) + static_cast<ptrdiff_t>(i) * state_cell_bytes(f.cell);
     switch (f.cell) {
     case SC_BOOL: return *reinterpret_cast<const bool *>(p) ? 1 : 0;
     case SC_I8: return *reinterpret_cast<const int8_t *>(p);
@@ -185,7 +185,7 @@ int64_t state_field_get(const StateField &f, int i) {
 }
 
 void state_field_set(const StateField &f, int i, int64_t v) {
-    char *p = static_cast<char *>(f.at) + static_cast<ptrdiff_t>(i) * cell_bytes(f.cell);
+    char *p = static_cast<char *>(f.at) + static_cast<ptrdiff_t>(i) * state_cell_bytes(f.cell);
     switch (f.cell) {
     case SC_BOOL: *reinterpret_cast<bool *>(p) = v != 0; return;
     case SC_I8: *reinterpret_cast<int8_t *>(p) = static_cast<int8_t>(v); return;

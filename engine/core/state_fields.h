@@ -270,6 +270,8 @@ private:
 // Whether v may be taken for the field (bounds and check); for tests and
 // for readers that take a field by hand.
 bool state_field_accepts(const StateField &f, int64_t v);
+// Bytes of a variable of that cell.
+int state_cell_bytes(StateCell c);
 // The variable's element i as an integer, and a store into it (integer and
 // bool kinds).
 int64_t state_field_get(const StateField &f, int i);

@@ -75,16 +75,16 @@ constexpr std::array<StateField, 2> name_fields(const char *name, const char *le
     return {sf_bytes(name, at, 7), sf_int(length_name, length).range(0, 7)};
 }
 
-// The head the solver's and the integrator's records share.
-constexpr auto head_fields(int32_t *reserved, Value **chosen, char *chosen_program, int32_t *chosen_len,
-                           Value **active, char *active_program, int32_t *active_len, Value **saved_t,
-                           char *variable, int32_t *variable_len) {
-    return sf_join(std::array<StateField, 2>{sf_int("reserved", reserved), sf_value("chosen_equation", chosen)},
-                   name_fields("chosen_program", "chosen_program_len", chosen_program, chosen_len),
-                   std::array<StateField, 1>{sf_value("active_equation", active)},
-                   name_fields("active_program", "active_program_len", active_program, active_len),
-                   std::array<StateField, 1>{sf_value("saved_t", saved_t)},
-                   name_fields("variable", "variable_len", variable, variable_len));
+// The head the solver's and the integrator's records share (their active
+// equation under its own name).
+template <class S, Value *S::*active>
+constexpr auto head_fields(S &r) {
+    return sf_join(std::array<StateField, 2>{sf_int("reserved", &r.reserved), sf_value("chosen_equation", &r.chosen_equation)},
+                   name_fields("chosen_program", "chosen_program_len", r.chosen_program, &r.chosen_program_len),
+                   std::array<StateField, 1>{sf_value("active_equation", &(r.*active))},
+                   name_fields("active_program", "active_program_len", r.active_program, &r.active_program_len),
+                   std::array<StateField, 1>{sf_value("saved_t", &r.saved_t)},
+                   name_fields("variable", "variable_len", r.variable, &r.variable_len));
 }
 
 constexpr std::array<StateField, 30> memo_fields() {
@@ -100,10 +100,7 @@ constexpr std::array<StateField, 30> memo_fields() {
 
 // A file from outside must not steer an index or a state out of range.
 constexpr auto SOLVER_FIELDS = sf_join(
-    head_fields(&solver_state.reserved, &solver_state.chosen_equation, solver_state.chosen_program,
-                &solver_state.chosen_program_len, &solver_state.active_equation, solver_state.active_program,
-                &solver_state.active_program_len, &solver_state.saved_t, solver_state.variable,
-                &solver_state.variable_len),
+    head_fields<SolverState, &SolverState::active_equation>(solver_state),
     std::array<StateField, 21>{
         sf_custom("solver_return", write_solver_return, read_solver_return),
         sf_int("solver_state", &solver_state.state).range(SOLVE_STATE_IDLE, SOLVE_STATE_DIRECT),
@@ -137,10 +134,7 @@ constexpr auto SOLVER_FIELDS = sf_join(
 
 // estimates indexes estimate[]; points and done_points bound the level's loop.
 constexpr auto INTEG_FIELDS = sf_join(
-    head_fields(&integ_state.reserved, &integ_state.chosen_equation, integ_state.chosen_program,
-                &integ_state.chosen_program_len, &integ_state.active_integrand, integ_state.active_program,
-                &integ_state.active_program_len, &integ_state.saved_t, integ_state.variable,
-                &integ_state.variable_len),
+    head_fields<IntegratorState, &IntegratorState::active_integrand>(integ_state),
     std::array<StateField, 26>{
         sf_custom("integ_return", write_integ_return, read_integ_return),
         sf_int("integ_phase", &integ_state.phase).range(0, 2),

@@ -62,18 +62,7 @@ struct Snapshot {
     void restore() const { std::memcpy(field->at, bytes.data(), bytes.size()); }
 };
 
-size_t cell_size(const StateField &f) {
-    switch (f.cell) {
-    case SC_BOOL: return sizeof(bool);
-    case SC_I8:
-    case SC_U8: return 1;
-    case SC_I16:
-    case SC_U16: return 2;
-    case SC_I32:
-    case SC_U32: return 4;
-    default: return 8;
-    }
-}
+size_t cell_size(const StateField &f) { return static_cast<size_t>(state_cell_bytes(f.cell)); }
 
 class StateFieldsTest : public StateTest {
 protected:
