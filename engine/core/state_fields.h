@@ -90,66 +90,51 @@ struct StateField {
     StateFieldFn write;      // SF_CUSTOM: writes the field
     StateFieldFn read;       // SF_CUSTOM and SF_STEP: reads it, or takes the step
 
+    // A copy with fn applied: the modifiers below.
+    template <class Fn>
+    constexpr StateField changed(Fn fn) const {
+        StateField f = *this;
+        fn(f);
+        return f;
+    }
+
     // Held from file version v on; older files leave `old` (zeros for bytes,
     // none for a value, an empty argument).
     constexpr StateField since_version(int v, int64_t old = 0) const {
-        StateField f = *this;
-        f.since = static_cast<int16_t>(v);
-        f.older = old;
-        return f;
+        return changed([&](StateField &f) { f.since = static_cast<int16_t>(v); f.older = old; });
     }
     // Held only by files before version v: never written.
     constexpr StateField before_version(int v) const {
-        StateField f = *this;
-        f.before = static_cast<int16_t>(v);
-        return f;
+        return changed([&](StateField &f) { f.before = static_cast<int16_t>(v); });
     }
     // Files before version v (below `since`) leave the variable untouched.
     constexpr StateField untouched_below(int v) const {
-        StateField f = *this;
-        f.kept_below = static_cast<int16_t>(v);
-        return f;
+        return changed([&](StateField &f) { f.kept_below = static_cast<int16_t>(v); });
     }
     constexpr StateField range(int64_t low, int64_t high) const {
-        StateField f = *this;
-        f.bounded = true;
-        f.lo = low;
-        f.hi = high;
-        return f;
+        return changed([&](StateField &f) { f.bounded = true; f.lo = low; f.hi = high; });
     }
     constexpr StateField checked(StateCheckFn fn) const {
-        StateField f = *this;
-        f.check = fn;
-        return f;
+        return changed([&](StateField &f) { f.check = fn; });
     }
     constexpr StateField array(int n) const {
-        StateField f = *this;
-        f.count = n;
-        return f;
+        return changed([&](StateField &f) { f.count = n; });
     }
     // Read and dropped: the file keeps it for others, this engine takes nothing.
     constexpr StateField not_loaded() const {
-        StateField f = *this;
-        f.loaded = false;
-        return f;
+        return changed([](StateField &f) { f.loaded = false; });
     }
     // Clears bytes of the variable before reading (also for files without it).
     constexpr StateField clears(int bytes) const {
-        StateField f = *this;
-        f.capacity = bytes;
-        return f;
+        return changed([&](StateField &f) { f.capacity = bytes; });
     }
     // Files before STATE_VERSION_CARET_SWAP hold its text with the caret codes
     // swapped: the first *length bytes (SF_BYTES with a length) or all.
     constexpr StateField carets_swapped() const {
-        StateField f = *this;
-        f.old_carets = true;
-        return f;
+        return changed([](StateField &f) { f.old_carets = true; });
     }
     constexpr StateField carets_swapped(const int *length_of) const {
-        StateField f = carets_swapped();
-        f.length = length_of;
-        return f;
+        return changed([&](StateField &f) { f.old_carets = true; f.length = length_of; });
     }
     constexpr bool in_file(int version) const {
         return (since == 0 || version >= since) && (before == 0 || version < before);
