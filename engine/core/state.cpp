@@ -2,6 +2,7 @@
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
 #include "core/state_try.h"
+#include "core/state_fields.h"
 
 #include <cstring>
 #include <new>
@@ -143,63 +144,10 @@ constexpr int ARG_ENTRY_TEXT_MAX = 50;
 constexpr int INPUT_PROMPT_MAX = 11;
 constexpr int ARG_TYPE_MAX = 20;
 
-bool write_globals() {
-    W(state_write_bool(false) && state_write_bool(false) && state_write_bool(auto_repeat_enabled));
-    W(state_write_bool(key_flags().confirm_clear_all) && state_write_bool(arg_entry().active));
-    W(state_write_byte(static_cast<char>(number_entry().mode)) && state_write_bool(key_flags().alpha_entry_active));
-    W(state_write_bool(key_flags().shift));
-    W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
-    W(state_write_bool(menu_keep_row));
-    W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
-    W(state_write_bool(exec_state_own().exec_running) && state_write_bool(rtn_state_own().lift_flag_level0));
-    W(state_write_bool(key_flags().var_menu_last_key) && state_write_int(eqn_list_context));
-    W(state_write_bool(menu_more_rows) && state_write_bool(run_state_own().getkey_waiting));
-    W(state_write_real(number_entry().value));
-    W(state_write_int(prgm_text_line().length) && state_write_bytes(prgm_text_line().text, TEXT_LINE_MAX));
-    W(state_write_int(key_pending().command) && state_write_arg(key_pending().arg));
-    W(state_write_int(key_pending().xeq_from_catalog ? 1 : 0) && state_write_int(arg_entry().command));
-    W(state_write_bool(arg_entry().ind) && state_write_bool(arg_entry().name_mode));
-    W(state_write_int(arg_entry().length) && state_write_int(arg_entry().max_digits));
-    W(state_write_int(arg_entry().type) && state_write_int(arg_entry().number));
-    W(state_write_bytes(arg_entry().text, arg_entry().length));
-    // The saved offset travels as a line of the current program.
-    const int32_t saved_line =
-        key_pending().saved_offset < 0 ? key_pending().saved_offset : prog_offset_to_line(key_pending().saved_offset);
-    W(state_write_int(saved_line) && state_write_int(key_pending().saved_row));
-    W(state_write_bytes(number_entry().buffer, ENTRY_BUFFER_SIZE));
-    W(state_write_int(number_entry().length) && state_write_int(number_entry().unit_pos));
-    W(state_write_int(mat_index_own().index_target_mode) && state_write_int(mat_index_own().index_target_dir));
-    W(state_write_bytes(mat_index_own().index_target_name, 7) && state_write_int(mat_index_own().index_target_length));
-    W(state_write_value(mat_index_own().index_held_value));
-    W(state_write_int(mat_index_own().index_row) && state_write_int(mat_index_own().index_column));
-    W(state_write_int(mat_index_own().index_return_menu));
-    W(state_write_int(mat_index_own().index_list_path_count));
-    for (int i = 0; i < mat_index_own().index_list_path_count; i++) {
-        const uint64_t pair = static_cast<uint32_t>(mat_index_own().index_list_path[i].position) |
-                              static_cast<uint64_t>(static_cast<uint32_t>(mat_index_own().index_list_path[i].top_row)) << 32;
-        W(state_write_int64(static_cast<int64_t>(pair)));
-    }
-    W(state_write_bool(mat_index_own().edit_element_shown));
-    W(state_write_int(mat_index_own().list_view_top) && state_write_int(mat_index_own().index_view_left_column));
-    // The field holds the prompt's first 11 characters.
-    char prompt[INPUT_PROMPT_MAX] = {};
-    const int prompt_length = input_prompt().length < 0 ? 0 : input_prompt().length < INPUT_PROMPT_MAX ? input_prompt().length : INPUT_PROMPT_MAX;
-    std::memcpy(prompt, input_prompt().text, static_cast<size_t>(prompt_length));
-    W(state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length));
-    W(state_write_int(input_prompt().active) && state_write_arg(input_prompt().arg));
-    W(state_write_int(exec_state_own().last_error));
-    W(state_write_int(exec_state_own().custom_error_length) && state_write_bytes(exec_state_own().custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    W(state_write_int(key_flags().base_keys_active ? 1 : 0));
-    W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
-    W(state_write_int(key_flags().trace_number_pending ? 1 : 0));
-    W(state_write_int(run_state_own().key_queue.write) && state_write_int(run_state_own().key_queue.read));
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(run_state_own().key_queue.keys[i]));
-    return true;
-}
+bool menu_id_ok(int64_t id) { return id >= -1 && id < MENU_COUNT; }
 
-bool menu_id_ok(int32_t id) { return id >= -1 && id < MENU_COUNT; }
-
-void renumber_menus() {
+// Files of older versions number the menus from before menus were added.
+bool renumber_menus(const StateField &) {
     for (int i = 0; i < MENU_LEVELS; i++) {
         int &id = menu_levels[i];
         if (state_version < 21 && id >= 30 && id <= 85) id++;
@@ -207,155 +155,87 @@ void renumber_menus() {
         if (state_version < 30 && id >= 31 && id <= 87) id++;
         if (state_version < 45 && id >= 18 && id <= 88) id++;
     }
-}
-
-bool command_ok(int32_t n) {
-    return n >= 0 && n < CMD_COUNT && exec_command_number_is_invocable(n);
-}
-
-bool read_globals() {
-    const int v = state_version;
-    bool ignored;
-    for (int i = 0; i < 3; i++) W(state_read_bool(&ignored));
-    W(state_read_bool(&key_flags_own().confirm_clear_all) && state_read_bool(&arg_entry_own().active));
-    char ne;
-    W(state_read_byte(&ne));
-    if (ne < 0 || ne > 2) return false;
-    number_entry_own().mode = static_cast<uint8_t>(ne);
-    W(state_read_bool(&key_flags_own().alpha_entry_active) && state_read_bool(&key_flags_own().shift));
-    int32_t levels[6];
-    W(state_read_int(&levels[5]));
-    levels[4] = -1;
-    if (v >= 16) W(state_read_int(&levels[4]));
-    W(state_read_int(&levels[3]) && state_read_bool(&menu_keep_row));
-    W(state_read_int(&levels[2]) && state_read_int(&levels[1]) && state_read_int(&levels[0]));
-    for (int i = 0; i < MENU_LEVELS; i++) {
-        if (!menu_id_ok(levels[i])) return false;
-        menu_levels[i] = levels[i];
-    }
-    renumber_menus();
     for (int i = 0; i < MENU_LEVELS; i++)
         if (!menu_id_ok(menu_levels[i])) return false;
-    W(state_read_bool(&exec_state_own().exec_running));
-    rtn_state_own().lift_flag_level0 = false;
-    if (v >= 28) W(state_read_bool(&rtn_state_own().lift_flag_level0));
-    W(state_read_bool(&key_flags_own().var_menu_last_key));
-    eqn_list_context = 0;
-    if (v >= 19) W(state_read_int(&eqn_list_context));
-    W(state_read_bool(&menu_more_rows) && state_read_bool(&run_state_own().getkey_waiting));
-    W(state_read_real(&number_entry_own().value));
-    int32_t text_length;
-    W(state_read_int(&text_length) && state_read_bytes(prgm_text_line_own().text, TEXT_LINE_MAX));
-    if (text_length < 0 || text_length > TEXT_LINE_MAX) return false;
-    prgm_text_line_own().length = text_length;
-    int32_t pending;
-    W(state_read_int(&pending));
-    // A stored command must be one a key-up can run; the negative codes are
-    // the runner's own, 10 and 43 power off and NULL.
-    if (!(pending >= -4 && pending <= -1) && !command_ok(pending)) return false;
-    key_pending_own().command = pending;
-    W(state_read_arg(&key_pending_own().arg));
-    int32_t from_catalog;
-    W(state_read_int(&from_catalog) && state_read_int(&arg_entry_own().command));
-    key_pending_own().xeq_from_catalog = from_catalog != 0;
-    if (arg_entry_own().command != -1 && !(arg_entry_own().command >= 0 && arg_entry_own().command < CMD_COUNT)) return false;
-    W(state_read_bool(&arg_entry_own().ind) && state_read_bool(&arg_entry_own().name_mode));
-    int32_t arg_length;
-    W(state_read_int(&arg_length) && state_read_int(&arg_entry_own().max_digits));
-    int32_t type;
-    W(state_read_int(&type) && state_read_int(&arg_entry_own().number));
-    if (type < 0 || type > ARG_TYPE_MAX) return false;
-    arg_entry_own().type = type;
-    // Taken only once checked: the next save writes this many bytes.
-    if (arg_length < 0 || arg_length > ARG_ENTRY_TEXT_MAX) return false;
-    arg_entry_own().length = arg_length;
-    std::memset(arg_entry_own().text, 0, sizeof arg_entry_own().text);
-    if (v < 23) {
-        W(state_read_bytes(arg_entry_own().text, 22));
-        if (arg_entry_own().length > 22) return false;
-    } else {
-        W(state_read_bytes(arg_entry_own().text, arg_entry_own().length));
+    return true;
+}
+
+bool command_ok(int64_t n) {
+    return n >= 0 && n < CMD_COUNT && exec_command_number_is_invocable(static_cast<int>(n));
+}
+// A stored command must be one a key-up can run; the negative codes are
+// the runner's own, 10 and 43 power off and NULL.
+bool pending_command_ok(int64_t n) { return (n >= -4 && n <= -1) || command_ok(n); }
+bool arg_entry_command_ok(int64_t n) { return n == -1 || (n >= 0 && n < CMD_COUNT); }
+// Older files keep the argument text in 22 bytes.
+bool arg_entry_length_ok(int64_t n) { return state_version >= 23 || n <= 22; }
+bool entry_unit_pos_ok(int64_t n) { return n >= -1 && n <= entry_detail::number.length; }
+
+// The saved offset travels as a line of the current program; it is a line
+// until every program is in.
+bool write_saved_line(const StateField &) {
+    return state_write_int(keys_detail::pending.saved_offset < 0 ? keys_detail::pending.saved_offset
+                                                    : prog_offset_to_line(keys_detail::pending.saved_offset));
+}
+bool read_saved_line(const StateField &) { return state_read_int(&keys_detail::pending.saved_offset); }
+
+// The list path: a count, then each step's position and top row as one
+// 64-bit pair (files before 36 hold the position alone; before 33 no path).
+bool write_list_path(const StateField &) {
+    W(state_write_int(mat_index_detail::state.index_list_path_count));
+    for (int i = 0; i < mat_index_detail::state.index_list_path_count; i++) {
+        const uint64_t pair = static_cast<uint32_t>(mat_index_detail::state.index_list_path[i].position) |
+                              static_cast<uint64_t>(static_cast<uint32_t>(mat_index_detail::state.index_list_path[i].top_row)) << 32;
+        W(state_write_int64(static_cast<int64_t>(pair)));
     }
-    int32_t saved_line, saved_row;
-    W(state_read_int(&saved_line) && state_read_int(&saved_row));
-    key_pending_own().saved_offset = saved_line;   // a line until every program is in
-    key_pending_own().saved_row = saved_row;
-    W(state_read_bytes(number_entry_own().buffer, ENTRY_BUFFER_SIZE));
-    int32_t length, unit_pos;
-    W(state_read_int(&length) && state_read_int(&unit_pos));
-    if (length < 0 || length > ENTRY_BUFFER_SIZE || unit_pos < -1 || unit_pos > length) return false;
-    number_entry_own().length = length;
-    number_entry_own().unit_pos = unit_pos;
-    int32_t unused;
-    if (v < 13) W(state_read_int(&unused));
-    W(state_read_int(&mat_index_own().index_target_mode));
-    if (v < 12) mat_index_own().index_target_mode = 0;
-    if (mat_index_own().index_target_mode < 0 || mat_index_own().index_target_mode > 3) return false;
-    W(state_read_int(&mat_index_own().index_target_dir));
-    W(state_read_bytes(mat_index_own().index_target_name, 7) && state_read_int(&mat_index_own().index_target_length));
-    if (mat_index_own().index_target_length < 0 || mat_index_own().index_target_length > 7) return false;
-    val_free(mat_index_own().index_held_value);
-    mat_index_own().index_held_value = nullptr;
-    W(state_read_value(&mat_index_own().index_held_value));
-    W(state_read_int(&mat_index_own().index_row) && state_read_int(&mat_index_own().index_column));
-    W(state_read_int(&mat_index_own().index_return_menu));
-    mem_free(mat_index_own().index_list_path);
-    mat_index_own().index_list_path = nullptr;
-    mat_index_own().index_list_path_count = 0;
-    mat_index_own().edit_element_shown = false;
-    if (v >= 33) {
-        int32_t n;
-        W(state_read_count(&n, STATE_MAX_NESTING));
-        if (n > 0) {
-            mat_index_own().index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
-            if (mat_index_own().index_list_path == nullptr) return false;
-            mat_index_own().index_list_path_count = n;
-            for (int i = 0; i < n; i++) {
-                if (v >= 36) {
-                    int64_t pair;
-                    W(state_read_int64(&pair));
-                    mat_index_own().index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
-                    mat_index_own().index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
-                } else {
-                    W(state_read_int(&mat_index_own().index_list_path[i].position));
-                    mat_index_own().index_list_path[i].top_row = -1;
-                }
-            }
+    return true;
+}
+bool read_list_path(const StateField &) {
+    mem_free(mat_index_detail::state.index_list_path);
+    mat_index_detail::state.index_list_path = nullptr;
+    mat_index_detail::state.index_list_path_count = 0;
+    if (state_version < 33) return true;
+    int32_t n;
+    W(state_read_count(&n, STATE_MAX_NESTING));
+    if (n == 0) return true;
+    mat_index_detail::state.index_list_path = static_cast<IndexPathStep *>(mem_alloc(sizeof(IndexPathStep) * n));
+    if (mat_index_detail::state.index_list_path == nullptr) return false;
+    mat_index_detail::state.index_list_path_count = n;
+    for (int i = 0; i < n; i++) {
+        if (state_version >= 36) {
+            int64_t pair;
+            W(state_read_int64(&pair));
+            mat_index_detail::state.index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
+            mat_index_detail::state.index_list_path[i].top_row = static_cast<int32_t>(static_cast<uint64_t>(pair) >> 32);
+        } else {
+            W(state_read_int(&mat_index_detail::state.index_list_path[i].position));
+            mat_index_detail::state.index_list_path[i].top_row = -1;
         }
-        W(state_read_bool(&mat_index_own().edit_element_shown));
-        mat_index_own().list_view_top = mat_index_own().index_view_left_column = -1;
-        if (v >= 37) W(state_read_int(&mat_index_own().list_view_top) && state_read_int(&mat_index_own().index_view_left_column));
     }
+    return true;
+}
+
+// The field holds the prompt's first 11 characters, then their count.
+bool write_prompt(const StateField &) {
+    char prompt[INPUT_PROMPT_MAX] = {};
+    const int prompt_length = input_prompt().length < 0 ? 0 : input_prompt().length < INPUT_PROMPT_MAX ? input_prompt().length : INPUT_PROMPT_MAX;
+    std::memcpy(prompt, input_prompt().text, static_cast<size_t>(prompt_length));
+    return state_write_bytes(prompt, INPUT_PROMPT_MAX) && state_write_int(prompt_length);
+}
+bool read_prompt(const StateField &) {
     int32_t prompt_length;
     std::memset(input_prompt_own().text, 0, sizeof input_prompt_own().text);
     W(state_read_bytes(input_prompt_own().text, INPUT_PROMPT_MAX) && state_read_int(&prompt_length));
     if (prompt_length < 0 || prompt_length > INPUT_PROMPT_MAX) return false;
     input_prompt_own().length = prompt_length;
-    W(state_read_int(&input_prompt_own().active) && state_read_arg(&input_prompt_own().arg));
-    int32_t error;
-    W(state_read_int(&error));
-    exec_set_last_error(static_cast<ErrorCode>(error));
-    int32_t custom_length;
-    W(state_read_int(&custom_length) && state_read_bytes(exec_state_own().custom_error_text, EXEC_CUSTOM_TEXT_MAX));
-    if (custom_length < 0 || custom_length > EXEC_CUSTOM_TEXT_MAX) return false;
-    exec_state_own().custom_error_length = custom_length;
-    int32_t base_keys;
-    W(state_read_int(&base_keys));
-    key_flags_own().base_keys_active = base_keys != 0;
-    W(state_read_int64(&RanSeed.low) && state_read_int64(&RanSeed.high));
-    int32_t trace_pending;
-    W(state_read_int(&trace_pending));
-    key_flags_own().trace_number_pending = trace_pending != 0;
-    int32_t write, read;
-    W(state_read_int(&write) && state_read_int(&read));
-    if (write < 0 || write >= KEY_QUEUE_SLOTS || read < 0 || read >= KEY_QUEUE_SLOTS) return false;
-    run_state_own().key_queue.write = write;
-    run_state_own().key_queue.read = read;
-    for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_read_int(&run_state_own().key_queue.keys[i]));
-    // Waiting keys are replayed as key events (a shifted one negated): a
-    // code no key could send empties the queue rather than reach them.
-    for (int i = read; i != write; i = (i + 1) % KEY_QUEUE_SLOTS) {
-        const int32_t k = run_state_own().key_queue.keys[i];
+    return true;
+}
+
+// Waiting keys are replayed as key events (a shifted one negated): a code no
+// key could send empties the queue rather than reach them.
+bool settle_key_queue(const StateField &) {
+    for (int i = run_detail::state.key_queue.read; i != run_detail::state.key_queue.write; i = (i + 1) % KEY_QUEUE_SLOTS) {
+        const int32_t k = run_detail::state.key_queue.keys[i];
         if (k == INT32_MIN || !key_code_is_valid(key_queue_entry_key(k))) {
             key_queue_clear();
             break;
@@ -364,7 +244,116 @@ bool read_globals() {
     return true;
 }
 
+constexpr StateField sf_menu_level(const char *name, int level) {
+    return sf_int(name, &menu_levels[level]).range(-1, MENU_COUNT - 1);
+}
+
+// The engine's globals: keys and entry, menus, the matrix editor, INPUT, the
+// last error, the random seed and the key queue.
+constexpr StateField GLOBAL_FIELDS[] = {
+    sf_reserved("reserved_1", SF_BOOL),
+    sf_reserved("reserved_2", SF_BOOL),
+    sf_bool("auto_repeat_enabled", &auto_repeat_enabled).not_loaded(),   // the front end keeps its own
+    sf_bool("confirm_clear_all", &keys_detail::flags.confirm_clear_all),
+    sf_bool("arg_entry_active", &keys_detail::arg_entry.active),
+    sf_byte("number_entry", &entry_detail::number.mode).range(0, 2),
+    sf_bool("alpha_entry_active", &keys_detail::flags.alpha_entry_active),
+    sf_bool("shift_state", &keys_detail::flags.shift),
+    sf_menu_level("menu_level_5", 5),
+    sf_menu_level("menu_level_4", 4).since_version(16, -1),
+    sf_menu_level("menu_level_3", 3),
+    sf_bool("menu_keep_row", &menu_keep_row),
+    sf_menu_level("menu_level_2", 2),
+    sf_menu_level("menu_level_1", 1),
+    sf_menu_level("menu_level_0", 0),
+    sf_step("menu_renumbering", renumber_menus),
+    sf_bool("exec_running", &exec_detail::state.exec_running),
+    sf_bool("lift_flag_level0", &rtn_detail::state.lift_flag_level0).since_version(28, false),
+    sf_bool("var_menu_last_key", &keys_detail::flags.var_menu_last_key),
+    sf_int("eqn_list_context", &eqn_list_context).since_version(19, 0),
+    sf_bool("menu_more_rows", &menu_more_rows),
+    sf_bool("getkey_waiting", &run_detail::state.getkey_waiting),
+    sf_real("entry_value", &entry_detail::number.value),
+    sf_int("prgm_text_length", &keys_detail::prgm_text.length).range(0, TEXT_LINE_MAX),
+    sf_bytes("prgm_text", keys_detail::prgm_text.text, TEXT_LINE_MAX),
+    sf_int("pending_command", &keys_detail::pending.command).checked(pending_command_ok),
+    sf_arg("pending_arg", &keys_detail::pending.arg),
+    sf_int("xeq_from_catalog", &keys_detail::pending.xeq_from_catalog),
+    sf_int("arg_entry_command", &keys_detail::arg_entry.command).checked(arg_entry_command_ok),
+    sf_bool("arg_entry_ind", &keys_detail::arg_entry.ind),
+    sf_bool("arg_entry_name_mode", &keys_detail::arg_entry.name_mode),
+    // taken only once checked: the next save writes this many bytes
+    sf_int("arg_entry_length", &keys_detail::arg_entry.length).range(0, ARG_ENTRY_TEXT_MAX).checked(arg_entry_length_ok),
+    sf_int("arg_entry_max_digits", &keys_detail::arg_entry.max_digits),
+    sf_int("arg_entry_type", &keys_detail::arg_entry.type).range(0, ARG_TYPE_MAX),
+    sf_int("arg_entry_number", &keys_detail::arg_entry.number),
+    sf_text("arg_entry_text", keys_detail::arg_entry.text, &keys_detail::arg_entry.length, ARG_ENTRY_TEXT_MAX)
+        .clears(sizeof keys_detail::arg_entry.text)
+        .since_version(23),
+    sf_bytes("arg_entry_text_22", keys_detail::arg_entry.text, 22).before_version(23),
+    sf_custom("pending_saved_line", write_saved_line, read_saved_line),
+    sf_int("pending_saved_row", &keys_detail::pending.saved_row),
+    sf_bytes("entry_buffer", entry_detail::number.buffer, ENTRY_BUFFER_SIZE),
+    sf_int("entry_length", &entry_detail::number.length).range(0, ENTRY_BUFFER_SIZE),
+    sf_int("entry_unit_pos", &entry_detail::number.unit_pos).checked(entry_unit_pos_ok),
+    sf_reserved("reserved_3", SF_INT32).before_version(13),
+    sf_reserved("index_target_mode_11", SF_INT32).before_version(12),   // not kept from such files
+    sf_int("index_target_mode", &mat_index_detail::state.index_target_mode).since_version(12, 0).range(0, 3),
+    sf_int("index_target_dir", &mat_index_detail::state.index_target_dir),
+    sf_bytes("index_target_name", mat_index_detail::state.index_target_name, 7),
+    sf_int("index_target_length", &mat_index_detail::state.index_target_length).range(0, 7),
+    sf_value("index_held_value", &mat_index_detail::state.index_held_value),
+    sf_int("index_row", &mat_index_detail::state.index_row),
+    sf_int("index_column", &mat_index_detail::state.index_column),
+    sf_int("index_return_menu", &mat_index_detail::state.index_return_menu),
+    sf_custom("mat_index_detail::state.index_list_path", write_list_path, read_list_path),
+    sf_bool("edit_element_shown", &mat_index_detail::state.edit_element_shown).since_version(33, false),
+    sf_int("list_view_top", &mat_index_detail::state.list_view_top).since_version(37, -1).untouched_below(33),
+    sf_int("index_view_left_column", &mat_index_detail::state.index_view_left_column).since_version(37, -1).untouched_below(33),
+    sf_custom("input_prompt", write_prompt, read_prompt),
+    sf_int("input_active", &eng_detail::input.active),
+    sf_arg("input_arg", &eng_detail::input.arg),
+    sf_int("last_error", &exec_detail::state.last_error),
+    sf_int("custom_error_length", &exec_detail::state.custom_error_length).range(0, EXEC_CUSTOM_TEXT_MAX),
+    sf_bytes("custom_error_text", exec_detail::state.custom_error_text, EXEC_CUSTOM_TEXT_MAX),
+    sf_int("base_keys_active", &keys_detail::flags.base_keys_active),
+    sf_int64("random_seed_low", &RanSeed.low),
+    sf_int64("random_seed_high", &RanSeed.high),
+    sf_int("trace_number_pending", &keys_detail::flags.trace_number_pending),
+    sf_int("key_queue_write", &run_detail::state.key_queue.write).range(0, KEY_QUEUE_SLOTS - 1),
+    sf_int("key_queue_read", &run_detail::state.key_queue.read).range(0, KEY_QUEUE_SLOTS - 1),
+    sf_int("key_queue_keys", &run_detail::state.key_queue.keys[0]).array(KEY_QUEUE_SLOTS),
+    sf_step("key_queue_check", settle_key_queue),
+};
+
+bool write_globals() { return state_write_fields(GLOBAL_FIELDS); }
+bool read_globals() { return state_read_fields(GLOBAL_FIELDS); }
+
+// Every table of the file, gathered once.
+struct AllTables {
+    StateFieldTable tables[16];
+    int count = 0;
+    void add(const StateFieldTable *(*section)(int *n)) {
+        int n = 0;
+        const StateFieldTable *t = section(&n);
+        for (int i = 0; i < n; i++) tables[count++] = t[i];
+    }
+    AllTables() {
+        tables[count++] = {"globals", GLOBAL_FIELDS, static_cast<int>(std::size(GLOBAL_FIELDS))};
+        add(disp_state_tables);
+        add(state_core_tables);
+        add(eqn_state_tables);
+        add(solve_state_tables);
+    }
+};
+
 }  // namespace
+
+const StateFieldTable *state_field_tables(int *n) {
+    static const AllTables all;
+    *n = all.count;
+    return all.tables;
+}
 
 // ---- save ---------------------------------------------------------------------------------
 bool state_save(bool *written) {

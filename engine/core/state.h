@@ -2,7 +2,10 @@
 // fields in host byte order, with no tags or padding.  A header, the
 // engine's globals, four sections each written and read by its owner
 // (display, core, equation catalogue, solver and integrator), a trailer.
-// Every version from 7 on is read; only the current one is written.
+// Every version from 7 on is read; only the current one is written.  The
+// plain fields of each part are listed once, in a table (core/state_fields.h)
+// that both the writer and the reader walk; counted records (the stack, the
+// directories, the return stack) are code around those tables.
 //
 // Every length, count, index and id read from a file is checked before it
 // is used: a file that fails a check is corrupt, like a short one.
@@ -114,6 +117,9 @@ bool state_read_directory(Directory **out, Directory *parent, int depth);
 void state_adjust_tree_equation_refs(Directory *dir, bool add);
 // Reads one equation program record into directory 1; none on failure.
 EqnRecord *state_read_equation_program();
+struct StateFieldTable;
+// The core section's tables of the fields around its memory records.
+const StateFieldTable *state_core_tables(int *n);
 // The program position as read, its offset still a line (set after all sections).
 extern int32_t state_loaded_position_line;
 

@@ -15,6 +15,7 @@
 #include "core/exec_state_own.h"
 #include "core/rtn_state_own.h"
 #include "core/state.h"
+#include "core/state_fields.h"
 #include "core/state_try.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
@@ -270,33 +271,6 @@ bool take_old_locals() {
     return true;
 }
 
-bool read_varmenu() {
-    W(state_read_value(&varmenu_equation));
-    int32_t length;
-    W(state_read_int(&length));
-    if (length < 0 || length > VARMENU_NAME_MAX) return false;
-    W(state_read_bytes(varmenu_label, VARMENU_NAME_MAX));
-    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_label, length);
-    varmenu_label_length = length;
-    int32_t rows, row;
-    W(state_read_int(&rows) && state_read_int(&row));
-    if (rows < 0 || row < 0 || (rows > 0 && row >= rows)) return false;
-    varmenu_rows = rows;
-    varmenu_row = row;
-    for (int i = 0; i < 6; i++) {
-        char n;
-        W(state_read_byte(&n));
-        if (n < 0 || n > VARMENU_NAME_MAX) return false;
-        W(state_read_bytes(varmenu_key_labels[i], n));
-        if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_key_labels[i], n);
-        varmenu_key_lengths[i] = n;
-    }
-    int32_t role;
-    W(state_read_int(&role));
-    varmenu_role = role;
-    return true;
-}
-
 bool read_frames(int32_t depth) {
     const ProgramPosition saved = prog_pos;
     for (int i = depth - 1; i >= 0; i--) {
@@ -317,6 +291,98 @@ bool read_frames(int32_t depth) {
     prog_pos = saved;
     return true;
 }
+
+// ---- the section's tables --------------------------------------------------------------
+// Its digits pick the status rows' labels: anything but an order of 1, 2
+// and 3 from a damaged or foreign file falls back to the default.
+bool settle_amort_label_order(const StateField &) {
+    if (!fin_amort_label_order_valid(amort_label_order)) amort_label_order = 0;
+    return true;
+}
+bool settle_old_flags(const StateField &) {
+    if (state_version < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
+    return true;
+}
+// Files before 13 keep the message rows in two flags.
+bool write_message_rows(const StateField &) { return state_write_int(disp_message_rows); }
+bool read_message_rows(const StateField &) {
+    int32_t rows;
+    W(state_read_int(&rows));
+    if (state_version < 13) {
+        rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
+        flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
+    }
+    // A state saved over a plot or other graphics holds the graphics mark.
+    if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
+    disp_message_rows = rows;
+    return true;
+}
+
+// ALPHA, the modes and the flags, ahead of the memory.
+constexpr StateField CORE_MODE_FIELDS[] = {
+    sf_int("alpha_length", &alpha_length).range(0, ALPHA_SIZE),
+    sf_bytes("alpha_buffer", alpha_buffer, ALPHA_SIZE).carets_swapped(&alpha_length),
+    // the summation block starts at a register
+    sf_int("sigma_reg_start", &SigmaRegStart).range(0, INT32_MAX),
+    sf_int("disp_run_col", &disp_run_col),
+    sf_bool("reserved_flag", &state_held.reserved_flag),
+    sf_bool("clock_24h", &clock_24h),
+    sf_int("base_word_size", &base_word_size).range(1, 64),
+    sf_bool("header_on", &header_on).since_version(13, true),
+    sf_int("amort_label_order", &amort_label_order).since_version(18, 0),
+    sf_step("amort_label_order_check", settle_amort_label_order),
+    sf_reserved("reserved_4", SF_BOOL).before_version(12),
+    sf_bytes("flag_bytes", flag_bytes, 100),
+    sf_step("old_flags", settle_old_flags),
+    sf_custom("disp_message_rows", write_message_rows, read_message_rows),
+};
+
+// The plot screen and the display toggles, after the memory (defaults those
+// of plot_reset and memory clear).
+constexpr StateField CORE_DISPLAY_FIELDS[] = {
+    sf_bool("plot_screen_active", &plot_screen_active).since_version(20, false),
+    sf_int("plot_repeat_key", &plot_repeat_key).since_version(20, 0),
+    sf_int("plot_saved_depth", &plot_saved_depth).since_version(20, 0),
+    sf_value("plot_isolated_eqn", &plot_isolated_eqn).since_version(20),
+    sf_int("plot_label_width", &plot_label_width).since_version(21, 0),
+    sf_bool("stack_multiline", &stack_multiline).since_version(27, true),
+    sf_bool("ltop_on", &ltop_on).since_version(29, false),
+    sf_bool("atop_on", &atop_on).since_version(30, false),
+    sf_bool("header_flags_on", &header_flags_on).since_version(31, false),
+    sf_bool("header_polar_on", &header_polar_on).since_version(31, false),
+    sf_bool("stk_in_editor", &stk_in_editor).since_version(38, false),
+};
+
+bool varmenu_row_ok(int64_t row) { return row >= 0 && (varmenu_rows == 0 || row < varmenu_rows); }
+
+constexpr std::array<StateField, 12> varmenu_key_fields() {
+    std::array<StateField, 12> r{};
+    for (int i = 0; i < 6; i++) {
+        r[2 * i] = sf_byte("varmenu_key_length", &varmenu_key_lengths[i]).range(0, VARMENU_NAME_MAX);
+        r[2 * i + 1] = sf_text("varmenu_key_label", varmenu_key_labels[i], &varmenu_key_lengths[i], VARMENU_NAME_MAX)
+                           .carets_swapped();
+    }
+    return r;
+}
+
+// The variable menu: its source, its rows and the row drawn, its role.
+constexpr auto CORE_VARMENU_FIELDS = sf_join(
+    std::array<StateField, 5>{
+        sf_value("varmenu_equation", &varmenu_equation),
+        sf_int("varmenu_label_length", &varmenu_label_length).range(0, VARMENU_NAME_MAX),
+        sf_bytes("varmenu_label", varmenu_label, VARMENU_NAME_MAX).carets_swapped(&varmenu_label_length),
+        sf_int("varmenu_rows", &varmenu_rows).range(0, INT32_MAX),
+        sf_int("varmenu_row", &varmenu_row).checked(varmenu_row_ok),
+    },
+    varmenu_key_fields(), std::array<StateField, 1>{sf_int("varmenu_role", &varmenu_role)});
+
+// Which of the solver, the integrator and the plot have a marker on the
+// return stack.
+constexpr StateField CORE_MARKER_FIELDS[] = {
+    sf_bool("solver_marker_active", &rtn_detail::state.solver_marker_active),
+    sf_bool("integ_marker_active", &rtn_detail::state.integ_marker_active),
+    sf_bool("plot_marker_active", &rtn_detail::state.plot_marker_active).since_version(20, false),
+};
 
 }  // namespace
 
@@ -441,12 +507,7 @@ void state_adjust_tree_equation_refs(Directory *dir, bool add) {
 
 // ---- the section ----------------------------------------------------------------------------
 bool state_write_core() {
-    StateHeldFields &h = state_held;
-    W(state_write_int(alpha_length) && state_write_bytes(alpha_buffer, ALPHA_SIZE));
-    W(state_write_int(SigmaRegStart) && state_write_int(disp_run_col));
-    W(state_write_bool(h.reserved_flag) && state_write_bool(clock_24h));
-    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(amort_label_order));
-    W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_message_rows));
+    W(state_write_fields(CORE_MODE_FIELDS));
     W(write_equation_programs());
     W(state_write_int(stack_top));
     for (int i = 0; i <= stack_top; i++) W(state_write_value(stack_items[i]));
@@ -461,25 +522,13 @@ bool state_write_core() {
         W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
         W(state_write_value(e.value));
     }
-    W(state_write_bool(plot_screen_active) && state_write_int(plot_repeat_key) &&
-      state_write_int(plot_saved_depth));
-    W(state_write_value(plot_isolated_eqn) && state_write_int(plot_label_width));
-    W(state_write_bool(stack_multiline) && state_write_bool(ltop_on) && state_write_bool(atop_on));
-    W(state_write_bool(header_flags_on) && state_write_bool(header_polar_on) && state_write_bool(stk_in_editor));
-    W(state_write_value(varmenu_equation));
-    W(state_write_int(varmenu_label_length) && state_write_bytes(varmenu_label, VARMENU_NAME_MAX));
-    W(state_write_int(varmenu_rows) && state_write_int(varmenu_row));
-    for (int i = 0; i < 6; i++) {
-        W(state_write_byte(static_cast<char>(varmenu_key_lengths[i])));
-        W(state_write_bytes(varmenu_key_labels[i], varmenu_key_lengths[i]));
-    }
-    W(state_write_int(varmenu_role));
+    W(state_write_fields(CORE_DISPLAY_FIELDS));
+    W(state_write_fields(CORE_VARMENU_FIELDS));
     W(state_write_int(rtn_state_own().return_stack_depth) && state_write_bool(rtn_state_own().level0_mat_flag) && state_write_bool(rtn_state_own().level0_stk_flag));
     W(state_write_int(rtn_state_own().resume_position.dir) && state_write_int(rtn_state_own().resume_position.program) &&
       state_write_int(rtn_state_own().resume_position.offset));
     W(write_frames());
-    W(state_write_bool(rtn_state_own().solver_marker_active) && state_write_bool(rtn_state_own().integ_marker_active));
-    W(state_write_bool(rtn_state_own().plot_marker_active));
+    W(state_write_fields(CORE_MARKER_FIELDS));
     return state_write_int(dir_current ? dir_current->id : DIR_HOME_ID);
 }
 
@@ -493,40 +542,8 @@ void state_release_for_load() {
 }
 
 bool state_read_core() {
-    StateHeldFields &h = state_held;
     const int v = state_version;
-    int32_t length;
-    W(state_read_int(&length) && state_read_bytes(alpha_buffer, ALPHA_SIZE));
-    if (length < 0 || length > ALPHA_SIZE) return false;
-    alpha_length = length;
-    if (v < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(alpha_buffer, length);
-    W(state_read_int(&SigmaRegStart) && state_read_int(&disp_run_col));
-    if (SigmaRegStart < 0) return false;   // the summation block starts at a register
-    W(state_read_bool(&h.reserved_flag) && state_read_bool(&clock_24h));
-    int32_t word_size;
-    W(state_read_int(&word_size));
-    if (word_size < 1 || word_size > 64) return false;
-    base_word_size = word_size;
-    header_on = true;
-    if (v >= 13) W(state_read_bool(&header_on));
-    amort_label_order = 0;
-    if (v >= 18) W(state_read_int(&amort_label_order));
-    // Its digits pick the status rows' labels: anything but an order of
-    // 1, 2 and 3 from a damaged or foreign file falls back to the default.
-    if (!fin_amort_label_order_valid(amort_label_order)) amort_label_order = 0;
-    bool ignored;
-    if (v < 12) W(state_read_bool(&ignored));
-    W(state_read_bytes(flag_bytes, 100));
-    if (v < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
-    int32_t rows;
-    W(state_read_int(&rows));
-    if (v < 13) {
-        rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
-        flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
-    }
-    // A state saved over a plot or other graphics holds the graphics mark.
-    if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
-    disp_message_rows = rows;
+    W(state_read_fields(CORE_MODE_FIELDS));
 
     Directory *old_home = nullptr;
     if (v < 9) {
@@ -593,28 +610,10 @@ bool state_read_core() {
 
     disp_prgm_row = listing_row;
     plot_reset();
-    if (v >= 20) {
-        int32_t repeat_key, saved_depth;
-        W(state_read_bool(&plot_screen_active) && state_read_int(&repeat_key) && state_read_int(&saved_depth));
-        plot_repeat_key = repeat_key;
-        plot_saved_depth = saved_depth;
-        W(state_read_value(&plot_isolated_eqn));
-    }
-    if (v >= 21) {
-        int32_t width;
-        W(state_read_int(&width));
-        plot_label_width = width;
-    }
-    stack_multiline = true;
-    ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
-    if (v >= 27) W(state_read_bool(&stack_multiline));
-    if (v >= 29) W(state_read_bool(&ltop_on));
-    if (v >= 30) W(state_read_bool(&atop_on));
-    if (v >= 31) W(state_read_bool(&header_flags_on) && state_read_bool(&header_polar_on));
-    if (v >= 38) W(state_read_bool(&stk_in_editor));
+    W(state_read_fields(CORE_DISPLAY_FIELDS));
     val_free(varmenu_equation);
     varmenu_equation = nullptr;
-    if (!read_varmenu()) {
+    if (!state_read_fields(CORE_VARMENU_FIELDS)) {
         val_free(varmenu_equation);
         varmenu_equation = nullptr;
         varmenu_label_length = 0;
@@ -648,9 +647,7 @@ bool state_read_core() {
     for (int i = 0; i < local_var_count; i++)
         if (local_vars[i].level > depth) return false;
 
-    W(state_read_bool(&rtn_state_own().solver_marker_active) && state_read_bool(&rtn_state_own().integ_marker_active));
-    rtn_state_own().plot_marker_active = false;
-    if (v >= 20) W(state_read_bool(&rtn_state_own().plot_marker_active));
+    W(state_read_fields(CORE_MARKER_FIELDS));
     int32_t current = DIR_HOME_ID;
     if (v >= 9) W(state_read_int(&current));
     Directory *c = current >= DIR_HOME_ID ? dir_by_id(current) : nullptr;
@@ -659,4 +656,15 @@ bool state_read_core() {
     prog_pos = ProgramPosition{pos_dir, pos_program, -1};
     state_loaded_position_line = pos_line;
     return true;
+}
+
+const StateFieldTable *state_core_tables(int *n) {
+    static const StateFieldTable tables[] = {
+        {"core modes", CORE_MODE_FIELDS, static_cast<int>(std::size(CORE_MODE_FIELDS))},
+        {"core display", CORE_DISPLAY_FIELDS, static_cast<int>(std::size(CORE_DISPLAY_FIELDS))},
+        {"core variable menu", CORE_VARMENU_FIELDS.data(), static_cast<int>(CORE_VARMENU_FIELDS.size())},
+        {"core markers", CORE_MARKER_FIELDS, static_cast<int>(std::size(CORE_MARKER_FIELDS))},
+    };
+    *n = static_cast<int>(std::size(tables));
+    return tables;
 }

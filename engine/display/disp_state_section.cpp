@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_fields.h"
 #include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
@@ -32,81 +33,14 @@ void mask_row_padding() {
     for (int y = 0; y < disp_height; y++) disp_bitmap[y * disp_bytes_per_line + disp_bytes_per_line - 1] &= keep;
 }
 
-bool write_label(const char *label, int length) {
-    return state_write_int(length) && state_write_bytes(label, 7);
+// ---- fields that need code ------------------------------------------------------------
+// The size in use and the size asked for; older files hold less.
+bool write_size(const StateField &) {
+    return state_write_int(disp_rows) && state_write_int(disp_cols) && state_write_int(disp_req_rows) &&
+           state_write_int(disp_req_cols);
 }
-bool read_label(char *label, int *length, int version) {
-    int32_t n;
-    W(state_read_int(&n) && state_read_bytes(label, 7));
-    if (n < 0 || n > 7) return false;
-    if (version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(label, n);
-    *length = n;
-    return true;
-}
-
-}  // namespace
-
-bool disp_write_state() {
-    for (int level = 0; level < MENU_LEVELS; level++) {
-        W(state_write_int(catalog_section[level]) && state_write_int(menu_row_count[level]) &&
-          state_write_int(menu_row[level]));
-        for (int k = 0; k < 6; k++)
-            W(state_write_int(catalog_key_dirs[level][k]) && state_write_int(catalog_key_items[level][k]));
-    }
-    W(state_write_bool(catalog_section_chosen) && state_write_int(catalog_return_section));
-    for (int r = 0; r < 3; r++)
-        for (int k = 0; k < 6; k++) W(write_label(custom_key_labels[r][k], custom_key_lens[r][k]));
-    for (int i = 0; i < 9; i++) W(state_write_arg(prog_key_args[i]));
-    for (int i = 0; i < 9; i++) W(state_write_bool(prog_key_is_gto[i]));
-    for (int i = 0; i < 6; i++) W(write_label(prog_labels[i], prog_label_lens[i]));
-    W(state_write_int(disp_rows) && state_write_int(disp_cols));
-    W(state_write_int(disp_req_rows) && state_write_int(disp_req_cols));
-    if (disp_bitmap != nullptr) {
-        W(state_write_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
-    } else {
-        for (int i = 0; i < disp_height * disp_bytes_per_line; i++) W(state_write_byte(0));
-    }
-    W(state_write_int(disp_skin_flags) && state_write_int(menu_exit_kind));
-    W(state_write_bytes(menu_key_kinds, 6));
-    W(state_write_int(static_cast<int32_t>(disp_messages.size())));
-    for (const std::string &m : disp_messages)
-        W(state_write_short(static_cast<int16_t>(m.size())) && state_write_bytes(m.data(), static_cast<int>(m.size())));
-    const PixelCursor &c = disp_pixel_cursor;
-    return state_write_short(c.x) && state_write_short(c.y) && state_write_short(static_cast<int16_t>(c.saved)) &&
-           state_write_bool(c.shown);
-}
-
-bool disp_read_state(int version) {
-    const int levels = version < 16 ? 5 : 6;
-    for (int level = 0; level < levels; level++) {
-        W(state_read_int(&catalog_section[level]) && state_read_int(&menu_row_count[level]) &&
-          state_read_int(&menu_row[level]));
-        if (menu_row_count[level] < 0 || menu_row[level] < 0) return false;
-        for (int k = 0; k < 6; k++) {
-            if (version > 10) {
-                W(state_read_int(&catalog_key_dirs[level][k]));
-            } else {
-                catalog_key_dirs[level][k] = 2;
-            }
-            W(state_read_int(&catalog_key_items[level][k]));
-        }
-    }
-    if (version < 16) {
-        catalog_section[5] = catalog_section[4];
-        menu_row_count[5] = menu_row_count[4];
-        menu_row[5] = menu_row[4];
-        std::memcpy(catalog_key_dirs[5], catalog_key_dirs[4], sizeof catalog_key_dirs[5]);
-        std::memcpy(catalog_key_items[5], catalog_key_items[4], sizeof catalog_key_items[5]);
-    }
-    catalog_section_chosen = false;
-    if (version >= 14) W(state_read_bool(&catalog_section_chosen));
-    catalog_return_section = -1;
-    if (version >= 42) W(state_read_int(&catalog_return_section));
-    for (int r = 0; r < 3; r++)
-        for (int k = 0; k < 6; k++) W(read_label(custom_key_labels[r][k], &custom_key_lens[r][k], version));
-    for (int i = 0; i < 9; i++) W(state_read_arg(&prog_key_args[i]));
-    for (int i = 0; i < 9; i++) W(state_read_bool(&prog_key_is_gto[i]));
-    for (int i = 0; i < 6; i++) W(read_label(prog_labels[i], &prog_label_lens[i], version));
+bool read_size(const StateField &) {
+    const int version = state_version;
     int32_t rows = 2, cols = 22;
     if (version > 12) W(state_read_int(&rows) && state_read_int(&cols));
     int32_t req_rows = rows, req_cols = cols;
@@ -116,39 +50,143 @@ bool disp_read_state(int version) {
     disp_req_rows = req_rows < DISP_MIN_ROWS ? DISP_MIN_ROWS : req_rows;
     disp_req_cols = req_cols < DISP_MIN_COLS ? DISP_MIN_COLS : req_cols;
     disp_set_size(rows, cols);
-    W(disp_bitmap != nullptr);
+    return disp_bitmap != nullptr;
+}
+
+// The bitmap of the size just read, whole.
+bool write_bitmap(const StateField &) {
+    if (disp_bitmap != nullptr) return state_write_bytes(disp_bitmap, disp_height * disp_bytes_per_line);
+    for (int i = 0; i < disp_height * disp_bytes_per_line; i++) W(state_write_byte(0));
+    return true;
+}
+bool read_bitmap(const StateField &) {
     W(state_read_bytes(disp_bitmap, disp_height * disp_bytes_per_line));
     mask_row_padding();
-    if (version > 14) {
-        int32_t skin;
-        W(state_read_int(&skin));
-        if (disp_skin_flags == -1) disp_skin_flags = skin;
-    }
-    int32_t exit_kind;
-    W(state_read_int(&exit_kind));
-    if (exit_kind < 0 || exit_kind >= MENU_EXIT_KINDS) return false;
-    menu_exit_kind = exit_kind;
-    W(state_read_bytes(menu_key_kinds, 6));
-    disp_messages.clear();
-    if (version > 12) {
-        int32_t n;
-        W(state_read_count(&n, DISP_MAX_ROWS));
-        for (int i = 0; i < n; i++) {
-            int16_t length;
-            W(state_read_short(&length));
-            if (length < 0 || length > MAX_MESSAGE) return false;
-            std::string text(static_cast<size_t>(length), '\0');
-            W(state_read_bytes(&text[0], length));
-            disp_messages.push_back(text);
-        }
-    }
-    PixelCursor &c = disp_pixel_cursor;
-    if (version < 20) {
-        c = PixelCursor{-1, -1, 0, false};
-        return true;
-    }
-    int16_t saved;
-    W(state_read_short(&c.x) && state_read_short(&c.y) && state_read_short(&saved) && state_read_bool(&c.shown));
-    c.saved = static_cast<uint16_t>(saved);
     return true;
+}
+
+// Taken only when the front end has not set the skin's flags itself.
+bool write_skin_flags(const StateField &) { return state_write_int(disp_skin_flags); }
+bool read_skin_flags(const StateField &) {
+    if (state_version <= 14) return true;
+    int32_t skin;
+    W(state_read_int(&skin));
+    if (disp_skin_flags == -1) disp_skin_flags = skin;
+    return true;
+}
+
+bool write_messages(const StateField &) {
+    W(state_write_int(static_cast<int32_t>(disp_messages.size())));
+    for (const std::string &m : disp_messages)
+        W(state_write_short(static_cast<int16_t>(m.size())) && state_write_bytes(m.data(), static_cast<int>(m.size())));
+    return true;
+}
+bool read_messages(const StateField &) {
+    disp_messages.clear();
+    if (state_version <= 12) return true;
+    int32_t n;
+    W(state_read_count(&n, DISP_MAX_ROWS));
+    for (int i = 0; i < n; i++) {
+        int16_t length;
+        W(state_read_short(&length));
+        if (length < 0 || length > MAX_MESSAGE) return false;
+        std::string text(static_cast<size_t>(length), '\0');
+        W(state_read_bytes(&text[0], length));
+        disp_messages.push_back(text);
+    }
+    return true;
+}
+
+// Files before 16 have five levels: the sixth starts as the fifth.
+bool copy_fifth_level(const StateField &) {
+    if (state_version >= 16) return true;
+    catalog_section[5] = catalog_section[4];
+    menu_row_count[5] = menu_row_count[4];
+    menu_row[5] = menu_row[4];
+    std::memcpy(catalog_key_dirs[5], catalog_key_dirs[4], sizeof catalog_key_dirs[5]);
+    std::memcpy(catalog_key_items[5], catalog_key_items[4], sizeof catalog_key_items[5]);
+    return true;
+}
+
+// ---- the table ---------------------------------------------------------------------------
+constexpr int LEVEL_FIELDS = 3 + 2 * 6;
+
+// A menu level's catalogue state: its section and rows, then each key's
+// directory (2, HOME, in files before 11) and item.
+constexpr std::array<StateField, LEVEL_FIELDS> level_fields(int level) {
+    std::array<StateField, LEVEL_FIELDS> r{};
+    r[0] = sf_int("catalog_section", &catalog_section[level]);
+    r[1] = sf_int("menu_row_count", &menu_row_count[level]).range(0, INT32_MAX);
+    r[2] = sf_int("menu_row", &menu_row[level]).range(0, INT32_MAX);
+    for (int k = 0; k < 6; k++) {
+        r[3 + 2 * k] = sf_int("catalog_key_dir", &catalog_key_dirs[level][k]).since_version(11, 2);
+        r[4 + 2 * k] = sf_int("catalog_key_item", &catalog_key_items[level][k]);
+    }
+    // the sixth level came with 16: older files leave it to copy_fifth_level
+    if (level == 5)
+        for (StateField &f : r) f = f.since_version(16, f.older).untouched_below(16);
+    return r;
+}
+constexpr auto all_levels() {
+    return sf_join(level_fields(0), level_fields(1), level_fields(2), level_fields(3), level_fields(4),
+                   level_fields(5));
+}
+
+// A label: its length, then 7 bytes.
+template <size_t N>
+constexpr std::array<StateField, 2 * N> label_fields(const char *name, const char *length_name, char (*labels)[7],
+                                                     int *lengths) {
+    std::array<StateField, 2 * N> r{};
+    for (size_t i = 0; i < N; i++) {
+        r[2 * i] = sf_int(length_name, &lengths[i]).range(0, 7);
+        r[2 * i + 1] = sf_bytes(name, labels[i], 7).carets_swapped(&lengths[i]);
+    }
+    return r;
+}
+
+constexpr std::array<StateField, 9> prog_key_arg_fields() {
+    std::array<StateField, 9> r{};
+    for (int i = 0; i < 9; i++) r[i] = sf_arg("prog_key_arg", &prog_key_args[i]);
+    return r;
+}
+
+constexpr auto DISP_FIELDS = sf_join(
+    all_levels(),
+    std::array<StateField, 3>{
+        sf_step("catalog_fifth_level", copy_fifth_level),
+        sf_bool("catalog_section_chosen", &catalog_section_chosen).since_version(14, false),
+        sf_int("catalog_return_section", &catalog_return_section).since_version(42, -1),
+    },
+    label_fields<6>("custom_key_label", "custom_key_len", custom_key_labels[0], custom_key_lens[0]),
+    label_fields<6>("custom_key_label", "custom_key_len", custom_key_labels[1], custom_key_lens[1]),
+    label_fields<6>("custom_key_label", "custom_key_len", custom_key_labels[2], custom_key_lens[2]),
+    prog_key_arg_fields(),
+    std::array<StateField, 1>{sf_bool("prog_key_is_gto", &prog_key_is_gto[0]).array(9)},
+    label_fields<6>("prog_label", "prog_label_len", prog_labels, prog_label_lens),
+    std::array<StateField, 10>{
+        sf_custom("display_size", write_size, read_size),
+        sf_custom("display_bitmap", write_bitmap, read_bitmap),
+        sf_custom("skin_flags", write_skin_flags, read_skin_flags),
+        sf_int("menu_exit_kind", &menu_exit_kind).range(0, MENU_EXIT_KINDS - 1),
+        sf_bytes("menu_key_kinds", menu_key_kinds, 6),
+        sf_custom("message_rows", write_messages, read_messages),
+        sf_short("pixel_cursor_x", &disp_pixel_cursor.x).since_version(20, -1),
+        sf_short("pixel_cursor_y", &disp_pixel_cursor.y).since_version(20, -1),
+        sf_short("pixel_cursor_saved", &disp_pixel_cursor.saved).since_version(20, 0),
+        sf_bool("pixel_cursor_shown", &disp_pixel_cursor.shown).since_version(20, false),
+    });
+
+}  // namespace
+
+bool disp_write_state() { return state_write_fields(DISP_FIELDS); }
+
+bool disp_read_state(int version) {
+    const StateVersionScope scope(version);
+    return state_read_fields(DISP_FIELDS);
+}
+
+const StateFieldTable *disp_state_tables(int *n) {
+    static const StateFieldTable table = {"display", DISP_FIELDS.data(), static_cast<int>(DISP_FIELDS.size())};
+    *n = 1;
+    return &table;
 }

@@ -7,3 +7,7 @@
 // disp_req_cols (disp_geometry_commands.h), kept with the file.
 bool disp_write_state();
 bool disp_read_state(int version);
+
+struct StateFieldTable;
+// The section's table of fields (*n gets 1).
+const StateFieldTable *disp_state_tables(int *n);

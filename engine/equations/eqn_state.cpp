@@ -3,6 +3,7 @@
 #include "core/command_numbers.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "core/state_fields.h"
 #include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
@@ -24,70 +25,24 @@ EqnCatalogState fresh() {
     e.repeat_key = -1;
     return e;
 }
-bool in(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-bool menu_id_ok(int32_t m) { return m == -1 || in(m, 0, MENU_COUNT - 1) || in(m, 1000, 1024); }
+bool in(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 // Every field that later indexes a table, sizes a loop or picks a branch is
 // checked: a file from outside must not steer the catalogue off its data.
-bool fields_in_range(const EqnCatalogState &e) {
-    static const int32_t contexts[] = {0, 9, 15, 16, 17};
-    bool context_ok = false;
-    for (int32_t c : contexts) context_ok |= e.context == c;
-    const int32_t sc = e.selection_command;
-    const int32_t ec = e.entry_command;
-    const bool entry_ok = ec == 0 || ec == CMD_FIX || ec == CMD_SCI || ec == CMD_ENG || ec == CMD_SIZE ||
-                          ec == CMD_WSIZE;
-    bool items_ok = true;
-    for (int32_t item : e.catalog_items) items_ok &= in(item, -2, 0x7FFF);
-    return context_ok && (sc == CMD_EQNSLV_MENU || sc == CMD_EQNINT_MENU || sc == CMD_EQN_PUSH) &&
-           in(e.display_row, 0, DISP_MAX_ROWS) && in(e.header_shown, 0, 1) && in(e.prompt, 0, 11) &&
-           in(e.entry_min, 0, 9999) && in(e.entry_max, 0, 9999) && in(e.entry_value, 0, 9999) &&
-           in(e.entry_digits, 0, 4) && entry_ok && (e.prompt != 11 || ec != 0) && menu_id_ok(e.menu) &&
-           menu_id_ok(e.previous_menu) && in(e.catalog_section, 0, CATSECT_LIST_ARG) &&
-           in(e.previous_section, 0, CATSECT_LIST_ARG) && in(e.catalog_rows, 0, STATE_MAX_ITEMS) &&
-           in(e.catalog_row, 0, STATE_MAX_ITEMS) && in(e.previous_rows, 0, STATE_MAX_ITEMS) &&
-           in(e.previous_row, 0, STATE_MAX_ITEMS) && items_ok && in(e.message, E_CUSTOM, E_TABLE_SIZE - 1) &&
-           in(e.error_position, -1, INT32_MAX);
+bool menu_id_ok(int64_t m) { return m == -1 || in(m, 0, MENU_COUNT - 1) || in(m, 1000, 1024); }
+bool context_ok(int64_t c) { return c == 0 || c == 9 || c == 15 || c == 16 || c == 17; }
+bool selection_command_ok(int64_t c) { return c == CMD_EQNSLV_MENU || c == CMD_EQNINT_MENU || c == CMD_EQN_PUSH; }
+bool selected_ok(int64_t v) { return v >= -1 && v <= eqn_catalog.count; }
+// The prompt waiting for a number (11) names the command the number is for.
+bool entry_command_ok(int64_t c) {
+    const bool known = c == 0 || c == CMD_FIX || c == CMD_SCI || c == CMD_ENG || c == CMD_SIZE || c == CMD_WSIZE;
+    return known && (eqn_catalog.prompt != 11 || c != 0);
 }
 
-}  // namespace
-
-EqnCatalogState eqn_catalog = fresh();
-
-void eqn_state_reset() {
-    mem_free(eqn_catalog.buffer);
-    val_free(eqn_catalog.result);
-    eqn_catalog = fresh();
-}
-
-bool eqn_write_state() {
-    const EqnCatalogState &e = eqn_catalog;
-    W(state_write_bool(e.active) && state_write_int(e.context) && state_write_int(e.selection_command));
-    W(state_write_bool(e.list != nullptr));
-    W(state_write_int(e.selected) && state_write_int(e.cursor) && state_write_int(e.scroll));
-    W(state_write_int(e.display_row) && state_write_int(e.header_shown));
-    W(state_write_int(e.prompt) && state_write_int(e.entry_min) && state_write_int(e.entry_max) &&
-      state_write_int(e.entry_value) && state_write_int(e.entry_digits) && state_write_int(e.entry_command));
-    W(state_write_int(e.menu));
-    W(state_write_int(e.catalog_section) && state_write_int(e.catalog_rows) && state_write_int(e.catalog_row));
-    W(state_write_bool(e.units_entered));
-    W(state_write_int(e.previous_menu) && state_write_int(e.previous_section) &&
-      state_write_int(e.previous_rows) && state_write_int(e.previous_row));
-    W(state_write_bool(e.previous_units_entered) && state_write_bool(e.sticky));
-    for (int i = 0; i < 6; i++) W(state_write_int(e.catalog_items[i]));
-    W(state_write_bool(e.is_new));
-    W(state_write_int(e.length) && state_write_bytes(e.buffer, e.length));
-    W(state_write_bool(e.cursor_shown) && state_write_int(e.message));
-    W(state_write_value(e.result));
-    return state_write_int(e.error_equation) && state_write_int(e.error_position);
-}
-
-bool eqn_read_state(int version) {
-    eqn_state_reset();
+// The list is found again by its name, not kept in the file.
+bool write_has_list(const StateField &) { return state_write_bool(eqn_catalog.list != nullptr); }
+bool read_has_list(const StateField &) {
     EqnCatalogState &e = eqn_catalog;
-    W(state_read_bool(&e.active) && state_read_int(&e.context));
-    if (version >= 47) W(state_read_int(&e.selection_command));
     bool has_list;
     W(state_read_bool(&has_list));
     e.list = nullptr;
@@ -99,21 +54,15 @@ bool eqn_read_state(int version) {
             e.count = l->count;
         }
     }
-    W(state_read_int(&e.selected) && state_read_int(&e.cursor) && state_read_int(&e.scroll));
-    if (e.selected < -1 || e.selected > e.count) return false;
-    e.display_row = e.header_shown = 0;
-    if (version >= 13) W(state_read_int(&e.display_row) && state_read_int(&e.header_shown));
-    W(state_read_int(&e.prompt) && state_read_int(&e.entry_min) && state_read_int(&e.entry_max) &&
-      state_read_int(&e.entry_value) && state_read_int(&e.entry_digits) && state_read_int(&e.entry_command));
-    W(state_read_int(&e.menu));
-    W(state_read_int(&e.catalog_section) && state_read_int(&e.catalog_rows) && state_read_int(&e.catalog_row));
-    if (version >= 22) W(state_read_bool(&e.units_entered));
-    W(state_read_int(&e.previous_menu) && state_read_int(&e.previous_section) &&
-      state_read_int(&e.previous_rows) && state_read_int(&e.previous_row));
-    if (version >= 22) W(state_read_bool(&e.previous_units_entered));
-    W(state_read_bool(&e.sticky));
-    for (int i = 0; i < 6; i++) W(state_read_int(&e.catalog_items[i]));
-    W(state_read_bool(&e.is_new));
+    return true;
+}
+
+bool write_buffer(const StateField &) {
+    const EqnCatalogState &e = eqn_catalog;
+    return state_write_int(e.length) && state_write_bytes(e.buffer, e.length);
+}
+bool read_buffer(const StateField &) {
+    EqnCatalogState &e = eqn_catalog;
     int32_t length;
     W(state_read_count(&length, STATE_MAX_ITEMS) && state_room_for(length, 1));
     if (length > 0) {
@@ -122,15 +71,83 @@ bool eqn_read_state(int version) {
         if (!state_read_bytes(e.buffer, length)) return false;
     }
     e.length = e.capacity = length;
-    if (e.cursor < -1 || e.cursor > length || e.scroll < 0 || e.scroll > length) return false;
-    W(state_read_bool(&e.cursor_shown) && state_read_int(&e.message));
-    if (version >= 20) W(state_read_value(&e.result));
-    if (version >= 25) W(state_read_int(&e.error_equation) && state_read_int(&e.error_position));
-    if (!fields_in_range(e)) return false;
-    // An error remembered for a slot that holds no equation now is forgotten.
+    return true;
+}
+// The cursor and the scroll come before the text they point into.
+bool cursor_in_text(const StateField &) {
+    const EqnCatalogState &e = eqn_catalog;
+    return e.cursor >= -1 && e.cursor <= e.length && e.scroll >= 0 && e.scroll <= e.length;
+}
+// An error remembered for a slot that holds no equation now is forgotten.
+bool settle_error_equation(const StateField &) {
+    EqnCatalogState &e = eqn_catalog;
     const Directory *d = dir_equations;
     if (e.error_equation < 0 || e.error_equation >= d->program_count ||
         d->programs[e.error_equation].equation == nullptr)
         e.error_equation = -1;
     return true;
+}
+
+// Defaults of files without a field are those of fresh().
+constexpr StateField EQN_FIELDS[] = {
+    sf_bool("eqn_active", &eqn_catalog.active),
+    sf_int("eqn_context", &eqn_catalog.context).checked(context_ok),
+    sf_int("eqn_selection_command", &eqn_catalog.selection_command).since_version(47, CMD_EQNSLV_MENU).checked(selection_command_ok),
+    sf_custom("eqn_has_list", write_has_list, read_has_list),
+    sf_int("eqn_selected", &eqn_catalog.selected).checked(selected_ok),
+    sf_int("eqn_cursor", &eqn_catalog.cursor),
+    sf_int("eqn_scroll", &eqn_catalog.scroll),
+    sf_int("eqn_display_row", &eqn_catalog.display_row).since_version(13, 0).range(0, DISP_MAX_ROWS),
+    sf_int("eqn_header_shown", &eqn_catalog.header_shown).since_version(13, 0).range(0, 1),
+    sf_int("eqn_prompt", &eqn_catalog.prompt).range(0, 11),
+    sf_int("eqn_entry_min", &eqn_catalog.entry_min).range(0, 9999),
+    sf_int("eqn_entry_max", &eqn_catalog.entry_max).range(0, 9999),
+    sf_int("eqn_entry_value", &eqn_catalog.entry_value).range(0, 9999),
+    sf_int("eqn_entry_digits", &eqn_catalog.entry_digits).range(0, 4),
+    sf_int("eqn_entry_command", &eqn_catalog.entry_command).checked(entry_command_ok),
+    sf_int("eqn_menu", &eqn_catalog.menu).checked(menu_id_ok),
+    sf_int("eqn_catalog_section", &eqn_catalog.catalog_section).range(0, CATSECT_LIST_ARG),
+    sf_int("eqn_catalog_rows", &eqn_catalog.catalog_rows).range(0, STATE_MAX_ITEMS),
+    sf_int("eqn_catalog_row", &eqn_catalog.catalog_row).range(0, STATE_MAX_ITEMS),
+    sf_bool("eqn_units_entered", &eqn_catalog.units_entered).since_version(22, false),
+    sf_int("eqn_previous_menu", &eqn_catalog.previous_menu).checked(menu_id_ok),
+    sf_int("eqn_previous_section", &eqn_catalog.previous_section).range(0, CATSECT_LIST_ARG),
+    sf_int("eqn_previous_rows", &eqn_catalog.previous_rows).range(0, STATE_MAX_ITEMS),
+    sf_int("eqn_previous_row", &eqn_catalog.previous_row).range(0, STATE_MAX_ITEMS),
+    sf_bool("eqn_previous_units_entered", &eqn_catalog.previous_units_entered).since_version(22, false),
+    sf_bool("eqn_sticky", &eqn_catalog.sticky),
+    sf_int("eqn_catalog_items", &eqn_catalog.catalog_items[0]).array(6).range(-2, 0x7FFF),
+    sf_bool("eqn_is_new", &eqn_catalog.is_new),
+    sf_custom("eqn_buffer", write_buffer, read_buffer),
+    sf_step("eqn_cursor_in_text", cursor_in_text),
+    sf_bool("eqn_cursor_shown", &eqn_catalog.cursor_shown),
+    sf_int("eqn_message", &eqn_catalog.message).range(E_CUSTOM, E_TABLE_SIZE - 1),
+    sf_value("eqn_result", &eqn_catalog.result).since_version(20),
+    sf_int("eqn_error_equation", &eqn_catalog.error_equation).since_version(25, -1),
+    sf_int("eqn_error_position", &eqn_catalog.error_position).since_version(25, 0).range(-1, INT32_MAX),
+    sf_step("eqn_error_equation_check", settle_error_equation),
+};
+
+}  // namespace
+
+EqnCatalogState eqn_catalog = fresh();
+
+void eqn_state_reset() {
+    mem_free(eqn_catalog.buffer);
+    val_free(eqn_catalog.result);
+    eqn_catalog = fresh();
+}
+
+bool eqn_write_state() { return state_write_fields(EQN_FIELDS); }
+
+bool eqn_read_state(int version) {
+    eqn_state_reset();
+    const StateVersionScope scope(version);
+    return state_read_fields(EQN_FIELDS);
+}
+
+const StateFieldTable *eqn_state_tables(int *n) {
+    static const StateFieldTable table = {"equation catalogue", EQN_FIELDS, static_cast<int>(std::size(EQN_FIELDS))};
+    *n = 1;
+    return &table;
 }

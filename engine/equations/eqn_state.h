@@ -50,3 +50,7 @@ extern EqnCatalogState eqn_catalog;
 void eqn_state_reset();
 bool eqn_write_state();
 bool eqn_read_state(int version);
+
+struct StateFieldTable;
+// The section's table of fields (*n gets 1).
+const StateFieldTable *eqn_state_tables(int *n);

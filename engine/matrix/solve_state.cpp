@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "core/rtn.h"
 #include "core/state.h"
+#include "core/state_fields.h"
 #include "core/state_try.h"
 #include "matrix/integrator.h"
 #include "numbers/value.h"
@@ -15,27 +16,6 @@ IntegratorState integ = {};
 }
 
 namespace {
-
-bool write_name(const char *name, int32_t length) {
-    return state_write_bytes(name, 7) && state_write_int32(length);
-}
-bool read_name(char *name, int32_t *length) {
-    W(state_read_bytes(name, 7) && state_read_int32(length));
-    return *length >= 0 && *length <= 7;
-}
-bool read_value(Value **v) {
-    val_free(*v);
-    *v = nullptr;
-    return state_read_value(v);
-}
-bool write_reals(const CalcReal *const *xs, int n) {
-    for (int i = 0; i < n; i++) W(state_write_real(*xs[i]));
-    return true;
-}
-bool read_reals(CalcReal *const *xs, int n) {
-    for (int i = 0; i < n; i++) W(state_read_real(xs[i]));
-    return true;
-}
 
 // The offset travels as a line while its marker is on the return stack.
 bool write_return(const SolveReturnPoint &r, bool marker_on) {
@@ -64,18 +44,127 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
     }
     return true;
 }
+bool write_solver_return(const StateField &) { return write_return(solve_detail::solver.ret, rtn_solver_active()); }
+bool read_solver_return(const StateField &) {
+    return read_return(&solve_detail::solver.ret, state_version, rtn_solver_active());
+}
+bool write_integ_return(const StateField &) { return write_return(solve_detail::integ.ret, integ_is_active()); }
+// the solver's return point, read before, tells a list integration
+bool read_integ_return(const StateField &) { return read_return(&solve_detail::integ.ret, state_version, integ_is_active()); }
 
-bool write_head(const SolveRecordHead &h) {
-    return state_write_int32(*h.reserved) && state_write_value(*h.chosen) &&
-           write_name(h.chosen_program, *h.chosen_len) && state_write_value(*h.active) &&
-           write_name(h.active_program, *h.active_len) && state_write_value(*h.saved_t) &&
-           write_name(h.variable, *h.variable_len);
+// Files before 8 keep a remembered value as a bare number.
+bool write_memo(const StateField &f) { return state_write_value(*static_cast<Value *const *>(f.at)); }
+bool read_memo(const StateField &f) {
+    Value **v = static_cast<Value **>(f.at);
+    val_free(*v);
+    *v = nullptr;
+    if (state_version >= 8) return state_read_value(v);
+    CalcReal x;
+    W(state_read_real(&x));
+    *v = val_new_real(x);
+    return *v != nullptr;
 }
-bool read_head(const SolveRecordHead &h) {
-    return state_read_int32(h.reserved) && read_value(h.chosen) && read_name(h.chosen_program, h.chosen_len) &&
-           read_value(h.active) && read_name(h.active_program, h.active_len) && read_value(h.saved_t) &&
-           read_name(h.variable, h.variable_len);
+
+bool forget_search_history(const StateField &) {
+    solve_detail::solver.prev_diff = REAL_NAN;
+    solve_detail::solver.reversal_count = 0;
+    return true;
 }
+bool done_points_ok(const StateField &) { return solve_detail::integ.done_points <= solve_detail::integ.points; }
+
+// A name of up to 7 characters: the bytes, then their count.
+constexpr std::array<StateField, 2> name_fields(const char *name, const char *length_name, char *at, int32_t *length) {
+    return {sf_bytes(name, at, 7), sf_int(length_name, length).range(0, 7)};
+}
+
+// The head the solver's and the integrator's records share (their active
+// equation under its own name).
+template <class S, Value *S::*active>
+constexpr auto head_fields(S &r) {
+    return sf_join(std::array<StateField, 2>{sf_int("reserved", &r.reserved), sf_value("chosen_equation", &r.chosen_equation)},
+                   name_fields("chosen_program", "chosen_program_len", r.chosen_program, &r.chosen_program_len),
+                   std::array<StateField, 1>{sf_value("active_equation", &(r.*active))},
+                   name_fields("active_program", "active_program_len", r.active_program, &r.active_program_len),
+                   std::array<StateField, 1>{sf_value("saved_t", &r.saved_t)},
+                   name_fields("variable", "variable_len", r.variable, &r.variable_len));
+}
+
+constexpr std::array<StateField, 30> memo_fields() {
+    SolverState &s = solve_detail::solver;
+    std::array<StateField, 30> r{};
+    for (int i = 0; i < 10; i++) {
+        r[3 * i] = sf_bytes("memo_name", s.memo_name[i], 7);
+        r[3 * i + 1] = sf_int("memo_len", &s.memo_len[i]).range(0, 7);
+        r[3 * i + 2] = sf_custom("memo_value", write_memo, read_memo, &s.memo_value[i]);
+    }
+    return r;
+}
+
+// A file from outside must not steer an index or a state out of range.
+constexpr auto SOLVER_FIELDS = sf_join(
+    head_fields<SolverState, &SolverState::active_equation>(solve_detail::solver),
+    std::array<StateField, 21>{
+        sf_custom("solver_return", write_solver_return, read_solver_return),
+        sf_int("solver_state", &solve_detail::solver.state).range(SOLVE_STATE_IDLE, SOLVE_STATE_DIRECT),
+        sf_int("solver_which", &solve_detail::solver.which).range(SOLVE_POINT_CHOOSE, SOLVE_POINT_X3),
+        sf_int("solver_toggle", &solve_detail::solver.toggle),
+        sf_int("solver_restart_window", &solve_detail::solver.restart_window).range(-10, 10),
+        sf_int("solver_stall_count", &solve_detail::solver.stall_count).since_version(24, 0).range(0, INT32_MAX),
+        sf_real("solver_restart_x", &solve_detail::solver.restart_x),
+        sf_real("solver_x1", &solve_detail::solver.x1),
+        sf_real("solver_x2", &solve_detail::solver.x2),
+        sf_real("solver_x3", &solve_detail::solver.x3),
+        sf_real("solver_f1", &solve_detail::solver.f1),
+        sf_real("solver_f2", &solve_detail::solver.f2),
+        sf_real("solver_prev_x", &solve_detail::solver.prev_x),
+        sf_real("solver_cur_x", &solve_detail::solver.cur_x),
+        sf_real("solver_cur_f", &solve_detail::solver.cur_f),
+        sf_real("solver_mid_x", &solve_detail::solver.mid_x),
+        sf_real("solver_mid_f", &solve_detail::solver.mid_f),
+        sf_real("solver_best_f", &solve_detail::solver.best_f),
+        sf_real("solver_best_x", &solve_detail::solver.best_x),
+        sf_real("solver_second_f", &solve_detail::solver.second_f),
+        sf_real("solver_second_x", &solve_detail::solver.second_x),
+    },
+    memo_fields(),
+    std::array<StateField, 4>{
+        sf_int("solver_last_progress_ms", &solve_detail::solver.last_progress_ms),
+        sf_int("solver_start_depth", &solve_detail::solver.start_depth).range(SOLVE_FOUR_LEVELS, INT32_MAX),
+        sf_value("solver_guess_unit", &solve_detail::solver.guess_unit).since_version(8),
+        sf_step("solver_search_history", forget_search_history),
+    });
+
+// estimates indexes estimate[]; points and done_points bound the level's loop.
+constexpr auto INTEG_FIELDS = sf_join(
+    head_fields<IntegratorState, &IntegratorState::active_integrand>(solve_detail::integ),
+    std::array<StateField, 26>{
+        sf_custom("integ_return", write_integ_return, read_integ_return),
+        sf_int("integ_phase", &solve_detail::integ.phase).range(0, 2),
+        sf_real("integ_llim", &solve_detail::integ.llim),
+        sf_real("integ_ulim", &solve_detail::integ.ulim),
+        sf_real("integ_acc", &solve_detail::integ.acc),
+        sf_real("integ_lower", &solve_detail::integ.lower),
+        sf_real("integ_width", &solve_detail::integ.width),
+        sf_real("integ_change", &solve_detail::integ.change),
+        sf_int("integ_level", &solve_detail::integ.level).range(0, 20),
+        sf_int("integ_reserved2", &solve_detail::integ.reserved2),
+        sf_int("integ_done_points", &solve_detail::integ.done_points).range(0, INT32_MAX),
+        sf_int("integ_estimates", &solve_detail::integ.estimates).range(0, 5),
+        sf_real("integ_step", &solve_detail::integ.step),
+        sf_real("integ_sum", &solve_detail::integ.sum),
+        sf_real("integ_work", &solve_detail::integ.work[0]).array(5),
+        sf_real("integ_estimate", &solve_detail::integ.estimate[0]).array(6),
+        sf_int("integ_points", &solve_detail::integ.points).range(0, 1 << 19),
+        sf_real("integ_u", &solve_detail::integ.u),
+        sf_real("integ_weight", &solve_detail::integ.weight),
+        sf_real("integ_abscissa", &solve_detail::integ.abscissa),
+        sf_real("integ_trapezoid", &solve_detail::integ.trapezoid),
+        sf_real("integ_result", &solve_detail::integ.result),
+        sf_int("integ_start_depth", &solve_detail::integ.start_depth).range(SOLVE_FOUR_LEVELS, INT32_MAX),
+        sf_value("integ_limit_unit", &solve_detail::integ.limit_unit).since_version(8),
+        sf_value("integ_integrand_unit", &solve_detail::integ.integrand_unit).since_version(8),
+        sf_step("integ_done_points_check", done_points_ok),
+    });
 
 }  // namespace
 
@@ -109,97 +198,20 @@ void solve_clear_state() {
     g = IntegratorState{};
 }
 
-bool solve_write_state() {
-    SolverState &s = solve_detail::solver;
-    W(write_head(solver_record_head()));
-    W(write_return(s.ret, rtn_solver_active()));
-    W(state_write_int32(s.state) && state_write_int32(s.which) && state_write_int32(s.toggle) &&
-      state_write_int32(s.restart_window) && state_write_int32(s.stall_count));
-    const CalcReal *sr[] = {&s.restart_x, &s.x1, &s.x2, &s.x3, &s.f1, &s.f2, &s.prev_x, &s.cur_x,
-                            &s.cur_f, &s.mid_x, &s.mid_f, &s.best_f, &s.best_x, &s.second_f, &s.second_x};
-    W(write_reals(sr, 15));
-    for (int i = 0; i < 10; i++)
-        W(write_name(s.memo_name[i], s.memo_len[i]) && state_write_value(s.memo_value[i]));
-    W(state_write_int32(s.last_progress_ms) && state_write_int32(s.start_depth) && state_write_value(s.guess_unit));
-
-    IntegratorState &g = solve_detail::integ;
-    W(write_head(integ_record_head()));
-    W(write_return(g.ret, integ_is_active()));
-    W(state_write_int32(g.phase));
-    const CalcReal *g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
-    W(write_reals(g1, 6));
-    W(state_write_int32(g.level) && state_write_int32(g.reserved2) && state_write_int32(g.done_points) &&
-      state_write_int32(g.estimates));
-    const CalcReal *g2[] = {&g.step, &g.sum, &g.work[0], &g.work[1], &g.work[2], &g.work[3], &g.work[4],
-                            &g.estimate[0], &g.estimate[1], &g.estimate[2], &g.estimate[3], &g.estimate[4],
-                            &g.estimate[5]};
-    W(write_reals(g2, 13));
-    W(state_write_int32(g.points));
-    const CalcReal *g3[] = {&g.u, &g.weight, &g.abscissa, &g.trapezoid, &g.result};
-    W(write_reals(g3, 5));
-    W(state_write_int32(g.start_depth));
-    return state_write_value(g.limit_unit) && state_write_value(g.integrand_unit);
-}
+bool solve_write_state() { return state_write_fields(SOLVER_FIELDS) && state_write_fields(INTEG_FIELDS); }
 
 bool solve_read_state(int version) {
-    SolverState &s = solve_detail::solver;
-    W(read_head(solver_record_head()));
-    W(read_return(&s.ret, version, rtn_solver_active()));
-    W(state_read_int32(&s.state) && state_read_int32(&s.which) && state_read_int32(&s.toggle) &&
-      state_read_int32(&s.restart_window));
-    s.stall_count = 0;
-    if (version >= 24) W(state_read_int32(&s.stall_count));
-    CalcReal *const sr[] = {&s.restart_x, &s.x1, &s.x2, &s.x3, &s.f1, &s.f2, &s.prev_x, &s.cur_x,
-                            &s.cur_f, &s.mid_x, &s.mid_f, &s.best_f, &s.best_x, &s.second_f, &s.second_x};
-    W(read_reals(sr, 15));
-    for (int i = 0; i < 10; i++) {
-        W(read_name(s.memo_name[i], &s.memo_len[i]));
-        if (version >= 8) {
-            W(read_value(&s.memo_value[i]));
-        } else {
-            CalcReal x;
-            W(state_read_real(&x));
-            val_free(s.memo_value[i]);
-            s.memo_value[i] = val_new_real(x);
-            W(s.memo_value[i] != nullptr);
-        }
-    }
-    W(state_read_int32(&s.last_progress_ms) && state_read_int32(&s.start_depth));
-    val_free(s.guess_unit);
-    s.guess_unit = nullptr;
-    if (version >= 8) W(state_read_value(&s.guess_unit));
-    s.prev_diff = REAL_NAN;
-    s.reversal_count = 0;
-    // A file from outside must not steer an index or a state out of range.
-    W(s.state >= SOLVE_STATE_IDLE && s.state <= SOLVE_STATE_DIRECT && s.which >= SOLVE_POINT_CHOOSE &&
-      s.which <= SOLVE_POINT_X3 && s.restart_window >= -10 && s.restart_window <= 10 && s.stall_count >= 0 &&
-      s.start_depth >= SOLVE_FOUR_LEVELS);
+    const StateVersionScope scope(version);
+    return state_read_fields(SOLVER_FIELDS) && state_read_fields(INTEG_FIELDS);
+}
 
-    IntegratorState &g = solve_detail::integ;
-    W(read_head(integ_record_head()));
-    // the solver's return point, read above, tells a list integration
-    W(read_return(&g.ret, version, integ_is_active()));
-    W(state_read_int32(&g.phase));
-    CalcReal *const g1[] = {&g.llim, &g.ulim, &g.acc, &g.lower, &g.width, &g.change};
-    W(read_reals(g1, 6));
-    W(state_read_int32(&g.level) && state_read_int32(&g.reserved2) && state_read_int32(&g.done_points) &&
-      state_read_int32(&g.estimates));
-    CalcReal *const g2[] = {&g.step, &g.sum, &g.work[0], &g.work[1], &g.work[2], &g.work[3], &g.work[4],
-                            &g.estimate[0], &g.estimate[1], &g.estimate[2], &g.estimate[3], &g.estimate[4],
-                            &g.estimate[5]};
-    W(read_reals(g2, 13));
-    W(state_read_int32(&g.points));
-    CalcReal *const g3[] = {&g.u, &g.weight, &g.abscissa, &g.trapezoid, &g.result};
-    W(read_reals(g3, 5));
-    W(state_read_int32(&g.start_depth));
-    val_free(g.limit_unit);
-    val_free(g.integrand_unit);
-    g.limit_unit = g.integrand_unit = nullptr;
-    if (version >= 8) W(state_read_value(&g.limit_unit) && state_read_value(&g.integrand_unit));
-    // estimates indexes estimate[]; points and done_points bound the level's loop.
-    return g.phase >= 0 && g.phase <= 2 && g.estimates >= 0 && g.estimates <= 5 && g.level >= 0 &&
-           g.level <= 20 && g.points >= 0 && g.points <= (1 << 19) && g.done_points >= 0 &&
-           g.done_points <= g.points && g.start_depth >= SOLVE_FOUR_LEVELS;
+const StateFieldTable *solve_state_tables(int *n) {
+    static const StateFieldTable tables[] = {
+        {"solver", SOLVER_FIELDS.data(), static_cast<int>(SOLVER_FIELDS.size())},
+        {"integrator", INTEG_FIELDS.data(), static_cast<int>(INTEG_FIELDS.size())},
+    };
+    *n = 2;
+    return tables;
 }
 
 // ---- remembered values ------------------------------------------------------------------

@@ -156,3 +156,7 @@ bool solve_read_state(int version);
 void solve_remember_value(const char *name, int length, const Value *value);
 void solve_forget_value(const char *name, int length);
 const Value *solve_remembered_value(const char *name, int length);   // none when not kept
+
+struct StateFieldTable;
+// The section's tables of fields: the solver's and the integrator's.
+const StateFieldTable *solve_state_tables(int *n);
