@@ -113,8 +113,7 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
 TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
     append(CMD_STOP);
     prog_pos.offset = -1;
-    input_prompt_own().active = 1;
-    input_prompt_own().arg = number(5);
+    eng_input_begin(number(5), "", 0);
     drv_keys("42");
     step(CMD_RUN);
     EXPECT_EQ(input_prompt().active, 0);
@@ -129,8 +128,7 @@ TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
 TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
     append(12);
     prog_pos.offset = -1;
-    input_prompt_own().active = 1;
-    input_prompt_own().arg = number(99);   // beyond the 25 registers
+    eng_input_begin(number(99), "", 0);   // beyond the 25 registers
     drv_keys("1");
     step(CMD_SST);
     EXPECT_EQ(input_prompt().active, 0);
@@ -148,8 +146,7 @@ TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
     val_free(stack_items[stack_top--]);
     append(CMD_STOP);
     prog_pos.offset = -1;
-    input_prompt_own().active = 1;
-    input_prompt_own().arg = reg;
+    eng_input_begin(reg, "", 0);
     step(CMD_RUN);
     Value *v = nullptr;
     ASSERT_EQ(val_recall_by_arg(&reg, &v, false), E_NONE);
