@@ -187,7 +187,7 @@ bool write_globals() {
     W(state_write_int(exec_state_own().last_error));
     W(state_write_int(exec_state_own().custom_error_length) && state_write_bytes(exec_state_own().custom_error_text, EXEC_CUSTOM_TEXT_MAX));
     W(state_write_int(base_keys_active ? 1 : 0));
-    W(state_write_int64(RanSeed.low) && state_write_int64(RanSeed.high));
+    W(state_write_int64(random_seed().low) && state_write_int64(random_seed().high));
     W(state_write_int(trace_number_pending ? 1 : 0));
     W(state_write_int(run_state_own().key_queue.write) && state_write_int(run_state_own().key_queue.read));
     for (int i = 0; i < KEY_QUEUE_SLOTS; i++) W(state_write_int(run_state_own().key_queue.keys[i]));
@@ -339,7 +339,7 @@ bool read_globals() {
     int32_t base_keys;
     W(state_read_int(&base_keys));
     base_keys_active = base_keys != 0;
-    W(state_read_int64(&RanSeed.low) && state_read_int64(&RanSeed.high));
+    W(state_read_int64(&random_detail::seed.low) && state_read_int64(&random_detail::seed.high));
     int32_t trace_pending;
     W(state_read_int(&trace_pending));
     trace_number_pending = trace_pending != 0;

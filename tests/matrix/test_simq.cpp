@@ -71,7 +71,7 @@ protected:
         if (continuation != nullptr) continuation(true);
         continuation = nullptr;
         mat_singular_is_error = false;
-        EXPECT_EQ(simq_prepared, nullptr);
+        EXPECT_EQ(mat_simq_prepared(), nullptr);
         EditorTest::TearDown();
     }
 
@@ -291,7 +291,7 @@ TEST_F(Simq, MatxFindsItsMatricesOrSaysWhy) {
         EXPECT_EQ(real_to_double(x_real()), 3) << c.what;
         EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5) << c.what << ": MATX untouched";
         EXPECT_EQ(mat_index().index_target_mode, 0) << c.what;
-        EXPECT_EQ(simq_prepared, nullptr) << c.what;
+        EXPECT_EQ(mat_simq_prepared(), nullptr) << c.what;
         val_free(stack_items[stack_top--]);
     }
 }
@@ -364,7 +364,7 @@ TEST_F(Simq, SingularMatrixBothWays) {
             EXPECT_TRUE(real_iszero(cell("MATX", 1)));
             EXPECT_EQ(x_row(), "1:1=3.0000");
         }
-        EXPECT_EQ(simq_prepared, nullptr);
+        EXPECT_EQ(mat_simq_prepared(), nullptr);
         ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     }
 }
@@ -400,11 +400,11 @@ TEST_F(Simq, ExitStopsTheSolution) {
     Value *x_before = x();
     ASSERT_EQ(run(CMD_MATX), E_INTERRUPTIBLE);
     ASSERT_NE(continuation, nullptr);
-    EXPECT_NE(simq_prepared, nullptr);
+    EXPECT_NE(mat_simq_prepared(), nullptr);
     EXPECT_EQ(continuation(false), E_INTERRUPTIBLE);
     EXPECT_EQ(continuation(true), E_INTERRUPTED);
     continuation = nullptr;
-    EXPECT_EQ(simq_prepared, nullptr) << "the prepared X is released";
+    EXPECT_EQ(mat_simq_prepared(), nullptr) << "the prepared X is released";
     EXPECT_EQ(x(), x_before);
     EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5);
     EXPECT_EQ(mat_index().index_target_mode, 0);
