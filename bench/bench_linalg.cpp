@@ -56,7 +56,7 @@ static void BM_MatSolveCommand(benchmark::State &state) {
         // benchmark must not leave its lift state to this one's result.
         exec_pend_lift_disable(false);
         if (exec_invoke(CMD_DIV, &none) != E_INTERRUPTIBLE) std::abort();
-        while (continuation != nullptr) {
+        while (continuation_job() != nullptr) {
             bench_tick();
             ticks++;
         }

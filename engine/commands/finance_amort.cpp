@@ -443,8 +443,8 @@ ErrorCode cmd_go(CommandArg *) {
         if (e == E_NONE) {
             val_free(amort_print_job);
             amort_print_job = copy;
-            continuation = fin_amort_print_step;
-            continuation_rs_abort = true;
+            continuation_begin(fin_amort_print_step);
+            continuation_set_rs_abort(true);
             return E_INTERRUPTIBLE;
         }
     }
@@ -455,7 +455,7 @@ ErrorCode cmd_go(CommandArg *) {
 
 // ---- reset ----------------------------------------------------------------------
 void fin_amort_reset() {
-    if (continuation == fin_amort_print_step) continuation = nullptr;
+    if (continuation_job() == fin_amort_print_step) continuation_end();
     val_free(amort_print_job);
     amort_print_job = nullptr;
     job_last = job_incr = job_advance_to = job_group_left = 0;

@@ -190,8 +190,7 @@ void num_seed_from(const CalcReal &x) {
         }
     }
     // on the integer: a division of doubles could round the split
-    RanSeed.high = s / 100000000;
-    RanSeed.low = s % 100000000;
+    random_set_seed(RandomState{s % 100000000, s / 100000000});
 }
 
 ErrorCode cmd_seed(CommandArg *) {

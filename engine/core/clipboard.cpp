@@ -1054,7 +1054,7 @@ void clip_paste(const char *utf8) {
         eqn_paste_text(utf8);
         return;
     }
-    if (continuation != nullptr) eng_abort_interruptible();
+    if (continuation_job() != nullptr) eng_abort_interruptible();
     eng_set_running(false);
     if (arg_entry().active) {
         if (!paste_into_argument(utf8)) {

@@ -208,7 +208,7 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
 }
 
 void eng_save_state(const char *path) {
-    if (continuation != nullptr) eng_abort_interruptible();
+    if (continuation_job() != nullptr) eng_abort_interruptible();
     eng_set_running(false);
     std::string crash = crash_name(path);
     state_stream = io_fopen(crash.c_str(), "wb");
@@ -282,7 +282,7 @@ void eng_repaint(int rows, int columns, int skin_flags) {
 }
 
 bool eng_power_cycle() {
-    if (continuation != nullptr) eng_abort_interruptible();
+    if (continuation_job() != nullptr) eng_abort_interruptible();
     run_note_power_on();
     key_queue_clear();
     key_trace_reset();

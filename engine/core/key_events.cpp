@@ -237,7 +237,7 @@ bool eng_keyup() {
         key_pending_own().command = PENDING_NONE;
         return false;
     }
-    if (key_pending_own().command == PENDING_NONE) return exec_program_running() || continuation != nullptr || !key_queue_empty();
+    if (key_pending_own().command == PENDING_NONE) return exec_program_running() || continuation_job() != nullptr || !key_queue_empty();
     if (key_pending_own().catalog_close_on_keyup) {
         if (menu_levels[2] == CATALOG_MENU) menu_set(2, -1);
         else if (menu_levels[3] == CATALOG_MENU) menu_set(3, -1);

@@ -75,7 +75,7 @@ static void clear_keyboard_state() {
     exec_set_custom_text("", 0);
     key_queue_clear();
     key_trace_reset();
-    RanSeed = RandomState{0, 0};
+    random_set_seed(RandomState{0, 0});
     state_held_reset();
     plot_reset();
     fin_amort_reset();

@@ -23,8 +23,11 @@
 #include "vornak_engine.h"
 
 // ---- state and the key queue ----------------------------------------------------------
-Continuation continuation = nullptr;
-bool continuation_rs_abort = false;
+namespace run_detail { ContinuationState job; }
+
+void continuation_begin(Continuation step) { run_detail::job.continuation = step; }
+void continuation_end() { run_detail::job.continuation = nullptr; }
+void continuation_set_rs_abort(bool aborts) { run_detail::job.continuation_rs_abort = aborts; }
 namespace run_detail { RunState state; }
 
 void run_start_getkey() { run_detail::state.getkey_waiting = true; }
@@ -135,7 +138,7 @@ static bool running_unpaused() {
 static bool keydown_with_continuation(int key, bool *enqueued) {
     if (key != KEY_TICK) {
         *enqueued = true;
-        if (key == KEY_EXIT || (key == KEY_RUN_STOP && !key_flags().shift && continuation_rs_abort)) {
+        if (key == KEY_EXIT || (key == KEY_RUN_STOP && !key_flags().shift && continuation_rs_aborts())) {
             key_queue_clear();
             eng_abort_interruptible();
             return false;
@@ -143,9 +146,9 @@ static bool keydown_with_continuation(int key, bool *enqueued) {
         key_queue_push(key, key_flags().shift);
         eng_set_shift(false);
     }
-    ErrorCode result = continuation(false);
+    ErrorCode result = continuation_job()(false);
     if (result == E_INTERRUPTIBLE) return true;
-    continuation = nullptr;
+    continuation_end();
     int go_on = exec_handle_result(result);
     if (!exec_program_running()) {
         eng_update_annunciators({.run = 0});
@@ -240,7 +243,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
     if (run_detail::state.pse_active) {
         if (key == KEY_TICK || pause_takes_key(key)) return false;
     }
-    if (continuation != nullptr) return keydown_with_continuation(key, enqueued);
+    if (continuation_job() != nullptr) return keydown_with_continuation(key, enqueued);
     if (!exec_program_running() || run_detail::state.getkey_waiting) return keydown_idle(key, repeat);
     return keydown_running(key, enqueued);
 }
@@ -257,8 +260,8 @@ int key_next_queued() {
 }
 
 void eng_abort_interruptible() {
-    Continuation c = continuation;
-    continuation = nullptr;
+    Continuation c = continuation_job();
+    continuation_end();
     if (c != nullptr) exec_handle_result(c(true));
     if (exec_program_running()) eng_set_running(false);
     else eng_update_annunciators({.run = 0});

@@ -63,8 +63,8 @@ ErrorCode start_element_job(const Value *v, bool registers) {
     print_job_value = copy;
     print_job_registers = registers;
     print_job_index = 0;
-    continuation = print_elements_step;
-    continuation_rs_abort = true;
+    continuation_begin(print_elements_step);
+    continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
 }
 
@@ -305,8 +305,8 @@ ErrorCode cmd_prusr(CommandArg *arg) {
     print_line(nullptr, 0, true);
     prusr_phase = arg != nullptr ? PRUSR_ALL : PRUSR_VARIABLES;
     prusr_index = dir_current->variable_count - 1;
-    continuation = prusr_step;
-    continuation_rs_abort = true;
+    continuation_begin(prusr_step);
+    continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
 }
 

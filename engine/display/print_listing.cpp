@@ -246,8 +246,8 @@ ErrorCode print_listing_start(DirSlot program, int offset, int count, bool synch
     release(listing);
     listing = s;
     print_line(nullptr, 0, true);
-    continuation = print_listing_step;
-    continuation_rs_abort = true;
+    continuation_begin(print_listing_step);
+    continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
 }
 

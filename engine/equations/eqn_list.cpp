@@ -962,23 +962,23 @@ EqnKeyAnswer eqn_keydown(int key, int *repeat) {
     *repeat = REPEAT_NONE;
     if (!E.active) return EQN_KEY_NOT_ACTIVE;
     bool shifted = key_flags().shift;
-    if (continuation != nullptr) {
+    if (continuation_job() != nullptr) {
         if (key == KEY_SHIFT) {
             eng_set_shift(!key_flags().shift);
         } else if (key != KEY_TICK) {
             eng_set_shift(false);
             if (key == KEY_EXIT) {
-                continuation(true);
-                continuation = nullptr;
+                continuation_job()(true);
+                continuation_end();
                 return EQN_KEY_HANDLED;
             }
         }
-        ErrorCode r = continuation(false);
+        ErrorCode r = continuation_job()(false);
         if (r == E_INTERRUPTIBLE) {
             if (key != KEY_TICK && key != KEY_SHIFT) beep();
             return EQN_KEY_PRINTING;
         }
-        continuation = nullptr;
+        continuation_end();
         // The job is done: a real key goes on as typed.
         if (key == KEY_TICK || key == KEY_SHIFT) return EQN_KEY_HANDLED;
     } else {
@@ -1322,7 +1322,7 @@ int digit_of_key(int key) {
 
 const MenuDef &mode_menu(int id) { return menu_table[id]; }
 
-EqnKeyAnswer print_busy_or_done() { return continuation != nullptr ? EQN_KEY_PRINTING : EQN_KEY_HANDLED; }
+EqnKeyAnswer print_busy_or_done() { return continuation_job() != nullptr ? EQN_KEY_PRINTING : EQN_KEY_HANDLED; }
 
 }  // namespace
 
@@ -1534,7 +1534,7 @@ void eqn_draw_print_menu2() {
 ErrorCode eqn_start_print(bool all) {
     E.print_all = all;
     E.print_index = all ? 0 : E.selected;
-    continuation = print_continuation;
+    continuation_begin(print_continuation);
     eng_update_annunciators({.print = 1});
     return E_NONE;
 }

@@ -122,11 +122,11 @@ template <class J> void job_free(J *j) {
 }
 
 void install(Continuation step) {
-    continuation = step;
-    continuation_rs_abort = false;  // only EXIT stops these jobs
+    continuation_begin(step);
+    continuation_set_rs_abort(false);  // only EXIT stops these jobs
 }
 void uninstall(Continuation step) {
-    if (continuation == step) continuation = nullptr;
+    if (continuation_job() == step) continuation_end();
 }
 
 // An infinite or NaN element of a solution: 2 under the out-of-range option

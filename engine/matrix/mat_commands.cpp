@@ -378,9 +378,9 @@ ErrorCode cmd_invrt(CommandArg *) { return mat_invert(x_value(), mat_invert_done
 // ---- SIMQ and the equation matrices ----------------------------------------------------------
 // The X value the editor opens with once MATX's solution is stored; made
 // before the solution starts, so the completion needs no memory of its own.
-Value *simq_prepared = nullptr;
-
 namespace {
+
+Value *simq_prepared = nullptr;
 
 const char *const kSimqNames[3] = {"MATA", "MATB", "MATX"};
 
@@ -446,6 +446,8 @@ ErrorCode solve_equations() {
 }
 
 }  // namespace
+
+const Value *mat_simq_prepared() { return simq_prepared; }
 
 ErrorCode cmd_simq(CommandArg *arg) {
     if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;

@@ -33,5 +33,6 @@ ErrorCode mat_invert_done(ErrorCode code, Value *result);
 ErrorCode mat_simq_key(int which);
 // MATX's completion: stores the solution as "MATX" and opens the editor on it.
 ErrorCode mat_simq_done(ErrorCode code, Value *result);
-// The editor's first X after MATX, owned here while the solution runs.
-extern Value *simq_prepared;
+// The editor's first X after MATX, owned here while the solution runs; none
+// otherwise.
+const Value *mat_simq_prepared();

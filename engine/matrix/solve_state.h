@@ -56,8 +56,8 @@ constexpr int32_t SOLVE_FOUR_LEVELS = -2;
 // solve_commands.cpp, solve_state.cpp) and by tests through solve_state_own.h.
 struct SolverState {
     int32_t reserved;             // kept in the file, unused
-    Value *chosen_equation;       // owned; the equation PGMSLV chose, none for a program
-    char chosen_program[7];       // the program PGMSLV chose
+    Value *chosen_equation;       // owned; the equation chosen to solve, none for a program
+    char chosen_program[7];       // the program chosen to solve
     int32_t chosen_program_len;   // 0 to 7; 0 none
     Value *active_equation;       // owned; the equation of the solve now running
     char active_program[7];       // the program of the solve now running
@@ -69,7 +69,7 @@ struct SolverState {
     int32_t state;                // a SolverStateCode
     int32_t which;                // a SolvePoint
     int32_t toggle;               // 0 widen at x1, 1 at x2 (outward expansion)
-    int32_t restart_window;       // restarts left; below 0 the first restart from 0 and 1
+    int32_t restart_window;       // below 0: the next restart tries 0 and 1, else around restart_x
     int32_t stall_count;          // evaluations without a better best_f
     CalcReal restart_x;           // the point a restart starts from
     CalcReal x1, x2, x3;          // the two ends and the new point
@@ -79,7 +79,7 @@ struct SolverState {
     CalcReal best_f, best_x;      // the smallest |f| seen and its point
     CalcReal second_f, second_x;  // the next smallest
     char memo_name[10][7];        // values kept as second guesses (solve_remember_value)
-    int32_t memo_len[10];         // 0: the slot is free
+    int32_t memo_len[10];         // their name lengths
     Value *memo_value[10];        // owned
     int32_t last_progress_ms;     // clock of the last progress rows, in ms
     int32_t start_depth;          // stack depth at the start, or SOLVE_FOUR_LEVELS
@@ -92,8 +92,8 @@ struct SolverState {
 // solve_state.cpp, and by tests through solve_state_own.h.
 struct IntegratorState {
     int32_t reserved;             // kept in the file, unused
-    Value *chosen_equation;       // the equation PGMINT chose, none for a program
-    char chosen_program[7];       // the program PGMINT chose
+    Value *chosen_equation;       // the equation chosen to integrate, none for a program
+    char chosen_program[7];       // the program chosen to integrate
     int32_t chosen_program_len;   // 0 to 7; 0 none
     Value *active_integrand;      // the equation of the integration now running
     char active_program[7];       // the program of the integration now running
@@ -102,7 +102,7 @@ struct IntegratorState {
     char variable[7];             // the variable of integration
     int32_t variable_len;
     SolveReturnPoint ret;         // where the integration returns to
-    int32_t phase;                // 0 idle, 1 first evaluation, 2 later ones
+    int32_t phase;                // 0 idle; 1 and 2 while an integration runs
     CalcReal llim, ulim, acc;     // LLIM, ULIM and ACC as the integration took them
     CalcReal lower, width;        // llim and ulim - llim
     CalcReal change;              // the last two estimates' difference
@@ -110,7 +110,7 @@ struct IntegratorState {
     int32_t reserved2;            // kept in the file, unused
     int32_t done_points;          // points of the level evaluated so far
     int32_t estimates;            // entries of estimate in use, 0 to 5
-    CalcReal step, sum;           // the level's step (in u) and its sum of weighted values
+    CalcReal step, sum;           // the level's step in u; the running weighted sum
     CalcReal work[5];             // extrapolation scratch kept across evaluations
     CalcReal estimate[6];         // trapezoid estimates of successive levels
     int32_t points;               // points of the level

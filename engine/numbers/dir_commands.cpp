@@ -830,6 +830,6 @@ ErrorCode cmd_prall(CommandArg *) {
     while (home->parent != nullptr) home = home->parent;
     prall_dir = home;
     prall_item = 0;
-    continuation = dir_print_all_step;
+    continuation_begin(dir_print_all_step);
     return E_INTERRUPTIBLE;
 }

@@ -7,7 +7,9 @@
 #include <cmath>
 #endif
 
-RandomState RanSeed = {0, 0};
+namespace random_detail { RandomState seed = {0, 0}; }
+
+void random_set_seed(RandomState seed) { random_detail::seed = seed; }
 
 namespace {
 
@@ -29,8 +31,8 @@ int64_t reduce_part(int64_t v, int64_t mod) {
 }  // namespace
 
 CalcReal real_random_next() {
-    int64_t low = reduce_part(RanSeed.low, RAN_LOW_MOD);
-    int64_t high = reduce_part(RanSeed.high, RAN_HIGH_MOD);
+    int64_t low = reduce_part(random_detail::seed.low, RAN_LOW_MOD);
+    int64_t high = reduce_part(random_detail::seed.high, RAN_HIGH_MOD);
     // 1. an unseeded generator starts from 2787
     if (low == 0 && high == 0) low = 2787;
     // 2. S = S * 2851130928467 mod 10^15, on the two parts
@@ -38,8 +40,7 @@ CalcReal real_random_next() {
     int64_t a = low * RAN_MUL_HIGH + high * RAN_MUL_LOW;
     high = (b / RAN_LOW_MOD + a) % RAN_HIGH_MOD;
     low = b % RAN_LOW_MOD;
-    RanSeed.low = low;
-    RanSeed.high = high;
+    random_detail::seed = RandomState{low, high};
     // 3. S / 10^15 cut to 12 significant digits: drop the low digits that lie
     // beyond the twelfth, as many as the high part has leading digits.
     int64_t cut;

@@ -13,7 +13,11 @@ struct RandomState {
     int64_t low;   // the 8 trailing digits, 0 to 99999999
     int64_t high;  // the 7 leading digits, 0 to 9999999
 };
-extern RandomState RanSeed;
+
+namespace random_detail { extern RandomState seed; }   // written by random_hms.cpp and the state file's reader
+inline const RandomState &random_seed() { return random_detail::seed; }
+// SEED, memory clear and tests: the generator's next state.
+void random_set_seed(RandomState seed);
 
 // Advances the state and returns S / 10^15 cut (not rounded) to 12
 // significant digits: a number in [0, 1).

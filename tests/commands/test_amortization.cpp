@@ -379,9 +379,9 @@ TEST_F(Amortization, HandMadeStateIsChecked) {
         else val_matrix_set_text(m, c.spoiled, "X", 1);
         ASSERT_EQ(var_store("AMORT", 5, m, false, true), E_NONE);
         EXPECT_EQ(run(CMD_GO), c.go) << c.what;
-        while (continuation && continuation(false) == E_INTERRUPTIBLE) {
+        while (continuation_job() && continuation_job()(false) == E_INTERRUPTIBLE) {
         }
-        continuation = nullptr;
+        continuation_end();
         EXPECT_EQ(run(CMD_NEXT), c.next) << c.what;
         EXPECT_EQ(run(CMD_INT_AMORT), c.next) << c.what;
         if (c.next != E_NONE) {
@@ -505,7 +505,7 @@ TEST_F(AmortizationTable, GoPrintsTheSecondYearOfTheMortgage) {
     host_double_printed.clear();
     drv_keys("F6 F4");   // TABLE, GO: the job runs its slices to the end
     EXPECT_EQ(printed(), want);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(host_double_annunciator_state[2], 0) << "print annunciator off";
     // The table worked on a copy: the live state did not move.
     EXPECT_TRUE(real_iszero(cell(C_LAST_PAID)));
@@ -519,9 +519,9 @@ TEST_F(AmortizationTable, GroupsSplitAtLastAndBeginModeIsNamed) {
     set_table("2", "6", "2");
     host_double_printed.clear();
     ASSERT_EQ(run(CMD_GO), E_INTERRUPTIBLE);
-    while (continuation && continuation(false) == E_INTERRUPTIBLE) {
+    while (continuation_job() && continuation_job()(false) == E_INTERRUPTIBLE) {
     }
-    continuation = nullptr;
+    continuation_end();
     const std::vector<std::string> p = printed();
     ASSERT_EQ(p.size(), 6u + 3 * 5u) << "header and groups 2-3, 4-5, 6-6";
     EXPECT_EQ(p[5], "Begin Mode");
@@ -540,7 +540,7 @@ TEST_F(AmortizationTable, HeaderOnlyWhenLastIsBeforeFirst) {
     host_double_printed.clear();
     EXPECT_EQ(run(CMD_GO), E_NONE);
     EXPECT_EQ(printed(), header("12", "1000", "-100", "12", false));
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
 }
 
 TEST_F(AmortizationTable, GoNeedsThePrinter) {
@@ -565,12 +565,12 @@ TEST_F(AmortizationTable, ExitStopsTheTableQuietly) {
     set_table("1", "360", "12");
     host_double_printed.clear();
     ASSERT_EQ(run(CMD_GO), E_INTERRUPTIBLE);
-    ASSERT_EQ(continuation(false), E_INTERRUPTIBLE);   // the first year
+    ASSERT_EQ(continuation_job()(false), E_INTERRUPTIBLE);   // the first year
     ASSERT_EQ(printed().size(), 6u + 5u);
     EXPECT_EQ(printed()[7], "PMTS:1-12");
     disp_clear_messages();
     drv_tap(drv_key_code("EXIT"));
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(printed().size(), 6u + 5u);
     EXPECT_EQ(host_double_annunciator_state[2], 0);
     EXPECT_TRUE(disp_messages.empty() || disp_messages[0].empty()) << "no error shown";
@@ -578,7 +578,7 @@ TEST_F(AmortizationTable, ExitStopsTheTableQuietly) {
     // R/S stops it too.
     ASSERT_EQ(run(CMD_GO), E_INTERRUPTIBLE);
     drv_tap(drv_key_code("R/S"));
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
 }
 
 // However far FIRST is and however long a group, a time slice runs at most
@@ -594,8 +594,8 @@ TEST_F(AmortizationTable, LongRunsAreSplitAcrossSlices) {
     host_double_printed.clear();
     ASSERT_EQ(run(CMD_GO), E_INTERRUPTIBLE);
     int slices = 0;
-    while (continuation && continuation(false) == E_INTERRUPTIBLE) ASSERT_LT(++slices, 100);
-    continuation = nullptr;
+    while (continuation_job() && continuation_job()(false) == E_INTERRUPTIBLE) ASSERT_LT(++slices, 100);
+    continuation_end();
     // 2500 payments to reach FIRST (1200 at GO, then 1200 and 100), the
     // group of 3500 in three slices, one more to find the table done.
     EXPECT_EQ(slices, 5);

@@ -186,7 +186,7 @@ TEST_F(FunctionTables, RandomSequencesFollowTheSeed) {
     ASSERT_FALSE(rows.empty());
     for (const RefRow &row : rows) {
         set_stack({});
-        RanSeed = RandomState{0, 0};
+        random_set_seed(RandomState{0, 0});
         if (row.name != "-") {
             stack_push_quiet(val_new_real(real_from_string(row.name.c_str())));
             Value *x = level(0);
@@ -194,7 +194,7 @@ TEST_F(FunctionTables, RandomSequencesFollowTheSeed) {
             ASSERT_EQ(level(0), x) << "SEED leaves the stack alone";
         }
         int64_t state = std::atoll(row.fields[0].c_str());
-        EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, state) << row.name;
+        EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, state) << row.name;
         for (size_t i = 2; i < row.fields.size(); i++) {
             ASSERT_EQ(run(CMD_RAN), E_NONE);
             CalcReal want = real_from_string(row.fields[i].c_str());
@@ -206,7 +206,7 @@ TEST_F(FunctionTables, RandomSequencesFollowTheSeed) {
 #endif
         }
     }
-    RanSeed = RandomState{0, 0};
+    random_set_seed(RandomState{0, 0});
 }
 
 }  // namespace

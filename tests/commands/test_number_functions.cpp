@@ -270,11 +270,11 @@ TEST_F(NumberFunctions, SeedZeroReadsTheClock) {
     host_double_clock_ms = 123456789;
     set_stack({real_v(0)});
     ASSERT_EQ(run(CMD_SEED), E_NONE);
-    EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, 1234567891);
+    EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, 1234567891);
     host_double_clock_ms = -5;   // made non-negative
     ASSERT_EQ(run(CMD_SEED), E_NONE);
-    EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, 51);
-    RanSeed = RandomState{0, 0};
+    EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, 51);
+    random_set_seed(RandomState{0, 0});
 }
 
 // ---- the element-callback family ----------------------------------------------------------------

@@ -93,8 +93,8 @@ TEST_F(StorageCommands, DeferredRclProduct) {
 
     set_stack({rmat(1, 2, {1, 2})});
     ASSERT_EQ(run(CMD_RCL_MUL, arg_var("M")), E_INTERRUPTIBLE);
-    EXPECT_EQ(continuation(true), E_INTERRUPTED);   // the copy goes with the job
-    continuation = nullptr;
+    EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);   // the copy goes with the job
+    continuation_end();
     EXPECT_EQ(rcl_arith_operand, nullptr);
 }
 

@@ -56,7 +56,7 @@ inline ErrorCode start_long_op(CommandArg *) {
         run_start_pause();
         return E_NONE;
     }
-    continuation = long_op;
+    continuation_begin(long_op);
     return E_INTERRUPTIBLE;
 }
 
@@ -82,8 +82,8 @@ protected:
     static void reset_run_state() {
         key_queue_clear();
         run_stub_reset();
-        continuation = nullptr;
-        continuation_rs_abort = false;
+        continuation_end();
+        continuation_set_rs_abort(false);
         run_end_getkey();
         run_end_pause();
         pause_step = long_op_interrupted = false;

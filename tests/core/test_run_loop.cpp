@@ -200,14 +200,14 @@ TEST_F(RunTest, XeqFromTheKeyboardClearsTheStackAndStartsTheRun) {
 
 // ---- long operations ------------------------------------------------------------------------------
 TEST_F(RunTest, ContinuationIsCalledOncePerTickUntilItFinishes) {
-    continuation = long_op;
+    continuation_begin(long_op);
     chunks_left = 3;
     EXPECT_TRUE(tick());
     EXPECT_TRUE(tick());
     EXPECT_EQ(long_op_calls, 2);
     EXPECT_FALSE(tick()) << "finished, no program: the runner stops";
     EXPECT_EQ(long_op_calls, 3);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(redraws(), 1);
 }
 
@@ -217,22 +217,22 @@ TEST_F(RunTest, ProgramGoesOnAfterItsLongOperation) {
     chunks_left = 2;
     start();
     EXPECT_TRUE(tick()) << "the step returned 32";
-    EXPECT_EQ(continuation, long_op);
+    EXPECT_EQ(continuation_job(), long_op);
     EXPECT_EQ(step_count, 0);
     EXPECT_TRUE(tick()) << "chunk 1 of 2";
     EXPECT_TRUE(tick()) << "chunk 2: done, the program runs on";
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_FALSE(tick());
     EXPECT_EQ(step_count, 1);
 }
 
 TEST_F(RunTest, ExitAbortsTheLongOperation) {
-    continuation = long_op;
+    continuation_begin(long_op);
     chunks_left = 100;
     EXPECT_TRUE(key(5));
     EXPECT_FALSE(key(KEY_EXIT));
     EXPECT_TRUE(long_op_interrupted);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_TRUE(key_queue_empty());
 }
 
@@ -243,8 +243,8 @@ TEST_F(RunTest, RunStopAbortsOnlyWhereTheOperationAllowsIt) {
     } cases[] = {{true, true}, {false, false}};   // a printout; an LU decomposition
     for (const Case &c : cases) {
         reset_run_state();
-        continuation = long_op;
-        continuation_rs_abort = c.rs_abort;
+        continuation_begin(long_op);
+        continuation_set_rs_abort(c.rs_abort);
         chunks_left = 100;
         key(KEY_RUN_STOP);
         EXPECT_EQ(long_op_interrupted, c.aborted);

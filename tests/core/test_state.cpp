@@ -114,7 +114,7 @@ void build_rich_state() {
     flag_bytes[5] = 1;
     arg_entry_own().length = 3;
     std::memcpy(arg_entry_own().text, "abc", 3);
-    RanSeed = RandomState{12345678, 1234567};
+    random_set_seed(RandomState{12345678, 1234567});
     prog_loading = false;
 }
 

@@ -42,8 +42,8 @@ protected:
     }
     void TearDown() override {
         mem_fail_at(0);
-        if (continuation != nullptr) continuation(true);
-        continuation = nullptr;
+        if (continuation_job() != nullptr) continuation_job()(true);
+        continuation_end();
         drv_stop();
         command_reset_handlers();
         host_double_printed.clear();

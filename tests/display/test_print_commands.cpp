@@ -78,7 +78,7 @@ TEST_F(PrintCommands, PrxByKind) {
         push(c.x);
         EXPECT_EQ(run(CMD_PRX), E_NONE) << c.what;
         EXPECT_EQ(printed(), c.lines) << c.what;
-        EXPECT_EQ(continuation, nullptr) << c.what << ": no job";
+        EXPECT_EQ(continuation_job(), nullptr) << c.what << ": no job";
         EXPECT_EQ(print_annunciator(), 0) << c.what;
     }
     // A long string runs over lines and its tag follows.
@@ -158,8 +158,8 @@ TEST_F(PrintCommands, GatesOfPrintingOffAndOfRunningPrograms) {
         if (c.running != E_INTERRUPTIBLE) {
             EXPECT_TRUE(printed().empty()) << c.what;
         }
-        if (continuation != nullptr) continuation(true);
-        continuation = nullptr;
+        if (continuation_job() != nullptr) continuation_job()(true);
+        continuation_end();
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(PrintCommands, PrvOfAMatrixPrintsOneElementPerSlice) {
         EXPECT_EQ(printed()[k + 1], lv(want[k], std::to_string(k + 1) + ".0000"));
         EXPECT_EQ(more, k < 3);
     }
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(print_annunciator(), 0);
 }
 
@@ -206,14 +206,14 @@ TEST_F(PrintCommands, ExitStopsAJobQuietlyWithTheAnnunciatorOff) {
     tick();
     ASSERT_EQ(printed().size(), 2u);
     EXPECT_EQ(print_elements_step(true), E_STOP) << "interrupted: stop quietly";
-    continuation = nullptr;
+    continuation_end();
     EXPECT_EQ(print_annunciator(), 0);
 
     ASSERT_EQ(run(CMD_PRV, name_arg("A")), E_INTERRUPTIBLE);
     tick();
     host_double_printed.clear();
     drv_tap(33);   // EXIT
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_TRUE(printed().empty());
     EXPECT_EQ(print_annunciator(), 0);
     EXPECT_TRUE(host_double_messages.empty());

@@ -45,7 +45,7 @@ TEST_F(PrintListing, NormPadsLinesSoTheirNumbersLineUp) {
                                                    right("01\x06LBL \"AB\""), right("02 1/X     "),
                                                    right("03 X^2     "), right("04 .END.   ")}));
     EXPECT_EQ(print_annunciator(), 0);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
 }
 
 TEST_F(PrintListing, ManListsFlushLeft) {
@@ -119,7 +119,7 @@ TEST_F(PrintListing, ExitStopsTheListingAndRestoresTheProgram) {
     EXPECT_EQ(prog_pos.program, 0) << "the listed program is current while it prints";
     tick();
     drv_tap(33);   // EXIT
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(prog_pos.dir, before.dir);
     EXPECT_EQ(prog_pos.program, before.program);
     EXPECT_EQ(prog_pos.offset, before.offset);
@@ -146,7 +146,7 @@ TEST_F(PrintListing, ListingRunsOutOfMemoryBeforePrinting) {
         mem_fail_at(0);
         EXPECT_TRUE(printed().empty());
         EXPECT_EQ(print_annunciator(), 0);
-        EXPECT_EQ(continuation, nullptr);
+        EXPECT_EQ(continuation_job(), nullptr);
         EXPECT_EQ(prog_pos.program, 0);
     }
 }
@@ -159,7 +159,7 @@ TEST_F(PrintListing, SingleLineIsAlignedAndTheCallerGoesOn) {
     EXPECT_EQ(printed(), (std::vector<std::string>{right("01\x06LBL \"AB\""), right("02 1/X     ")}))
         << "no empty line before a single label line";
     EXPECT_EQ(prog_pos.offset, prog_line_to_offset(3));
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
 }
 
 TEST_F(PrintListing, LinesStoredInBulkAreNotPrinted) {

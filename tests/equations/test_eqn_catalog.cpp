@@ -538,7 +538,7 @@ TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
     host_double_printed.clear();
     drv_keys("S:K32 F2");
     EXPECT_EQ(host_double_printed, (Rows{"", "A+B", "", "TEXT"}));
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(host_double_annunciator_state[2], 0) << "the print annunciator is off again";
     host_double_printed.clear();
     drv_keys("EXIT DOWN S:K32 F1");
@@ -568,7 +568,7 @@ TEST_F(EqnCatalog, ExitInterruptsThePrintJob) {
     int repeat;
     EXPECT_EQ(eqn_keydown(0, &repeat), 3) << "one entry printed, more to come";
     EXPECT_EQ(eqn_keydown(33, &repeat), 1);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(host_double_printed, (Rows{"", "A"}));
     EXPECT_EQ(host_double_annunciator_state[2], 0) << "off after an interruption too";
     EXPECT_TRUE(eqn_is_active());

@@ -54,7 +54,7 @@ protected:
             EXPECT_EQ(stack_lastx, lastx);
             EXPECT_EQ(depth(), d);
         }
-        EXPECT_EQ(continuation, nullptr);
+        EXPECT_EQ(continuation_job(), nullptr);
         EXPECT_FALSE(mat_job_active());
         return e;
     }
@@ -156,10 +156,10 @@ TEST_F(LinAlg, DeterminantForcingSurvivesExit) {
     for (int i = 0; i < 30; i++) val_as_real_matrix(level(0))->body->cells[i * 31].number = real_from_int(2);
     Value *x = level(0);
     ASSERT_EQ(run(CMD_DET), E_INTERRUPTIBLE);
-    ASSERT_NE(continuation, nullptr);
-    EXPECT_EQ(continuation(false), E_INTERRUPTIBLE);
+    ASSERT_NE(continuation_job(), nullptr);
+    EXPECT_EQ(continuation_job()(false), E_INTERRUPTIBLE);
     mat_singular_is_error = true;   // the preferences changed meanwhile
-    EXPECT_EQ(continuation(true), E_INTERRUPTED);
+    EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);
     EXPECT_TRUE(mat_singular_is_error);
     EXPECT_EQ(level(0), x);
     EXPECT_FALSE(mat_job_active());
@@ -264,8 +264,8 @@ TEST_F(LinAlg, FortyByFortyProductInSixtyFourCalls) {
     ASSERT_EQ(run(CMD_MUL), E_INTERRUPTIBLE);
     int calls = 0;
     ErrorCode e = E_INTERRUPTIBLE;
-    while (e == E_INTERRUPTIBLE && continuation) {
-        e = continuation(false);
+    while (e == E_INTERRUPTIBLE && continuation_job()) {
+        e = continuation_job()(false);
         calls++;
     }
     EXPECT_EQ(e, E_NONE);
@@ -294,10 +294,10 @@ TEST_F(LinAlg, ExitAtAnyCallLeavesTheStack) {
             long blocks = mem_live_blocks();
             ASSERT_EQ(run(c.command), E_INTERRUPTIBLE);
             ErrorCode e = E_INTERRUPTIBLE;
-            for (int k = 0; k < at && e == E_INTERRUPTIBLE; k++) e = continuation(false);
+            for (int k = 0; k < at && e == E_INTERRUPTIBLE; k++) e = continuation_job()(false);
             if (e != E_INTERRUPTIBLE) continue;   // finished before the chosen call
-            EXPECT_EQ(continuation(true), E_INTERRUPTED);
-            continuation = nullptr;
+            EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);
+            continuation_end();
             EXPECT_EQ(level(0), x);
             EXPECT_EQ(level(1), y);
             EXPECT_EQ(stack_lastx, lastx);

@@ -15,8 +15,8 @@ Value *filled(int n, int k) {
 ErrorCode drive(int *calls) {
     ErrorCode e = E_INTERRUPTIBLE;
     *calls = 0;
-    while (e == E_INTERRUPTIBLE && continuation) {
-        e = continuation(false);
+    while (e == E_INTERRUPTIBLE && continuation_job()) {
+        e = continuation_job()(false);
         ++*calls;
     }
     return e;
@@ -27,8 +27,8 @@ TEST_F(ArithTest, DeferredProductCompletesInSlices) {
     Value *y = filled(11, 2), *x = filled(11, 3);
     ASSERT_EQ(arith_multiply(x, y, keep_completion), E_INTERRUPTIBLE);
     EXPECT_EQ(completed_calls, 0);
-    ASSERT_NE(continuation, nullptr);
-    EXPECT_FALSE(continuation_rs_abort);
+    ASSERT_NE(continuation_job(), nullptr);
+    EXPECT_FALSE(continuation_rs_aborts());
     // the job keeps its own copies: the operands may go at once
     val_free(x);
     val_free(y);
@@ -36,7 +36,7 @@ TEST_F(ArithTest, DeferredProductCompletesInSlices) {
     EXPECT_EQ(drive(&calls), E_NONE);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(completed_calls, 1);
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     RealMatrixValue *p = val_as_real_matrix(completed_value);
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(real_eq(p->body->cells[120].number, R(66)));
@@ -54,7 +54,7 @@ TEST_F(ArithTest, DeferredSolutionAndInterruption) {
                 real_eq(z->body->cells[3], R(3)));
 
     ASSERT_EQ(arith_multiply(x, x, keep_completion), E_INTERRUPTIBLE);
-    EXPECT_EQ(continuation(true), E_INTERRUPTED);
+    EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);
     EXPECT_EQ(completed_code, E_INTERRUPTED);
     EXPECT_EQ(completed_value, nullptr);
     EXPECT_FALSE(mat_job_active());

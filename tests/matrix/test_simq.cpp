@@ -68,10 +68,10 @@ class Simq : public EditorTest {
 protected:
     void TearDown() override {
         mem_fail_at(0);
-        if (continuation != nullptr) continuation(true);
-        continuation = nullptr;
+        if (continuation_job() != nullptr) continuation_job()(true);
+        continuation_end();
         mat_singular_is_error = false;
-        EXPECT_EQ(simq_prepared, nullptr);
+        EXPECT_EQ(mat_simq_prepared(), nullptr);
         EditorTest::TearDown();
     }
 
@@ -85,8 +85,8 @@ protected:
     }
     // A command that may start a job, run to its end.
     static ErrorCode finish(ErrorCode e) {
-        while (e == E_INTERRUPTIBLE && continuation != nullptr) e = continuation(false);
-        continuation = nullptr;
+        while (e == E_INTERRUPTIBLE && continuation_job() != nullptr) e = continuation_job()(false);
+        continuation_end();
         return e;
     }
     static CalcReal x_real() { return val_as_real(x())->x; }
@@ -165,7 +165,7 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
     val_free(b);
 
     drv_keys("F3");   // MATX: solved in slices, then the editor on the solution
-    EXPECT_EQ(continuation, nullptr);
+    EXPECT_EQ(continuation_job(), nullptr);
     ASSERT_EQ(mat_index().index_target_mode, 3);
     EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATX");
     EXPECT_EQ(mat_index().index_return_menu, MENUID_MATRIX_SIMQ);
@@ -291,7 +291,7 @@ TEST_F(Simq, MatxFindsItsMatricesOrSaysWhy) {
         EXPECT_EQ(real_to_double(x_real()), 3) << c.what;
         EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5) << c.what << ": MATX untouched";
         EXPECT_EQ(mat_index().index_target_mode, 0) << c.what;
-        EXPECT_EQ(simq_prepared, nullptr) << c.what;
+        EXPECT_EQ(mat_simq_prepared(), nullptr) << c.what;
         val_free(stack_items[stack_top--]);
     }
 }
@@ -364,7 +364,7 @@ TEST_F(Simq, SingularMatrixBothWays) {
             EXPECT_TRUE(real_iszero(cell("MATX", 1)));
             EXPECT_EQ(x_row(), "1:1=3.0000");
         }
-        EXPECT_EQ(simq_prepared, nullptr);
+        EXPECT_EQ(mat_simq_prepared(), nullptr);
         ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     }
 }
@@ -399,12 +399,12 @@ TEST_F(Simq, ExitStopsTheSolution) {
     ASSERT_EQ(stack_push_quiet(real("1")), E_NONE);
     Value *x_before = x();
     ASSERT_EQ(run(CMD_MATX), E_INTERRUPTIBLE);
-    ASSERT_NE(continuation, nullptr);
-    EXPECT_NE(simq_prepared, nullptr);
-    EXPECT_EQ(continuation(false), E_INTERRUPTIBLE);
-    EXPECT_EQ(continuation(true), E_INTERRUPTED);
-    continuation = nullptr;
-    EXPECT_EQ(simq_prepared, nullptr) << "the prepared X is released";
+    ASSERT_NE(continuation_job(), nullptr);
+    EXPECT_NE(mat_simq_prepared(), nullptr);
+    EXPECT_EQ(continuation_job()(false), E_INTERRUPTIBLE);
+    EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);
+    continuation_end();
+    EXPECT_EQ(mat_simq_prepared(), nullptr) << "the prepared X is released";
     EXPECT_EQ(x(), x_before);
     EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5);
     EXPECT_EQ(mat_index().index_target_mode, 0);

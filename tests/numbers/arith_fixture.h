@@ -49,7 +49,7 @@ inline ErrorCode keep_completion(ErrorCode code, Value *result) {
 // Runs a matrix job the way the run loop does, one call at a time, until it
 // ends; other results pass through.
 inline ErrorCode settle(ErrorCode e) {
-    while (e == E_INTERRUPTIBLE && continuation) e = continuation(false);
+    while (e == E_INTERRUPTIBLE && continuation_job()) e = continuation_job()(false);
     return e;
 }
 
@@ -60,11 +60,11 @@ protected:
         completed_calls = 0;
         completed_code = -100;
         mat_out_of_range_is_error = mat_singular_is_error = false;
-        continuation = nullptr;
+        continuation_end();
     }
     void TearDown() override {
-        if (continuation) continuation(true);
-        continuation = nullptr;
+        if (continuation_job()) continuation_job()(true);
+        continuation_end();
         val_free(completed_value);
         completed_value = nullptr;
         mat_out_of_range_is_error = mat_singular_is_error = false;

@@ -69,7 +69,7 @@ protected:
     }
     // Runs a sliced job to its end; its last answer.
     static ErrorCode finish(ErrorCode e) {
-        while (e == E_INTERRUPTIBLE && continuation) e = continuation(false);
+        while (e == E_INTERRUPTIBLE && continuation_job()) e = continuation_job()(false);
         return e;
     }
 

@@ -176,10 +176,10 @@ TEST_F(BinaryKernels, SeedDigits) {
     for (const Case &c : cases) {
         set_stack({real(c.x)});
         ASSERT_EQ(run(CMD_SEED), E_NONE);
-        EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, c.seed) << c.x;
-        EXPECT_LT(RanSeed.low, 100000000);
+        EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, c.seed) << c.x;
+        EXPECT_LT(random_seed().low, 100000000);
     }
-    RanSeed = RandomState{0, 0};
+    random_set_seed(RandomState{0, 0});
 }
 
 TEST_F(BinaryKernels, RateOfAMortgageAndItsRefusals) {

@@ -32,10 +32,10 @@ protected:
         home = dir_home;
         ASSERT_TRUE(prog_goto_new_program(true));
         ASSERT_EQ(prog_pos.program, 0);
-        continuation = nullptr;
+        continuation_end();
     }
     void TearDown() override {
-        continuation = nullptr;
+        continuation_end();
         StorageTest::TearDown();
     }
     static ErrorCode run(ErrorCode (*cmd)(CommandArg *), const char *name = nullptr) {
@@ -476,7 +476,7 @@ TEST_F(DirCmdTest, PrallWalksTheTreeOneLineAtATime) {
     put(home, "X", 2);
     add_program(home, 24);
     EXPECT_EQ(run(cmd_prall), E_INTERRUPTIBLE);
-    ASSERT_EQ(continuation, &dir_print_all_step);
+    ASSERT_EQ(continuation_job(), &dir_print_all_step);
     int calls = 0;
     while (dir_print_all_step(false) == E_INTERRUPTIBLE) ASSERT_LT(++calls, 100);
     ASSERT_GE(host_double_printed.size(), 4u);

@@ -12,9 +12,9 @@ class RandomTest : public ::testing::Test {
 protected:
     void SetUp() override {
         real_init_constants();
-        RanSeed = {0, 0};
+        random_set_seed({0, 0});
     }
-    void TearDown() override { RanSeed = {0, 0}; }
+    void TearDown() override { random_set_seed({0, 0}); }
 };
 
 // Exact in the decimal build; the binary build forms the same digits in
@@ -32,10 +32,10 @@ void expect_value(const CalcReal &got, const char *want) {
 
 TEST_F(RandomTest, UnseededSequenceStartsFrom2787) {
     expect_value(real_random_next(), "0.946101897637");
-    EXPECT_EQ(RanSeed.high, 9461018);
-    EXPECT_EQ(RanSeed.low, 97637529);
+    EXPECT_EQ(random_seed().high, 9461018);
+    EXPECT_EQ(random_seed().low, 97637529);
     expect_value(real_random_next(), "0.678651593638");
-    EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, 678651593638043);
+    EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, 678651593638043);
     expect_value(real_random_next(), "0.842728922870");
 }
 
@@ -53,22 +53,22 @@ TEST_F(RandomTest, CutToTwelveDigitsInEveryClass) {
         {351, "0.000746955891917", 746955891917},     // high < 10^4: all 15 digits
     };
     for (const Case &c : cases) {
-        RanSeed = {c.s % 100000000, c.s / 100000000};
+        random_set_seed({c.s % 100000000, c.s / 100000000});
         expect_value(real_random_next(), c.want);
-        EXPECT_EQ(RanSeed.high * 100000000 + RanSeed.low, c.next_s) << c.want;
+        EXPECT_EQ(random_seed().high * 100000000 + random_seed().low, c.next_s) << c.want;
     }
 }
 
 TEST_F(RandomTest, StateOutOfRangeIsReducedNotOverflowed) {
     // A state file could hold anything; the products must stay in 64 bits.
-    RanSeed = {INT64_MAX, INT64_MIN};
+    random_set_seed({INT64_MAX, INT64_MIN});
     CalcReal r = real_random_next();
     EXPECT_TRUE(real_ge(r, real_from_int(0)));
     EXPECT_TRUE(real_lt(r, real_from_int(1)));
-    EXPECT_GE(RanSeed.low, 0);
-    EXPECT_LT(RanSeed.low, 100000000);
-    EXPECT_GE(RanSeed.high, 0);
-    EXPECT_LT(RanSeed.high, 10000000);
+    EXPECT_GE(random_seed().low, 0);
+    EXPECT_LT(random_seed().low, 100000000);
+    EXPECT_GE(random_seed().high, 0);
+    EXPECT_LT(random_seed().high, 10000000);
 }
 
 TEST_F(RandomTest, ValuesStayInTheUnitInterval) {
