@@ -15,10 +15,12 @@
 #include "core/errors.h"
 #include "core/exec.h"
 #include "core/run_loop.h"
+#include "core/run_state_own.h"
 #include "display/menus.h"
 #include "display/menu_keys.h"
 #include "numbers/alpha.h"
 #include "matrix/solve_state.h"
+#include "matrix/solve_state_own.h"
 #include "numbers/mem.h"
 #include "numbers/real.h"
 
@@ -107,9 +109,9 @@ TEST_F(StateFieldsTest, EveryTableIsListedWithItsFields) {
 // and reader, fails the load or brings back another number.
 TEST_F(StateFieldsTest, EveryPlainFieldRoundTrips) {
     // Cross-field checks need room: the integrator's points bound its done points.
-    integ_state.points = 100;
+    integ_state_own().points = 100;
     // Valid queued keys, so that a queue made non-empty is kept.
-    for (int32_t &k : key_queue.keys) k = 1;
+    for (int32_t &k : run_state_own().key_queue.keys) k = 1;
     // A text for the equation editor's cursor and scroll to point into.
     eqn_catalog.buffer = static_cast<char *>(mem_alloc(5));
     std::memcpy(eqn_catalog.buffer, "A+B=C", 5);
