@@ -226,8 +226,8 @@ bool eng_keyup() {
     }
     if (pending_command == PENDING_NONE) return exec_program_running() || continuation != nullptr || !key_queue_empty();
     if (catalog_close_on_keyup) {
-        if (menu_levels[2] == CATALOG_MENU) menu_set(2, -1);
-        else if (menu_levels[3] == CATALOG_MENU) menu_set(3, -1);
+        if (menu_state().levels[2] == CATALOG_MENU) menu_set(2, -1);
+        else if (menu_state().levels[3] == CATALOG_MENU) menu_set(3, -1);
         catalog_close_on_keyup = false;
     }
     if (pending_command == PENDING_CANCELLED || pending_command == CMD_NULL) {
@@ -318,13 +318,13 @@ void eng_timeout1() {
         int offset = prog_pos.offset;
         if (prog_pos.offset == -1) prog_pos.offset = 0;
         uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
         flag_bytes[FLAG_PROGRAM_MODE] = 2;
         pending_command = PENDING_NONE;
         disp_redisplay();
         pending_command = c;
         flag_bytes[FLAG_PROGRAM_MODE] = prgm;
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
         prog_pos.offset = offset;
         return;
     }
@@ -346,13 +346,13 @@ bool eng_timeout3(int fired) {
     if (eqn_is_active()) {
         // A key cancelled the catalogue's timer: its action is dropped.
         if (fired) eqn_handle_timeout();
-        else eqn_catalog.timer_action = EQN_TIMER_NONE;
+        else eqn_drop_timer();
         return false;
     }
     if (pse_active) {
         if (!fired) return true;
         pse_active = false;
-        if (disp_run_col >= 0) disp_run_col = ~disp_run_col;
+        if (disp_screen().run_col >= 0) disp_set_run_col(~disp_screen().run_col);
         return true;
     }
     if (pending_command == PENDING_MSG_HELD) {
@@ -368,7 +368,7 @@ bool eng_timeout3(int fired) {
 // The front end calls this only while the last kind it got was not
 // REPEAT_NONE.
 RepeatKind eng_repeat() {
-    if (plot_screen_active) return plot_repeat_cursor_key();
+    if (plot_screen().active) return plot_repeat_cursor_key();
     const int eqn_kind = eqn_repeat_key();
     if (eqn_kind >= 0) return static_cast<RepeatKind>(eqn_kind);
     int ignored;
@@ -385,5 +385,5 @@ void key_store_typed_number() {
     CommandArg arg;
     arg.kind = AK_LITERAL;
     arg.number = entry_value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
 }

@@ -21,9 +21,11 @@
 #include "display/disp_prompt.h"
 #include "display/disp_state_section.h"
 #include "display/menus.h"
+#include "display/menus_own.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
+#include "equations/eqn_own.h"
 #include "matrix/mat_index.h"
 #include "matrix/solve_state.h"
 #include "numbers/directory.h"
@@ -141,12 +143,12 @@ bool write_globals() {
     W(state_write_bool(confirm_clear_all) && state_write_bool(arg_entry_active));
     W(state_write_byte(static_cast<char>(number_entry)) && state_write_bool(alpha_entry_active));
     W(state_write_bool(shift_state));
-    W(state_write_int(menu_levels[5]) && state_write_int(menu_levels[4]) && state_write_int(menu_levels[3]));
-    W(state_write_bool(menu_keep_row));
-    W(state_write_int(menu_levels[2]) && state_write_int(menu_levels[1]) && state_write_int(menu_levels[0]));
+    W(state_write_int(menu_state_own().levels[5]) && state_write_int(menu_state_own().levels[4]) && state_write_int(menu_state_own().levels[3]));
+    W(state_write_bool(menu_state_own().keep_row));
+    W(state_write_int(menu_state_own().levels[2]) && state_write_int(menu_state_own().levels[1]) && state_write_int(menu_state_own().levels[0]));
     W(state_write_bool(exec_running) && state_write_bool(lift_flag_level0));
-    W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context));
-    W(state_write_bool(menu_more_rows) && state_write_bool(getkey_waiting));
+    W(state_write_bool(var_menu_last_key) && state_write_int(eqn_list_context_own()));
+    W(state_write_bool(menu_state_own().more_rows) && state_write_bool(getkey_waiting));
     W(state_write_real(entry_value));
     W(state_write_int(prgm_text_length) && state_write_bytes(prgm_text, TEXT_LINE_MAX));
     W(state_write_int(pending_command) && state_write_arg(pending_arg));
@@ -194,7 +196,7 @@ bool menu_id_ok(int32_t id) { return id >= -1 && id < MENU_COUNT; }
 
 void renumber_menus() {
     for (int i = 0; i < MENU_LEVELS; i++) {
-        int &id = menu_levels[i];
+        int &id = menu_state_own().levels[i];
         if (state_version < 21 && id >= 30 && id <= 85) id++;
         if (state_version < 26 && id >= 76 && id <= 86) id++;
         if (state_version < 30 && id >= 31 && id <= 87) id++;
@@ -220,22 +222,22 @@ bool read_globals() {
     W(state_read_int(&levels[5]));
     levels[4] = -1;
     if (v >= 16) W(state_read_int(&levels[4]));
-    W(state_read_int(&levels[3]) && state_read_bool(&menu_keep_row));
+    W(state_read_int(&levels[3]) && state_read_bool(&menu_state_own().keep_row));
     W(state_read_int(&levels[2]) && state_read_int(&levels[1]) && state_read_int(&levels[0]));
     for (int i = 0; i < MENU_LEVELS; i++) {
         if (!menu_id_ok(levels[i])) return false;
-        menu_levels[i] = levels[i];
+        menu_state_own().levels[i] = levels[i];
     }
     renumber_menus();
     for (int i = 0; i < MENU_LEVELS; i++)
-        if (!menu_id_ok(menu_levels[i])) return false;
+        if (!menu_id_ok(menu_state_own().levels[i])) return false;
     W(state_read_bool(&exec_running));
     lift_flag_level0 = false;
     if (v >= 28) W(state_read_bool(&lift_flag_level0));
     W(state_read_bool(&var_menu_last_key));
-    eqn_list_context = 0;
-    if (v >= 19) W(state_read_int(&eqn_list_context));
-    W(state_read_bool(&menu_more_rows) && state_read_bool(&getkey_waiting));
+    eqn_list_context_own() = 0;
+    if (v >= 19) W(state_read_int(&eqn_list_context_own()));
+    W(state_read_bool(&menu_state_own().more_rows) && state_read_bool(&getkey_waiting));
     W(state_read_real(&entry_value));
     int32_t text_length;
     W(state_read_int(&text_length) && state_read_bytes(prgm_text, TEXT_LINE_MAX));

@@ -26,6 +26,9 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
+#include "display/menus_own.h"
+#include "display/plot_own.h"
 
 int32_t state_loaded_position_line = 0;
 
@@ -267,29 +270,29 @@ bool take_old_locals() {
 }
 
 bool read_varmenu() {
-    W(state_read_value(&varmenu_equation));
+    W(state_read_value(&varmenu_state_own().equation));
     int32_t length;
     W(state_read_int(&length));
     if (length < 0 || length > VARMENU_NAME_MAX) return false;
-    W(state_read_bytes(varmenu_label, VARMENU_NAME_MAX));
-    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_label, length);
-    varmenu_label_length = length;
+    W(state_read_bytes(varmenu_state_own().label, VARMENU_NAME_MAX));
+    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_state_own().label, length);
+    varmenu_state_own().label_length = length;
     int32_t rows, row;
     W(state_read_int(&rows) && state_read_int(&row));
     if (rows < 0 || row < 0 || (rows > 0 && row >= rows)) return false;
-    varmenu_rows = rows;
-    varmenu_row = row;
+    varmenu_state_own().rows = rows;
+    varmenu_state_own().row = row;
     for (int i = 0; i < 6; i++) {
         char n;
         W(state_read_byte(&n));
         if (n < 0 || n > VARMENU_NAME_MAX) return false;
-        W(state_read_bytes(varmenu_key_labels[i], n));
-        if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_key_labels[i], n);
-        varmenu_key_lengths[i] = n;
+        W(state_read_bytes(varmenu_state_own().key_labels[i], n));
+        if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(varmenu_state_own().key_labels[i], n);
+        varmenu_state_own().key_lengths[i] = n;
     }
     int32_t role;
     W(state_read_int(&role));
-    varmenu_role = role;
+    varmenu_state_own().role = role;
     return true;
 }
 
@@ -439,17 +442,17 @@ void state_adjust_tree_equation_refs(Directory *dir, bool add) {
 bool state_write_core() {
     StateHeldFields &h = state_held;
     W(state_write_int(alpha_length) && state_write_bytes(alpha_buffer, ALPHA_SIZE));
-    W(state_write_int(SigmaRegStart) && state_write_int(disp_run_col));
-    W(state_write_bool(h.reserved_flag) && state_write_bool(clock_24h));
-    W(state_write_int(base_word_size) && state_write_bool(header_on) && state_write_int(amort_label_order));
-    W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_message_rows));
+    W(state_write_int(SigmaRegStart) && state_write_int(disp_screen_own().run_col));
+    W(state_write_bool(h.reserved_flag) && state_write_bool(disp_modes_own().clock_24h));
+    W(state_write_int(base_word_size) && state_write_bool(disp_modes_own().header_on) && state_write_int(amort_label_order));
+    W(state_write_bytes(flag_bytes, 100) && state_write_int(disp_screen_own().message_rows));
     W(write_equation_programs());
     W(state_write_int(stack_top));
     for (int i = 0; i <= stack_top; i++) W(state_write_value(stack_items[i]));
     W(state_write_value(stack_lastx));
     const int line = prog_pos.program >= 0 ? prog_offset_to_line(prog_pos.offset) : prog_pos.offset;
     W(state_write_int(prog_pos.dir) && state_write_int(prog_pos.program) && state_write_int(line));
-    W(state_write_int(disp_prgm_row));
+    W(state_write_int(disp_screen_own().prgm_row));
     W(state_write_directory(dir_home));
     W(state_write_int(local_var_count));
     for (int i = 0; i < local_var_count; i++) {
@@ -457,19 +460,19 @@ bool state_write_core() {
         W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
         W(state_write_value(e.value));
     }
-    W(state_write_bool(plot_screen_active) && state_write_int(plot_repeat_key) &&
-      state_write_int(plot_saved_depth));
-    W(state_write_value(plot_isolated_eqn) && state_write_int(plot_label_width));
-    W(state_write_bool(stack_multiline) && state_write_bool(ltop_on) && state_write_bool(atop_on));
-    W(state_write_bool(header_flags_on) && state_write_bool(header_polar_on) && state_write_bool(stk_in_editor));
-    W(state_write_value(varmenu_equation));
-    W(state_write_int(varmenu_label_length) && state_write_bytes(varmenu_label, VARMENU_NAME_MAX));
-    W(state_write_int(varmenu_rows) && state_write_int(varmenu_row));
+    W(state_write_bool(plot_screen_own().active) && state_write_int(plot_screen_own().repeat_key) &&
+      state_write_int(plot_screen_own().saved_depth));
+    W(state_write_value(plot_screen_own().isolated_eqn) && state_write_int(plot_screen_own().label_width));
+    W(state_write_bool(disp_modes_own().stack_multiline) && state_write_bool(disp_modes_own().ltop_on) && state_write_bool(disp_modes_own().atop_on));
+    W(state_write_bool(disp_modes_own().header_flags_on) && state_write_bool(disp_modes_own().header_polar_on) && state_write_bool(disp_modes_own().stk_in_editor));
+    W(state_write_value(varmenu_state_own().equation));
+    W(state_write_int(varmenu_state_own().label_length) && state_write_bytes(varmenu_state_own().label, VARMENU_NAME_MAX));
+    W(state_write_int(varmenu_state_own().rows) && state_write_int(varmenu_state_own().row));
     for (int i = 0; i < 6; i++) {
-        W(state_write_byte(static_cast<char>(varmenu_key_lengths[i])));
-        W(state_write_bytes(varmenu_key_labels[i], varmenu_key_lengths[i]));
+        W(state_write_byte(static_cast<char>(varmenu_state_own().key_lengths[i])));
+        W(state_write_bytes(varmenu_state_own().key_labels[i], varmenu_state_own().key_lengths[i]));
     }
-    W(state_write_int(varmenu_role));
+    W(state_write_int(varmenu_state_own().role));
     W(state_write_int(return_stack_depth) && state_write_bool(level0_mat_flag) && state_write_bool(level0_stk_flag));
     W(state_write_int(resume_position.dir) && state_write_int(resume_position.program) &&
       state_write_int(resume_position.offset));
@@ -482,8 +485,8 @@ bool state_write_core() {
 void state_release_for_load() {
     // Values go before the equation records they may share.
     stack_free_all();
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = nullptr;
     plot_reset();
     dir_free_all();
 }
@@ -496,15 +499,15 @@ bool state_read_core() {
     if (length < 0 || length > ALPHA_SIZE) return false;
     alpha_length = length;
     if (v < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(alpha_buffer, length);
-    W(state_read_int(&SigmaRegStart) && state_read_int(&disp_run_col));
+    W(state_read_int(&SigmaRegStart) && state_read_int(&disp_screen_own().run_col));
     if (SigmaRegStart < 0) return false;   // the summation block starts at a register
-    W(state_read_bool(&h.reserved_flag) && state_read_bool(&clock_24h));
+    W(state_read_bool(&h.reserved_flag) && state_read_bool(&disp_modes_own().clock_24h));
     int32_t word_size;
     W(state_read_int(&word_size));
     if (word_size < 1 || word_size > 64) return false;
     base_word_size = word_size;
-    header_on = true;
-    if (v >= 13) W(state_read_bool(&header_on));
+    disp_modes_own().header_on = true;
+    if (v >= 13) W(state_read_bool(&disp_modes_own().header_on));
     amort_label_order = 0;
     if (v >= 18) W(state_read_int(&amort_label_order));
     // Its digits pick the status rows' labels: anything but an order of
@@ -522,7 +525,7 @@ bool state_read_core() {
     }
     // A state saved over a plot or other graphics holds the graphics mark.
     if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
-    disp_message_rows = rows;
+    disp_screen_own().message_rows = rows;
 
     Directory *old_home = nullptr;
     if (v < 9) {
@@ -587,33 +590,33 @@ bool state_read_core() {
     }
     W(valid_program(pos_dir, pos_program) && pos_line >= 0);
 
-    disp_prgm_row = listing_row;
+    disp_screen_own().prgm_row = listing_row;
     plot_reset();
     if (v >= 20) {
         int32_t repeat_key, saved_depth;
-        W(state_read_bool(&plot_screen_active) && state_read_int(&repeat_key) && state_read_int(&saved_depth));
-        plot_repeat_key = repeat_key;
-        plot_saved_depth = saved_depth;
-        W(state_read_value(&plot_isolated_eqn));
+        W(state_read_bool(&plot_screen_own().active) && state_read_int(&repeat_key) && state_read_int(&saved_depth));
+        plot_screen_own().repeat_key = repeat_key;
+        plot_screen_own().saved_depth = saved_depth;
+        W(state_read_value(&plot_screen_own().isolated_eqn));
     }
     if (v >= 21) {
         int32_t width;
         W(state_read_int(&width));
-        plot_label_width = width;
+        plot_screen_own().label_width = width;
     }
-    stack_multiline = true;
-    ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
-    if (v >= 27) W(state_read_bool(&stack_multiline));
-    if (v >= 29) W(state_read_bool(&ltop_on));
-    if (v >= 30) W(state_read_bool(&atop_on));
-    if (v >= 31) W(state_read_bool(&header_flags_on) && state_read_bool(&header_polar_on));
-    if (v >= 38) W(state_read_bool(&stk_in_editor));
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    disp_modes_own().stack_multiline = true;
+    disp_modes_own().ltop_on = disp_modes_own().atop_on = disp_modes_own().header_flags_on = disp_modes_own().header_polar_on = disp_modes_own().stk_in_editor = false;
+    if (v >= 27) W(state_read_bool(&disp_modes_own().stack_multiline));
+    if (v >= 29) W(state_read_bool(&disp_modes_own().ltop_on));
+    if (v >= 30) W(state_read_bool(&disp_modes_own().atop_on));
+    if (v >= 31) W(state_read_bool(&disp_modes_own().header_flags_on) && state_read_bool(&disp_modes_own().header_polar_on));
+    if (v >= 38) W(state_read_bool(&disp_modes_own().stk_in_editor));
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = nullptr;
     if (!read_varmenu()) {
-        val_free(varmenu_equation);
-        varmenu_equation = nullptr;
-        varmenu_label_length = 0;
+        val_free(varmenu_state_own().equation);
+        varmenu_state_own().equation = nullptr;
+        varmenu_state_own().label_length = 0;
         return false;
     }
     int32_t unused;

@@ -11,6 +11,7 @@
 #include "numbers/mem.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "equations/eqn_own.h"
 
 namespace {
 EqnCatalogState fresh() {
@@ -53,16 +54,18 @@ bool fields_in_range(const EqnCatalogState &e) {
 
 }  // namespace
 
-EqnCatalogState eqn_catalog = fresh();
+namespace eqn_detail {
+EqnCatalogState catalog = fresh();
+}
 
 void eqn_state_reset() {
-    mem_free(eqn_catalog.buffer);
-    val_free(eqn_catalog.result);
-    eqn_catalog = fresh();
+    mem_free(eqn_catalog_own().buffer);
+    val_free(eqn_catalog_own().result);
+    eqn_catalog_own() = fresh();
 }
 
 bool eqn_write_state() {
-    const EqnCatalogState &e = eqn_catalog;
+    const EqnCatalogState &e = eqn_catalog_own();
     W(state_write_bool(e.active) && state_write_int(e.context) && state_write_int(e.selection_command));
     W(state_write_bool(e.list != nullptr));
     W(state_write_int(e.selected) && state_write_int(e.cursor) && state_write_int(e.scroll));
@@ -85,7 +88,7 @@ bool eqn_write_state() {
 
 bool eqn_read_state(int version) {
     eqn_state_reset();
-    EqnCatalogState &e = eqn_catalog;
+    EqnCatalogState &e = eqn_catalog_own();
     W(state_read_bool(&e.active) && state_read_int(&e.context));
     if (version >= 47) W(state_read_int(&e.selection_command));
     bool has_list;

@@ -13,6 +13,7 @@
 #include "display/redisplay.h"
 #include "core/eng.h"
 #include "display/value_text.h"
+#include "display/disp_own.h"
 
 class RedisplayTest : public GraphicsCommandTest {
 protected:
@@ -27,7 +28,7 @@ protected:
         confirm_clear_all = false;
         input_prompt_len = 0;
         input_active = 0;
-        disp_prgm_row = 0;
+        disp_screen_own().prgm_row = 0;
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         fix(4);
     }
