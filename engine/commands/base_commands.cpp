@@ -356,7 +356,7 @@ ErrorCode cmd_a_f(CommandArg *) {
 }
 
 ErrorCode base_menu_exit(int next_id, bool exit_all) {
-    menu_levels[MENU_LEVEL_APP] = next_id;
+    menu_store_app_menu(next_id);
     if (exit_all || next_id < MENUID_BASE || next_id > MENUID_BASE_LOGIC) {
         keys_set_base_keys_active(false);
         base_set_mode(10, false);

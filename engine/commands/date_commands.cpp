@@ -239,7 +239,7 @@ ErrorCode cmd_date(CommandArg *) {
     if (!r) return E_INSUFFICIENT_MEMORY;
     if (!exec_program_running()) {
         char text[64];
-        int size = disp_cols < 64 ? disp_cols : 64, pos = 0;
+        int size = disp_screen().cols < 64 ? disp_screen().cols : 64, pos = 0;
         switch (date_order()) {
         case ORDER_YMD:
             disp_append_int(text, size, &pos, year);
@@ -278,7 +278,7 @@ ErrorCode cmd_time(CommandArg *) {
         int size = sizeof text, pos = 0;
         int hour = static_cast<int>(t / 1000000 % 100);
         const char *suffix = nullptr;
-        if (!clock_24h) {
+        if (!disp_modes().clock_24h) {
             suffix = hour < 12 ? " AM" : " PM";
             hour %= 12;
             if (hour == 0) hour = 12;
@@ -346,7 +346,7 @@ ErrorCode cmd_atime(CommandArg *) {
     int f = static_cast<int>(s % EIGHT_PLACES / 100);
     if (hour == 0) negative = false;
     const char *suffix = nullptr;
-    if (!clock_24h) {
+    if (!disp_modes().clock_24h) {
         if (hour < 24) {
             suffix = negative || hour > 11 ? " PM" : " AM";
             if (hour == 0) hour = 12;
@@ -358,7 +358,7 @@ ErrorCode cmd_atime(CommandArg *) {
     int p = display_digits();
     char text[14];
     int size = sizeof text, pos = 0;
-    if (hour < 10) disp_append_char(text, size, &pos, clock_24h ? '0' : ' ');
+    if (hour < 10) disp_append_char(text, size, &pos, disp_modes().clock_24h ? '0' : ' ');
     disp_append_int(text, size, &pos, hour);
     if (p > 0) {
         disp_append_char(text, size, &pos, ':');
@@ -378,21 +378,21 @@ ErrorCode cmd_atime(CommandArg *) {
 }
 
 ErrorCode cmd_atime24(CommandArg *arg) {
-    bool saved = clock_24h;
-    clock_24h = true;
+    bool saved = disp_modes().clock_24h;
+    disp_set_clock_24h(true);
     ErrorCode e = cmd_atime(arg);
-    clock_24h = saved;
+    disp_set_clock_24h(saved);
     return e;
 }
 
 // ---- the date order and the clock -----------------------------------------------------
 
 ErrorCode cmd_clk12(CommandArg *) {
-    clock_24h = false;
+    disp_set_clock_24h(false);
     return E_NONE;
 }
 ErrorCode cmd_clk24(CommandArg *) {
-    clock_24h = true;
+    disp_set_clock_24h(true);
     return E_NONE;
 }
 ErrorCode cmd_dmy(CommandArg *) {

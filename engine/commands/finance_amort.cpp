@@ -142,7 +142,7 @@ constexpr int ROW_SIZE = 1000;   // more than the widest display
 int labelled_row(int entry, RealMatrixValue *m, char *row) {
     char value[50];
     const int value_length = real_format_display(cell(m, AmortLabels[entry].cell), value, sizeof value, 0);
-    const int columns = disp_cols < ROW_SIZE ? disp_cols : ROW_SIZE;
+    const int columns = disp_screen().cols < ROW_SIZE ? disp_screen().cols : ROW_SIZE;
     int label_length = AmortLabels[entry].length;
     if (label_length + 1 + value_length > columns) {
         label_length = columns - value_length - 1;
@@ -183,7 +183,7 @@ ErrorCode fin_amort_show_param(int k) {
 ErrorCode fin_amort_show_status(int k) {
     RealMatrixValue *m;
     if (ErrorCode e = fin_amort_get_state(&m, false)) return e;
-    int rows = disp_rows - 1;   // the last row holds the menu
+    int rows = disp_screen().rows - 1;   // the last row holds the menu
     int next_row = 0;
     if (rows >= 2 || k == 0) {
         char line[22];
@@ -278,7 +278,7 @@ ErrorCode cmd_amort(CommandArg *) {
 
 // The state lives while the AMORT and TABLE menus do.
 ErrorCode fin_amort_menu_exit(int next_id, bool exit_all) {
-    menu_levels[MENU_LEVEL_APP] = next_id;
+    menu_store_app_menu(next_id);
     if (!exit_all && (next_id == MENUID_TVM_AMORT || next_id == MENUID_TVM_TABLE))
         menu_set_exit_kind(MENU_EXIT_AMORT);
     else

@@ -247,7 +247,7 @@ ErrorCode cmd_ident(CommandArg *) {
 static ErrorCode arm_choice(ErrorCode opened) {
     if (opened != E_NONE) return opened;
     keys_set_var_menu_last_key(true);
-    varmenu_role = exec_program_running() ? 3 : 0;
+    menu_set_varmenu_role(exec_program_running() ? 3 : 0);
     return E_NONE;
 }
 

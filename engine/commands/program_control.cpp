@@ -58,7 +58,7 @@ ErrorCode jump_to_global(const char *name, int length) {
 // ---- labels, jumps, calls and returns ---------------------------------------------------
 // A running program shows it is alive at its labels, at most every 100 ms.
 ErrorCode cmd_lbl(CommandArg *) {
-    if (run_state().run_indicator_due && disp_message_rows == 0 && exec_program_running()) {
+    if (run_state().run_indicator_due && disp_screen().message_rows == 0 && exec_program_running()) {
         run_indicator_taken();
         disp_tick_run_indicator();
     }
@@ -339,7 +339,7 @@ static bool append_arg_label(const CommandArg &arg, char *buf, int size, int *po
 
 ErrorCode view_show_value(CommandArg *arg, bool print) {
     char buf[DISP_MAX_COLS];
-    const int size = disp_cols < DISP_MAX_COLS ? disp_cols : DISP_MAX_COLS;
+    const int size = disp_screen().cols < DISP_MAX_COLS ? disp_screen().cols : DISP_MAX_COLS;
     CommandArg direct = *arg;
     if (arg_is_indirect(direct.kind)) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
@@ -394,7 +394,7 @@ ErrorCode cmd_prompt(CommandArg *arg) {
 
 ErrorCode cmd_cld(CommandArg *) {
     // The next tick of the run indicator first clears the row the message held.
-    if (disp_message_rows > 0 && disp_run_col >= 0) disp_run_col = ~disp_run_col;
+    if (disp_screen().message_rows > 0 && disp_screen().run_col >= 0) disp_set_run_col(~disp_screen().run_col);
     disp_clear_messages();
     return E_NONE;
 }

@@ -54,7 +54,7 @@ ErrorCode fin_tvm_fetch_inputs(const int which[6], CalcReal out[6]) {
 }
 
 void fin_tvm_show_status() {
-    if (header_on && disp_rows >= 4) return;  // the header row carries it
+    if (disp_modes().header_on && disp_screen().rows >= 4) return;  // the header row carries it
     char buf[50];
     int n = disp_format_tvm_status(buf, sizeof buf);
     disp_show_message(0, buf, n, true);

@@ -39,7 +39,7 @@ void eng_set_running(bool running) {
     exec_set_running_flag(running);
     if (running) {
         eng_detail::input.active = 0;
-        disp_run_col = -2;   // the indicator starts in column 2 of a cleared row 0
+        disp_set_run_col(-2);   // the indicator starts in column 2 of a cleared row 0
         disp_move_prgm_row(1);
     }
     eng_update_annunciators({.run = running ? 1 : 0});

@@ -173,9 +173,8 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     int reason = -1;
     if (!loaded) {
         reason = too_new ? 2 : no_memory ? 3 : (load_code != 0 && !only_magic) ? 1 : 0;
-        disp_req_rows = DISP_DEFAULT_ROWS;
-        disp_req_cols = DISP_DEFAULT_COLS;
-        if (!disp_is_ready()) disp_set_size(disp_req_rows, disp_req_cols);
+        disp_set_requested_size(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
+        if (!disp_is_ready()) disp_set_size(disp_screen().req_rows, disp_screen().req_cols);
         state_memory_clear(reason);
         redisplay_needed = true;
     }
@@ -201,8 +200,8 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
                                  "\" when this state is saved.";
         host_show_message(text.c_str());
     }
-    *rows = disp_req_rows;
-    *columns = disp_req_cols;
+    *rows = disp_screen().req_rows;
+    *columns = disp_screen().req_cols;
     set_skin_mode();
     engine_init_state = 1;
 }
@@ -258,7 +257,7 @@ void eng_quit() {
 }
 
 static void send_all_annunciators() {
-    eng_send_all_annunciators(menu_more_rows, key_flags().shift, 0, exec_program_running(),
+    eng_send_all_annunciators(menu_state().more_rows, key_flags().shift, 0, exec_program_running(),
                               flag_is_set(FLAG_GRAD) && !flag_is_set(FLAG_RAD),
                               flag_is_set(FLAG_GRAD) || flag_is_set(FLAG_RAD));
 }
@@ -268,8 +267,8 @@ void eng_repaint(int rows, int columns, int skin_flags) {
         engine_init_state = 2;
         send_all_annunciators();
     }
-    if (skin_flags != -1 && skin_flags != disp_skin_flags) {
-        disp_skin_flags = skin_flags;
+    if (skin_flags != -1 && skin_flags != disp_modes().skin_flags) {
+        disp_set_skin_flags(skin_flags);
         redisplay_needed = true;
     }
     const bool resized = disp_set_size(rows, columns);
@@ -310,7 +309,7 @@ bool eng_power_cycle() {
         if (flag_is_set(FLAG_PROGRAM_MODE)) {
             if (key_flags().alpha_entry_active) {
                 prog_pos.offset = key_pending().saved_offset;
-                disp_prgm_row = key_pending().saved_row;
+                disp_set_prgm_row(key_pending().saved_row);
             } else if (number_entry().mode != 0) {
                 key_store_typed_number();
             }

@@ -144,7 +144,7 @@ static void show_equation_error_line() {
     int pos = exec_link_equation_error_pos(prog_pos.program, run_state().exec_step_offset, &text, &length);
     if (pos < 0 || !text) return;
     char line[DISP_MAX_COLS];
-    int columns = disp_cols < DISP_MAX_COLS ? disp_cols : DISP_MAX_COLS;
+    int columns = disp_screen().cols < DISP_MAX_COLS ? disp_screen().cols : DISP_MAX_COLS;
     disp_error_equation_line(text, length, pos, columns, line);
     disp_show_message(1, line, columns, false);
     exec_link_eqn_set_error_position(prog_pos.program, pos);

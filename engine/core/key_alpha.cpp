@@ -94,7 +94,7 @@ void type_char(int c, bool first_test, bool shift, int key) {
 // A menu key of the ALPHA menu on level 1: a submenu opens, a character is
 // typed and level 1 returns to the row the submenu came from.
 void menu_key(bool shift, int key) {
-    const MenuDef *m = menu_def(menu_levels[MENU_LEVEL_ALPHA]);
+    const MenuDef *m = menu_def(menu_state().levels[MENU_LEVEL_ALPHA]);
     if (m == nullptr) return disp_beep_error();
     const MenuItem &item = m->items[key_menu_index(key)];
     if (item.id >= 2 && item.title_length > 0 && !menu_item_is_command(item)) {
@@ -133,7 +133,7 @@ void delete_program_line() {
     if (on_end && !has_next) {
         // The last END is never deleted: only the position moves up.
         prog_pos.offset = prog_line_to_offset(line - 1);
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
         return;
     }
     if (dir_current == nullptr || d != dir_current) return disp_show_error(E_RESTRICTED_OPERATION);
@@ -142,14 +142,14 @@ void delete_program_line() {
         return disp_show_error(E_NEXT_PROGRAM_LOCKED);
     prog_delete_step(prog_pos.offset);
     prog_pos.offset = prog_line_to_offset(line - 1);
-    disp_prgm_row--;
+    disp_set_prgm_row(disp_screen().prgm_row - 1);
 }
 
 // ---- EXIT, backspace and ENTER ----------------------------------------------------------------------
 void exit_key() {
-    const MenuDef *m = menu_def(menu_levels[MENU_LEVEL_ALPHA]);
+    const MenuDef *m = menu_def(menu_state().levels[MENU_LEVEL_ALPHA]);
     menu_set(MENU_LEVEL_ALPHA, m != nullptr ? m->parent : -1);
-    if (menu_levels[MENU_LEVEL_ALPHA] >= 0) return disp_redisplay();
+    if (menu_state().levels[MENU_LEVEL_ALPHA] >= 0) return disp_redisplay();
     end_entry();
     print_trace_name("EXIT", 4);
     key_pending_own().command = PENDING_CANCELLED;
@@ -166,7 +166,7 @@ void backspace_key(bool shift) {
             }
         } else {
             delete_program_line();
-            const int id = menu_levels[MENU_LEVEL_ALPHA];
+            const int id = menu_state().levels[MENU_LEVEL_ALPHA];
             if (id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST) menu_set(MENU_LEVEL_ALPHA, menu_def(id)->parent);
         }
         disp_redisplay();
@@ -265,7 +265,7 @@ void table_key(const AlphaKey &k) {
         key_select_solve_program(k.action == AA_SOLVE);
         return;
     case AA_TOP:
-        if (disp_skin_flags & 4) {
+        if (disp_modes().skin_flags & 4) {
             end_entry();
             key_invoke_command(CMD_TVM);
             return;
@@ -277,7 +277,7 @@ void table_key(const AlphaKey &k) {
         break;
     case AA_APP:
         leave_for_menu();
-        if (menu_set_app_menu(k.id, false) == E_NONE && menu_levels[MENU_LEVEL_APP] == k.id) {
+        if (menu_set_app_menu(k.id, false) == E_NONE && menu_state().levels[MENU_LEVEL_APP] == k.id) {
             print_trace_name(k.name, name_length(k.name));
             if (k.id == MENUID_BASE) {
                 menu_set_exit_kind(MENU_EXIT_BASE);
@@ -305,7 +305,7 @@ void key_alpha_keydown(bool shift, int key) {
     const int c = keypad_char(shift, key);
     if (c >= 0) return type_char(c, false, shift, key);
     if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
-        const MenuDef *m = menu_def(menu_levels[MENU_LEVEL_ALPHA]);
+        const MenuDef *m = menu_def(menu_state().levels[MENU_LEVEL_ALPHA]);
         const int row = m == nullptr ? -1 : key == KEY_UP ? m->prev : m->next;
         if (row >= 0) menu_set(MENU_LEVEL_ALPHA, row);
         return disp_redisplay();

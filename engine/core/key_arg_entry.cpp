@@ -94,7 +94,7 @@ void key_view_variable_timed(const char *name, int length) {
 namespace {
 
 bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
-int front() { return menu_levels[MENU_LEVEL_ARG]; }
+int front() { return menu_state().levels[MENU_LEVEL_ARG]; }
 bool alpha_menu(int id) { return id >= MENUID_ALPHA1 && id <= MENUID_ALPHA_LAST; }
 bool alpha_submenu(int id) { return id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST; }
 bool menu_key(int key) { return key_is_menu(key); }
@@ -124,7 +124,7 @@ void choose_ind() {
     arg_entry_own().ind = true;
     arg_entry_own().name_mode = false;
     arg_entry_own().max_digits = 2;
-    catalog_arg_indirect = true;
+    catalog_set_arg_indirect(true);
     catalog_open(CATSECT_REAL_ARG);
 }
 
@@ -201,7 +201,7 @@ void complete_name(const char *text, int length, bool clear_row) {
 void restart() {
     if (!(arg_entry_own().type == ARG_REAL_VAR && !arg_entry_own().ind)) arg_entry_own().name_mode = false;
     int c = arg_entry_own().command;
-    int app = menu_levels[MENU_LEVEL_APP];
+    int app = menu_state().levels[MENU_LEVEL_APP];
     auto app_or = [&](int section) {
         if (app == MENUID_VARMENU || app == MENUID_INTEG_PARAMS) menu_set(MENU_LEVEL_ARG, app);
         else if (app >= MENUID_TVM_APP1 && app <= MENUID_TVM_TABLE) menu_set(MENU_LEVEL_ARG, MENUID_TVM_PARAMS);
@@ -283,7 +283,7 @@ void key_pick(bool shift, int key) {
 }
 
 // ---- the catalogue and the variable menus ------------------------------------------------------
-bool skin_bit(int bit) { return (disp_skin_flags >> bit) & 1; }
+bool skin_bit(int bit) { return (disp_modes().skin_flags >> bit) & 1; }
 
 void open_if_any(int section) {
     if (var_any_in_category(section)) {
@@ -461,12 +461,12 @@ void variable_menu_key(bool shift, int key) {
     if (key == KEY_EXIT) return cancel(PENDING_CANCELLED);
     if (id == MENUID_VARMENU) {
         if (menu_key(key)) {
-            int n = varmenu_key_lengths[key_menu_index(key)];
+            int n = varmenu_state().key_lengths[key_menu_index(key)];
             if (n <= 0) return disp_beep_error();
-            set_name_arg(varmenu_key_labels[key_menu_index(key)], n);
+            set_name_arg(varmenu_state().key_labels[key_menu_index(key)], n);
             exec_finish_pending(false);
         } else if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
-            if (varmenu_rows > 1) {
+            if (varmenu_state().rows > 1) {
                 menu_step_row(key == KEY_UP ? -1 : 1);
                 redraw();
             }
@@ -799,7 +799,7 @@ void key_arg_entry_keydown(bool shift, int key) {
     // behind an ALPHA menu.
     if (key >= KEY_CHAR_BASE + '0' && key <= KEY_CHAR_BASE + '9' && arg_entry_own().length == 0 && !arg_entry_own().name_mode) {
         bool lbl = c == CMD_LBL && (id == MENUID_ALPHA1 || id == MENUID_ALPHA2);
-        bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_levels[MENU_LEVEL_ALPHA]);
+        bool asto = (c == CMD_ASTO || c == CMD_ARCL) && id < 0 && alpha_menu(menu_state().levels[MENU_LEVEL_ALPHA]);
         static const int digit_keys[] = {34, 29, 30, 31, 24, 25, 26, 19, 20, 21};
         if (lbl || asto) return numeric_key(false, digit_keys[key - KEY_CHAR_BASE - '0']);
     }
@@ -841,8 +841,8 @@ void exec_finish_pending(bool redisplay) {
         return;
     }
     arg_entry_own().active = false;
-    catalog_arg_command = -1;
-    catalog_arg_indirect = false;
+    catalog_set_arg_command(-1);
+    catalog_set_arg_indirect(false);
     if (key_pending_own().command == CMD_GOTO_ROW || key_pending_own().command == CMD_GOTO_COLUMN) {
         // The matrix editor's jump: a matrix asks for the column next.
         int command = key_pending_own().command;
@@ -862,12 +862,12 @@ void exec_finish_pending(bool redisplay) {
         int p = key_pending_own().command;
         if (p == CMD_NULL || p == PENDING_CANCELLED) {
             prog_pos.offset = key_pending_own().saved_offset;
-            disp_prgm_row = key_pending_own().saved_row;
+            disp_set_prgm_row(key_pending_own().saved_row);
             return;
         }
         if (p == CMD_SST || p == CMD_SST_UP || p == CMD_SST_OVER || p == CMD_BST) {
             prog_pos.offset = key_pending_own().saved_offset;
-            disp_prgm_row = key_pending_own().saved_row;
+            disp_set_prgm_row(key_pending_own().saved_row);
             if (p == CMD_BST) key_bst();
             else key_sst();
             key_arm_repeat(REPEAT_MOVE, true, p == CMD_BST ? 18 : 23);
@@ -879,7 +879,7 @@ void exec_finish_pending(bool redisplay) {
             // EVAL on an equation line toggles that line's EVAL form.
             key_pending_own().command = PENDING_NONE;
             prog_pos.offset = key_pending_own().saved_offset;
-            disp_prgm_row = key_pending_own().saved_row;
+            disp_set_prgm_row(key_pending_own().saved_row);
             disp_redisplay();
             return;
         }
@@ -888,10 +888,10 @@ void exec_finish_pending(bool redisplay) {
             // the entry buffer once the program changes.
             if (prog_store_step(prog_pos.offset, p, &key_pending_own().arg, nullptr)) {
                 if (p == CMD_END) prog_pos.offset = 0;
-                disp_prgm_row++;
+                disp_set_prgm_row(disp_screen().prgm_row + 1);
             } else {
                 prog_pos.offset = key_pending_own().saved_offset;
-                disp_prgm_row = key_pending_own().saved_row;
+                disp_set_prgm_row(key_pending_own().saved_row);
             }
             key_pending_own().command = PENDING_NONE;
             key_pending_own().arg = CommandArg{};
@@ -899,7 +899,7 @@ void exec_finish_pending(bool redisplay) {
             return;
         }
         prog_pos.offset = key_pending_own().saved_offset;
-        disp_prgm_row = key_pending_own().saved_row;
+        disp_set_prgm_row(key_pending_own().saved_row);
     }
     if (redisplay) disp_redisplay(1);
     if (front() == MENUID_CATALOG && (key_pending_own().command == CMD_GTO || key_pending_own().command == CMD_XEQ) &&
@@ -908,16 +908,16 @@ void exec_finish_pending(bool redisplay) {
         if (s == CATSECT_PGM || s == CATSECT_PGM_ARG) {
             int row = menu_get_row();
             menu_set(MENU_LEVEL_CATALOG, MENUID_CATALOG);
-            catalog_section[MENU_LEVEL_CATALOG] = s;
-            menu_row[MENU_LEVEL_CATALOG] = row;
+            catalog_set_level_section(MENU_LEVEL_CATALOG, s);
+            menu_set_level_row(MENU_LEVEL_CATALOG, row);
             key_pending_own().catalog_close_on_keyup = true;
         }
     }
     if (key_pending_own().command >= CMD_ASSIGN_FIRST && key_pending_own().command < CMD_ASSIGN_FIRST + 18) {
-        menu_keep_row = true;
-        int id = menu_levels[MENU_LEVEL_ARG], row = menu_row[MENU_LEVEL_ARG];
+        menu_set_keep_row(true);
+        int id = menu_state().levels[MENU_LEVEL_ARG], row = menu_state().row[MENU_LEVEL_ARG];
         menu_set(MENU_LEVEL_MAIN, id);
-        menu_row[MENU_LEVEL_MAIN] = row;
+        menu_set_level_row(MENU_LEVEL_MAIN, row);
     }
     menu_set(MENU_LEVEL_ARG, -1);
     if (key_pending_own().command == CMD_BST) {

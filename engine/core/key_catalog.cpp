@@ -50,7 +50,7 @@ static void pend_null() {
 
 // The catalogue leaves its level after a choice when it is transient.
 static void drop_catalog(int level) {
-    if (level == MENU_LEVEL_CATALOG || !menu_keep_row) menu_set(level, -1);
+    if (level == MENU_LEVEL_CATALOG || !menu_state().keep_row) menu_set(level, -1);
 }
 
 static void show_and_flush(ErrorCode err) {
@@ -231,7 +231,7 @@ static void show_memory() {
 }
 
 static void top_row_key(int section, int k) {
-    bool swap_dirs = (disp_skin_flags & 1) != 0, swap_units = (disp_skin_flags & 2) != 0;
+    bool swap_dirs = (disp_modes().skin_flags & 1) != 0, swap_units = (disp_modes().skin_flags & 2) != 0;
     if (section == CATSECT_TOP) {
         switch (k) {
         case 0: return swap_dirs ? open_section("FCN", CATSECT_FCN) : open_section("DIRS", CATSECT_DIRS);
@@ -293,21 +293,20 @@ static void program_key(int level, int dir, int item) {
     key_pending_own().arg.target = dir;
     key_pending_own().arg.payload.num = item;
     key_pending_own().xeq_from_catalog = true;
-    if (!program_mode() && (level == MENU_LEVEL_CATALOG || !menu_keep_row)) {
+    if (!program_mode() && (level == MENU_LEVEL_CATALOG || !menu_state().keep_row)) {
         if (level == MENU_LEVEL_MAIN) {
             // Shown on level 2 while the key is held, so that the pending
             // XEQ keeps the catalogue, and removed on key up.
-            int section = catalog_section[level], row = menu_row[level], rows = menu_row_count[level];
+            int section = catalog_state().section[level], row = menu_state().row[level], rows = menu_state().row_count[level];
             int dirs[6], items[6];
-            std::memcpy(dirs, catalog_key_dirs[level], sizeof dirs);
-            std::memcpy(items, catalog_key_items[level], sizeof items);
+            std::memcpy(dirs, catalog_state().key_dirs[level], sizeof dirs);
+            std::memcpy(items, catalog_state().key_items[level], sizeof items);
             menu_set(MENU_LEVEL_MAIN, -1);
             menu_set(MENU_LEVEL_CATALOG, MENUID_CATALOG);
-            catalog_section[MENU_LEVEL_CATALOG] = section;
-            menu_row[MENU_LEVEL_CATALOG] = row;
-            menu_row_count[MENU_LEVEL_CATALOG] = rows;
-            std::memcpy(catalog_key_dirs[MENU_LEVEL_CATALOG], dirs, sizeof dirs);
-            std::memcpy(catalog_key_items[MENU_LEVEL_CATALOG], items, sizeof items);
+            catalog_set_level_section(MENU_LEVEL_CATALOG, section);
+            menu_set_level_row(MENU_LEVEL_CATALOG, row);
+            menu_set_level_row_count(MENU_LEVEL_CATALOG, rows);
+            catalog_set_level_keys(MENU_LEVEL_CATALOG, dirs, items);
         }
         key_pending_own().catalog_close_on_keyup = true;
     }
@@ -322,7 +321,7 @@ static void named_equation_key(int level, int k) {
     } catch (...) {
         return pend_null();
     }
-    const size_t i = static_cast<size_t>(menu_row[level] * 6 + k);
+    const size_t i = static_cast<size_t>(menu_state().row[level] * 6 + k);
     if (i >= indices.size()) return pend_null();
     eqn_select_list_entry(indices[i]);
     ErrorCode err = eqn_open_list(CATSECT_EQN_NAMED);
@@ -426,7 +425,7 @@ static void dirs_key(bool shift, int k) {
 
 // ---- rows, EXIT and key_catalog_keydown -----------------------------------------------------------
 int key_catalog_exit_target(int section) {
-    bool bit0 = (disp_skin_flags & 1) != 0, bit1 = (disp_skin_flags & 2) != 0;
+    bool bit0 = (disp_modes().skin_flags & 1) != 0, bit1 = (disp_modes().skin_flags & 2) != 0;
     if (section >= CATSECT_PGM && section <= CATSECT_MAT) return CATSECT_TOP;
     if (section == CATSECT_DIRS) return bit0 ? CATSECT_TOP_2 : CATSECT_TOP;
     if (section >= CATSECT_UNITS_1 && section <= CATSECT_UNITS_3) return bit1 ? CATSECT_TOP_2 : CATSECT_TOP;

@@ -62,14 +62,14 @@ static bool is_clear_variables(int command) {
 // goes in front of END.
 static void move_to_new_line() {
     key_pending_own().saved_offset = prog_pos.offset;
-    key_pending_own().saved_row = disp_prgm_row;
+    key_pending_own().saved_row = disp_screen().prgm_row;
     const ProgramEntry *p = prog_current();
     if (prog_pos.offset < 0) {
         prog_pos.offset = 0;
     } else if (p != nullptr && prog_pos.offset < p->code_length - 2) {
         prog_pos.offset += prog_step_length(prog_pos.dir, prog_pos.program, prog_pos.offset);
     }
-    disp_prgm_row++;
+    disp_set_prgm_row(disp_screen().prgm_row + 1);
 }
 
 // ---- key_invoke_command -----------------------------------------------------------------------
@@ -78,7 +78,7 @@ static void record_without_argument(int command) {
     int offset = prog_pos.offset;
     if (!prog_insert_step_after(&offset, command, &arg, nullptr)) return;
     prog_pos.offset = command == CMD_END ? 0 : offset;
-    disp_prgm_row++;
+    disp_set_prgm_row(disp_screen().prgm_row + 1);
 }
 
 void key_invoke_command(int command) {
@@ -131,7 +131,7 @@ void key_invoke_command(int command) {
         if (e.arg_type != ARG_NONE) {
             if (prgm) {
                 key_pending_own().saved_offset = prog_pos.offset;
-                key_pending_own().saved_row = disp_prgm_row;
+                key_pending_own().saved_row = disp_screen().prgm_row;
             }
             key_start_arg_entry(command);
         } else {
@@ -157,15 +157,15 @@ void key_invoke_command(int command) {
 // ---- key_start_arg_entry -------------------------------------------------------------------------
 // The application menu offers its variables when nothing stands in front.
 static bool offer_app_variables() {
-    if (menu_levels[MENU_LEVEL_ALPHA] >= 0 || menu_levels[MENU_LEVEL_MAIN] >= 0) return false;
-    int app = menu_levels[MENU_LEVEL_APP];
+    if (menu_state().levels[MENU_LEVEL_ALPHA] >= 0 || menu_state().levels[MENU_LEVEL_MAIN] >= 0) return false;
+    int app = menu_state().levels[MENU_LEVEL_APP];
     if (app == MENUID_VARMENU || app == MENUID_INTEG_PARAMS) {
         menu_set(MENU_LEVEL_ARG, app);
         return true;
     }
     if (app >= MENUID_TVM_APP1 && app <= MENUID_TVM_TABLE) {
         menu_set(MENU_LEVEL_ARG, MENUID_TVM_PARAMS);
-        menu_more_rows = false;
+        menu_set_more_rows(false);
         eng_update_annunciators({.updown = 0});
         return true;
     }
@@ -174,7 +174,7 @@ static bool offer_app_variables() {
 
 static void end_with_error(ErrorCode code) {
     arg_entry_own().active = false;
-    catalog_arg_command = -1;
+    catalog_set_arg_command(-1);
     show_error_and_redraw(code);
 }
 
@@ -194,8 +194,8 @@ void key_start_arg_entry(int command) {
     arg_entry_own().max_digits = type == ARG_SMALL_COUNT ? 1 : type == ARG_NUMBER && command != CMD_SIMQ ? 4 : 2;
     arg_entry_own().type = type;
     arg_entry_own().active = true;
-    catalog_arg_command = command;
-    catalog_arg_indirect = false;
+    catalog_set_arg_command(command);
+    catalog_set_arg_indirect(false);
     if (command == CMD_ASSIGN) {
         catalog_open(CATSECT_TOP);
         flag_bytes[FLAG_LOCAL_LABELS] = 0;
@@ -254,10 +254,10 @@ void key_sst() {
         CommandArg arg;
         if (prog_pos.offset >= 0) prog_fetch_step(&offset, &command, &arg, false, nullptr);
         prog_pos.offset = offset;
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
     } else {
         prog_pos.offset = -1;
-        disp_prgm_row = 0;
+        disp_set_prgm_row(0);
     }
 }
 
@@ -267,14 +267,14 @@ void key_bst() {
     int line = prog_offset_to_line(prog_pos.offset);
     if (line > 0) {
         prog_pos.offset = prog_line_to_offset(line - 1);
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
         return;
     }
     prog_pos.offset = p->code_length - 2;
-    int row = disp_rows;
-    if (header_on && disp_rows > 3) row--;
+    int row = disp_screen().rows;
+    if (disp_modes().header_on && disp_screen().rows > 3) row--;
     if (menu_top_id() >= 0) row--;
-    disp_prgm_row = row - 1;
+    disp_set_prgm_row(row - 1);
 }
 
 // The hold view: the redisplay's hold mode shows the pending command.
@@ -337,10 +337,10 @@ void key_prgm_text_end() {
         int n = prgm_text_line_own().length < AK_NAME_CAPACITY ? prgm_text_line_own().length : AK_NAME_CAPACITY;
         for (int i = 0; i < n; i++) arg.payload.text[i] = prgm_text_line_own().text[i];
         arg.length = static_cast<uint16_t>(n);
-        if (prog_store_step(prog_pos.offset, CMD_STRING, &arg, nullptr)) disp_prgm_row++;
+        if (prog_store_step(prog_pos.offset, CMD_STRING, &arg, nullptr)) disp_set_prgm_row(disp_screen().prgm_row + 1);
     } else {
         prog_pos.offset = key_pending_own().saved_offset;
-        disp_prgm_row = key_pending_own().saved_row;
+        disp_set_prgm_row(key_pending_own().saved_row);
     }
     key_flags_own().alpha_entry_active = false;
 }

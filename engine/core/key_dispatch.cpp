@@ -175,8 +175,8 @@ static void toggle_program_mode() {
     flag_bytes[FLAG_PROGRAM_MODE] = !program_mode();
     key_flags_own().var_menu_last_key = false;
     if (program_mode()) {
-        if (menu_levels[5] == MENUID_BASE_HEX) menu_set(5, MENUID_BASE);
-        else if (menu_levels[3] == MENUID_PROGRAMMABLE) menu_set(3, -1);
+        if (menu_state().levels[5] == MENUID_BASE_HEX) menu_set(5, MENUID_BASE);
+        else if (menu_state().levels[3] == MENUID_PROGRAMMABLE) menu_set(3, -1);
         input_prompt_own().active = 0;
     }
     disp_clear_messages();
@@ -243,7 +243,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
         return;
     }
     if (shift && key == KEY_RUN_STOP) return toggle_program_mode();
-    if (disp_message_rows > 0) {
+    if (disp_screen().message_rows > 0) {
         disp_clear_messages();
         if (!shift && key == KEY_BACKSPACE) {
             disp_redisplay();

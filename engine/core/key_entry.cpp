@@ -177,7 +177,7 @@ static void move_behind_current_line() {
         prog_fetch_step(&offset, &command, &arg, false, nullptr);
         if (command != CMD_END) prog_pos.offset = offset;
     }
-    disp_prgm_row++;
+    disp_set_prgm_row(disp_screen().prgm_row + 1);
     disp_redisplay();
 }
 
@@ -274,7 +274,7 @@ static bool complete_in_program_mode() {
     CommandArg arg;
     arg.kind = AK_LITERAL;
     arg.number = number_entry_own().value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
     if (with_unit) {
         menu_set(0, -1);
         disp_redisplay();
@@ -333,7 +333,7 @@ static void end_by_removing_last(int was) {
         // Back to the line before the insertion point: derived from the
         // program, so that it holds after a restart in mid-entry too.
         prog_pos.offset = prog_line_to_offset(prog_offset_to_line(prog_pos.offset) - 1);
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
         disp_redisplay();
         return;
     }
@@ -375,7 +375,7 @@ static void append_unit_char(char c) {
 static void unit_keydown(bool shift, int key) {
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) return append_unit_char(static_cast<char>(key - KEY_CHAR_BASE));
     if (key == KEY_BACKSPACE) return backspace(shift, key);
-    const MenuDef *menu = menu_def(menu_levels[MENU_LEVEL_ARG]);
+    const MenuDef *menu = menu_def(menu_state().levels[MENU_LEVEL_ARG]);
     if (key_is_menu(key) && menu != nullptr) {
         const MenuItem &item = menu->items[key_menu_index(key)];
         if (item.id >= 2 && item.id < MENU_COUNT && item.title_length > 0) {

@@ -239,8 +239,8 @@ bool eng_keyup() {
     }
     if (key_pending_own().command == PENDING_NONE) return exec_program_running() || continuation_job() != nullptr || !key_queue_empty();
     if (key_pending_own().catalog_close_on_keyup) {
-        if (menu_levels[2] == CATALOG_MENU) menu_set(2, -1);
-        else if (menu_levels[3] == CATALOG_MENU) menu_set(3, -1);
+        if (menu_state().levels[2] == CATALOG_MENU) menu_set(2, -1);
+        else if (menu_state().levels[3] == CATALOG_MENU) menu_set(3, -1);
         key_pending_own().catalog_close_on_keyup = false;
     }
     if (key_pending_own().command == PENDING_CANCELLED || key_pending_own().command == CMD_NULL) {
@@ -331,13 +331,13 @@ void eng_timeout1() {
         int offset = prog_pos.offset;
         if (prog_pos.offset == -1) prog_pos.offset = 0;
         uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
         flag_bytes[FLAG_PROGRAM_MODE] = 2;
         key_pending_own().command = PENDING_NONE;
         disp_redisplay();
         key_pending_own().command = c;
         flag_bytes[FLAG_PROGRAM_MODE] = prgm;
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
         prog_pos.offset = offset;
         return;
     }
@@ -359,13 +359,13 @@ bool eng_timeout3(int fired) {
     if (eqn_is_active()) {
         // A key cancelled the catalogue's timer: its action is dropped.
         if (fired) eqn_handle_timeout();
-        else eqn_catalog.timer_action = EQN_TIMER_NONE;
+        else eqn_drop_timer();
         return false;
     }
     if (run_state().pse_active) {
         if (!fired) return true;
         run_end_pause();
-        if (disp_run_col >= 0) disp_run_col = ~disp_run_col;
+        if (disp_screen().run_col >= 0) disp_set_run_col(~disp_screen().run_col);
         return true;
     }
     if (key_pending_own().command == PENDING_MSG_HELD) {
@@ -381,7 +381,7 @@ bool eng_timeout3(int fired) {
 // The front end calls this only while the last kind it got was not
 // REPEAT_NONE.
 RepeatKind eng_repeat() {
-    if (plot_screen_active) return plot_repeat_cursor_key();
+    if (plot_screen().active) return plot_repeat_cursor_key();
     const int eqn_kind = eqn_repeat_key();
     if (eqn_kind >= 0) return static_cast<RepeatKind>(eqn_kind);
     int ignored;
@@ -398,5 +398,5 @@ void key_store_typed_number() {
     CommandArg arg;
     arg.kind = AK_LITERAL;
     arg.number = number_entry_own().value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_prgm_row++;
+    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
 }

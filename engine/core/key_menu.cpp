@@ -45,7 +45,7 @@ void key_trace_name(const char *name) {
 }
 
 void key_drop_transient_menu(int level) {
-    if (level == MENU_LEVEL_CATALOG || (level == MENU_LEVEL_MAIN && !menu_keep_row)) menu_set(level, -1);
+    if (level == MENU_LEVEL_CATALOG || (level == MENU_LEVEL_MAIN && !menu_state().keep_row)) menu_set(level, -1);
 }
 
 void key_record_chosen_command() {
@@ -58,14 +58,14 @@ void key_record_chosen_command() {
     int offset = prog_pos.offset;
     if (prog_insert_step_after(&offset, command, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = command == CMD_END ? 0 : offset;
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;
     int level = menu_top_level();
     if (level == MENU_LEVEL_CATALOG) {
         menu_set(level, -1);
-    } else if (level == MENU_LEVEL_MAIN && !menu_keep_row &&
-               !(menu_levels[level] == MENUID_CATALOG && catalog_get_section() == CATSECT_DIRS)) {
+    } else if (level == MENU_LEVEL_MAIN && !menu_state().keep_row &&
+               !(menu_state().levels[level] == MENUID_CATALOG && catalog_get_section() == CATSECT_DIRS)) {
         menu_set(level, -1);
     }
     disp_redisplay();
@@ -101,7 +101,7 @@ static void custom_local_label_key(int menu, bool shift, int k) {
     int offset = prog_pos.offset;
     if (prog_insert_step_after(&offset, CMD_XEQ, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = offset;
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;
     disp_redisplay();
@@ -271,12 +271,12 @@ static bool programmable_key(bool shift, int key) {
 }
 
 bool key_menu_keydown(bool shift, int key) {
-    if (menu_levels[MENU_LEVEL_ARG] != -1 || menu_levels[MENU_LEVEL_ALPHA] != -1) return false;
+    if (menu_state().levels[MENU_LEVEL_ARG] != -1 || menu_state().levels[MENU_LEVEL_ALPHA] != -1) return false;
     int level = -1;
     for (int l = MENU_LEVEL_CATALOG; l <= MENU_LEVEL_APP && level < 0; l++)
-        if (menu_levels[l] != -1) level = l;
+        if (menu_state().levels[l] != -1) level = l;
     if (level < 0) return false;
-    int menu = menu_levels[level];
+    int menu = menu_state().levels[level];
     if (menu_def(menu) == nullptr) return false;
     if (menu == MENUID_PROGRAMMABLE) return programmable_key(shift, key);
     if ((menu == MENUID_VARMENU || menu == MENUID_INTEG_PARAMS || menu == MENUID_TVM_APP1) &&

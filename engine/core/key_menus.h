@@ -21,7 +21,7 @@ bool key_menu_keydown(bool shift, int key);
 // transient menu is removed and the display redrawn.
 void key_record_chosen_command();
 // Removes the menu of that level when it is transient: level 2 always,
-// level 3 unless menu_keep_row is set.
+// level 3 unless menu_state().keep_row is set.
 void key_drop_transient_menu(int level);
 void key_trace_name(const char *name);   // trace print of a name, nothing without a printer
 // Leaves the command pending with the name as its argument (AK_NAME).

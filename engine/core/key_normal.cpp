@@ -83,7 +83,7 @@ static void delete_program_line() {
         disp_show_error(err);
     } else {
         prog_pos.offset = prog_line_to_offset(line - 1);
-        disp_prgm_row--;
+        disp_set_prgm_row(disp_screen().prgm_row - 1);
     }
     disp_redisplay();
 }
@@ -154,7 +154,7 @@ static int shifted_key(int key) {
     case KEY_DOWN: return CMD_SST;
     case KEY_4:
         show_app_menu("BASE", MENUID_BASE);
-        if (menu_levels[MENU_LEVEL_APP] == MENUID_BASE) {
+        if (menu_state().levels[MENU_LEVEL_APP] == MENUID_BASE) {
             menu_set_exit_kind(MENU_EXIT_BASE);
             key_flags_own().base_keys_active = true;
             disp_redisplay();
@@ -172,7 +172,7 @@ static int shifted_key(int key) {
     case KEY_3: show_main(MENUID_PGM_FCN1, "PGM.FCN"); break;
     case KEY_SUB: show_main(MENUID_PRINT1, "PRINT"); break;
     case KEY_0:
-        if (disp_skin_flags & 4) return CMD_TVM;
+        if (disp_modes().skin_flags & 4) return CMD_TVM;
         show_main(MENUID_TOP_FCN, "TOP.FCN");
         break;
     case KEY_RADIX: show_x(); break;

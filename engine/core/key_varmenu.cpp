@@ -40,7 +40,7 @@ void key_record_variable_line(const char *name, int length, bool shift) {
     int offset = prog_pos.offset;
     if (prog_insert_step_after(&offset, key_pending_own().command, &key_pending_own().arg, nullptr)) {
         prog_pos.offset = offset;
-        disp_prgm_row++;
+        disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;
     disp_redisplay();
@@ -55,20 +55,20 @@ static void choose_integration_variable(const char *name, int length) {
 }
 
 static void varmenu_key(bool shift, int k) {
-    const EquationValue *eqn = val_equation(varmenu_equation);
-    bool axis = varmenu_role == 4 || varmenu_role == 5;
-    if (varmenu_row == 0 && k == 0 &&
-        (axis || (eqn != nullptr && varmenu_role == 1 && !eqn_has_equals(eqn)))) {
+    const EquationValue *eqn = val_equation(varmenu_state().equation);
+    bool axis = varmenu_state().role == 4 || varmenu_state().role == 5;
+    if (varmenu_state().row == 0 && k == 0 &&
+        (axis || (eqn != nullptr && varmenu_state().role == 1 && !eqn_has_equals(eqn)))) {
         if (program_mode()) return disp_beep_error();
-        if (axis) return key_pend_name(varmenu_role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
+        if (axis) return key_pend_name(varmenu_state().role == 4 ? CMD_XAXIS : CMD_YAXIS, "", 0);
         key_pending_own().command = CMD_EQN_EVAL;
         key_pending_own().arg = CommandArg{};
         key_pending_own().arg.kind = AK_EQUATION;
         key_pending_own().arg.payload.num = eqn->eqn != nullptr ? eqn->eqn->slot : -1;
         return;
     }
-    const char *name = varmenu_key_labels[k];
-    int length = varmenu_key_lengths[k];
+    const char *name = varmenu_state().key_labels[k];
+    int length = varmenu_state().key_lengths[k];
     if (length == 0) {
         key_pending_own().command = CMD_NULL;
         return;
@@ -76,7 +76,7 @@ static void varmenu_key(bool shift, int k) {
     if (shift && !program_mode()) return key_view_variable_timed(name, length);
     if (program_mode()) return key_record_variable_line(name, length, shift);
     bool again = key_flags_own().var_menu_last_key;
-    switch (varmenu_role) {
+    switch (varmenu_state().role) {
     case 1: return key_pend_name(again ? CMD_SOLVER_SOLVE : CMD_SOLVER_STO, name, length);
     case 2:
         if (again) return choose_integration_variable(name, length);
@@ -90,15 +90,15 @@ static void varmenu_key(bool shift, int k) {
 
 static bool varmenu_other(bool shift, int key) {
     if (!shift && (key == KEY_UP || key == KEY_DOWN)) {
-        if (varmenu_rows > 1) {
-            if (key == KEY_UP) varmenu_row = varmenu_row == 0 ? varmenu_rows - 1 : varmenu_row - 1;
-            else varmenu_row = varmenu_row + 1 >= varmenu_rows ? 0 : varmenu_row + 1;
+        if (varmenu_state().rows > 1) {
+            if (key == KEY_UP) menu_set_varmenu_row(varmenu_state().row == 0 ? varmenu_state().rows - 1 : varmenu_state().row - 1);
+            else menu_set_varmenu_row(varmenu_state().row + 1 >= varmenu_state().rows ? 0 : varmenu_state().row + 1);
             key_pending_own().command = PENDING_CANCELLED;
         }
         return true;
     }
     if (key != KEY_EXIT) return false;
-    int role = varmenu_role;
+    int role = varmenu_state().role;
     menu_set(MENU_LEVEL_APP, -1);
     if (role == 3) return key_pend_name(CMD_EQN_TO_ALPHA, "", 0), true;
     key_trace_name("EXIT");
@@ -148,8 +148,8 @@ void key_select_solve_program(bool solver) {
         if (err != E_NONE) {
             disp_show_error(err);
         } else {
-            catalog_section[MENU_LEVEL_APP] = solver ? CATSECT_PGM_SOLVE : CATSECT_PGM_INTEG;
-            menu_row[MENU_LEVEL_APP] = 0;
+            catalog_set_level_section(MENU_LEVEL_APP, solver ? CATSECT_PGM_SOLVE : CATSECT_PGM_INTEG);
+            menu_set_level_row(MENU_LEVEL_APP, 0);
             const char *m = solver ? solve_message : integ_message;
             disp_show_message(0, m, static_cast<int>(std::strlen(m)), false);
         }

@@ -16,6 +16,7 @@
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
+#include "display/disp_geometry_commands.h"
 #include "display/disp_prompt.h"
 #include "display/disp_toggles.h"
 #include "display/menu_levels.h"
@@ -93,19 +94,16 @@ static void clear_modes() {
     run_end_getkey();
     run_end_pause();
     rtn_clear_level0_lift();
-    eqn_list_context = 0;
-    disp_prgm_row = 0;
+    eqn_forget_list_context();
+    disp_set_prgm_row(0);
     menu_clear_varmenu();
-    varmenu_rows = varmenu_row = varmenu_role = 0;
-    for (int &n : varmenu_key_lengths) n = 0;
-    menu_more_rows = false;
+    menu_forget_varmenu_rows();
+    menu_set_more_rows(false);
     SigmaRegStart = 11;
-    disp_run_col = -1;
-    clock_24h = host_locale_24h_clock();
+    disp_set_run_col(-1);
+    disp_set_clock_24h(host_locale_24h_clock());
     base_word_size = 36;
-    header_on = true;
-    stack_multiline = true;
-    ltop_on = atop_on = header_flags_on = header_polar_on = stk_in_editor = false;
+    disp_reset_layout();
 }
 
 void state_memory_clear(int reason) {

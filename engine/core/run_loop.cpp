@@ -232,7 +232,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
         *enqueued = taken != EQN_KEY_PENDING;
         return taken == EQN_KEY_PRINTING;
     }
-    if (plot_screen_active) {
+    if (plot_screen().active) {
         *enqueued = true;
         return plot_handle_key(key, repeat);
     }

@@ -28,9 +28,11 @@
 #include "display/disp_prompt.h"
 #include "display/disp_state_section.h"
 #include "display/menus.h"
+#include "display/menus_own.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
+#include "equations/eqn_own.h"
 #include "matrix/mat_index.h"
 #include "matrix/mat_index_own.h"
 #include "matrix/solve_state.h"
@@ -149,14 +151,14 @@ bool menu_id_ok(int64_t id) { return id >= -1 && id < MENU_COUNT; }
 // Files of older versions number the menus from before menus were added.
 bool renumber_menus(const StateField &) {
     for (int i = 0; i < MENU_LEVELS; i++) {
-        int &id = menu_levels[i];
+        int &id = menu_state_own().levels[i];
         if (state_version < 21 && id >= 30 && id <= 85) id++;
         if (state_version < 26 && id >= 76 && id <= 86) id++;
         if (state_version < 30 && id >= 31 && id <= 87) id++;
         if (state_version < 45 && id >= 18 && id <= 88) id++;
     }
     for (int i = 0; i < MENU_LEVELS; i++)
-        if (!menu_id_ok(menu_levels[i])) return false;
+        if (!menu_id_ok(menu_detail::state.levels[i])) return false;
     return true;
 }
 
@@ -245,7 +247,7 @@ bool settle_key_queue(const StateField &) {
 }
 
 constexpr StateField sf_menu_level(const char *name, int level) {
-    return sf_int(name, &menu_levels[level]).range(-1, MENU_COUNT - 1);
+    return sf_int(name, &menu_detail::state.levels[level]).range(-1, MENU_COUNT - 1);
 }
 
 // The engine's globals: keys and entry, menus, the matrix editor, INPUT, the
@@ -262,7 +264,7 @@ constexpr StateField GLOBAL_FIELDS[] = {
     sf_menu_level("menu_level_5", 5),
     sf_menu_level("menu_level_4", 4).since_version(16, -1),
     sf_menu_level("menu_level_3", 3),
-    sf_bool("menu_keep_row", &menu_keep_row),
+    sf_bool("menu_keep_row", &menu_detail::state.keep_row),
     sf_menu_level("menu_level_2", 2),
     sf_menu_level("menu_level_1", 1),
     sf_menu_level("menu_level_0", 0),
@@ -270,8 +272,8 @@ constexpr StateField GLOBAL_FIELDS[] = {
     sf_bool("exec_running", &exec_detail::state.exec_running),
     sf_bool("lift_flag_level0", &rtn_detail::state.lift_flag_level0).since_version(28, false),
     sf_bool("var_menu_last_key", &keys_detail::flags.var_menu_last_key),
-    sf_int("eqn_list_context", &eqn_list_context).since_version(19, 0),
-    sf_bool("menu_more_rows", &menu_more_rows),
+    sf_int("eqn_list_context", &eqn_detail::list_context).since_version(19, 0),
+    sf_bool("menu_more_rows", &menu_detail::state.more_rows),
     sf_bool("getkey_waiting", &run_detail::state.getkey_waiting),
     sf_real("entry_value", &entry_detail::number.value),
     sf_int("prgm_text_length", &keys_detail::prgm_text.length).range(0, TEXT_LINE_MAX),

@@ -31,6 +31,9 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
+#include "display/menus_own.h"
+#include "display/plot_own.h"
 
 int32_t state_loaded_position_line = 0;
 
@@ -304,7 +307,7 @@ bool settle_old_flags(const StateField &) {
     return true;
 }
 // Files before 13 keep the message rows in two flags.
-bool write_message_rows(const StateField &) { return state_write_int(disp_message_rows); }
+bool write_message_rows(const StateField &) { return state_write_int(disp_detail::screen.message_rows); }
 bool read_message_rows(const StateField &) {
     int32_t rows;
     W(state_read_int(&rows));
@@ -314,7 +317,7 @@ bool read_message_rows(const StateField &) {
     }
     // A state saved over a plot or other graphics holds the graphics mark.
     if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
-    disp_message_rows = rows;
+    disp_detail::screen.message_rows = rows;
     return true;
 }
 
@@ -324,11 +327,11 @@ constexpr StateField CORE_MODE_FIELDS[] = {
     sf_bytes("alpha_buffer", alpha_buffer, ALPHA_SIZE).carets_swapped(&alpha_length),
     // the summation block starts at a register
     sf_int("sigma_reg_start", &SigmaRegStart).range(0, INT32_MAX),
-    sf_int("disp_run_col", &disp_run_col),
+    sf_int("disp_run_col", &disp_detail::screen.run_col),
     sf_bool("reserved_flag", &state_held.reserved_flag),
-    sf_bool("clock_24h", &clock_24h),
+    sf_bool("clock_24h", &disp_detail::modes.clock_24h),
     sf_int("base_word_size", &base_word_size).range(1, 64),
-    sf_bool("header_on", &header_on).since_version(13, true),
+    sf_bool("header_on", &disp_detail::modes.header_on).since_version(13, true),
     sf_int("amort_label_order", &amort_label_order).since_version(18, 0),
     sf_step("amort_label_order_check", settle_amort_label_order),
     sf_reserved("reserved_4", SF_BOOL).before_version(12),
@@ -340,26 +343,26 @@ constexpr StateField CORE_MODE_FIELDS[] = {
 // The plot screen and the display toggles, after the memory (defaults those
 // of plot_reset and memory clear).
 constexpr StateField CORE_DISPLAY_FIELDS[] = {
-    sf_bool("plot_screen_active", &plot_screen_active).since_version(20, false),
-    sf_int("plot_repeat_key", &plot_repeat_key).since_version(20, 0),
-    sf_int("plot_saved_depth", &plot_saved_depth).since_version(20, 0),
-    sf_value("plot_isolated_eqn", &plot_isolated_eqn).since_version(20),
-    sf_int("plot_label_width", &plot_label_width).since_version(21, 0),
-    sf_bool("stack_multiline", &stack_multiline).since_version(27, true),
-    sf_bool("ltop_on", &ltop_on).since_version(29, false),
-    sf_bool("atop_on", &atop_on).since_version(30, false),
-    sf_bool("header_flags_on", &header_flags_on).since_version(31, false),
-    sf_bool("header_polar_on", &header_polar_on).since_version(31, false),
-    sf_bool("stk_in_editor", &stk_in_editor).since_version(38, false),
+    sf_bool("plot_screen_active", &plot_detail::screen.active).since_version(20, false),
+    sf_int("plot_repeat_key", &plot_detail::screen.repeat_key).since_version(20, 0),
+    sf_int("plot_saved_depth", &plot_detail::screen.saved_depth).since_version(20, 0),
+    sf_value("plot_isolated_eqn", &plot_detail::screen.isolated_eqn).since_version(20),
+    sf_int("plot_label_width", &plot_detail::screen.label_width).since_version(21, 0),
+    sf_bool("stack_multiline", &disp_detail::modes.stack_multiline).since_version(27, true),
+    sf_bool("ltop_on", &disp_detail::modes.ltop_on).since_version(29, false),
+    sf_bool("atop_on", &disp_detail::modes.atop_on).since_version(30, false),
+    sf_bool("header_flags_on", &disp_detail::modes.header_flags_on).since_version(31, false),
+    sf_bool("header_polar_on", &disp_detail::modes.header_polar_on).since_version(31, false),
+    sf_bool("stk_in_editor", &disp_detail::modes.stk_in_editor).since_version(38, false),
 };
 
-bool varmenu_row_ok(int64_t row) { return row >= 0 && (varmenu_rows == 0 || row < varmenu_rows); }
+bool varmenu_row_ok(int64_t row) { return row >= 0 && (menu_detail::varmenu.rows == 0 || row < menu_detail::varmenu.rows); }
 
 constexpr std::array<StateField, 12> varmenu_key_fields() {
     std::array<StateField, 12> r{};
     for (int i = 0; i < 6; i++) {
-        r[2 * i] = sf_byte("varmenu_key_length", &varmenu_key_lengths[i]).range(0, VARMENU_NAME_MAX);
-        r[2 * i + 1] = sf_text("varmenu_key_label", varmenu_key_labels[i], &varmenu_key_lengths[i], VARMENU_NAME_MAX)
+        r[2 * i] = sf_byte("varmenu_key_length", &menu_detail::varmenu.key_lengths[i]).range(0, VARMENU_NAME_MAX);
+        r[2 * i + 1] = sf_text("varmenu_key_label", menu_detail::varmenu.key_labels[i], &menu_detail::varmenu.key_lengths[i], VARMENU_NAME_MAX)
                            .carets_swapped();
     }
     return r;
@@ -368,13 +371,13 @@ constexpr std::array<StateField, 12> varmenu_key_fields() {
 // The variable menu: its source, its rows and the row drawn, its role.
 constexpr auto CORE_VARMENU_FIELDS = sf_join(
     std::array<StateField, 5>{
-        sf_value("varmenu_equation", &varmenu_equation),
-        sf_int("varmenu_label_length", &varmenu_label_length).range(0, VARMENU_NAME_MAX),
-        sf_bytes("varmenu_label", varmenu_label, VARMENU_NAME_MAX).carets_swapped(&varmenu_label_length),
-        sf_int("varmenu_rows", &varmenu_rows).range(0, INT32_MAX),
-        sf_int("varmenu_row", &varmenu_row).checked(varmenu_row_ok),
+        sf_value("varmenu_equation", &menu_detail::varmenu.equation),
+        sf_int("varmenu_label_length", &menu_detail::varmenu.label_length).range(0, VARMENU_NAME_MAX),
+        sf_bytes("varmenu_label", menu_detail::varmenu.label, VARMENU_NAME_MAX).carets_swapped(&menu_detail::varmenu.label_length),
+        sf_int("varmenu_rows", &menu_detail::varmenu.rows).range(0, INT32_MAX),
+        sf_int("varmenu_row", &menu_detail::varmenu.row).checked(varmenu_row_ok),
     },
-    varmenu_key_fields(), std::array<StateField, 1>{sf_int("varmenu_role", &varmenu_role)});
+    varmenu_key_fields(), std::array<StateField, 1>{sf_int("varmenu_role", &menu_detail::varmenu.role)});
 
 // Which of the solver, the integrator and the plot have a marker on the
 // return stack.
@@ -514,7 +517,7 @@ bool state_write_core() {
     W(state_write_value(stack_lastx));
     const int line = prog_pos.program >= 0 ? prog_offset_to_line(prog_pos.offset) : prog_pos.offset;
     W(state_write_int(prog_pos.dir) && state_write_int(prog_pos.program) && state_write_int(line));
-    W(state_write_int(disp_prgm_row));
+    W(state_write_int(disp_screen_own().prgm_row));
     W(state_write_directory(dir_home));
     W(state_write_int(local_var_count));
     for (int i = 0; i < local_var_count; i++) {
@@ -535,8 +538,8 @@ bool state_write_core() {
 void state_release_for_load() {
     // Values go before the equation records they may share.
     stack_free_all();
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = nullptr;
     plot_reset();
     dir_free_all();
 }
@@ -608,15 +611,15 @@ bool state_read_core() {
     }
     W(valid_program(pos_dir, pos_program) && pos_line >= 0);
 
-    disp_prgm_row = listing_row;
+    disp_screen_own().prgm_row = listing_row;
     plot_reset();
     W(state_read_fields(CORE_DISPLAY_FIELDS));
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    val_free(menu_detail::varmenu.equation);
+    menu_detail::varmenu.equation = nullptr;
     if (!state_read_fields(CORE_VARMENU_FIELDS)) {
-        val_free(varmenu_equation);
-        varmenu_equation = nullptr;
-        varmenu_label_length = 0;
+        val_free(menu_detail::varmenu.equation);
+        menu_detail::varmenu.equation = nullptr;
+        menu_detail::varmenu.label_length = 0;
         return false;
     }
     int32_t unused;

@@ -14,20 +14,13 @@
 #include "numbers/value.h"
 #include "display/disp_error.h"
 #include "numbers/variables.h"
+#include "display/menus_own.h"
 
 #include "display/catalog_lists.inc"
 
-int catalog_section[MENU_LEVELS] = {0, 0, 0, 0, 0, 0};
-int catalog_key_dirs[MENU_LEVELS][6];
-int catalog_key_items[MENU_LEVELS][6];
-bool catalog_section_chosen = false;
-int catalog_return_section = -1;
-int catalog_arg_command = -1;
-bool catalog_arg_indirect = false;
-int catalog_refresh_count = 0;
+namespace catalog_detail { CatalogState state; }
 
 namespace {
-
 
 struct FunctionList {
     int section;
@@ -115,8 +108,8 @@ void draw_text_key(int k, const char *text, bool hollow = false) {
 
 void clear_items(int level) {
     for (int k = 0; k < 6; k++) {
-        catalog_key_dirs[level][k] = 0;
-        catalog_key_items[level][k] = -1;
+        catalog_state_own().key_dirs[level][k] = 0;
+        catalog_state_own().key_items[level][k] = -1;
     }
 }
 
@@ -211,7 +204,7 @@ bool program_section_searches_outside(int section) {
     if (section != CATSECT_PGM_ARG) return false;
     static const int searching[] = {CMD_GTO, CMD_XEQ, CMD_PRP, CMD_PGMINT, CMD_PGMSLV};
     for (int command : searching)
-        if (catalog_arg_command == command) return true;
+        if (catalog_state_own().arg_command == command) return true;
     return false;
 }
 
@@ -271,8 +264,8 @@ void collect_directory(int section) {
 void draw_entries(int level, bool wrap, bool fill_items) {
     if (entries.failed) {
         // Out of memory: one row of empty hollow keys.
-        menu_row[level] = 0;
-        menu_row_count[level] = 1;
+        menu_state_own().row[level] = 0;
+        menu_state_own().row_count[level] = 1;
         for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, "", 0, true);
         entries_reset();
         return;
@@ -280,10 +273,10 @@ void draw_entries(int level, bool wrap, bool fill_items) {
     int n = entries.count;
     int rows = (n + 5) / 6;
     if (rows < 1) rows = 1;
-    int &row = menu_row[level];
+    int &row = menu_state_own().row[level];
     if (row >= rows) row = wrap ? 0 : rows - 1;
     if (row < 0) row = 0;
-    menu_row_count[level] = rows;
+    menu_state_own().row_count[level] = rows;
     for (int k = 0; k < 6; k++) {
         int i = row * 6 + k;
         if (i >= n) {
@@ -293,8 +286,8 @@ void draw_entries(int level, bool wrap, bool fill_items) {
         const CatalogEntry &e = entries.items[i];
         menu_draw_key(k, false, false, e.name, e.length, e.hollow);
         if (fill_items) {
-            catalog_key_dirs[level][k] = e.dir;
-            catalog_key_items[level][k] = e.item;
+            catalog_state_own().key_dirs[level][k] = e.dir;
+            catalog_state_own().key_items[level][k] = e.item;
         }
     }
     entries_reset();
@@ -302,8 +295,8 @@ void draw_entries(int level, bool wrap, bool fill_items) {
 
 void draw_fixed_row(int level, const char *const keys[6], int hollow_key) {
     for (int k = 0; k < 6; k++) draw_text_key(k, keys[k], k == hollow_key);
-    menu_row_count[level] = 1;
-    menu_more_rows = true;
+    menu_state_own().row_count[level] = 1;
+    menu_state_own().more_rows = true;
 }
 
 bool section_is_variables(int s) {
@@ -383,18 +376,18 @@ void catalog_get_unit_row(int section, char labels[6][8], int lengths[6], int *r
 void catalog_draw() {
     int level = level_now();
     if (level < 0) return;
-    int s = catalog_section[level];
+    int s = catalog_state_own().section[level];
     clear_items(level);
-    menu_more_rows = false;
+    menu_state_own().more_rows = false;
     for (;;) {
         if (s == CATSECT_TOP || s == CATSECT_TOP_2) {
-            bool fcn_first = (disp_skin_flags & 1) != 0, mem_last = (disp_skin_flags & 2) != 0;
+            bool fcn_first = (disp_modes().skin_flags & 1) != 0, mem_last = (disp_modes().skin_flags & 2) != 0;
             const char *top[6] = {fcn_first ? "FCN" : "DIRS", "PGM", "REAL", "CPX", "MAT",
                                   mem_last ? "MEM" : "UNITS"};
             const char *second[6] = {"LIST", "EQN", "EQN", "OTHER", fcn_first ? "DIRS" : "FCN",
                                      mem_last ? "UNITS" : "MEM"};
             draw_fixed_row(level, s == CATSECT_TOP ? top : second, s == CATSECT_TOP ? -1 : 2);
-            menu_row_count[level] = 2;
+            menu_state_own().row_count[level] = 2;
             break;
         }
         if (s == CATSECT_EXT_1 || s == CATSECT_EXT_2) {
@@ -412,27 +405,27 @@ void catalog_draw() {
         }
         int rows;
         if (const int16_t *list = catalog_function_list(s, &rows)) {
-            int r = menu_row[level];
+            int r = menu_state_own().row[level];
             if (r < 0 || r >= rows) r = 0;
             for (int k = 0; k < 6; k++) {
                 int cmd = list[r * 6 + k];
-                catalog_key_items[level][k] = cmd;
+                catalog_state_own().key_items[level][k] = cmd;
                 if (cmd == -2) menu_draw_key(k, false, true, "0?", 2, false);
                 else if (cmd == -3) menu_draw_key(k, false, true, "X?", 2, false);
                 else menu_draw_key(k, false, true, command_table[cmd].name, command_table[cmd].name_length, false);
-                if (cmd == CMD_NULL) catalog_key_items[level][k] = CMD_NULL;
+                if (cmd == CMD_NULL) catalog_state_own().key_items[level][k] = CMD_NULL;
             }
-            menu_row_count[level] = rows;
-            menu_more_rows = rows > 1;
+            menu_state_own().row_count[level] = rows;
+            menu_state_own().more_rows = rows > 1;
             break;
         }
         if (s >= CATSECT_UNIT_FIRST && s <= CATSECT_UNIT_LAST) {
             char labels[6][8];
             int lengths[6];
-            catalog_get_unit_row(s, labels, lengths, &menu_row[level], &rows);
+            catalog_get_unit_row(s, labels, lengths, &menu_state_own().row[level], &rows);
             for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, labels[k], lengths[k], false);
-            menu_row_count[level] = rows;
-            menu_more_rows = rows > 1;
+            menu_state_own().row_count[level] = rows;
+            menu_state_own().more_rows = rows > 1;
             break;
         }
         if (s == CATSECT_EQN_NAMED) {
@@ -446,12 +439,12 @@ void catalog_draw() {
             if (failed || names.empty()) {
                 // Nothing to choose: the second top row, which leads here.
                 if (failed) disp_show_error(E_INSUFFICIENT_MEMORY);
-                s = catalog_section[level] = CATSECT_TOP_2;
+                s = catalog_state_own().section[level] = CATSECT_TOP_2;
                 continue;
             }
             const int n = static_cast<int>(names.size());
             const int rows = (n + 5) / 6;
-            int &row = menu_row[level];
+            int &row = menu_state_own().row[level];
             if (row >= rows) row = rows - 1;
             if (row < 0) row = 0;
             for (int k = 0; k < 6; k++) {
@@ -460,39 +453,39 @@ void catalog_draw() {
                 menu_draw_key(k, false, false, name ? name->data() : "", name ? static_cast<int>(name->size()) : 0,
                               false);
             }
-            menu_row_count[level] = rows;
-            menu_more_rows = rows > 1;
+            menu_state_own().row_count[level] = rows;
+            menu_state_own().more_rows = rows > 1;
             break;
         }
         if (s == CATSECT_DIRS || s == CATSECT_SUBDIRS) {
             collect_directory(s);
             draw_entries(level, true, false);
-            menu_more_rows = menu_row_count[level] > 1;
+            menu_state_own().more_rows = menu_state_own().row_count[level] > 1;
             break;
         }
         if (section_is_variables(s)) {
             collect_variables(s);
             if (entries.count == 0 && !entries.failed) {
                 entries_reset();
-                s = catalog_section[level] = (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) ? CATSECT_TOP_2 : CATSECT_TOP;
+                s = catalog_state_own().section[level] = (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) ? CATSECT_TOP_2 : CATSECT_TOP;
                 continue;
             }
             draw_entries(level, false, true);
-            menu_more_rows = menu_row_count[level] > 1;
+            menu_state_own().more_rows = menu_state_own().row_count[level] > 1;
             break;
         }
         // program sections 2, 10, 15, 16, 17 (and anything unknown as 2)
         collect_programs(s);
         draw_entries(level, false, true);
-        menu_more_rows = menu_row_count[level] > 1;
+        menu_state_own().more_rows = menu_state_own().row_count[level] > 1;
         break;
     }
-    eng_update_annunciators({.updown = menu_more_rows ? 1 : 0});
+    eng_update_annunciators({.updown = menu_state_own().more_rows ? 1 : 0});
 }
 
 int catalog_get_section() {
     int level = level_now();
-    return level < 0 ? 0 : catalog_section[level];
+    return level < 0 ? 0 : catalog_state_own().section[level];
 }
 
 static bool is_unit_section(int s) { return s >= CATSECT_UNITS_1 && s <= CATSECT_UNIT_LAST; }
@@ -500,45 +493,45 @@ static bool is_unit_section(int s) { return s >= CATSECT_UNITS_1 && s <= CATSECT
 void catalog_set_section(int s) {
     int level = level_now();
     if (level < 0) return;
-    if (catalog_return_section != -1 && !is_unit_section(s)) {
-        if (s == CATSECT_TOP || s == CATSECT_TOP_2) s = catalog_return_section;
-        catalog_return_section = -1;
+    if (catalog_state_own().return_section != -1 && !is_unit_section(s)) {
+        if (s == CATSECT_TOP || s == CATSECT_TOP_2) s = catalog_state_own().return_section;
+        catalog_state_own().return_section = -1;
     }
-    if (level == MENU_LEVEL_LISTS && catalog_section_chosen) {
-        int c = catalog_section[level];
+    if (level == MENU_LEVEL_LISTS && catalog_state_own().section_chosen) {
+        int c = catalog_state_own().section[level];
         bool to_top = s == CATSECT_TOP || s == CATSECT_TOP_2;
         if ((c >= CATSECT_UNITS_1 && c <= CATSECT_UNITS_3) || c == CATSECT_DIRS) {
             if (to_top) {
                 if (menu_top_id() == MENUID_CATALOG) menu_set(MENU_LEVEL_LISTS, MENUID_NONE);
-                catalog_section_chosen = false;
+                catalog_state_own().section_chosen = false;
                 return;
             }
             bool keep = c == CATSECT_DIRS ? s == CATSECT_DIRS : is_unit_section(s);
-            if (!keep) catalog_section_chosen = false;
+            if (!keep) catalog_state_own().section_chosen = false;
         } else if (c >= CATSECT_UNIT_FIRST && c <= CATSECT_UNIT_LAST) {
-            if (!is_unit_section(s)) catalog_section_chosen = false;
+            if (!is_unit_section(s)) catalog_state_own().section_chosen = false;
         } else {
-            catalog_section_chosen = false;
+            catalog_state_own().section_chosen = false;
         }
     }
-    catalog_section[level] = s;
+    catalog_state_own().section[level] = s;
 }
 
 void catalog_choose_section(int section) {
     catalog_set_section(section);
-    catalog_section_chosen = true;
+    catalog_state_own().section_chosen = true;
 }
 
 void catalog_enter_units() {
     int current = catalog_get_section();
     catalog_set_section(CATSECT_UNITS_1);
-    catalog_return_section = current;
+    catalog_state_own().return_section = current;
 }
 
 void catalog_open(int s) {
-    menu_levels[MENU_LEVEL_ARG] = MENUID_CATALOG;
+    menu_state_own().levels[MENU_LEVEL_ARG] = MENUID_CATALOG;
     menu_step_row(0);
-    if (s == CATSECT_VARS && catalog_arg_command == CMD_HEAD)
+    if (s == CATSECT_VARS && catalog_state_own().arg_command == CMD_HEAD)
         s = CATSECT_STR_LIST_ARG;
     catalog_set_section(s);
     bool open;
@@ -546,48 +539,57 @@ void catalog_open(int s) {
     else if (s == CATSECT_SUBDIRS) open = dir_current != nullptr && dir_current->subdir_count > 0;
     else if (section_is_variables(s)) open = var_any_in_category(s);
     else open = true;
-    if (!open) menu_levels[MENU_LEVEL_ARG] = MENUID_NONE;
+    if (!open) menu_state_own().levels[MENU_LEVEL_ARG] = MENUID_NONE;
 }
 
 bool catalog_get_key_item(int key, int *dir, int *item) {
     int level = level_now();
     if (level < 0 || key < 0 || key > 5) return false;
-    int it = catalog_key_items[level][key];
+    int it = catalog_state_own().key_items[level][key];
     if (it == -1) return false;
-    if (dir != nullptr) *dir = catalog_key_dirs[level][key];
+    if (dir != nullptr) *dir = catalog_state_own().key_dirs[level][key];
     *item = it;
     return true;
 }
 
 bool catalog_includes_parents(int s) {
     if (s != CATSECT_REAL_ARG && s != CATSECT_MAT_ARG && s != CATSECT_EQN_ARG && s != CATSECT_VARS && s != CATSECT_STR_LIST_ARG && s != CATSECT_MAT_LIST_PATH) return false;
-    if (catalog_arg_indirect) return s == CATSECT_REAL_ARG;
-    if (catalog_arg_command < 0) return true;
+    if (catalog_state_own().arg_indirect) return s == CATSECT_REAL_ARG;
+    if (catalog_state_own().arg_command < 0) return true;
     // The commands that write or remove the variable they name.
     static const int writers[] = {
         CMD_STO,  CMD_STO_PLUS, CMD_STO_MINUS, CMD_STO_MUL, CMD_STO_DIV, CMD_LSTO, CMD_ASTO,
         CMD_LASTO, CMD_XASTO,   CMD_LXASTO,    CMD_GSTO,    CMD_ISG,     CMD_DSE,  CMD_HEAD,
         CMD_X_SWAP, CMD_CLV,    CMD_LCLV,      CMD_INDEX,   CMD_EDITN,   CMD_DIM};
     for (int command : writers)
-        if (catalog_arg_command == command) return false;
+        if (catalog_state_own().arg_command == command) return false;
     return true;
 }
 
+void catalog_set_arg_command(int command) { catalog_state_own().arg_command = command; }
+void catalog_set_arg_indirect(bool indirect) { catalog_state_own().arg_indirect = indirect; }
+void catalog_set_level_section(int level, int section) { catalog_state_own().section[level] = section; }
+
+void catalog_set_level_keys(int level, const int dirs[6], const int items[6]) {
+    std::memcpy(catalog_state_own().key_dirs[level], dirs, sizeof catalog_state_own().key_dirs[level]);
+    std::memcpy(catalog_state_own().key_items[level], items, sizeof catalog_state_own().key_items[level]);
+}
+
 void catalog_refresh() {
-    catalog_refresh_count++;
+    catalog_state_own().refresh_count++;
     if (menu_top_id() != MENUID_CATALOG) return;
     int level = level_now();
-    int s = catalog_section[level];
+    int s = catalog_state_own().section[level];
     if (s == CATSECT_TOP || s == CATSECT_FCN || s == CATSECT_TOP_2 || (s >= CATSECT_EXT_1 && s <= CATSECT_EXT_X_CMP)) return;
     if (s == CATSECT_REAL || s == CATSECT_CPX || s == CATSECT_MAT || s == CATSECT_MAT_LIST_ARG) {
-        if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP;
+        if (!var_any_in_category(s)) catalog_state_own().section[level] = CATSECT_TOP;
     } else if (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) {
-        if (!var_any_in_category(s)) catalog_section[level] = CATSECT_TOP_2;
+        if (!var_any_in_category(s)) catalog_state_own().section[level] = CATSECT_TOP_2;
     } else if ((s >= CATSECT_REAL_ARG && s <= CATSECT_VARS) || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG || s == CATSECT_SUBDIRS) {
         bool stays = s == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
                                           : var_any_in_category(s);
         if (!stays) {
-            menu_levels[level] = MENUID_NONE;
+            menu_state_own().levels[level] = MENUID_NONE;
             if (menu_redisplay_hook != nullptr) menu_redisplay_hook();
             return;
         }
@@ -596,22 +598,22 @@ void catalog_refresh() {
 }
 
 int catalog_render_section(int s, int row, int items[6]) {
-    int saved_id = menu_levels[0], saved_section = catalog_section[0];
-    int saved_row = menu_row[0], saved_count = menu_row_count[0];
+    int saved_id = menu_state_own().levels[0], saved_section = catalog_state_own().section[0];
+    int saved_row = menu_state_own().row[0], saved_count = menu_state_own().row_count[0];
     int saved_dirs[6], saved_items[6];
-    std::memcpy(saved_dirs, catalog_key_dirs[0], sizeof saved_dirs);
-    std::memcpy(saved_items, catalog_key_items[0], sizeof saved_items);
-    menu_levels[0] = MENUID_CATALOG;
-    catalog_section[0] = s;
-    menu_row[0] = row;
+    std::memcpy(saved_dirs, catalog_state_own().key_dirs[0], sizeof saved_dirs);
+    std::memcpy(saved_items, catalog_state_own().key_items[0], sizeof saved_items);
+    menu_state_own().levels[0] = MENUID_CATALOG;
+    catalog_state_own().section[0] = s;
+    menu_state_own().row[0] = row;
     catalog_draw();
-    std::memcpy(items, catalog_key_items[0], 6 * sizeof(int));
-    int rows = menu_row_count[0];
-    menu_levels[0] = saved_id;
-    catalog_section[0] = saved_section;
-    menu_row[0] = saved_row;
-    menu_row_count[0] = saved_count;
-    std::memcpy(catalog_key_dirs[0], saved_dirs, sizeof saved_dirs);
-    std::memcpy(catalog_key_items[0], saved_items, sizeof saved_items);
+    std::memcpy(items, catalog_state_own().key_items[0], 6 * sizeof(int));
+    int rows = menu_state_own().row_count[0];
+    menu_state_own().levels[0] = saved_id;
+    catalog_state_own().section[0] = saved_section;
+    menu_state_own().row[0] = saved_row;
+    menu_state_own().row_count[0] = saved_count;
+    std::memcpy(catalog_state_own().key_dirs[0], saved_dirs, sizeof saved_dirs);
+    std::memcpy(catalog_state_own().key_items[0], saved_items, sizeof saved_items);
     return rows;
 }

@@ -33,11 +33,22 @@ enum CatalogSection : int {
 constexpr int CATALOG_SECTIONS = 60;
 
 // ---- state -------------------------------------------------------------------------
-extern int catalog_section[MENU_LEVELS];     // the section shown when the level holds the catalogue
-extern int catalog_key_dirs[MENU_LEVELS][6]; // directory of each key's item (0 a local)
-extern int catalog_key_items[MENU_LEVELS][6];// command, variable or label index; -1 empty
-extern bool catalog_section_chosen;          // chosen by DIRS or UNITS
-extern int catalog_return_section;           // where to go back after the units; -1 none
+// Written by the menu module only (catalog.cpp and the menu files, through
+// display/menus_own.h).
+struct CatalogState {
+    int section[MENU_LEVELS] = {};          // the section shown when the level holds the catalogue
+    int key_dirs[MENU_LEVELS][6] = {};      // directory of each key's item (0 a local)
+    int key_items[MENU_LEVELS][6] = {};     // command, variable or label index; -1 empty
+    bool section_chosen = false;            // chosen by DIRS or UNITS
+    int return_section = -1;                // where to go back after the units; -1 none
+    // What the argument entry tells the catalogue: the command whose argument
+    // is being entered (-1 none) and whether an IND argument is being entered.
+    int arg_command = -1;
+    bool arg_indirect = false;
+    int refresh_count = 0;                  // refreshes storage asked for (tests watch it)
+};
+namespace catalog_detail { extern CatalogState state; }  // written by the menu module only
+inline const CatalogState &catalog_state() { return catalog_detail::state; }
 
 // ---- operations -----------------------------------------------------------------------
 void catalog_draw();
@@ -82,9 +93,10 @@ const int16_t *catalog_function_list(int section, int *rows);
 
 // ---- what the argument entry tells the catalogue ------------------------------------
 // The command whose argument is being entered (-1 none) and whether an IND
-// argument is being entered.  Set by the argument entry once it exists.
-extern int catalog_arg_command;
-extern bool catalog_arg_indirect;
-
-// Counts the refreshes storage asks for (tests watch it).
-extern int catalog_refresh_count;
+// argument is being entered (CatalogState::arg_command, arg_indirect).
+void catalog_set_arg_command(int command);
+void catalog_set_arg_indirect(bool indirect);
+// The section of one level and the items of its keys, stored as given (a
+// caller moving a catalogue from one level to another).
+void catalog_set_level_section(int level, int section);
+void catalog_set_level_keys(int level, const int dirs[6], const int items[6]);

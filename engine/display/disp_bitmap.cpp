@@ -12,27 +12,13 @@
 #include "display/menu_keys.h"
 #include "numbers/flags.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
-int disp_rows = 0;
-int disp_cols = 0;
-int disp_width = 0;
-int disp_height = 0;
-int disp_bytes_per_line = 0;
-uint8_t *disp_bitmap = nullptr;
+namespace disp_detail { DisplayScreen screen; }
 
-DirtyRect disp_dirty = {false, 0, 0, 0, 0};
 DispBlitFn disp_blit_fn = host_display_blit;
 DispClockFn disp_clock_fn = host_time_ms;
 DispToneFn disp_tone_fn = host_play_tone;
-
-int disp_run_col = -1;
-uint32_t disp_run_last_tick = 0;
-
-int disp_message_rows = 0;
-std::vector<std::string> disp_messages;
-int disp_prgm_row = 0;
-
-PixelCursor disp_pixel_cursor = {0, 0, 0, false};
 
 // The bitmap lives for the whole process and is replaced on a resize.
 static std::vector<uint8_t> disp_bitmap_store;
@@ -40,7 +26,7 @@ static std::vector<uint8_t> disp_bitmap_store;
 // ---- geometry ------------------------------------------------------------------
 
 bool disp_set_size(int rows, int columns) {
-    if (disp_bitmap != nullptr && rows == disp_rows && columns == disp_cols) return false;
+    if (disp_screen_own().bitmap != nullptr && rows == disp_screen_own().rows && columns == disp_screen_own().cols) return false;
     if (rows < DISP_MIN_ROWS) rows = DISP_MIN_ROWS;
     if (columns < DISP_MIN_COLS) columns = DISP_MIN_COLS;
     // A size from a damaged state file must not turn into a huge allocation.
@@ -58,70 +44,70 @@ bool disp_set_size(int rows, int columns) {
         return false;  // keep the old display rather than none
     }
     disp_bitmap_store.swap(fresh);
-    disp_bitmap = disp_bitmap_store.data();
-    disp_rows = rows;
-    disp_cols = columns;
-    disp_width = width;
-    disp_height = height;
-    disp_bytes_per_line = bytes_per_line;
-    disp_dirty.valid = false;
-    disp_pixel_cursor.shown = false;
-    if (disp_message_rows == MESSAGE_ROWS_GRAPHICS) disp_message_rows = 0;
+    disp_screen_own().bitmap = disp_bitmap_store.data();
+    disp_screen_own().rows = rows;
+    disp_screen_own().cols = columns;
+    disp_screen_own().width = width;
+    disp_screen_own().height = height;
+    disp_screen_own().bytes_per_line = bytes_per_line;
+    disp_screen_own().dirty.valid = false;
+    disp_screen_own().pixel_cursor.shown = false;
+    if (disp_screen_own().message_rows == MESSAGE_ROWS_GRAPHICS) disp_screen_own().message_rows = 0;
     return true;
 }
 
-bool disp_is_ready() { return disp_bitmap != nullptr; }
+bool disp_is_ready() { return disp_screen_own().bitmap != nullptr; }
 
 void disp_release() {
     std::vector<uint8_t>().swap(disp_bitmap_store);
-    disp_bitmap = nullptr;
-    disp_rows = disp_cols = disp_width = disp_height = disp_bytes_per_line = 0;
-    disp_dirty.valid = false;
-    disp_pixel_cursor.shown = false;
+    disp_screen_own().bitmap = nullptr;
+    disp_screen_own().rows = disp_screen_own().cols = disp_screen_own().width = disp_screen_own().height = disp_screen_own().bytes_per_line = 0;
+    disp_screen_own().dirty.valid = false;
+    disp_screen_own().pixel_cursor.shown = false;
 }
 
 void disp_clear() {
     menu_reset_key_kinds();
-    if (disp_bitmap == nullptr) return;
-    std::memset(disp_bitmap, 0, static_cast<size_t>(disp_height) * disp_bytes_per_line);
-    disp_mark_dirty(0, 0, disp_height, disp_width);
-    disp_pixel_cursor.shown = false;
+    if (disp_screen_own().bitmap == nullptr) return;
+    std::memset(disp_screen_own().bitmap, 0, static_cast<size_t>(disp_screen_own().height) * disp_screen_own().bytes_per_line);
+    disp_mark_dirty(0, 0, disp_screen_own().height, disp_screen_own().width);
+    disp_screen_own().pixel_cursor.shown = false;
 }
 
 // ---- dirty rectangle and flush ---------------------------------------------------
 
 void disp_mark_dirty(int top, int left, int bottom, int right) {
-    if (!disp_dirty.valid) {
-        disp_dirty = {true, left, top, right, bottom};
+    if (!disp_screen_own().dirty.valid) {
+        disp_screen_own().dirty = {true, left, top, right, bottom};
         return;
     }
-    if (top < disp_dirty.top) disp_dirty.top = top;
-    if (left < disp_dirty.left) disp_dirty.left = left;
-    if (bottom > disp_dirty.bottom) disp_dirty.bottom = bottom;
-    if (right > disp_dirty.right) disp_dirty.right = right;
+    if (top < disp_screen_own().dirty.top) disp_screen_own().dirty.top = top;
+    if (left < disp_screen_own().dirty.left) disp_screen_own().dirty.left = left;
+    if (bottom > disp_screen_own().dirty.bottom) disp_screen_own().dirty.bottom = bottom;
+    if (right > disp_screen_own().dirty.right) disp_screen_own().dirty.right = right;
 }
 
 void disp_flush() {
-    if (!disp_dirty.valid) return;
-    disp_dirty.valid = false;
-    if (disp_bitmap == nullptr) return;
-    disp_blit_fn(disp_bitmap, disp_bytes_per_line, disp_dirty.left, disp_dirty.top,
-                 disp_dirty.right - disp_dirty.left, disp_dirty.bottom - disp_dirty.top);
+    if (!disp_screen_own().dirty.valid) return;
+    disp_screen_own().dirty.valid = false;
+    if (disp_screen_own().bitmap == nullptr) return;
+    disp_blit_fn(disp_screen_own().bitmap, disp_screen_own().bytes_per_line, disp_screen_own().dirty.left, disp_screen_own().dirty.top,
+                 disp_screen_own().dirty.right - disp_screen_own().dirty.left, disp_screen_own().dirty.bottom - disp_screen_own().dirty.top);
 }
 
 void disp_repaint_all() {
-    if (disp_bitmap == nullptr) return;
-    disp_blit_fn(disp_bitmap, disp_bytes_per_line, 0, 0, disp_width, disp_height);
+    if (disp_screen_own().bitmap == nullptr) return;
+    disp_blit_fn(disp_screen_own().bitmap, disp_screen_own().bytes_per_line, 0, 0, disp_screen_own().width, disp_screen_own().height);
 }
 
 // ---- pixels, lines and rectangles ------------------------------------------------
 
 static inline bool disp_inside(int x, int y) {
-    return x >= 0 && x < disp_width && y >= 0 && y < disp_height;
+    return x >= 0 && x < disp_screen_own().width && y >= 0 && y < disp_screen_own().height;
 }
 
 static inline void disp_write_bit(int x, int y, bool on) {
-    uint8_t &b = disp_bitmap[y * disp_bytes_per_line + (x >> 3)];
+    uint8_t &b = disp_screen_own().bitmap[y * disp_screen_own().bytes_per_line + (x >> 3)];
     uint8_t bit = static_cast<uint8_t>(1u << (x & 7));
     if (on) b |= bit; else b &= static_cast<uint8_t>(~bit);
 }
@@ -132,7 +118,7 @@ void disp_put_pixel(int x, int y, bool on) {
 
 int disp_get_pixel(int x, int y) {
     if (!disp_inside(x, y)) return 0;
-    return (disp_bitmap[y * disp_bytes_per_line + (x >> 3)] >> (x & 7)) & 1;
+    return (disp_screen_own().bitmap[y * disp_screen_own().bytes_per_line + (x >> 3)] >> (x & 7)) & 1;
 }
 
 void disp_set_pixel(int x, int y) {
@@ -156,8 +142,8 @@ void disp_draw_line(int x1, int y1, int x2, int y2) {
         std::swap(a, c);
         std::swap(b, d);
     }
-    int major_limit = x_major ? disp_width : disp_height;
-    int minor_limit = x_major ? disp_height : disp_width;
+    int major_limit = x_major ? disp_screen_own().width : disp_screen_own().height;
+    int minor_limit = x_major ? disp_screen_own().height : disp_screen_own().width;
     auto plot = [x_major](int major, int minor) {
         if (x_major) disp_set_pixel(major, minor); else disp_set_pixel(minor, major);
     };
@@ -186,19 +172,19 @@ void disp_draw_line(int x1, int y1, int x2, int y2) {
 }
 
 void disp_fill_rect(int x, int y, int width, int height, bool set) {
-    if (disp_bitmap == nullptr) return;
+    if (disp_screen_own().bitmap == nullptr) return;
     if (x < 0) {
         width += x;
         x = 0;
     }
-    if (x >= disp_width) return;
+    if (x >= disp_screen_own().width) return;
     if (y < 0) {
         height += y;
         y = 0;
     }
-    if (y >= disp_height) return;
-    if (width > disp_width - x) width = disp_width - x;
-    if (height > disp_height - y) height = disp_height - y;
+    if (y >= disp_screen_own().height) return;
+    if (width > disp_screen_own().width - x) width = disp_screen_own().width - x;
+    if (height > disp_screen_own().height - y) height = disp_screen_own().height - y;
     // An empty rectangle (also one clipped away on the left or top) marks
     // nothing: an inverted dirty rectangle would reach the blit.
     if (width <= 0 || height <= 0) return;
@@ -209,8 +195,8 @@ void disp_fill_rect(int x, int y, int width, int height, bool set) {
 }
 
 void disp_clear_row(int row) {
-    disp_fill_rect(0, 8 * row, disp_width, 8, false);
-    disp_pixel_cursor.shown = false;
+    disp_fill_rect(0, 8 * row, disp_screen_own().width, 8, false);
+    disp_screen_own().pixel_cursor.shown = false;
 }
 
 // ---- large font ------------------------------------------------------------------
@@ -222,8 +208,8 @@ const uint8_t *disp_large_glyph(int code) {
 }
 
 static bool disp_cell_inside(int column, int row) {
-    return disp_bitmap != nullptr && column >= 0 && column < disp_cols && row >= 0 &&
-           row < disp_rows;
+    return disp_screen_own().bitmap != nullptr && column >= 0 && column < disp_screen_own().cols && row >= 0 &&
+           row < disp_screen_own().rows;
 }
 
 void disp_draw_char(int column, int row, int code) {
@@ -237,7 +223,7 @@ void disp_draw_char(int column, int row, int code) {
 }
 
 void disp_draw_text(int column, int row, const char *text, int length) {
-    for (int i = 0; i < length && column < disp_cols; i++, column++) {
+    for (int i = 0; i < length && column < disp_screen_own().cols; i++, column++) {
         disp_draw_char(column, row, static_cast<unsigned char>(text[i]));
     }
 }
@@ -281,9 +267,9 @@ static int disp_small_glyph_at(int x, int y, int code, bool clear) {
     int width;
     const uint8_t *columns = disp_small_glyph(code, &width);
     for (int j = 0; j < width; j++, x++) {
-        if (x < 0 || x >= disp_width) continue;
+        if (x < 0 || x >= disp_screen_own().width) continue;
         for (int i = 0; i < 8; i++) {
-            if (((columns[j] >> i) & 1) && y + i >= 0 && y + i < disp_height) {
+            if (((columns[j] >> i) & 1) && y + i >= 0 && y + i < disp_screen_own().height) {
                 disp_write_bit(x, y + i, !clear);
             }
         }
@@ -293,7 +279,7 @@ static int disp_small_glyph_at(int x, int y, int code, bool clear) {
 
 int disp_draw_small_text(int x, int y, const char *text, int length, int width, bool right_align,
                          bool keep_end, bool clear) {
-    if (length <= 0 || disp_bitmap == nullptr) return 0;
+    if (length <= 0 || disp_screen_own().bitmap == nullptr) return 0;
     const int ellipsis = disp_small_width(CHAR_ELLIPSIS);
     // Measure in walking order: the full width, and the width of the ellipsis
     // with the characters that fit beside it (frozen at the first that does not).
@@ -349,20 +335,20 @@ int disp_draw_small_text(int x, int y, const char *text, int length, int width, 
 
 void disp_tick_run_indicator() {
     uint32_t now = static_cast<uint32_t>(disp_clock_fn());
-    if (now < disp_run_last_tick) disp_run_last_tick = 0;
-    if (now - disp_run_last_tick < 100) return;
-    disp_run_last_tick = now;
-    if (disp_cols <= 0) return;
-    if (disp_run_col < 0) {
+    if (now < disp_screen_own().run_last_tick) disp_screen_own().run_last_tick = 0;
+    if (now - disp_screen_own().run_last_tick < 100) return;
+    disp_screen_own().run_last_tick = now;
+    if (disp_screen_own().cols <= 0) return;
+    if (disp_screen_own().run_col < 0) {
         disp_clear_row(0);
         // -INT_MIN would overflow; any negative value is a "clear first" request.
-        int start = disp_run_col == INT32_MIN ? 0 : -disp_run_col;
-        disp_run_col = start % disp_cols;
+        int start = disp_screen_own().run_col == INT32_MIN ? 0 : -disp_screen_own().run_col;
+        disp_screen_own().run_col = start % disp_screen_own().cols;
     } else {
-        disp_draw_char(disp_run_col, 0, ' ');
-        disp_run_col = (disp_run_col + 1) % disp_cols;
+        disp_draw_char(disp_screen_own().run_col, 0, ' ');
+        disp_screen_own().run_col = (disp_screen_own().run_col + 1) % disp_screen_own().cols;
     }
-    disp_draw_char(disp_run_col, 0, CHAR_LINE_MARK);
+    disp_draw_char(disp_screen_own().run_col, 0, CHAR_LINE_MARK);
     disp_flush();
 }
 
@@ -373,15 +359,17 @@ void disp_show_message(int row, const char *text, int length, bool flush) {
     if (length < 0) length = 0;
     disp_clear_row(row);
     disp_draw_text(0, row, text, length);
-    disp_message_rows = row + 1;
-    disp_messages.resize(static_cast<size_t>(row) + 1);
-    disp_messages[row].assign(text, static_cast<size_t>(length));
+    disp_screen_own().message_rows = row + 1;
+    disp_screen_own().messages.resize(static_cast<size_t>(row) + 1);
+    disp_screen_own().messages[row].assign(text, static_cast<size_t>(length));
     if (flush) disp_flush();
 }
 
+void disp_set_message_rows(int rows) { disp_screen_own().message_rows = rows; }
+
 void disp_clear_messages() {
-    disp_messages.clear();
-    disp_message_rows = 0;
+    disp_screen_own().messages.clear();
+    disp_screen_own().message_rows = 0;
 }
 
 // ---- sound gates -------------------------------------------------------------------
@@ -403,13 +391,13 @@ static const int8_t CURSOR_DY[9] = {0, 0, 0, -1, 1, 0, 0, -2, 2};
 static void disp_mark_cursor_area(int x, int y) {
     int left = x - 2 < 0 ? 0 : x - 2;
     int top = y - 2 < 0 ? 0 : y - 2;
-    int right = x + 3 > disp_width ? disp_width : x + 3;
-    int bottom = y + 3 > disp_height ? disp_height : y + 3;
+    int right = x + 3 > disp_screen_own().width ? disp_screen_own().width : x + 3;
+    int bottom = y + 3 > disp_screen_own().height ? disp_screen_own().height : y + 3;
     if (left < right && top < bottom) disp_mark_dirty(top, left, bottom, right);
 }
 
 void disp_hide_pixel_cursor() {
-    PixelCursor &pc = disp_pixel_cursor;
+    PixelCursor &pc = disp_screen_own().pixel_cursor;
     if (!pc.shown) return;
     for (int k = 0; k < 9; k++) {
         disp_put_pixel(pc.x + CURSOR_DX[k], pc.y + CURSOR_DY[k], (pc.saved >> (8 - k)) & 1);
@@ -420,8 +408,8 @@ void disp_hide_pixel_cursor() {
 
 void disp_move_pixel_cursor(int x, int y, bool show) {
     disp_hide_pixel_cursor();
-    if (x < -2 || x >= disp_width + 2 || y < -2 || y >= disp_height + 2) return;
-    PixelCursor &pc = disp_pixel_cursor;
+    if (x < -2 || x >= disp_screen_own().width + 2 || y < -2 || y >= disp_screen_own().height + 2) return;
+    PixelCursor &pc = disp_screen_own().pixel_cursor;
     pc.x = static_cast<int16_t>(x);
     pc.y = static_cast<int16_t>(y);
     if (!show) return;
@@ -436,13 +424,13 @@ void disp_move_pixel_cursor(int x, int y, bool show) {
 }
 
 bool disp_get_pixel_cursor(int *x, int *y) {
-    const PixelCursor &pc = disp_pixel_cursor;
+    const PixelCursor &pc = disp_screen_own().pixel_cursor;
     if (disp_inside(pc.x, pc.y)) {
         *x = pc.x;
         *y = pc.y;
     } else {
-        *x = disp_width / 2;
-        *y = disp_height / 2;
+        *x = disp_screen_own().width / 2;
+        *y = disp_screen_own().height / 2;
     }
     return pc.shown;
 }
@@ -462,17 +450,17 @@ int disp_round_coordinate(const CalcReal &v, int limit) {
 }
 
 void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes, int count) {
-    if (disp_bitmap == nullptr || count <= 0) return;
-    int c = disp_round_coordinate(column, disp_width + count + 2);
-    int r = disp_round_coordinate(row, disp_height + 10);
-    if (c + count <= 0 || c > disp_width || r + 8 <= 0 || r > disp_height) return;
+    if (disp_screen_own().bitmap == nullptr || count <= 0) return;
+    int c = disp_round_coordinate(column, disp_screen_own().width + count + 2);
+    int r = disp_round_coordinate(row, disp_screen_own().height + 10);
+    if (c + count <= 0 || c > disp_screen_own().width || r + 8 <= 0 || r > disp_screen_own().height) return;
     bool invert_bits = flag_is_set(FLAG_AGRAPH_INVERT);
     bool replace = flag_is_set(FLAG_AGRAPH_REPLACE);
     int k_first = c <= 0 ? 1 - c : 0;
-    int k_last = disp_width - c;  // c + k <= disp_width
+    int k_last = disp_screen_own().width - c;  // c + k <= disp_screen_own().width
     if (k_last > count - 1) k_last = count - 1;
     int j_first = r <= 0 ? 1 - r : 0;
-    int j_last = disp_height - r;
+    int j_last = disp_screen_own().height - r;
     if (j_last > 7) j_last = 7;
     if (k_first > k_last || j_first > j_last) return;
     for (int k = k_first; k <= k_last; k++) {
@@ -500,36 +488,36 @@ void disp_agraph(const CalcReal &column, const CalcReal &row, const char *bytes,
 // Rows are processed as 32-bit words (pixel x is bit x % 32 of word x / 32,
 // the bitmap's own bit order).  Words are assembled byte by byte from the
 // bitmap, so nothing past a row's last byte is read, and the padding bits
-// past disp_width are masked off on the way in and out.
+// past disp_screen_own().width are masked off on the way in and out.
 bool disp_life_generation() {
-    if (disp_bitmap == nullptr) return true;
-    const int bpl = disp_bytes_per_line;
+    if (disp_screen_own().bitmap == nullptr) return true;
+    const int bpl = disp_screen_own().bytes_per_line;
     const int words = (bpl + 3) / 4;
     std::vector<uint32_t> cur, next;
     try {
-        cur.assign(static_cast<size_t>(disp_height) * words, 0);
-        next.assign(static_cast<size_t>(disp_height) * words, 0);
+        cur.assign(static_cast<size_t>(disp_screen_own().height) * words, 0);
+        next.assign(static_cast<size_t>(disp_screen_own().height) * words, 0);
     } catch (const std::bad_alloc &) {
         return false;
     }
     std::vector<uint32_t> mask(words, 0);
     for (int w = 0; w < words; w++) {
         int first = 32 * w;
-        int bits = disp_width - first;
+        int bits = disp_screen_own().width - first;
         mask[w] = bits >= 32 ? 0xFFFFFFFFu : bits <= 0 ? 0u : ((1u << bits) - 1u);
     }
-    for (int y = 0; y < disp_height; y++) {
-        const uint8_t *src = disp_bitmap + y * bpl;
+    for (int y = 0; y < disp_screen_own().height; y++) {
+        const uint8_t *src = disp_screen_own().bitmap + y * bpl;
         for (int i = 0; i < bpl; i++) {
             cur[y * words + i / 4] |= static_cast<uint32_t>(src[i]) << (8 * (i % 4));
         }
         for (int w = 0; w < words; w++) cur[y * words + w] &= mask[w];
     }
     auto word = [&](int y, int w) -> uint32_t {
-        if (y < 0 || y >= disp_height || w < 0 || w >= words) return 0;
+        if (y < 0 || y >= disp_screen_own().height || w < 0 || w >= words) return 0;
         return cur[y * words + w];
     };
-    for (int y = 0; y < disp_height; y++) {
+    for (int y = 0; y < disp_screen_own().height; y++) {
         for (int w = 0; w < words; w++) {
             // The eight neighbour planes: for each of the three rows the pixel
             // to the left (x - 1 moved to x), the pixel itself, and the right.
@@ -558,13 +546,15 @@ bool disp_life_generation() {
             next[y * words + w] = two_or_three & (s0 | alive) & mask[w];
         }
     }
-    for (int y = 0; y < disp_height; y++) {
-        uint8_t *dst = disp_bitmap + y * bpl;
+    for (int y = 0; y < disp_screen_own().height; y++) {
+        uint8_t *dst = disp_screen_own().bitmap + y * bpl;
         for (int i = 0; i < bpl; i++) {
             dst[i] = static_cast<uint8_t>(next[y * words + i / 4] >> (8 * (i % 4)));
         }
     }
     disp_repaint_all();
-    disp_dirty.valid = false;
+    disp_screen_own().dirty.valid = false;
     return true;
 }
+
+void disp_set_run_col(int col) { disp_screen_own().run_col = col; }

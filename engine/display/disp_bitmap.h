@@ -1,7 +1,7 @@
 // The display bitmap and everything that draws into it.
 //
 // One bit per pixel, pixel rows top to bottom; pixel (x, y) is the value
-// 1 << (x % 8) of byte y * disp_bytes_per_line + x / 8 (least significant bit
+// 1 << (x % 8) of byte y * disp_screen().bytes_per_line + x / 8 (least significant bit
 // leftmost), 1 a dark pixel.  Drawing only touches memory and grows the dirty
 // rectangle; disp_flush hands that rectangle to the front end.
 //
@@ -28,12 +28,7 @@ constexpr int DISP_MAX_COLS = 999;
 // Calculator characters the drawing code itself names.
 
 // ---- geometry ------------------------------------------------------------------
-extern int disp_rows;            // text rows, >= 2
-extern int disp_cols;            // text columns, >= 22; also the pixel width of a menu key
-extern int disp_width;           // 6 * disp_cols - 1 pixels
-extern int disp_height;          // 8 * disp_rows pixels
-extern int disp_bytes_per_line;  // (disp_width + 7) / 8
-extern uint8_t *disp_bitmap;     // disp_height * disp_bytes_per_line bytes; null before the first size
+// The geometry lives in the display's record (DisplayScreen, below).
 
 // Sets the geometry and makes a new, cleared bitmap; false when the size is
 // unchanged (the bitmap and its contents are kept).  Rows and columns are
@@ -53,7 +48,6 @@ struct DirtyRect {
     int right;
     int bottom;
 };
-extern DirtyRect disp_dirty;
 
 // The front end's blit.  disp_flush and disp_repaint_all call through this
 // pointer, which is host_display_blit unless a test watches the display.
@@ -95,14 +89,9 @@ int disp_draw_small_text(int x, int y, const char *text, int length, int width, 
                          bool keep_end, bool clear);
 
 // ---- run indicator ---------------------------------------------------------------
-extern int disp_run_col;             // -n: clear row 0 first, then start at n mod disp_cols
-extern uint32_t disp_run_last_tick;  // host_time_ms of the last step
 void disp_tick_run_indicator();
 
 // ---- message rows ----------------------------------------------------------------
-extern int disp_message_rows;                 // rows from the top holding messages
-extern std::vector<std::string> disp_messages;  // the text last shown on each message row
-extern int disp_prgm_row;                     // program mode's current-line row
 void disp_show_message(int row, const char *text, int length, bool flush);
 void disp_clear_messages();
 
@@ -117,7 +106,43 @@ struct PixelCursor {
     uint16_t saved;  // the nine covered pixels: bit 8 the centre ... bit 0 (x, y + 2)
     bool shown;
 };
-extern PixelCursor disp_pixel_cursor;
+
+// ---- the display's record ------------------------------------------------------------
+// Written by the display module only (engine/display/disp_*.cpp and the
+// redisplay, through display/disp_own.h); everyone else reads it here and
+// changes it through the functions of this header.
+struct DisplayScreen {
+    int rows = 0;             // text rows, >= 2 once sized
+    int cols = 0;             // text columns, >= 22; also the pixel width of a menu key
+    int width = 0;            // 6 * cols - 1 pixels
+    int height = 0;           // 8 * rows pixels
+    int bytes_per_line = 0;   // (width + 7) / 8
+    uint8_t *bitmap = nullptr;  // height * bytes_per_line bytes; null before the first size
+    DirtyRect dirty = {false, 0, 0, 0, 0};  // what disp_flush hands to the front end next
+    int run_col = -1;             // run indicator: -n clear row 0 first, then start at n mod cols
+    uint32_t run_last_tick = 0;   // host_time_ms of the run indicator's last step
+    int message_rows = 0;         // rows from the top holding messages
+    std::vector<std::string> messages;  // the text last shown on each message row
+    int prgm_row = 0;             // program mode's current-line row
+    int prgm_current_rows = 1;    // rows the current program line took when last drawn
+    PixelCursor pixel_cursor = {0, 0, 0, false};
+    int req_rows = DISP_DEFAULT_ROWS;  // size asked of the front end: 2 to 99; saved
+    int req_cols = DISP_DEFAULT_COLS;  // 22 to 999
+};
+namespace disp_detail { extern DisplayScreen screen; }  // written by the display module only
+inline const DisplayScreen &disp_screen() { return disp_detail::screen; }
+
+// Program mode's current-line row (disp_screen().prgm_row) set directly, the
+// rows between the header and the menu not checked: the program editor puts
+// the line where its own layout wants it.
+void disp_set_prgm_row(int row);
+// The message rows as the caller's screen has laid them out
+// (MESSAGE_ROWS_GRAPHICS: a plot or graphics own the display); the message
+// texts are kept.
+void disp_set_message_rows(int rows);
+// The run indicator's column (DisplayScreen::run_col: -n restarts it, ~col
+// pauses and resumes it).
+void disp_set_run_col(int col);
 void disp_move_pixel_cursor(int x, int y, bool show);
 void disp_hide_pixel_cursor();
 bool disp_get_pixel_cursor(int *x, int *y);

@@ -9,6 +9,7 @@
 #include "matrix/mat_index.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void scroll_window(int32_t *top, int r, int window, int count) {
 
 void draw_list(const ListValue *list, int first, int window) {
     char line[1024];   // scratch of this call only
-    int cols = disp_cols < static_cast<int>(sizeof line) ? disp_cols : static_cast<int>(sizeof line);
+    int cols = disp_screen_own().cols < static_cast<int>(sizeof line) ? disp_screen_own().cols : static_cast<int>(sizeof line);
     int32_t top = mat_index().list_view_top;
     scroll_window(&top, mat_index().index_row, window, list->count);
     mat_index_set_list_top(top);
@@ -106,7 +107,7 @@ void draw_matrix(const Value *matrix, int rows, int columns, int first, int wind
     mat_index_set_list_top(view_top);
     int top = view_top < 0 ? 0 : view_top;
     int rw = 4 * decimal_digits(top + data_rows) + 1;
-    int room = disp_width - rw;
+    int room = disp_screen_own().width - rw;
 
     // Columns shown: the current one first, then its left neighbours down to
     // the remembered left column, then the right, then further left.
@@ -174,7 +175,7 @@ void draw_matrix(const Value *matrix, int rows, int columns, int first, int wind
         x += k;
     }
     // The small-font text marks nothing itself.
-    disp_mark_dirty(8 * first, 0, 8 * window, disp_width);
+    disp_mark_dirty(8 * first, 0, 8 * window, disp_screen_own().width);
 }
 
 }  // namespace
@@ -196,7 +197,7 @@ bool disp_draw_editor_view(int first_row, int bottom_rows, bool header_drawn) {
     } else if (list == nullptr) {
         return false;
     }
-    int total = disp_rows, bottom = bottom_rows;
+    int total = disp_screen_own().rows, bottom = bottom_rows;
     int window = list != nullptr ? list->count : rows + 1;
 
     int entry = total - bottom - window;

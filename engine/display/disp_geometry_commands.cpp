@@ -11,9 +11,8 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
-int disp_req_rows = DISP_DEFAULT_ROWS;
-int disp_req_cols = DISP_DEFAULT_COLS;
 DispResizeFn disp_resize_fn = host_resize_display;
 
 namespace {
@@ -45,7 +44,7 @@ ErrorCode step(int *value, int delta, int low, int high, const char *min_text,
     } else {
         *value = static_cast<int>(next);
         show_count(*value, requested);
-        disp_resize_fn(disp_req_rows, disp_req_cols);
+        disp_resize_fn(disp_screen_own().req_rows, disp_screen_own().req_cols);
     }
     return E_NONE;
 }
@@ -73,36 +72,41 @@ ErrorCode toggle(bool *b) {
 }  // namespace
 
 ErrorCode disp_step_req_rows(int delta) {
-    return step(&disp_req_rows, delta, DISP_MIN_ROWS, DISP_MAX_ROWS, "2 Rows Is Minimum",
+    return step(&disp_screen_own().req_rows, delta, DISP_MIN_ROWS, DISP_MAX_ROWS, "2 Rows Is Minimum",
                 "99 Rows Is Maximum", " Rows Requested");
 }
 
 ErrorCode disp_step_req_cols(int delta) {
-    return step(&disp_req_cols, delta, DISP_MIN_COLS, DISP_MAX_COLS, "22 Columns Is Minimum",
+    return step(&disp_screen_own().req_cols, delta, DISP_MIN_COLS, DISP_MAX_COLS, "22 Columns Is Minimum",
                 "999 Columns Is Maximum", " Columns Requested");
 }
 
-void disp_reset_layout() {
-    header_on = true;
-    stack_multiline = true;
-    ltop_on = false;
-    atop_on = false;
-    header_flags_on = false;
-    header_polar_on = false;
-    stk_in_editor = false;
+void disp_set_requested_size(int rows, int cols) {
+    disp_screen_own().req_rows = rows;
+    disp_screen_own().req_cols = cols;
 }
 
-ErrorCode cmd_width(CommandArg *) { return push_real(disp_width); }
-ErrorCode cmd_height(CommandArg *) { return push_real(disp_height); }
-ErrorCode cmd_header(CommandArg *) { return toggle(&header_on); }
+void disp_reset_layout() {
+    disp_modes_own().header_on = true;
+    disp_modes_own().stack_multiline = true;
+    disp_modes_own().ltop_on = false;
+    disp_modes_own().atop_on = false;
+    disp_modes_own().header_flags_on = false;
+    disp_modes_own().header_polar_on = false;
+    disp_modes_own().stk_in_editor = false;
+}
+
+ErrorCode cmd_width(CommandArg *) { return push_real(disp_screen_own().width); }
+ErrorCode cmd_height(CommandArg *) { return push_real(disp_screen_own().height); }
+ErrorCode cmd_header(CommandArg *) { return toggle(&disp_modes_own().header_on); }
 ErrorCode cmd_row_plus(CommandArg *) { return disp_step_req_rows(1); }
 ErrorCode cmd_row_minus(CommandArg *) { return disp_step_req_rows(-1); }
 ErrorCode cmd_col_plus(CommandArg *) { return disp_step_req_cols(1); }
 ErrorCode cmd_col_minus(CommandArg *) { return disp_step_req_cols(-1); }
 
 ErrorCode cmd_getds(CommandArg *) {
-    RealValue *rows = val_new_real(real_from_int(disp_rows));
-    RealValue *cols = val_new_real(real_from_int(disp_cols));
+    RealValue *rows = val_new_real(real_from_int(disp_screen_own().rows));
+    RealValue *cols = val_new_real(real_from_int(disp_screen_own().cols));
     if (rows == nullptr || cols == nullptr) {
         val_free(rows);
         val_free(cols);
@@ -116,8 +120,8 @@ ErrorCode cmd_setds(CommandArg *) {
     if (stack_top < 1 || !whole_in_range(stack_items[stack_top - 1], DISP_MIN_ROWS, DISP_MAX_ROWS, &rows) ||
         !whole_in_range(stack_items[stack_top], DISP_MIN_COLS, DISP_MAX_COLS, &cols))
         return E_INVALID_DATA;
-    disp_req_rows = rows;
-    disp_req_cols = cols;
+    disp_screen_own().req_rows = rows;
+    disp_screen_own().req_cols = cols;
     if (!exec_program_running()) {
         char msg[MESSAGE_MAX];
         int pos = 0;
@@ -132,17 +136,17 @@ ErrorCode cmd_setds(CommandArg *) {
 }
 
 ErrorCode cmd_1line(CommandArg *) {
-    stack_multiline = false;
+    disp_modes_own().stack_multiline = false;
     return E_NONE;
 }
 ErrorCode cmd_nline(CommandArg *) {
-    stack_multiline = true;
+    disp_modes_own().stack_multiline = true;
     return E_NONE;
 }
-ErrorCode cmd_ltop(CommandArg *) { return toggle(&ltop_on); }
-ErrorCode cmd_atop(CommandArg *) { return toggle(&atop_on); }
-ErrorCode cmd_hflags(CommandArg *) { return toggle(&header_flags_on); }
-ErrorCode cmd_hpolar(CommandArg *) { return toggle(&header_polar_on); }
-ErrorCode cmd_stk(CommandArg *) { return toggle(&stk_in_editor); }
+ErrorCode cmd_ltop(CommandArg *) { return toggle(&disp_modes_own().ltop_on); }
+ErrorCode cmd_atop(CommandArg *) { return toggle(&disp_modes_own().atop_on); }
+ErrorCode cmd_hflags(CommandArg *) { return toggle(&disp_modes_own().header_flags_on); }
+ErrorCode cmd_hpolar(CommandArg *) { return toggle(&disp_modes_own().header_polar_on); }
+ErrorCode cmd_stk(CommandArg *) { return toggle(&disp_modes_own().stk_in_editor); }
 
 // Keep in the order of command_table.

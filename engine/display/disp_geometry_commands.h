@@ -9,8 +9,7 @@
 #include "core/command_table.h"
 #include "core/errors.h"
 
-extern int disp_req_rows;  // 2 to 99; saved with the display state
-extern int disp_req_cols;  // 22 to 999
+// The requested size is disp_screen().req_rows / req_cols (display/disp_bitmap.h).
 
 // The front end's resize; host_resize_display unless a test watches it.
 using DispResizeFn = void (*)(int rows, int columns);
@@ -23,3 +22,5 @@ ErrorCode disp_step_req_cols(int delta);
 
 // The layout switches as a memory clear leaves them: HEADER and NLINE on.
 void disp_reset_layout();
+// The size to ask of the front end, unchecked (a fresh start's default).
+void disp_set_requested_size(int rows, int cols);

@@ -13,6 +13,7 @@
 #include "numbers/real_format.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -85,22 +86,22 @@ int disp_format_tvm_status(char *buf, int size) {
 }
 
 bool disp_draw_header() {
-    if (!header_on || disp_rows < 4) return false;
+    if (!disp_modes_own().header_on || disp_screen_own().rows < 4) return false;
     disp_clear_row(0);
-    disp_fill_rect(0, 6, disp_width, 1, true);
+    disp_fill_rect(0, 6, disp_screen_own().width, 1, true);
 
     char right[RIGHT_TEXT_SIZE];
     int n = 0;
-    if (header_flags_on) {
+    if (disp_modes_own().header_flags_on) {
         for (int f = 0; f <= 10; f++)
             if (flag_is_set(f)) disp_append_int(right, sizeof right, &n, f);
     }
-    if (header_polar_on && flag_is_set(FLAG_POLAR)) {
+    if (disp_modes_own().header_polar_on && flag_is_set(FLAG_POLAR)) {
         append_blank_unless_empty(right, sizeof right, &n);
         disp_append_char(right, sizeof right, &n, static_cast<char>(CHAR_ANGLE));
     }
-    int app = menu_levels[MENU_LEVEL_APP];
-    if ((app >= MENUID_BASE && app <= MENUID_BASE_LOGIC) || menu_levels[MENU_LEVEL_MAIN] == 26) {
+    int app = menu_state().levels[MENU_LEVEL_APP];
+    if ((app >= MENUID_BASE && app <= MENUID_BASE_LOGIC) || menu_state().levels[MENU_LEVEL_MAIN] == 26) {
         append_blank_unless_empty(right, sizeof right, &n);
         append_text(right, sizeof right, &n, "WS: ");
         disp_append_int(right, sizeof right, &n, base_word_size);
@@ -112,10 +113,10 @@ bool disp_draw_header() {
         n += disp_format_tvm_status(right + n, RIGHT_TEXT_SIZE - n);
     }
     int w = 0;
-    if (n > 0) w = disp_draw_small_text(0, -2, right, n, disp_width, true, false, false) + 2;
+    if (n > 0) w = disp_draw_small_text(0, -2, right, n, disp_screen_own().width, true, false, false) + 2;
 
     char path[PATH_TEXT_SIZE];
     int len = format_path(path, sizeof path);
-    disp_draw_small_text(0, -2, path, len, disp_width - w, false, true, false);
+    disp_draw_small_text(0, -2, path, len, disp_screen_own().width - w, false, true, false);
     return true;
 }

@@ -12,8 +12,7 @@
 #include "display/program_text.h"
 #include "display/value_text.h"
 #include "numbers/mem.h"
-
-int disp_prgm_current_rows = 1;
+#include "display/disp_own.h"
 
 namespace {
 
@@ -57,16 +56,16 @@ int line_text(int n, bool current, bool below, char *buf, char **heap) {
 }  // namespace
 
 int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
-    const int R = disp_rows;
-    const int C = disp_cols;
+    const int R = disp_screen_own().rows;
+    const int C = disp_screen_own().cols;
     bool show = relative == PRGM_LINE_SHOW;
     bool current = show || relative == 0;
     ProgramEntry *p = prog_current();
     int c = prog_offset_to_line(prog_pos.offset);
     // The sentinel stands for the current line: no sum that could overflow.
     int n = show ? c : c + relative;
-    int row = show ? 0 : first_row + disp_prgm_row + relative;
-    if (relative > 0 && !show) row += disp_prgm_current_rows - 1;
+    int row = show ? 0 : first_row + disp_screen_own().prgm_row + relative;
+    if (relative > 0 && !show) row += disp_screen_own().prgm_current_rows - 1;
     int last = prog_offset_to_line(p != nullptr ? p->code_length : 0);
     if (entry_in_progress()) last++;
     if (!current && (n < 0 || n > last)) {
@@ -89,20 +88,20 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
         int move = row + rows + bottom_rows - R;
         if (move > 0) {
             row -= move;
-            disp_prgm_row -= move;
+            disp_screen_own().prgm_row -= move;
         }
         move = -(row + rows + bottom_rows - R + last - n);
         if (move > 0) {
             row += move;
-            disp_prgm_row += move;
+            disp_screen_own().prgm_row += move;
         }
         move = row - (n + first_row);
         if (move > 0) {
             row -= move;
-            disp_prgm_row -= move;
+            disp_screen_own().prgm_row -= move;
         }
     }
-    if (relative == 0) disp_prgm_current_rows = rows;
+    if (relative == 0) disp_screen_own().prgm_current_rows = rows;
     for (int r = 0; r < rows; r++) {
         disp_clear_row(row + r);
         int start = r * C;
@@ -114,13 +113,15 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
 }
 
 void disp_move_prgm_row(int delta) {
-    disp_prgm_row += delta;
-    if (disp_prgm_row < 0) {
-        disp_prgm_row = 0;
+    disp_screen_own().prgm_row += delta;
+    if (disp_screen_own().prgm_row < 0) {
+        disp_screen_own().prgm_row = 0;
         return;
     }
-    int rows = disp_rows;
-    if (header_on && disp_rows >= 4) rows--;
+    int rows = disp_screen_own().rows;
+    if (disp_modes_own().header_on && disp_screen_own().rows >= 4) rows--;
     if (menu_top_id() != MENUID_NONE) rows--;
-    if (disp_prgm_row >= rows) disp_prgm_row = rows - 1;
+    if (disp_screen_own().prgm_row >= rows) disp_screen_own().prgm_row = rows - 1;
 }
+
+void disp_set_prgm_row(int row) { disp_screen_own().prgm_row = row; }

@@ -15,6 +15,7 @@
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "vornak_chars.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void put_argument(Text &t, const CommandArg &arg) {
 
 // Rows of C characters; a text longer than the rows keeps its end.
 int draw_rows(const char *text, int n, int first_or_bottom, bool top_aligned, int max_rows) {
-    int c = disp_cols;
+    int c = disp_screen_own().cols;
     if (max_rows < 1 || c < 1) return 0;
     char cut[DISP_PROMPT_CAPACITY];
     if (n > max_rows * c) {

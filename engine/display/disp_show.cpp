@@ -21,6 +21,7 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ int show_real(const CalcReal &x, char *buf, int room) {
 
 // The imaginary part (or the angle) starts a row of its own.
 int show_complex(const ComplexValue *z, char *buf, int room) {
-    const int C = disp_cols;
+    const int C = disp_screen_own().cols;
     bool polar = flag_is_set(FLAG_POLAR);
     CalcReal first = z->re, second = z->im;
     if (polar) {
         real_rect_to_polar(z->re, z->im, &first, &second);
         if (real_isinf(first)) first = REAL_POS_HUGE;
     }
-    int n = disp_fit_real(first, buf, ((disp_rows + 1) / 2) * C);
+    int n = disp_fit_real(first, buf, ((disp_screen_own().rows + 1) / 2) * C);
     int sep = (n + C - 1) / C * C;
     if (sep >= room) return n;
     int pos = n;
@@ -69,13 +70,13 @@ int show_complex(const ComplexValue *z, char *buf, int room) {
 
 int show_real_matrix(const Value *v, char *buf, int room) {
     int pos = 0;
-    if (disp_rows > 2) {
-        disp_format_real_matrix(v, buf, room, &pos, disp_rows);
+    if (disp_screen_own().rows > 2) {
+        disp_format_real_matrix(v, buf, room, &pos, disp_screen_own().rows);
         return pos;
     }
     const RealMatrixValue *m = val_real_matrix(v);
-    pos = disp_format_value(v, buf, disp_cols, 12);
-    pad_to(buf, room, &pos, disp_cols);
+    pos = disp_format_value(v, buf, disp_screen_own().cols, 12);
+    pad_to(buf, room, &pos, disp_screen_own().cols);
     put(buf, room, &pos, "1:1=");
     if (m->body->kinds[0] == CK_NUMBER) {
         pos += disp_fit_real(m->body->cells[0].number, buf + pos, room - pos);
@@ -92,12 +93,12 @@ int show_real_matrix(const Value *v, char *buf, int room) {
 
 int show_cpx_matrix(const Value *v, char *buf, int room) {
     int pos = 0;
-    if (disp_rows > 2) {
-        disp_format_cpx_matrix(v, buf, room, &pos, disp_rows);
+    if (disp_screen_own().rows > 2) {
+        disp_format_cpx_matrix(v, buf, room, &pos, disp_screen_own().rows);
         return pos;
     }
-    pos = disp_format_value(v, buf, disp_cols, 12);
-    pad_to(buf, room, &pos, disp_cols);
+    pos = disp_format_value(v, buf, disp_screen_own().cols, 12);
+    pad_to(buf, room, &pos, disp_screen_own().cols);
     put(buf, room, &pos, "1:1=");
     ComplexValue cell;
     disp_complex_cell(val_complex_matrix(v), 0, &cell);
@@ -108,10 +109,10 @@ int show_cpx_matrix(const Value *v, char *buf, int room) {
 int show_list(const Value *v, char *buf, int room) {
     const ListValue *l = val_list(v);
     int pos = 0;
-    if (disp_rows == 2) {
-        pos = disp_format_value(v, buf, disp_cols, 12);
+    if (disp_screen_own().rows == 2) {
+        pos = disp_format_value(v, buf, disp_screen_own().cols, 12);
         if (l->count >= 1) {
-            pad_to(buf, room, &pos, disp_cols);
+            pad_to(buf, room, &pos, disp_screen_own().cols);
             put(buf, room, &pos, "1=");
             pos += disp_format_value(l->body->items[0], buf + pos, room - pos, 12);
         }
@@ -175,8 +176,8 @@ int show_text(const Value *v, char *buf, int room) {
 }
 
 void draw_rows(const char *text, int length) {
-    const int C = disp_cols;
-    for (int r = 0; r * C < length && r < disp_rows; r++) {
+    const int C = disp_screen_own().cols;
+    for (int r = 0; r * C < length && r < disp_screen_own().rows; r++) {
         int k = length - r * C < C ? length - r * C : C;
         disp_draw_text(0, r, text + r * C, k);
     }
@@ -203,7 +204,7 @@ void disp_show_value() {
     } else if (eng_alpha_menu_active()) {
         draw_rows(alpha_buffer, alpha_length);  // 44 characters at most: two rows
     } else if (stack_top >= 0 && stack_items[stack_top] != nullptr) {
-        int room = disp_rows * disp_cols;
+        int room = disp_screen_own().rows * disp_screen_own().cols;
         char *buf = static_cast<char *>(mem_alloc(static_cast<size_t>(room) + 1));
         if (buf == nullptr) {
             disp_draw_text(0, 0, "<Low Mem>", 9);
@@ -219,7 +220,7 @@ void disp_show_value() {
 
 // ---- text lines on the message rows -----------------------------------------------------------
 void disp_show_text_lines(const char *text, int length) {
-    const int rows = disp_rows, columns = disp_cols;
+    const int rows = disp_screen_own().rows, columns = disp_screen_own().cols;
     if (length < 0) length = 0;
     int shown = 0, start = 0, i = 0;
     bool full = false;

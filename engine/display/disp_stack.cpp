@@ -17,6 +17,7 @@
 #include "numbers/real_format.h"
 #include "numbers/stack.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void disp_append_x_prefix(char *buf, int size, int *pos) {
 void disp_draw_stack_row(int level, int row) {
     disp_clear_row(row);
     if (!dynamic_stack() && level > 3) return;
-    int cols = disp_cols;
+    int cols = disp_screen_own().cols;
     int size = cols + 1;
     char *line = static_cast<char *>(mem_alloc(static_cast<size_t>(size)));
     if (line == nullptr) {
@@ -181,9 +182,9 @@ void disp_draw_stack_row(int level, int row) {
 }
 
 int disp_draw_entry_line(int bottom_row, int row_limit) {
-    int rows_total = disp_rows, cols = disp_cols;
+    int rows_total = disp_screen_own().rows, cols = disp_screen_own().cols;
     bool typing = number_entry().mode != 0;
-    if (!((rows_total != 2 && stack_multiline) || typing)) {
+    if (!((rows_total != 2 && disp_modes_own().stack_multiline) || typing)) {
         disp_draw_stack_row(0, bottom_row);
         return 1;
     }

@@ -3,8 +3,8 @@
 // skin flags, the menu-key kinds, the message rows and the pixel cursor.
 #pragma once
 
-// The size the user asked for with ROW+, COL+ or SETDS is disp_req_rows and
-// disp_req_cols (disp_geometry_commands.h), kept with the file.
+// The size the user asked for with ROW+, COL+ or SETDS is disp_screen().req_rows and
+// disp_screen().req_cols (disp_geometry_commands.h), kept with the file.
 bool disp_write_state();
 bool disp_read_state(int version);
 

@@ -1,11 +1,6 @@
 #include "display/disp_toggles.h"
 
-bool header_on = true;      // memory clear turns HEADER and NLINE on
-bool stack_multiline = true;
-bool ltop_on = false;
-bool atop_on = false;
-bool header_flags_on = false;
-bool header_polar_on = false;
-bool stk_in_editor = false;
-bool clock_24h = false;
-int disp_skin_flags = 0;
+namespace disp_detail { DisplayModes modes; }
+
+void disp_set_clock_24h(bool on) { disp_detail::modes.clock_24h = on; }
+void disp_set_skin_flags(int flags) { disp_detail::modes.skin_flags = flags; }

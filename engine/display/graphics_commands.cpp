@@ -7,11 +7,12 @@
 #include "numbers/alpha.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
+#include "display/disp_own.h"
 
 // Sends what was drawn and keeps the redisplay off the bitmap.
 static ErrorCode graphics_done() {
     disp_flush();
-    disp_message_rows = MESSAGE_ROWS_GRAPHICS;
+    disp_screen_own().message_rows = MESSAGE_ROWS_GRAPHICS;
     return E_NONE;
 }
 
@@ -61,15 +62,15 @@ ErrorCode cmd_agraph(CommandArg *) { return graphics_draw_points(agraph_point); 
 // negative row that whole pixel row (both when both are negative); zero and
 // coordinates beyond the display draw nothing.
 static void pixel_point(const CalcReal &column, const CalcReal &row) {
-    int x = disp_round_coordinate(column, disp_width + 1);
-    int y = disp_round_coordinate(row, disp_height + 1);
-    if (x < 0 && -x <= disp_width) {
-        for (int r = 0; r < disp_height; r++) disp_set_pixel(-x - 1, r);
+    int x = disp_round_coordinate(column, disp_screen_own().width + 1);
+    int y = disp_round_coordinate(row, disp_screen_own().height + 1);
+    if (x < 0 && -x <= disp_screen_own().width) {
+        for (int r = 0; r < disp_screen_own().height; r++) disp_set_pixel(-x - 1, r);
     }
-    if (y < 0 && -y <= disp_height) {
-        for (int c = 0; c < disp_width; c++) disp_set_pixel(c, -y - 1);
+    if (y < 0 && -y <= disp_screen_own().height) {
+        for (int c = 0; c < disp_screen_own().width; c++) disp_set_pixel(c, -y - 1);
     }
-    if (x >= 1 && y >= 1 && x <= disp_width && y <= disp_height) disp_set_pixel(x - 1, y - 1);
+    if (x >= 1 && y >= 1 && x <= disp_screen_own().width && y <= disp_screen_own().height) disp_set_pixel(x - 1, y - 1);
 }
 
 ErrorCode cmd_pixel(CommandArg *) { return graphics_draw_points(pixel_point); }
@@ -183,7 +184,7 @@ ErrorCode cmd_line(CommandArg *) {
 
 ErrorCode cmd_life(CommandArg *) {
     if (!disp_life_generation()) return E_INSUFFICIENT_MEMORY;
-    disp_message_rows = MESSAGE_ROWS_GRAPHICS;  // the generation has repainted everything
+    disp_screen_own().message_rows = MESSAGE_ROWS_GRAPHICS;  // the generation has repainted everything
     return E_NONE;
 }
 

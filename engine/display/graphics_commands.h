@@ -1,6 +1,6 @@
 // The commands that draw on the display directly (AGRAPH, PIXEL, LINE, LIFE,
 // CLLCD) and make sounds (BEEP, TONE).  A drawing command leaves the display
-// to the graphics: disp_message_rows becomes MESSAGE_ROWS_GRAPHICS, so that
+// to the graphics: disp_screen().message_rows becomes MESSAGE_ROWS_GRAPHICS, so that
 // the redisplay keeps the bitmap until a key clears it.
 #pragma once
 

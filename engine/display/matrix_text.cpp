@@ -39,7 +39,7 @@ void format_matrix(const Value *m, int rows, int columns, char *buf, int size, i
     int shown = rows < row_limit ? rows : row_limit;
     for (int i = 0; i < shown; i++) {
         disp_append_bytes(buf, size, pos, i == 0 ? "[[" : " [", 2);
-        row_end += disp_cols;
+        row_end += disp_screen().cols;
         for (int j = 0; j < columns && *pos < row_end; j++) {
             disp_append_char(buf, size, pos, ' ');
             append_cell(m, i * columns + j, buf, size, pos);

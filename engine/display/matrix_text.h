@@ -5,7 +5,7 @@
 
 struct Value;
 
-// One display row of disp_cols characters per matrix row, for the first
+// One display row of disp_screen().cols characters per matrix row, for the first
 // min(rows, row_limit) rows: "[[ a b ]]" or " [ c d ]" padded, or cut with
 // the ellipsis.  Row ends count from the start of the text, so a prefix
 // shares the first row.

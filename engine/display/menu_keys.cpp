@@ -10,10 +10,9 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "vornak_chars.h"
+#include "display/menus_own.h"
 
-unsigned char menu_key_kinds[6] = {0, 0, 0, 0, 0, 0};
-
-void menu_reset_key_kinds() { std::memset(menu_key_kinds, 0, sizeof menu_key_kinds); }
+void menu_reset_key_kinds() { std::memset(menu_state_own().key_kinds, 0, sizeof menu_state_own().key_kinds); }
 
 int menu_key_kind_of_label(const char *text, int length) {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
@@ -33,7 +32,7 @@ int menu_key_kind_of_label(const char *text, int length) {
 
 int menu_find_key_kind(int kind) {
     for (int k = 0; k < 6; k++)
-        if (menu_key_kinds[k] == kind) return KEY_MENU1 + k;
+        if (menu_state_own().key_kinds[k] == kind) return KEY_MENU1 + k;
     return 0;
 }
 
@@ -43,12 +42,12 @@ int menu_find_key_kind(int kind) {
 static void menu_key_glyph(int x, int code, bool hollow) {
     int width;
     const uint8_t *columns = disp_small_glyph(code, &width);
-    int top = disp_height - 8;
+    int top = disp_screen().height - 8;
     for (int j = 0; j < width; j++) {
         for (int n = 0; n < 8; n++) {
             if (!((columns[j] >> n) & 1)) continue;
             int px = x + j, py = top + n;
-            if (px < 0 || px >= disp_width || py < 0) continue;
+            if (px < 0 || px >= disp_screen().width || py < 0) continue;
             disp_put_pixel(px, py, hollow);
             if (!hollow || (n != 1 && n != 7)) continue;
             disp_put_pixel(px + 1, py, false);
@@ -60,17 +59,17 @@ static void menu_key_glyph(int x, int code, bool hollow) {
 
 void menu_draw_key(int key, bool marked, bool command_name, const char *text, int length,
                    bool hollow) {
-    if (disp_bitmap == nullptr || key < 0 || key > 5) return;
+    if (disp_screen().bitmap == nullptr || key < 0 || key > 5) return;
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
-    int left = key * disp_cols;
-    int top = disp_height - 7;
-    disp_fill_rect(left, top, disp_cols - 1, 7, true);
-    if (hollow) disp_fill_rect(left + 1, top + 1, disp_cols - 3, 5, false);
+    int left = key * disp_screen().cols;
+    int top = disp_screen().height - 7;
+    disp_fill_rect(left, top, disp_screen().cols - 1, 7, true);
+    if (hollow) disp_fill_rect(left + 1, top + 1, disp_screen().cols - 3, 5, false);
     if (flag_is_set(FLAG_PROGRAM_MODE)) marked = false;
 
     // The measuring walk: droppable letters are skipped, the first character
     // that does not fit ends the label (no ellipsis on a key).
-    int room = disp_cols - 3;
+    int room = disp_screen().cols - 3;
     int w = marked ? 3 : 0;
     int passed = 0, dropped = 0;
     for (; passed < length; passed++) {
@@ -89,7 +88,7 @@ void menu_draw_key(int key, bool marked, bool command_name, const char *text, in
 
     // Wider displays take dropped letters back from the left while they fit.
     int restored = 0;
-    if (dropped > 0 && disp_cols >= 23) {
+    if (dropped > 0 && disp_screen().cols >= 23) {
         for (int i = 0; i < passed && restored < dropped; i++) {
             if (!menu_byte_is_droppable(t[i])) continue;
             int cw;
@@ -100,7 +99,7 @@ void menu_draw_key(int key, bool marked, bool command_name, const char *text, in
         }
     }
 
-    int x = left + (disp_cols - 1 - w) / 2;
+    int x = left + (disp_screen().cols - 1 - w) / 2;
     int kept_dropped = 0;
     for (int i = 0; i < passed; i++) {
         unsigned char c = t[i];
@@ -115,7 +114,7 @@ void menu_draw_key(int key, bool marked, bool command_name, const char *text, in
     }
     if (marked) menu_key_glyph(x, CHAR_SELECT_MARK, hollow);
 
-    menu_key_kinds[key] = static_cast<unsigned char>(menu_key_kind_of_label(text, length));
+    menu_state_own().key_kinds[key] = static_cast<unsigned char>(menu_key_kind_of_label(text, length));
 }
 
 // ---- selection marks ------------------------------------------------------------
@@ -217,8 +216,8 @@ bool menu_cmd_is_marked(int command) {
     case MARK_MDY: return !f(67) && !f(31);
     case MARK_DMY: return !f(67) && f(31);
     case MARK_YMD: return f(67);
-    case MARK_CLK12: return !clock_24h;
-    case MARK_CLK24: return clock_24h;
+    case MARK_CLK12: return !disp_modes().clock_24h;
+    case MARK_CLK24: return disp_modes().clock_24h;
     case MARK_4STK: return !f(80);
     case MARK_NSTK: return f(80);
     case MARK_STD: return !f(54);
@@ -243,14 +242,14 @@ bool menu_cmd_is_marked(int command) {
     case MARK_OCTM: return base_get_mode() == 8;
     case MARK_DECM: return base_get_mode() == 10;
     case MARK_HEXM: return base_get_mode() == 16;
-    case MARK_HEADER: return header_on;
-    case MARK_1LINE: return !stack_multiline;
-    case MARK_NLINE: return stack_multiline;
-    case MARK_LTOP: return ltop_on;
-    case MARK_ATOP: return atop_on;
-    case MARK_HFLAGS: return header_flags_on;
-    case MARK_HPOLAR: return header_polar_on;
-    case MARK_STK: return stk_in_editor;
+    case MARK_HEADER: return disp_modes().header_on;
+    case MARK_1LINE: return !disp_modes().stack_multiline;
+    case MARK_NLINE: return disp_modes().stack_multiline;
+    case MARK_LTOP: return disp_modes().ltop_on;
+    case MARK_ATOP: return disp_modes().atop_on;
+    case MARK_HFLAGS: return disp_modes().header_flags_on;
+    case MARK_HPOLAR: return disp_modes().header_polar_on;
+    case MARK_STK: return disp_modes().stk_in_editor;
     case MARK_BEGIN: return begin_variable_is(1);
     case MARK_END: return begin_variable_is(0);
     default: return false;

@@ -6,7 +6,7 @@
 
 #include "vornak_keys.h"   // MenuKeyKind
 
-extern unsigned char menu_key_kinds[6];
+// The kind of each key as last drawn is menu_state().key_kinds (display/menus.h).
 
 // A command-name byte of 138 or above is a letter a key label may drop.
 inline bool menu_byte_is_droppable(unsigned char c) { return c >= 138; }

@@ -22,42 +22,48 @@
 #include "numbers/flags.h"
 #include "numbers/value.h"
 #include "equations/eqn_vars.h"
+#include "display/menus_own.h"
 
 // ---- variable menu ---------------------------------------------------------------
 
-static bool varmenu_has_stk_key() { return varmenu_role >= 4 && varmenu_role <= 6; }
+static bool varmenu_has_stk_key() { return varmenu_state_own().role >= 4 && varmenu_state_own().role <= 6; }
 
-int varmenu_role = 0;
-char varmenu_label[VARMENU_NAME_MAX];
-int varmenu_label_length = 0;
-Value *varmenu_equation = nullptr;
-int varmenu_rows = 0;
-int varmenu_row = 0;
-char varmenu_key_labels[6][VARMENU_NAME_MAX];
-int varmenu_key_lengths[6] = {0, 0, 0, 0, 0, 0};
+namespace menu_detail {
+VarMenuState varmenu;
+UserMenuState user;
+}  // namespace menu_detail
 
 void menu_set_varmenu_program(const char *name, int length) {
     if (length > VARMENU_NAME_MAX) length = VARMENU_NAME_MAX;
     if (length < 0) length = 0;
-    std::memcpy(varmenu_label, name, static_cast<size_t>(length));
-    varmenu_label_length = length;
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    std::memcpy(varmenu_state_own().label, name, static_cast<size_t>(length));
+    varmenu_state_own().label_length = length;
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = nullptr;
 }
 
 bool menu_set_varmenu_equation(const Value *equation) {
     Value *copy = val_duplicate(equation);
     if (copy == nullptr) return false;
-    val_free(varmenu_equation);
-    varmenu_equation = copy;
-    varmenu_label_length = 0;
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = copy;
+    varmenu_state_own().label_length = 0;
     return true;
 }
 
+void menu_set_varmenu_role(int role) { varmenu_state_own().role = role; }
+void menu_set_varmenu_row(int row) { varmenu_state_own().row = row; }
+
+void menu_forget_varmenu_rows() {
+    VarMenuState &v = varmenu_state_own();
+    v.rows = v.row = v.role = 0;
+    for (int &n : v.key_lengths) n = 0;
+}
+
 void menu_clear_varmenu() {
-    varmenu_label_length = 0;
-    val_free(varmenu_equation);
-    varmenu_equation = nullptr;
+    varmenu_state_own().label_length = 0;
+    val_free(varmenu_state_own().equation);
+    varmenu_state_own().equation = nullptr;
 }
 
 // Walks the MVAR steps right after a label: calls back with each name until
@@ -114,8 +120,8 @@ ErrorCode menu_open_program_varmenu(const char *name, int length, int kind) {
     ErrorCode err = menu_set_level(MENU_LEVEL_APP, MENUID_VARMENU, false);
     if (err != E_NONE) return err;
     menu_set_varmenu_program(name, length);
-    varmenu_row = 0;
-    varmenu_role = kind;
+    varmenu_state_own().row = 0;
+    varmenu_state_own().role = kind;
     return E_NONE;
 }
 
@@ -129,8 +135,8 @@ ErrorCode menu_open_equation_varmenu(const Value *equation, int kind) {
         menu_set_app_menu(MENUID_NONE, false);
         return E_INSUFFICIENT_MEMORY;
     }
-    varmenu_row = 0;
-    varmenu_role = kind;
+    varmenu_state_own().row = 0;
+    varmenu_state_own().role = kind;
     return E_NONE;
 }
 
@@ -138,29 +144,29 @@ ErrorCode menu_open_equation_varmenu(const Value *equation, int kind) {
 // kind asks for it; names that are not parameters hollow.
 static void draw_equation_varmenu(const EquationValue *eqn) {
     int mode = 0;
-    if (varmenu_role == 1 && !eqn_has_equals(eqn)) mode = 1;
+    if (varmenu_state_own().role == 1 && !eqn_has_equals(eqn)) mode = 1;
     else if (varmenu_has_stk_key()) mode = 2;
-    varmenu_rows = eqn_fill_variable_menu_row(eqn, mode, &varmenu_row, varmenu_key_labels,
-                                              varmenu_key_lengths);
-    eng_update_annunciators({.updown = varmenu_rows > 1 ? 1 : 0});
+    varmenu_state_own().rows = eqn_fill_variable_menu_row(eqn, mode, &varmenu_state_own().row, varmenu_state_own().key_labels,
+                                              varmenu_state_own().key_lengths);
+    eng_update_annunciators({.updown = varmenu_state_own().rows > 1 ? 1 : 0});
     int parameters, variables;
     eqn_count_variables(eqn, &parameters, &variables);
     int first = mode != 0 ? 1 : 0;
     for (int k = 0; k < 6; k++) {
-        int slot = varmenu_row * 6 + k;
+        int slot = varmenu_state_own().row * 6 + k;
         int name = slot - first;
         bool hollow = (first && slot == 0) || (name >= parameters && name < variables);
-        menu_draw_key(k, false, false, varmenu_key_labels[k], varmenu_key_lengths[k], hollow);
+        menu_draw_key(k, false, false, varmenu_state_own().key_labels[k], varmenu_state_own().key_lengths[k], hollow);
     }
 }
 
 void menu_draw_varmenu() {
-    if (menu_levels[MENU_LEVEL_APP] != MENUID_VARMENU) return;
-    if (varmenu_equation != nullptr) {
-        draw_equation_varmenu(val_as_equation(varmenu_equation));
+    if (menu_state_own().levels[MENU_LEVEL_APP] != MENUID_VARMENU) return;
+    if (varmenu_state_own().equation != nullptr) {
+        draw_equation_varmenu(val_as_equation(varmenu_state_own().equation));
         return;
     }
-    int n = varmenu_label_length > 0 ? menu_count_label_mvars(varmenu_label, varmenu_label_length)
+    int n = varmenu_state_own().label_length > 0 ? menu_count_label_mvars(varmenu_state_own().label, varmenu_state_own().label_length)
                                      : 0;
     if (n == 0) {
         menu_set_app_menu(MENUID_NONE, false);
@@ -168,41 +174,38 @@ void menu_draw_varmenu() {
         return;
     }
     int stk = varmenu_has_stk_key() ? 1 : 0;
-    varmenu_rows = (n + stk + 5) / 6;
-    if (varmenu_row >= varmenu_rows) varmenu_row = varmenu_rows - 1;
-    if (varmenu_row < 0) varmenu_row = 0;
-    eng_update_annunciators({.updown = varmenu_rows > 1 ? 1 : 0});
+    varmenu_state_own().rows = (n + stk + 5) / 6;
+    if (varmenu_state_own().row >= varmenu_state_own().rows) varmenu_state_own().row = varmenu_state_own().rows - 1;
+    if (varmenu_state_own().row < 0) varmenu_state_own().row = 0;
+    eng_update_annunciators({.updown = varmenu_state_own().rows > 1 ? 1 : 0});
     for (int k = 0; k < 6; k++) {
-        int slot = varmenu_row * 6 + k;
+        int slot = varmenu_state_own().row * 6 + k;
         if (stk && slot == 0) {
-            std::memcpy(varmenu_key_labels[k], "STK", 3);
-            varmenu_key_lengths[k] = 3;
+            std::memcpy(varmenu_state_own().key_labels[k], "STK", 3);
+            varmenu_state_own().key_lengths[k] = 3;
             menu_draw_key(k, false, false, "STK", 3, true);
             continue;
         }
         int len = 0;
-        if (!menu_label_mvar_name(varmenu_label, varmenu_label_length, slot - stk,
-                                  varmenu_key_labels[k], &len))
+        if (!menu_label_mvar_name(varmenu_state_own().label, varmenu_state_own().label_length, slot - stk,
+                                  varmenu_state_own().key_labels[k], &len))
             len = 0;
-        varmenu_key_lengths[k] = len;
-        menu_draw_key(k, false, false, varmenu_key_labels[k], len, false);
+        varmenu_state_own().key_lengths[k] = len;
+        menu_draw_key(k, false, false, varmenu_state_own().key_labels[k], len, false);
     }
 }
 
-bool menu_varmenu_has_more_rows() { return varmenu_rows > 1; }
+bool menu_varmenu_has_more_rows() { return varmenu_state_own().rows > 1; }
 
 // ---- custom menu -----------------------------------------------------------------
-
-char custom_key_labels[3][6][7];
-int custom_key_lens[3][6];
 
 void menu_assign_custom_key(int key, const char *text, int length) {
     if (key < 1 || key > CUSTOM_KEYS) return;
     if (length > 7) length = 7;
     if (length < 0) length = 0;
     int r = (key - 1) / 6, k = (key - 1) % 6;
-    std::memcpy(custom_key_labels[r][k], text, static_cast<size_t>(length));
-    custom_key_lens[r][k] = length;
+    std::memcpy(user_menu_own().custom_labels[r][k], text, static_cast<size_t>(length));
+    user_menu_own().custom_lens[r][k] = length;
 }
 
 void menu_get_custom_label(int key, char *buffer, int *length) {
@@ -211,13 +214,13 @@ void menu_get_custom_label(int key, char *buffer, int *length) {
         return;
     }
     int r = (key - 1) / 6, k = (key - 1) % 6;
-    *length = custom_key_lens[r][k];
-    std::memcpy(buffer, custom_key_labels[r][k], static_cast<size_t>(*length));
+    *length = user_menu_own().custom_lens[r][k];
+    std::memcpy(buffer, user_menu_own().custom_labels[r][k], static_cast<size_t>(*length));
 }
 
 void menu_clear_custom() {
-    std::memset(custom_key_labels, 0, sizeof custom_key_labels);
-    std::memset(custom_key_lens, 0, sizeof custom_key_lens);
+    std::memset(user_menu_own().custom_labels, 0, sizeof user_menu_own().custom_labels);
+    std::memset(user_menu_own().custom_lens, 0, sizeof user_menu_own().custom_lens);
 }
 
 void menu_draw_custom_row(int id, bool assigning) {
@@ -225,7 +228,7 @@ void menu_draw_custom_row(int id, bool assigning) {
     if (r < 0 || r > 2) return;
     if (!flag_is_set(FLAG_LOCAL_LABELS) || assigning) {
         for (int k = 0; k < 6; k++)
-            menu_draw_key(k, false, true, custom_key_labels[r][k], custom_key_lens[r][k], false);
+            menu_draw_key(k, false, true, user_menu_own().custom_labels[r][k], user_menu_own().custom_lens[r][k], false);
         return;
     }
     char first = r == 0 ? 'A' : 'F';
@@ -238,36 +241,31 @@ void menu_draw_custom_row(int id, bool assigning) {
 
 // ---- programmable menu -----------------------------------------------------------
 
-CommandArg prog_key_args[9];
-bool prog_key_is_gto[9];
-char prog_labels[6][7];
-int prog_label_lens[6];
-
 void menu_set_prog_key(int key, bool gto, const CommandArg &target) {
     if (key < 1 || key > 9) return;
-    prog_key_args[key - 1] = target;
-    prog_key_is_gto[key - 1] = gto;
+    user_menu_own().prog_args[key - 1] = target;
+    user_menu_own().prog_is_gto[key - 1] = gto;
     if (key > 6) return;
     int len = alpha_length < 7 ? alpha_length : 7;
-    std::memcpy(prog_labels[key - 1], alpha_buffer, static_cast<size_t>(len));
-    prog_label_lens[key - 1] = len;
+    std::memcpy(user_menu_own().prog_labels[key - 1], alpha_buffer, static_cast<size_t>(len));
+    user_menu_own().prog_label_lens[key - 1] = len;
 }
 
 void menu_clear_prog_menu() {
     for (int i = 0; i < 9; i++) {
-        prog_key_args[i] = CommandArg{};
-        prog_key_is_gto[i] = false;
+        user_menu_own().prog_args[i] = CommandArg{};
+        user_menu_own().prog_is_gto[i] = false;
     }
-    std::memset(prog_labels, 0, sizeof prog_labels);
-    std::memset(prog_label_lens, 0, sizeof prog_label_lens);
+    std::memset(user_menu_own().prog_labels, 0, sizeof user_menu_own().prog_labels);
+    std::memset(user_menu_own().prog_label_lens, 0, sizeof user_menu_own().prog_label_lens);
 }
 
 bool menu_prog_has_more_keys() {
-    return prog_key_args[6].kind != AK_NONE || prog_key_args[7].kind != AK_NONE;
+    return user_menu_own().prog_args[6].kind != AK_NONE || user_menu_own().prog_args[7].kind != AK_NONE;
 }
 
 void menu_draw_prog_menu() {
-    for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, prog_labels[k], prog_label_lens[k], false);
+    for (int k = 0; k < 6; k++) menu_draw_key(k, false, false, user_menu_own().prog_labels[k], user_menu_own().prog_label_lens[k], false);
 }
 
 static void menu_prog_key_failed(ErrorCode err) {
@@ -279,13 +277,13 @@ static void menu_prog_key_failed(ErrorCode err) {
 void menu_run_prog_key(int key) {
     if (key < 1 || key > 9) return;
     if (key == 9) menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
-    CommandArg *target = &prog_key_args[key - 1];
+    CommandArg *target = &user_menu_own().prog_args[key - 1];
     if (target->kind == AK_NONE) {
         if (key <= 6) keys_set_pending(CMD_NULL);
         else if (key == 9) keys_cancel_pending(PENDING_CANCELLED);
         return;
     }
-    bool gto = prog_key_is_gto[key - 1];
+    bool gto = user_menu_own().prog_is_gto[key - 1];
     if (print_tracing()) print_trace_command(gto ? CMD_GTO : CMD_XEQ, target);
     ProgramPosition from = prog_pos;
     eng_set_running(true);
@@ -334,7 +332,7 @@ ErrorCode cmd_getkey(CommandArg *) {
 }
 
 ErrorCode cmd_custom(CommandArg *) {
-    int id = menu_levels[MENU_LEVEL_MAIN];
+    int id = menu_state_own().levels[MENU_LEVEL_MAIN];
     if (id < MENUID_CUSTOM1 || id > MENUID_CUSTOM3) menu_show_main(MENUID_CUSTOM1, nullptr, 0);
     return E_NONE;
 }

@@ -21,14 +21,26 @@ struct Value;
 // ---- variable menu ---------------------------------------------------------------
 constexpr int VARMENU_NAME_MAX = 7;
 
-extern int varmenu_role;  // the menu's kind: 0 plain, 1 the solver's, 4-6 with an STK key
-extern char varmenu_label[VARMENU_NAME_MAX];  // the program source; length 0 none
-extern int varmenu_label_length;
-extern Value *varmenu_equation;               // the equation source (owned); none
-extern int varmenu_rows;
-extern int varmenu_row;
-extern char varmenu_key_labels[6][VARMENU_NAME_MAX];  // the current row as drawn
-extern int varmenu_key_lengths[6];
+// The variable menu's record, written by the menu module only
+// (display/menus_own.h).
+struct VarMenuState {
+    int role = 0;                        // the menu's kind: 0 plain, 1 the solver's, 4-6 with an STK key
+    char label[VARMENU_NAME_MAX] = {};   // the program source; length 0 none
+    int label_length = 0;
+    Value *equation = nullptr;           // the equation source (owned); none
+    int rows = 0;                        // rows of six MVAR names
+    int row = 0;                         // the row shown, 0-based
+    char key_labels[6][VARMENU_NAME_MAX] = {};  // the current row as drawn
+    int key_lengths[6] = {};
+};
+namespace menu_detail { extern VarMenuState varmenu; }  // written by the menu module only
+inline const VarMenuState &varmenu_state() { return menu_detail::varmenu; }
+
+// The variable menu's kind (VarMenuState::role) and the row shown.
+void menu_set_varmenu_role(int role);
+void menu_set_varmenu_row(int row);
+// Memory clear: no rows, row 0, kind 0, no key labels.
+void menu_forget_varmenu_rows();
 
 void menu_set_varmenu_program(const char *name, int length);
 // Makes a duplicate of the equation the source; false when it cannot be made.
@@ -48,8 +60,19 @@ bool menu_label_mvar_name(const char *name, int length, int n, char *out, int *o
 
 // ---- custom menu -----------------------------------------------------------------
 constexpr int CUSTOM_KEYS = 18;
-extern char custom_key_labels[3][6][7];
-extern int custom_key_lens[3][6];
+
+// The custom and programmable menus' record, written by the menu module only
+// (display/menus_own.h).
+struct UserMenuState {
+    char custom_labels[3][6][7] = {};  // ASSIGN labels of custom rows 39..41
+    int custom_lens[3][6] = {};        // their lengths, 0 unassigned
+    CommandArg prog_args[9] = {};      // KEY 1..9 targets; ARGTYPE_NONE unset
+    bool prog_is_gto[9] = {};          // KEY n GTO (true) or KEY n XEQ
+    char prog_labels[6][7] = {};       // the programmable menu's row as drawn
+    int prog_label_lens[6] = {};
+};
+namespace menu_detail { extern UserMenuState user; }  // written by the menu module only
+inline const UserMenuState &user_menu() { return menu_detail::user; }
 
 void menu_assign_custom_key(int key, const char *text, int length);   // key 1..18
 void menu_get_custom_label(int key, char *buffer, int *length);       // 7 bytes
@@ -59,10 +82,6 @@ void menu_clear_custom();
 void menu_draw_custom_row(int id, bool assigning);
 
 // ---- programmable menu -----------------------------------------------------------
-extern CommandArg prog_key_args[9];
-extern bool prog_key_is_gto[9];
-extern char prog_labels[6][7];
-extern int prog_label_lens[6];
 
 void menu_set_prog_key(int key, bool gto, const CommandArg &target);  // key 1..9
 void menu_clear_prog_menu();

@@ -14,6 +14,7 @@
 #include "display/menu_user.h"
 #include "display/print_trace.h"
 #include "equations/eqn_list.h"
+#include "display/menus_own.h"
 
 // ---- the table -----------------------------------------------------------------
 
@@ -23,12 +24,7 @@ const MenuDef menu_table[MENU_COUNT] = {
 
 // ---- level state ------------------------------------------------------------------
 
-int menu_levels[MENU_LEVELS] = {-1, -1, -1, -1, -1, -1};
-int menu_row[MENU_LEVELS] = {0, 0, 0, 0, 0, 0};
-int menu_row_count[MENU_LEVELS] = {0, 0, 0, 0, 0, 0};
-int menu_exit_kind = MENU_EXIT_NONE;
-bool menu_keep_row = false;
-bool menu_more_rows = false;
+namespace menu_detail { MenuState state; }
 
 MenuExitCallback menu_exit_callbacks[MENU_EXIT_KINDS] = {};
 
@@ -47,24 +43,24 @@ static void redisplay() {
 
 void menu_clear_levels() {
     for (int i = 0; i < MENU_LEVELS; i++) {
-        menu_levels[i] = MENUID_NONE;
-        menu_row[i] = 0;
-        menu_row_count[i] = 0;
+        menu_state_own().levels[i] = MENUID_NONE;
+        menu_state_own().row[i] = 0;
+        menu_state_own().row_count[i] = 0;
     }
-    menu_exit_kind = MENU_EXIT_NONE;
-    menu_keep_row = false;
-    menu_more_rows = false;
+    menu_state_own().exit_kind = MENU_EXIT_NONE;
+    menu_state_own().keep_row = false;
+    menu_state_own().more_rows = false;
 }
 
 int menu_top_level() {
     for (int i = 0; i < MENU_LEVELS; i++)
-        if (menu_levels[i] != MENUID_NONE) return i;
+        if (menu_state_own().levels[i] != MENUID_NONE) return i;
     return -1;
 }
 
 int menu_top_id() {
     int level = menu_top_level();
-    return level < 0 ? MENUID_NONE : menu_levels[level];
+    return level < 0 ? MENUID_NONE : menu_state_own().levels[level];
 }
 
 static bool has_next_page(int id) {
@@ -78,11 +74,11 @@ static bool has_next_page(int id) {
 static bool frontmost_has_more_rows() {
     int level = menu_top_level();
     if (level < 0) return false;
-    switch (menu_levels[level]) {
-        case MENUID_CATALOG: return menu_row_count[level] > 1;
+    switch (menu_state_own().levels[level]) {
+        case MENUID_CATALOG: return menu_state_own().row_count[level] > 1;
         case MENUID_PROGRAMMABLE: return menu_prog_has_more_keys();
         case MENUID_VARMENU: return menu_varmenu_has_more_rows();
-        default: return has_next_page(menu_levels[level]);
+        default: return has_next_page(menu_state_own().levels[level]);
     }
 }
 
@@ -92,12 +88,12 @@ ErrorCode menu_set_level(int level, int id, bool exit_all) {
         ErrorCode err = menu_set_app_menu(id, exit_all);
         if (err != E_NONE) return err;
     } else {
-        menu_levels[level] = id;
+        menu_state_own().levels[level] = id;
     }
-    for (int i = 0; i < level; i++) menu_levels[i] = MENUID_NONE;
-    menu_more_rows = frontmost_has_more_rows();
-    eng_update_annunciators({.updown = menu_more_rows});
-    catalog_return_section = -1;
+    for (int i = 0; i < level; i++) menu_state_own().levels[i] = MENUID_NONE;
+    menu_state_own().more_rows = frontmost_has_more_rows();
+    eng_update_annunciators({.updown = menu_state_own().more_rows});
+    catalog_state_own().return_section = -1;
     return E_NONE;
 }
 
@@ -110,23 +106,29 @@ int menu_set(int level, int id) {
 // ---- the application menu ---------------------------------------------------------
 
 ErrorCode menu_set_app_menu(int id, bool exit_all) {
-    if (menu_levels[MENU_LEVEL_APP] != MENUID_NONE && menu_exit_kind != MENU_EXIT_NONE) {
+    if (menu_state_own().levels[MENU_LEVEL_APP] != MENUID_NONE && menu_state_own().exit_kind != MENU_EXIT_NONE) {
         // Disarmed before the call: a callback that stores its next menu
         // through menu_set(5, ...) must not run itself again.
-        int kind = menu_exit_kind;
-        menu_exit_kind = MENU_EXIT_NONE;
+        int kind = menu_state_own().exit_kind;
+        menu_state_own().exit_kind = MENU_EXIT_NONE;
         if (kind < 1 || kind >= MENU_EXIT_KINDS) return E_INTERNAL_ERROR;
         MenuExitCallback callback = menu_exit_callbacks[kind];
         if (callback) return callback(id, exit_all);
-        menu_levels[MENU_LEVEL_APP] = id;
+        menu_state_own().levels[MENU_LEVEL_APP] = id;
         return E_NONE;
     }
-    menu_levels[MENU_LEVEL_APP] = id;
-    menu_exit_kind = MENU_EXIT_NONE;
+    menu_state_own().levels[MENU_LEVEL_APP] = id;
+    menu_state_own().exit_kind = MENU_EXIT_NONE;
     return E_NONE;
 }
 
-void menu_set_exit_kind(int kind) { menu_exit_kind = kind; }
+void menu_set_exit_kind(int kind) { menu_state_own().exit_kind = kind; }
+
+void menu_store_app_menu(int id) { menu_state_own().levels[MENU_LEVEL_APP] = id; }
+void menu_set_level_row(int level, int row) { menu_state_own().row[level] = row; }
+void menu_set_level_row_count(int level, int count) { menu_state_own().row_count[level] = count; }
+void menu_set_keep_row(bool keep) { menu_state_own().keep_row = keep; }
+void menu_set_more_rows(bool more) { menu_state_own().more_rows = more; }
 
 // ---- main menus --------------------------------------------------------------------
 
@@ -163,35 +165,35 @@ void menu_show_main(int id, const char *name, int length) {
     if (name) print_trace_name(name, length);
     bool changed = false;
     for (int i = MENU_LEVEL_ARG; i < MENU_LEVEL_MAIN; i++) {
-        changed = changed || menu_levels[i] != MENUID_NONE;
-        menu_levels[i] = MENUID_NONE;
+        changed = changed || menu_state_own().levels[i] != MENUID_NONE;
+        menu_state_own().levels[i] = MENUID_NONE;
     }
-    if (changed) catalog_return_section = -1;
-    int &main_level = menu_levels[MENU_LEVEL_MAIN];
+    if (changed) catalog_state_own().return_section = -1;
+    int &main_level = menu_state_own().levels[MENU_LEVEL_MAIN];
     if (id == main_level) {
-        menu_keep_row = true;
+        menu_state_own().keep_row = true;
         redisplay();
         return;
     }
     if (id >= MENUID_CUSTOM1 && id <= MENUID_CUSTOM3) {
         main_level = id;
-        catalog_return_section = -1;
-        menu_keep_row = true;
+        catalog_state_own().return_section = -1;
+        menu_state_own().keep_row = true;
         redisplay();
-        menu_more_rows = true;
+        menu_state_own().more_rows = true;
         eng_update_annunciators({.updown = 1});
         return;
     }
     bool sticky = main_menu_is_sticky(main_level, id);
-    menu_keep_row = sticky;
+    menu_state_own().keep_row = sticky;
     if (!sticky) {
         main_level = id;
-        catalog_return_section = -1;
+        catalog_state_own().return_section = -1;
         if (id == MENUID_CATALOG) catalog_set_section(0);
         redisplay();
     }
-    menu_more_rows = main_level == MENUID_CATALOG || has_next_page(main_level);
-    eng_update_annunciators({.updown = menu_more_rows});
+    menu_state_own().more_rows = main_level == MENUID_CATALOG || has_next_page(main_level);
+    eng_update_annunciators({.updown = menu_state_own().more_rows});
 }
 
 // ---- rows ------------------------------------------------------------------------
@@ -199,24 +201,24 @@ void menu_show_main(int id, const char *name, int length) {
 void menu_step_row(int direction) {
     int level = menu_top_level();
     if (level < 0) return;
-    int &row = menu_row[level];
+    int &row = menu_state_own().row[level];
     if (direction == 0) {
         row = 0;
     } else if (direction == -1) {
-        if (--row < 0) row = menu_row_count[level] - 1;
+        if (--row < 0) row = menu_state_own().row_count[level] - 1;
     } else {
-        if (++row >= menu_row_count[level]) row = 0;
+        if (++row >= menu_state_own().row_count[level]) row = 0;
     }
 }
 
 void menu_set_row(int row) {
     int level = menu_top_level();
-    if (level >= 0) menu_row[level] = row;
+    if (level >= 0) menu_state_own().row[level] = row;
 }
 
 int menu_get_row() {
     int level = menu_top_level();
-    return level < 0 ? 0 : menu_row[level];
+    return level < 0 ? 0 : menu_state_own().row[level];
 }
 
 // ---- commands ----------------------------------------------------------------------
@@ -226,7 +228,7 @@ ErrorCode cmd_exitall(CommandArg *) { return menu_set_level(MENU_LEVEL_APP, MENU
 ErrorCode cmd_menu(CommandArg *) {
     if (!exec_program_running()) return E_RESTRICTED_OPERATION;
     menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
-    menu_keep_row = true;
+    menu_state_own().keep_row = true;
     return E_NONE;
 }
 

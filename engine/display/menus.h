@@ -124,12 +124,20 @@ constexpr int MENU_LEVEL_MAIN = 3;     // menus of the shifted keys (menu_show_m
 constexpr int MENU_LEVEL_LISTS = 4;    // the catalogue of DIRS and UNITS
 constexpr int MENU_LEVEL_APP = 5;      // the application menu, with its exit callback
 
-extern int menu_levels[MENU_LEVELS];     // the menu id on each level; -1 none
-extern int menu_row[MENU_LEVELS];        // the row shown, of menus with several rows
-extern int menu_row_count[MENU_LEVELS];  // how many rows that menu has
-extern int menu_exit_kind;               // the exit callback of the application menu; 0 none
-extern bool menu_keep_row;               // the main menu is sticky: it stays after a key
-extern bool menu_more_rows;              // the frontmost menu has more rows (up/down annunciator)
+// The menu levels' record, written by the menu module only (menus.cpp,
+// menu_keys.cpp, menu_user.cpp through display/menus_own.h); everyone else
+// reads it here and changes it through the functions below.
+struct MenuState {
+    int levels[MENU_LEVELS] = {-1, -1, -1, -1, -1, -1};  // the menu id on each level; -1 none
+    int row[MENU_LEVELS] = {};        // the row shown, of menus with several rows
+    int row_count[MENU_LEVELS] = {};  // how many rows that menu has
+    int exit_kind = 0;                // MenuExitKind of the application menu; 0 none
+    bool keep_row = false;            // the main menu is sticky: it stays after a key
+    bool more_rows = false;           // the frontmost menu has more rows (up/down annunciator)
+    unsigned char key_kinds[6] = {};  // MenuKeyKind of each key as last drawn (menu_keys.h)
+};
+namespace menu_detail { extern MenuState state; }  // written by the menu module only
+inline const MenuState &menu_state() { return menu_detail::state; }
 
 // Which callback runs when the application menu (level 5) is replaced.
 enum MenuExitKind : int {
@@ -159,7 +167,7 @@ extern MenuExitCallback menu_exit_callbacks[MENU_EXIT_KINDS];
 // ---- changing levels ---------------------------------------------------------------
 
 // Sets one level and clears those in front of it (lower numbers); level 5
-// first runs the armed exit callback.  Recomputes menu_more_rows and the
+// first runs the armed exit callback.  Recomputes menu_state().more_rows and the
 // up/down annunciator.  Returns the callback's error, with nothing changed;
 // E_INTERNAL_ERROR for a level outside 0..5 or an exit kind outside 1..8.
 ErrorCode menu_set_level(int level, int id, bool exit_all);
@@ -189,6 +197,16 @@ int menu_get_row();          // of the frontmost level; 0 when none
 
 // Memory clear: every level empty, no rows, no exit kind.
 void menu_clear_levels();
+
+// ---- plain stores, for callers that manage the levels themselves --------------------------
+// Stores the application menu as is: no exit callback runs, no level in
+// front is cleared (an exit callback putting the next menu in place).
+void menu_store_app_menu(int id);
+void menu_set_level_row(int level, int row);        // unchecked
+void menu_set_level_row_count(int level, int count);
+void menu_set_keep_row(bool keep);
+// The up/down annunciator is the caller's to update.
+void menu_set_more_rows(bool more);
 
 // ---- services of other modules -------------------------------------------------------
 // Seams that tests may replace; a null hook does nothing.

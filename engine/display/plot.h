@@ -148,13 +148,18 @@ void plot_show_params();
 int plot_function_text(const PlotParams *p, char *buffer, int size);
 
 // ---- renderer, axes and labels ---------------------------------------------------------------------
-// The renderer's globals, kept in the state file; plot_reset gives each its
-// memory-clear value.
-extern bool plot_screen_active;   // the finished plot takes the keys
-extern int plot_repeat_key;       // the cursor key being repeated
-extern int plot_saved_depth;      // top stack index after the function frame; -2 four levels
-extern Value *plot_isolated_eqn;  // owned: the solver's isolated y equation for this plot
-extern int plot_label_width;      // pixels of the corner label last drawn
+// The renderer's record, kept in the state file and written by the plot
+// files only (plot_*.cpp through display/plot_own.h); plot_reset gives each
+// field its memory-clear value.
+struct PlotScreenState {
+    bool active = false;          // the finished plot takes the keys
+    int repeat_key = 0;           // the cursor key being repeated
+    int saved_depth = 0;          // top stack index after the function frame; -2 four levels
+    Value *isolated_eqn = nullptr;  // owned: the solver's isolated y equation for this plot
+    int label_width = 0;          // pixels of the corner label last drawn
+};
+namespace plot_detail { extern PlotScreenState screen; }  // written by the plot files only
+inline const PlotScreenState &plot_screen() { return plot_detail::screen; }
 void plot_reset();
 
 ErrorCode plot_start(bool clear_marks);

@@ -327,13 +327,13 @@ static ErrorCode plot_set_limit(bool x_axis, bool minimum) {
     if (!plot_set_ppar_unit(&p, item, x)) return E_INSUFFICIENT_MEMORY;
     if (conv == E_NONE && !plot_set_ppar_real(&p, other, converted)) return E_INSUFFICIENT_MEMORY;
 
-    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_cols)));
+    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_screen().cols)));
     if (text == nullptr) return E_NONE;
     int pos = 0;
-    disp_append_char(text, disp_cols, &pos, x_axis ? 'X' : 'Y');
-    disp_append_bytes(text, disp_cols, &pos, minimum ? "MIN=" : "MAX=", 4);
-    if (pos < disp_cols) pos += real_format_display(v, text + pos, disp_cols - pos, 0);
-    plot_append_unit(text, disp_cols, &pos, x);
+    disp_append_char(text, disp_screen().cols, &pos, x_axis ? 'X' : 'Y');
+    disp_append_bytes(text, disp_screen().cols, &pos, minimum ? "MIN=" : "MAX=", 4);
+    if (pos < disp_screen().cols) pos += real_format_display(v, text + pos, disp_screen().cols - pos, 0);
+    plot_append_unit(text, disp_screen().cols, &pos, x);
     disp_show_message(0, text, pos, true);
     mem_free(text);
     return E_NONE;
@@ -527,9 +527,9 @@ ErrorCode plot_show_function(int kind) {
         disp_show_message(0, "No Plot Function Set", 20, true);
         return E_NONE;
     }
-    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_cols)));
+    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_screen().cols)));
     if (text == nullptr) return E_NONE;
-    int n = plot_function_text(&p, text, disp_cols);
+    int n = plot_function_text(&p, text, disp_screen().cols);
     disp_show_message(0, text, n, true);
     mem_free(text);
     if (kind == -1) {
@@ -558,13 +558,13 @@ void plot_show_params() {
     PlotParams p;
     plot_read_ppar(&p);
     if (p.err != E_NONE) return;
-    const int size = disp_cols;
+    const int size = disp_screen().cols;
     char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(size)));
     if (text == nullptr) {
         disp_show_message(0, "<Low Mem>", 9, true);
         return;
     }
-    if (disp_rows >= 4) {
+    if (disp_screen().rows >= 4) {
         for (int k = 0; k < 4; k++) disp_show_message(k, text, limit_text(&p, k, text, size), true);
         mem_free(text);
         return;
@@ -614,9 +614,9 @@ ErrorCode plot_show_limit(int k) {
     PlotParams p;
     plot_read_ppar(&p);
     if (p.err != E_NONE) return E_NONE;
-    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_cols)));
+    char *text = static_cast<char *>(mem_alloc(static_cast<size_t>(disp_screen().cols)));
     if (text == nullptr) return E_NONE;
-    disp_show_message(0, text, limit_text(&p, k, text, disp_cols), true);
+    disp_show_message(0, text, limit_text(&p, k, text, disp_screen().cols), true);
     mem_free(text);
     const PlotAxis &a = k < 2 ? p.x : p.y;
     Value *v = plot_axis_value(a, k % 2 == 0 ? a.min : a.max);

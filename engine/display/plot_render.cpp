@@ -29,19 +29,16 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/plot_own.h"
 
 // ---- globals ---------------------------------------------------------------------------------
-bool plot_screen_active = false;
-int plot_repeat_key = 0;
-int plot_saved_depth = 0;
-Value *plot_isolated_eqn = nullptr;
-int plot_label_width = 0;
+namespace plot_detail { PlotScreenState screen; }
 
 void plot_reset() {
-    plot_screen_active = false;
-    plot_repeat_key = plot_saved_depth = plot_label_width = 0;
-    val_free(plot_isolated_eqn);
-    plot_isolated_eqn = nullptr;
+    plot_screen_own().active = false;
+    plot_screen_own().repeat_key = plot_screen_own().saved_depth = plot_screen_own().label_width = 0;
+    val_free(plot_screen_own().isolated_eqn);
+    plot_screen_own().isolated_eqn = nullptr;
 }
 
 namespace {
@@ -62,7 +59,7 @@ CalcReal half() { return real_from_ratio(1, 2); }
 
 // The scaled y of a value: (ymax - y) / (ymax - ymin) x (H - 1) + 0.5.
 CalcReal scaled_row(const PlotParams *p, const CalcReal &y) {
-    return (p->y.max - y) / (p->y.max - p->y.min) * real_from_int(disp_height - 1) + half();
+    return (p->y.max - y) / (p->y.max - p->y.min) * real_from_int(disp_screen().height - 1) + half();
 }
 
 // The row where a plotted point lands (the floor form).
@@ -71,11 +68,11 @@ int point_row(const PlotParams *p, const CalcReal &y) { return clamp_to_int(real
 Value *stack_level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
 
 void draw_small(int left, int top, const char *text, int length) {
-    if (text == nullptr || length <= 0 || left >= disp_width) return;
-    int used = disp_draw_small_text(left, top, text, length, disp_width - left, false, false, false);
+    if (text == nullptr || length <= 0 || left >= disp_screen().width) return;
+    int used = disp_draw_small_text(left, top, text, length, disp_screen().width - left, false, false, false);
     // The dirty rectangle must stay on the bitmap: labels may hang over an edge.
-    const int bottom = top + 8 < disp_height ? top + 8 : disp_height;
-    const int right = left + used < disp_width ? left + used : disp_width;
+    const int bottom = top + 8 < disp_screen().height ? top + 8 : disp_screen().height;
+    const int right = left + used < disp_screen().width ? left + used : disp_screen().width;
     if (bottom > 0 && right > 0) disp_mark_dirty(top < 0 ? 0 : top, left < 0 ? 0 : left, bottom, right);
 }
 
@@ -83,18 +80,18 @@ void draw_small(int left, int top, const char *text, int length) {
 
 // ---- values and pixels -----------------------------------------------------------------------------
 int plot_x_to_column(const PlotParams *p, const CalcReal &x) {
-    CalcReal s = (x - p->x.min) / (p->x.max - p->x.min) * real_from_int(disp_width - 1) + half();
+    CalcReal s = (x - p->x.min) / (p->x.max - p->x.min) * real_from_int(disp_screen().width - 1) + half();
     return clamp_to_int(real_trunc(s));
 }
 
 int plot_y_to_row(const PlotParams *p, const CalcReal &y) { return clamp_to_int(real_trunc(scaled_row(p, y))); }
 
 CalcReal plot_column_to_x(const PlotParams *p, int column) {
-    return p->x.min + (p->x.max - p->x.min) * real_from_int(column) / real_from_int(disp_width - 1);
+    return p->x.min + (p->x.max - p->x.min) * real_from_int(column) / real_from_int(disp_screen().width - 1);
 }
 
 CalcReal plot_row_to_y(const PlotParams *p, int row) {
-    return p->y.max - (p->y.max - p->y.min) * real_from_int(row) / real_from_int(disp_height - 1);
+    return p->y.max - (p->y.max - p->y.min) * real_from_int(row) / real_from_int(disp_screen().height - 1);
 }
 
 Value *plot_integral_unit(const PlotParams *p) {
@@ -181,8 +178,8 @@ int plot_format_label_number(const CalcReal &x, char *buffer, int size) {
 
 void plot_draw_corner_label(const char *text, int length) {
     int w = disp_small_text_width(text, length);
-    disp_fill_rect(0, 0, (plot_label_width >= w ? plot_label_width : w) + 5, 6, false);
-    plot_label_width = w;
+    disp_fill_rect(0, 0, (plot_screen_own().label_width >= w ? plot_screen_own().label_width : w) + 5, 6, false);
+    plot_screen_own().label_width = w;
     draw_small(0, -2, text, length);
 }
 
@@ -198,7 +195,7 @@ void plot_draw_ticks(bool horizontal, int axis, const CalcReal &low, const CalcR
     *first_pos = *last_pos = axis;
     *first_text = *last_text = nullptr;
     *first_len = *last_len = 0;
-    const int n = horizontal ? disp_width : disp_height;
+    const int n = horizontal ? disp_screen().width : disp_screen().height;
     int e1 = tick_exponent(low), e2 = tick_exponent(high);
     int e = e1 > e2 ? e1 : e2;
     CalcReal step = real_pow(real_from_int(10), real_from_int(e));
@@ -256,7 +253,7 @@ void plot_draw_ticks(bool horizontal, int axis, const CalcReal &low, const CalcR
 // The frame of reference: both axes through the origin (pinned to an edge),
 // their ticks and the values of the first and last tick of each.
 static void draw_frame(const PlotParams *p) {
-    const int w = disp_width, hgt = disp_height;
+    const int w = disp_screen().width, hgt = disp_screen().height;
     int cx = plot_x_to_column(p, real_from_int(0));
     int ry = plot_y_to_row(p, real_from_int(0));
     cx = cx < 0 ? 0 : cx > w - 1 ? w - 1 : cx;
@@ -299,7 +296,7 @@ static void draw_frame(const PlotParams *p) {
 
 // ---- starting a plot -------------------------------------------------------------------------------------
 ErrorCode cmd_plot(CommandArg *) {
-    disp_move_pixel_cursor(disp_width / 2, disp_height / 2, false);
+    disp_move_pixel_cursor(disp_screen().width / 2, disp_screen().height / 2, false);
     return plot_start(true);
 }
 
@@ -333,8 +330,8 @@ ErrorCode plot_start(bool clear_marks) {
     ErrorCode err = plot_begin_evaluation(&p);
     if (err != E_NONE) return err;
     disp_clear();
-    disp_message_rows = MESSAGE_ROWS_GRAPHICS;
-    plot_label_width = 0;
+    disp_set_message_rows(MESSAGE_ROWS_GRAPHICS);
+    plot_screen_own().label_width = 0;
     draw_frame(&p);
     const int level = rtn_depth();
     err = plot_evaluate_column(&p);
@@ -371,9 +368,9 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         else eng_set_running(false);
         return err;
     }
-    plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
-    val_free(plot_isolated_eqn);
-    plot_isolated_eqn = nullptr;
+    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
+    val_free(plot_screen_own().isolated_eqn);
+    plot_screen_own().isolated_eqn = nullptr;
     if (p->y.length != 0) {
         if (p->function->kind == VK_EQUATION && (err = solve_set_equation(p->function)) != E_NONE) {
             plot_close_function_frame(rtn_depth(), false);
@@ -438,8 +435,8 @@ void plot_abandon_after_error() {
     const int level = plot_chain_level();
     if (level < 0) return;
     while (rtn_depth() > level) rtn_discard_frame();
-    val_free(plot_isolated_eqn);
-    plot_isolated_eqn = nullptr;
+    val_free(plot_screen_own().isolated_eqn);
+    plot_screen_own().isolated_eqn = nullptr;
     plot_close_function_frame(level, true);
 }
 
@@ -462,7 +459,7 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
         if (real_isnan(g1) || real_isnan(g2)) g1 = g2 = real_from_int(0);
         Value *v1 = plot_axis_value(p->y, g1), *v2 = plot_axis_value(p->y, g2);
         ErrorCode r = v1 != nullptr && v2 != nullptr
-                          ? solve_start(RTN_MARKER_PLOT, p->y.name, p->y.length, v1, v2, &plot_isolated_eqn)
+                          ? solve_start(RTN_MARKER_PLOT, p->y.name, p->y.length, v1, v2, &plot_screen_own().isolated_eqn)
                           : E_INSUFFICIENT_MEMORY;
         val_free(v1);
         val_free(v2);
@@ -503,7 +500,7 @@ bool is_mark_column(const PlotParams *p, int c, CalcReal *mark_y) {
 }
 
 void draw_point(PlotParams *p, int c, const CalcReal &v) {
-    const int hgt = disp_height;
+    const int hgt = disp_screen().height;
     const int r = point_row(p, v);
     const CalcReal prev = p->last_y;
     plot_set_ppar_real(p, PPAR_LAST_Y, v);
@@ -553,8 +550,8 @@ ErrorCode plot_render(bool failed, bool stop) {
     // An error that ends the chain (a result in a unit the axis cannot take,
     // memory) gives the caller its stack back, unless the chain's end did.
     if (r != E_NONE && r != E_RUN && r != E_STOP && rtn_depth() == level) {
-        val_free(plot_isolated_eqn);
-        plot_isolated_eqn = nullptr;
+        val_free(plot_screen_own().isolated_eqn);
+        plot_screen_own().isolated_eqn = nullptr;
         plot_close_function_frame(level, true);
     }
     return r;
@@ -568,7 +565,7 @@ static ErrorCode render(bool failed, bool stop) {
     Value *to_push = nullptr;
     bool recorded = false;
     ErrorCode err;
-    disp_message_rows = MESSAGE_ROWS_GRAPHICS;
+    disp_set_message_rows(MESSAGE_ROWS_GRAPHICS);
 
     Value *x = stack_level(0);
     bool point = !failed && x != nullptr && (x->kind == VK_REAL || x->kind == VK_UNIT);
@@ -678,7 +675,7 @@ static ErrorCode render(bool failed, bool stop) {
     }
     if (!point && m == PLOT_MODE_DRAW && !plot_set_ppar_real(&p, PPAR_LAST_Y, REAL_NAN)) return E_INSUFFICIENT_MEMORY;
 
-    solve_restore_stack_depth(plot_saved_depth);
+    solve_restore_stack_depth(plot_screen_own().saved_depth);
     const int next = m == PLOT_MODE_SCAN ? c + 10 : c + 1;
     if (!plot_set_ppar_int(&p, PPAR_COLUMN, next)) {
         val_free(to_push);
@@ -686,11 +683,11 @@ static ErrorCode render(bool failed, bool stop) {
     }
 
     if (!recorded) {
-        if (m == PLOT_MODE_SCAN && next < disp_width) {
+        if (m == PLOT_MODE_SCAN && next < disp_screen().width) {
             ErrorCode r = plot_evaluate_column(&p);
             return r == E_NONE && stop ? E_STOP : r;
         }
-        if (m == PLOT_MODE_DRAW && next <= disp_width) {
+        if (m == PLOT_MODE_DRAW && next <= disp_screen().width) {
             ErrorCode r = plot_evaluate_column(&p);
             return r == E_NONE && stop ? E_STOP : r;
         }
@@ -719,15 +716,15 @@ static ErrorCode render(bool failed, bool stop) {
     }
 
     // End of the chain: the function frame gives the caller its stack back.
-    val_free(plot_isolated_eqn);
-    plot_isolated_eqn = nullptr;
+    val_free(plot_screen_own().isolated_eqn);
+    plot_screen_own().isolated_eqn = nullptr;
     ErrorCode r = cmd_rtn(nullptr);
     if (to_push != nullptr && stack_push(to_push) != E_NONE) to_push = nullptr;
     if (recorded) {
         if (stop || r == E_STOP) eng_set_running(false);
         return plot_start(false);
     }
-    if (m != PLOT_MODE_SCAN && (!exec_program_running() || stop || r == E_STOP)) plot_screen_active = true;
+    if (m != PLOT_MODE_SCAN && (!exec_program_running() || stop || r == E_STOP)) plot_screen_own().active = true;
     if (r == E_NONE && stop) r = E_STOP;
     return r;
 }

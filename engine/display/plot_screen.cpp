@@ -29,11 +29,12 @@
 #include "numbers/number_text.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
+#include "display/plot_own.h"
 
 namespace {
 
 void leave_plot_screen() {
-    plot_screen_active = false;
+    plot_screen_own().active = false;
     disp_clear_messages();
     disp_redisplay(0);
 }
@@ -82,7 +83,7 @@ bool mark_point() {
         const int level = rtn_depth();
         err = plot_evaluate_at(&p, x);
         if (err == E_RUN) {
-            plot_screen_active = false;
+            plot_screen_own().active = false;
             return true;
         }
         if (err != E_NONE) plot_close_function_frame(level, false);
@@ -96,11 +97,11 @@ bool centre_on_cursor() {
     plot_read_ppar(&p);
     int cx, cy;
     if (p.err != E_NONE || !disp_get_pixel_cursor(&cx, &cy)) return refuse();
-    const int dx = cx - disp_width / 2, dy = cy - disp_height / 2;
-    const CalcReal sx = real_from_int(dx) * (p.x.max - p.x.min) / real_from_int(disp_width - 1);
-    const CalcReal sy = real_from_int(dy) * (p.y.max - p.y.min) / real_from_int(disp_height - 1);
+    const int dx = cx - disp_screen().width / 2, dy = cy - disp_screen().height / 2;
+    const CalcReal sx = real_from_int(dx) * (p.x.max - p.x.min) / real_from_int(disp_screen().width - 1);
+    const CalcReal sy = real_from_int(dy) * (p.y.max - p.y.min) / real_from_int(disp_screen().height - 1);
     if (!set_limits(&p, p.x.min + sx, p.x.max + sx, p.y.min - sy, p.y.max - sy)) return refuse();
-    disp_move_pixel_cursor(disp_width / 2, disp_height / 2, false);
+    disp_move_pixel_cursor(disp_screen().width / 2, disp_screen().height / 2, false);
     return plot_replot(true);
 }
 
@@ -114,7 +115,7 @@ bool zoom_to_marks() {
     if (!set_limits(&p, xs ? p.mark1_x : p.mark2_x, xs ? p.mark2_x : p.mark1_x, ys ? p.mark1_y : p.mark2_y,
                     ys ? p.mark2_y : p.mark1_y))
         return refuse();
-    disp_move_pixel_cursor(disp_width / 2, disp_height / 2, false);
+    disp_move_pixel_cursor(disp_screen().width / 2, disp_screen().height / 2, false);
     return plot_replot(true);
 }
 
@@ -204,14 +205,14 @@ bool plot_handle_key(int key, int *repeat) {
     if (shifted) return refuse();
     int moved = plot_move_cursor(key, false);
     if (moved == 1) {
-        plot_repeat_key = key;
+        plot_screen_own().repeat_key = key;
         *repeat = REPEAT_TYPE;
     }
     return moved == 2;
 }
 
 RepeatKind plot_repeat_cursor_key() {
-    return plot_move_cursor(plot_repeat_key, true) == 1 ? REPEAT_TYPE : REPEAT_NONE;
+    return plot_move_cursor(plot_screen_own().repeat_key, true) == 1 ? REPEAT_TYPE : REPEAT_NONE;
 }
 
 // ---- the cursor and its coordinates ---------------------------------------------------------------------------
@@ -228,7 +229,7 @@ int plot_move_cursor(int key, bool fast) {
     case KEY_3: dx = 1, dy = 1; break;
     default: return 0;
     }
-    const int w = disp_width, h = disp_height;
+    const int w = disp_screen().width, h = disp_screen().height;
     int x, y;
     disp_get_pixel_cursor(&x, &y);
     const int step = fast ? 5 : 1;
@@ -314,7 +315,7 @@ bool plot_zoom(bool in) {
 }
 
 bool plot_replot(bool clear_marks) {
-    plot_screen_active = false;
+    plot_screen_own().active = false;
     const bool was_running = exec_program_running();
     ErrorCode err = plot_start(clear_marks);
     if (err == E_RUN) return true;
@@ -355,7 +356,7 @@ bool open_function_frame() {
         eng_set_running(false);
         return false;
     }
-    plot_saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
     return true;
 }
 
@@ -385,7 +386,7 @@ bool plot_solve_between_marks() {
     val_free(g1);
     val_free(g2);
     if (err == E_RUN || err == E_NONE) {
-        plot_screen_active = false;
+        plot_screen_own().active = false;
         return true;
     }
     plot_close_function_frame(0, false);
@@ -432,7 +433,7 @@ bool plot_integrate_between_marks() {
     if (var_store("ULIM", 4, b, true, false) != E_NONE) val_free(b);
     ErrorCode err = integ_start(RTN_MARKER_PLOT, p.x.name, p.x.length, list);
     if (err == E_RUN || err == E_NONE) {
-        plot_screen_active = false;
+        plot_screen_own().active = false;
         return true;
     }
     plot_close_function_frame(0, false);

@@ -223,14 +223,14 @@ void print_variable(const char *name, int length) {
 
 // ---- the graphic print of the display ---------------------------------------------------------
 ErrorCode print_lcd() {
-    const int w = disp_width, h = disp_height, bpr = disp_bytes_per_line;
-    if (disp_bitmap == nullptr) return E_NONE;
+    const int w = disp_screen().width, h = disp_screen().height, bpr = disp_screen().bytes_per_line;
+    if (disp_screen().bitmap == nullptr) return E_NONE;
     if (w <= PRINT_DOTS) {
-        host_print(nullptr, 0, disp_bitmap, bpr, 0, 0, w, h);
+        host_print(nullptr, 0, disp_screen().bitmap, bpr, 0, 0, w, h);
         return E_NONE;
     }
     if (h > PRINT_DOTS) {
-        host_print(nullptr, 0, disp_bitmap, bpr, 0, 0, PRINT_DOTS, h);
+        host_print(nullptr, 0, disp_screen().bitmap, bpr, 0, 0, PRINT_DOTS, h);
         return E_NONE;
     }
     // Too wide for the paper: turned so that the display's right edge
@@ -241,7 +241,7 @@ ErrorCode print_lcd() {
     std::memset(turned, 0, static_cast<size_t>(w) * turned_bpr);
     for (int i = 0; i < h; i++)
         for (int j = 0; j < w; j++) {
-            if (!(disp_bitmap[i * bpr + j / 8] & (1 << (j % 8)))) continue;
+            if (!(disp_screen().bitmap[i * bpr + j / 8] & (1 << (j % 8)))) continue;
             const int row = w - 1 - j;
             turned[row * turned_bpr + i / 8] |= static_cast<uint8_t>(1 << (i % 8));
         }

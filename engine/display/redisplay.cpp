@@ -25,6 +25,7 @@
 #include "numbers/alpha.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool draw_menu_row(int mode, bool *closed) {
         catalog_draw();
     } else if (id == MENUID_VARMENU) {
         menu_draw_varmenu();
-        *closed = varmenu_label_length == 0 && varmenu_equation == nullptr;
+        *closed = varmenu_state().label_length == 0 && varmenu_state().equation == nullptr;
     } else if (id >= MENUID_CUSTOM1 && id <= MENUID_CUSTOM3) {
         menu_draw_custom_row(id, arg_entry().active && arg_entry().type == ARG_TYPE_ASSIGN);
     } else if (id == MENUID_PROGRAMMABLE) {
@@ -91,21 +92,21 @@ bool draw_menu_row(int mode, bool *closed) {
 void draw_program_view(int top, int bottom) {
     ProgramEntry *p = prog_current();
     int last = prog_offset_to_line(p != nullptr ? p->code_length : 0);
-    if (disp_prgm_row > last) disp_prgm_row = last;
-    int kept = disp_prgm_row;
+    if (disp_screen_own().prgm_row > last) disp_screen_own().prgm_row = last;
+    int kept = disp_screen_own().prgm_row;
     int n = disp_draw_prgm_line(0, top, bottom);
-    for (int i = 0; i < disp_prgm_row; i++) disp_draw_prgm_line(i - disp_prgm_row, top, 0);
-    int p_last = disp_prgm_row + n - 1;
-    for (int i = p_last + 1; i < disp_rows - top - bottom; i++)
+    for (int i = 0; i < disp_screen_own().prgm_row; i++) disp_draw_prgm_line(i - disp_screen_own().prgm_row, top, 0);
+    int p_last = disp_screen_own().prgm_row + n - 1;
+    for (int i = p_last + 1; i < disp_screen_own().rows - top - bottom; i++)
         disp_draw_prgm_line(i - p_last, top, 0);
     // The move made while drawing serves this screen only.
-    disp_prgm_row = kept;
+    disp_screen_own().prgm_row = kept;
 }
 
 // ALPHA bottom-aligned above the bottom rows, wrapped every C characters,
 // keeping its end (the start is cut behind the ellipsis).
 void draw_alpha_view(int available, int bottom) {
-    int cols = disp_cols;
+    int cols = disp_screen_own().cols;
     bool cursor = key_flags().alpha_entry_active;
     int capacity = cols * available - (cursor ? 1 : 0);
     int n = alpha_length;
@@ -117,7 +118,7 @@ void draw_alpha_view(int available, int bottom) {
     int remaining = n;
     bool cursor_drawn = false;
     for (int r = 0; r < rows; r++) {
-        int row = disp_rows - bottom - rows + r;
+        int row = disp_screen_own().rows - bottom - rows + r;
         int col = 0;
         int take = remaining < cols ? remaining : cols;
         if (r == 0 && cut) {
@@ -136,7 +137,7 @@ void draw_alpha_view(int available, int bottom) {
 }
 
 void draw_alpha_row(int row) {
-    int cols = disp_cols;
+    int cols = disp_screen_own().cols;
     disp_clear_row(row);
     disp_draw_char(0, row, CHAR_SMALL_A);
     disp_draw_char(1, row, CHAR_NARROW_COLON);
@@ -147,22 +148,22 @@ void draw_alpha_row(int row) {
 }
 
 void draw_stack_view(int top, int available, int bottom) {
-    int base_row = header_on && disp_rows >= 4 ? 1 : 0;
+    int base_row = disp_modes_own().header_on && disp_screen_own().rows >= 4 ? 1 : 0;
     bool ltop_drawn = false;
-    if (ltop_on && base_row >= top && available > 1) {
+    if (disp_modes_own().ltop_on && base_row >= top && available > 1) {
         disp_draw_stack_row(-1, base_row);
         ltop_drawn = true;
         top++;
         available--;
     }
     int alpha_row = base_row + (ltop_drawn ? 1 : 0);
-    if (atop_on && alpha_row >= top && available > 1) {
+    if (disp_modes_own().atop_on && alpha_row >= top && available > 1) {
         draw_alpha_row(alpha_row);
         top++;
         available--;
     }
-    available = disp_rows - top - bottom;
-    int used = disp_draw_entry_line(disp_rows - bottom - 1, available);
+    available = disp_screen_own().rows - top - bottom;
+    int used = disp_draw_entry_line(disp_screen_own().rows - bottom - 1, available);
     available -= used;
     for (int r = top; r < top + available; r++) disp_draw_stack_row(top + available - r, r);
 }
@@ -175,14 +176,14 @@ void compose(int mode) {
         draw_clall_question();
         return;
     }
-    const int rows = disp_rows;
-    int top = disp_message_rows;
+    const int rows = disp_screen_own().rows;
+    int top = disp_screen_own().message_rows;
     if (top != MESSAGE_ROWS_GRAPHICS) {
         for (int i = 0; i < top && i < rows; i++) {
             disp_clear_row(i);
-            if (i < static_cast<int>(disp_messages.size()))
-                disp_draw_text(0, i, disp_messages[i].data(),
-                               static_cast<int>(disp_messages[i].size()));
+            if (i < static_cast<int>(disp_screen_own().messages.size()))
+                disp_draw_text(0, i, disp_screen_own().messages[i].data(),
+                               static_cast<int>(disp_screen_own().messages[i].size()));
         }
     }
     if (top >= rows) {
@@ -233,7 +234,7 @@ void compose(int mode) {
         draw_program_view(top, bottom);
     } else if (eng_alpha_menu_active() && !typing && !arg_entry().active && mode == 0) {
         draw_alpha_view(available, bottom);
-    } else if (!stk_in_editor && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3) &&
+    } else if (!disp_modes_own().stk_in_editor && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3) &&
                rows >= 4 && disp_draw_editor_view(top, bottom, header_drawn)) {
         // drawn by the editor
     } else {

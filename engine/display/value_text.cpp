@@ -42,7 +42,7 @@ int format_complex(const ComplexValue *c, char *buf, int width, DispFormat f, in
         if (real_isinf(a) != 0) a = REAL_POS_HUGE;
     }
     char p1[PART_SIZE], p2[PART_SIZE];   // scratch of this call only
-    int cols = disp_cols < PART_SIZE ? disp_cols : PART_SIZE;
+    int cols = disp_screen().cols < PART_SIZE ? disp_screen().cols : PART_SIZE;
     int l1 = format_number(a, p1, cols, 0, f, most_digits);
     int l2 = format_number(b, p2, cols, 0, f, most_digits);
     if (l1 + l2 + 2 > width) {

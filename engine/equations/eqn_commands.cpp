@@ -21,6 +21,7 @@
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
 #include "numbers/variables.h"
+#include "equations/eqn_own.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ ErrorCode cmd_eval_menu(CommandArg *arg) {
     if (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr) return E_INVALID_TYPE;
     dir_clear_return_stack();
     rtn_save_resume_pc();
-    if (eqn_catalog.active) {
+    if (eqn_catalog_own().active) {
         eqn_stop();
         ErrorCode r = rtn_push(0, RTN_MARKER_EQN_EDITOR, -1);
         if (r != E_NONE) return r;

@@ -26,13 +26,14 @@
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "equations/eqn_own.h"
 
 #include "equations/eqn_editor_tables.inc"
 #include "vornak_chars.h"
 
 namespace {
 
-EqnCatalogState &E = eqn_catalog;
+EqnCatalogState &E = eqn_detail::catalog;
 
 
 constexpr int MENU_PROB = 38;
@@ -41,10 +42,10 @@ constexpr int MENU_CUSTOM_LAST = 41;
 constexpr int MENU_TOP_FCN = 51;
 
 // ---- geometry -------------------------------------------------------------------
-int cols() { return disp_cols; }
-bool two_row() { return disp_rows <= 2; }
+int cols() { return disp_screen().cols; }
+bool two_row() { return disp_screen().rows <= 2; }
 int text_rows() {
-    int n = disp_rows - (E.header_shown ? 1 : 0) - 1;
+    int n = disp_screen().rows - (E.header_shown ? 1 : 0) - 1;
     return n < 1 ? 1 : n;
 }
 int area() { return text_rows() * cols(); }
@@ -337,7 +338,7 @@ void exit_key() {
     }
     if (E.menu == MENUID_CATALOG) {
         int s = E.catalog_section, to;
-        bool fcn_first = (disp_skin_flags & 1) != 0;
+        bool fcn_first = (disp_modes().skin_flags & 1) != 0;
         if (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_EQN_NAMED || s == CATSECT_OTHER)
             to = CATSECT_TOP_2;
         else if (s == CATSECT_FCN)
@@ -351,7 +352,7 @@ void exit_key() {
         else if (in_range(s, CATSECT_UNITS_3_FIRST, CATSECT_UNITS_3_LAST))
             to = CATSECT_UNITS_3;
         else if (in_range(s, CATSECT_UNITS_1, CATSECT_UNITS_3))
-            to = (disp_skin_flags & 2) ? CATSECT_TOP_2 : CATSECT_TOP;
+            to = (disp_modes().skin_flags & 2) ? CATSECT_TOP_2 : CATSECT_TOP;
         else
             to = CATSECT_TOP;
         if (to < 0) {
@@ -436,7 +437,7 @@ void choose_section(int section) {
 
 void catalog_key(int k, bool shifted) {
     int s = E.catalog_section;
-    unsigned skin = static_cast<unsigned>(disp_skin_flags);
+    unsigned skin = static_cast<unsigned>(disp_modes().skin_flags);
     if (s == CATSECT_TOP) {
         switch (k) {
             case KEY_MENU1: return (skin & 1) ? choose_section(CATSECT_FCN) : disp_beep_error();
@@ -625,7 +626,7 @@ void keypad_key(int key, bool shifted, int *repeat) {
             E.cursor_shown = false;
             return eqn_choose_menu(EQN_MENU_PRINT1);
         case KEY_EXIT: cmd_off(nullptr); return;
-        case KEY_0: return eqn_choose_menu((disp_skin_flags & 4) ? EQN_MENU_TVM : MENU_TOP_FCN);
+        case KEY_0: return eqn_choose_menu((disp_modes().skin_flags & 4) ? EQN_MENU_TVM : MENU_TOP_FCN);
         case KEY_RADIX: return insert_decimal_mark(true);
         case KEY_RUN_STOP: insert_char(':'); return;
         case KEY_ADD: return eqn_choose_menu(MENUID_CATALOG);
@@ -644,7 +645,7 @@ int first_text_row(int *needed) {
     if (!two_row() && E.cursor == E.length && E.length > 0 && E.length % C == 0) n++;
     if (n > text_rows()) n = text_rows();
     if (needed) *needed = n;
-    return disp_rows - 1 - n;
+    return disp_screen().rows - 1 - n;
 }
 
 }  // namespace
@@ -974,7 +975,7 @@ void eqn_draw_cursor(bool shown) {
     if (offset < 0) return;
     int top = first_text_row(nullptr);
     int row = top + offset / C, column = offset % C;
-    if (row >= disp_rows - 1) return;
+    if (row >= disp_screen().rows - 1) return;
     if (shown)
         disp_draw_block_cursor(column, row);
     else

@@ -1,10 +1,10 @@
 // The equation editor: the text buffer of one catalogue entry (or a new one)
 // edited on the calculator's own keyboard, its cursor and scrolling, the
 // drawing of the text and cursor, its key map and its menus.  It shares the
-// catalogue's record (eqn_catalog, equations/eqn_state.h): the editor is open
-// while the catalogue is active and eqn_catalog.cursor is not -1.  It uses the
+// catalogue's record (eqn_catalog_state(), equations/eqn_state.h): the editor is open
+// while the catalogue is active and eqn_catalog_state().cursor is not -1.  It uses the
 // record's fields buffer, length, capacity, cursor, scroll, is_new,
-// cursor_shown, menu, catalog_section, catalog_rows, catalog_row,
+// cursor_shown, menu, catalog_state().section, catalog_rows, catalog_row,
 // units_entered, previous_*, sticky, catalog_items, inserted_count,
 // inserted_char and repeat_key.
 //
@@ -107,7 +107,7 @@ const MenuDef *eqn_menu_def(int menu);
 
 // ---- drawing ------------------------------------------------------------------
 // The editor's text rows, cursor and menu row, drawn by eqn_redraw after it
-// cleared the display (below the header row when eqn_catalog.header_shown).
+// cleared the display (below the header row when eqn_catalog_state().header_shown).
 void eqn_draw_editor();
 void eqn_draw_cursor(bool shown);
 void eqn_draw_menu_keys(bool with_marks);

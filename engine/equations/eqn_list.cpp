@@ -37,17 +37,20 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "equations/eqn_own.h"
 
-int32_t eqn_list_context = 0;
+namespace eqn_detail { int32_t list_context = 0; }
+
+void eqn_forget_list_context() { eqn_detail::list_context = 0; }
 
 namespace {
 
-EqnCatalogState &E = eqn_catalog;
+EqnCatalogState &E = eqn_detail::catalog;
 constexpr char EQNS[] = "EQNS";
 constexpr int EQNS_LEN = 4;
 constexpr int MAX_LONG_TEXT = 65535;
 
-bool two_rows() { return disp_rows == 2; }
+bool two_rows() { return disp_screen().rows == 2; }
 void beep() { disp_beep_error(); }
 
 Value *entry(int i) { return E.list != nullptr && i >= 0 && i < E.count ? E.list->body->items[i] : nullptr; }
@@ -220,10 +223,10 @@ const PromptDef prompts[11] = {
 };
 
 void draw_text_row(int row, int column, const char *text, int length) {
-    int room = disp_cols - column;
+    int room = disp_screen().cols - column;
     if (length > room) {
         disp_draw_text(column, row, text, room - 1);
-        disp_draw_char(disp_cols - 1, row, CHAR_ELLIPSIS);
+        disp_draw_char(disp_screen().cols - 1, row, CHAR_ELLIPSIS);
     } else {
         disp_draw_text(column, row, text, length);
     }
@@ -233,13 +236,13 @@ void draw_numeric_entry();
 
 void draw_list() {
     E.header_shown = disp_draw_header() ? 1 : 0;
-    const int n = disp_rows - E.header_shown - 1;
+    const int n = disp_screen().rows - E.header_shown - 1;
     if (n == 1 && E.selected < 0) {
         disp_draw_text(0, 0, "<Top of List>", 13);
     } else if (n == 1 && E.selected >= E.count) {
         disp_draw_text(0, 0, "<Bottom of List>", 16);
     } else if (E.count == 0) {
-        disp_draw_text(1, disp_rows - 2, "<Empty List>", 12);
+        disp_draw_text(1, disp_screen().rows - 2, "<Empty List>", 12);
     } else {
         if (E.selected < 0) E.selected = 0;
         if (E.selected > E.count - 1) E.selected = E.count - 1;
@@ -268,7 +271,7 @@ void draw_list() {
 }
 
 void draw_result() {
-    const int size = (disp_rows - 1) * disp_cols;
+    const int size = (disp_screen().rows - 1) * disp_screen().cols;
     char *buf = static_cast<char *>(mem_alloc(size));
     if (buf == nullptr) {
         disp_clear_row(0);
@@ -277,9 +280,9 @@ void draw_result() {
     }
     std::memcpy(buf, "RES=", 4);
     int length = 4 + disp_format_value(E.result, buf + 4, size - 4, 12);
-    for (int row = 0, at = 0; at < length; row++, at += disp_cols) {
+    for (int row = 0, at = 0; at < length; row++, at += disp_screen().cols) {
         disp_clear_row(row);
-        int k = length - at < disp_cols ? length - at : disp_cols;
+        int k = length - at < disp_screen().cols ? length - at : disp_screen().cols;
         disp_draw_text(0, row, buf + at, k);
     }
     mem_free(buf);
@@ -511,7 +514,7 @@ EqnKeyAnswer calc_selected() {
     arg.payload.num = eq->eqn->slot;
     if (eqn_has_variables(eq)) {
         keys_set_pending(E.selection_command, arg);
-        if (E.selection_command == CMD_EQNSLV_MENU) eqn_list_context = E.context;
+        if (E.selection_command == CMD_EQNSLV_MENU) eqn_list_context_own() = E.context;
     } else {
         keys_set_pending(CMD_EQN_EVAL, arg);
     }
@@ -909,6 +912,7 @@ void eqn_reset() {
 }
 
 bool eqn_is_active() { return E.active; }
+void eqn_drop_timer() { E.timer_action = EQN_TIMER_NONE; }
 bool eqn_is_editing() { return E.active && E.cursor != -1; }
 bool eqn_is_editing_idle() { return eqn_is_editing() && E.prompt == 0; }
 
@@ -920,7 +924,7 @@ bool eqn_redraw() {
         const char *text;
         int length;
         disp_error_text(static_cast<ErrorCode>(E.message), &text, &length);
-        disp_draw_text(0, 0, text, length > disp_cols ? disp_cols : length);
+        disp_draw_text(0, 0, text, length > disp_screen().cols ? disp_screen().cols : length);
         if (E.message == E_INVALID_EQUATION) draw_list_keys();
         else draw_key(2, "OK");
     } else if (E.prompt == EQN_PROMPT_NUMBER) {
@@ -1024,7 +1028,7 @@ int eqn_repeat_key() {
         const int key = E.repeat_key;
         // With several list rows the top and bottom positions are never
         // shown, so the first and last entries are the ends.
-        const bool one_row = disp_rows - E.header_shown - 1 == 1;
+        const bool one_row = disp_screen().rows - E.header_shown - 1 == 1;
         const int first = one_row ? 0 : 1, last = one_row ? E.count : E.count - 1;
         if ((key == KEY_UP && E.selected < first) || (key == KEY_DOWN && E.selected >= last) ||
             (key != KEY_UP && key != KEY_DOWN)) {
@@ -1265,7 +1269,7 @@ void draw_numeric_entry() {
         for (int i = E.entry_digits; i < places; i++) line[n++] = '_';
         n += std::snprintf(line + n, sizeof line - n, " (Curr: %02d)", numeric_current());
     }
-    disp_draw_text(0, 0, line, n > disp_cols ? disp_cols : n);
+    disp_draw_text(0, 0, line, n > disp_screen().cols ? disp_screen().cols : n);
 }
 
 void open_numeric_entry(int command) {
@@ -1419,9 +1423,9 @@ EqnKeyAnswer eqn_key_mode_menus(int key, bool shifted, int *repeat) {
     case CMD_NULL:
     case CMD_SETDS: beep(); return EQN_KEY_HANDLED;
     case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_word_size); break;
-    case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_width); break;
-    case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_height); break;
-    case CMD_GETDS: n = std::snprintf(text, sizeof text, "Rows = %d, Cols = %d", disp_rows, disp_cols); break;
+    case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_screen().width); break;
+    case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_screen().height); break;
+    case CMD_GETDS: n = std::snprintf(text, sizeof text, "Rows = %d, Cols = %d", disp_screen().rows, disp_screen().cols); break;
     default: {
         CommandArg arg{};
         exec_invoke(command, &arg);

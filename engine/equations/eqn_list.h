@@ -9,12 +9,15 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "equations/eqn_state.h"
 
 struct Value;
 
 // The context the list was in when it opened the solver's variable menu (0
 // none): leaving that menu reopens the list in it.
-extern int32_t eqn_list_context;
+inline int32_t eqn_list_context() { return eqn_detail::list_context; }
+// Memory clear and a state file without it: no context.
+void eqn_forget_list_context();
 
 // ---- prompts (EqnCatalogState::prompt) -------------------------------------------------------
 enum : int32_t {
@@ -76,6 +79,8 @@ EqnKeyAnswer eqn_keydown(int key, int *repeat);
 int eqn_repeat_key();
 // Runs the pending timer action; false when not active.
 bool eqn_handle_timeout();
+// A key cancelled the timer: its action is dropped.
+void eqn_drop_timer();
 // Draws the whole screen; false when not active.
 bool eqn_redraw();
 void eqn_show_message(int code);

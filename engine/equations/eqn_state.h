@@ -44,7 +44,13 @@ struct EqnCatalogState {
     bool print_all;            // the print job prints the whole list
     int32_t repeat_key;        // the key auto-repeat repeats, -1 none
 };
-extern EqnCatalogState eqn_catalog;
+// Written by the equation modules only (engine/equations/*.cpp through
+// equations/eqn_own.h); everyone else reads it here.
+namespace eqn_detail {
+extern EqnCatalogState catalog;
+extern int32_t list_context;  // see eqn_list_context() (equations/eqn_list.h)
+}
+inline const EqnCatalogState &eqn_catalog_state() { return eqn_detail::catalog; }
 
 // Frees what the record owns and resets it.
 void eqn_state_reset();

@@ -55,7 +55,7 @@ void show_now(ErrorCode e) {
 // The common end of opening: the editor menu, its exit, trace and lift.
 // The equation matrices' keys return to their own menu and print no trace.
 void finish_open(bool simq_entry) {
-    int app = menu_levels[MENU_LEVEL_APP];
+    int app = menu_state().levels[MENU_LEVEL_APP];
     if (simq_entry) mat_index_detail::state.index_return_menu = MENUID_MATRIX_SIMQ;
     else mat_index_detail::state.index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
     menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
@@ -391,7 +391,7 @@ bool mat_goto_answer(int command, CommandArg *arg) {
 // ---- leaving -----------------------------------------------------------------------------------------
 ErrorCode mat_exit_editor(int next, bool forced) {
     if (next == MENUID_MATRIX_EDIT1 || next == MENUID_MATRIX_EDIT2) {
-        menu_levels[MENU_LEVEL_APP] = next;
+        menu_store_app_menu(next);
         menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
         return E_NONE;
     }

@@ -176,16 +176,16 @@ const char set_vars_message[] = "Set Vars; Select \003var";
 // equation list for an equation.
 ErrorCode exit_var_menu(int next, bool forced, int section) {
     if (next != -1 || forced) {
-        menu_levels[MENU_LEVEL_APP] = next;
+        menu_store_app_menu(next);
         return E_NONE;
     }
-    if (varmenu_equation != nullptr) {
-        if (section == CATSECT_PGM_SOLVE && eqn_list_context == 0) menu_levels[MENU_LEVEL_APP] = MENUID_NONE;
+    if (varmenu_state().equation != nullptr) {
+        if (section == CATSECT_PGM_SOLVE && eqn_list_context() == 0) menu_store_app_menu(MENUID_NONE);
         return eqn_open_list(-1);
     }
-    menu_levels[MENU_LEVEL_APP] = MENUID_CATALOG;
-    catalog_section[MENU_LEVEL_APP] = section;
-    menu_row[MENU_LEVEL_APP] = 0;
+    menu_store_app_menu(MENUID_CATALOG);
+    catalog_set_level_section(MENU_LEVEL_APP, section);
+    menu_set_level_row(MENU_LEVEL_APP, 0);
     return E_NONE;
 }
 
@@ -238,7 +238,7 @@ ErrorCode integ_exit_var_menu(int next, bool forced) { return exit_var_menu(next
 
 ErrorCode integ_exit_limits_menu(int next, bool forced) {
     if (next != -1 || forced) {
-        menu_levels[MENU_LEVEL_APP] = next;
+        menu_store_app_menu(next);
         return E_NONE;
     }
     char name[7];
@@ -253,9 +253,9 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
     } else {
         menu_set_varmenu_program(name, length);
     }
-    varmenu_row = 0;
-    varmenu_role = 2;
-    menu_levels[MENU_LEVEL_APP] = MENUID_VARMENU;
+    menu_set_varmenu_row(0);
+    menu_set_varmenu_role(2);
+    menu_store_app_menu(MENUID_VARMENU);
     install_exits();
     menu_set_exit_kind(MENU_EXIT_INTEG);
     return E_NONE;

@@ -75,7 +75,7 @@ bool read_function_value(Value *x, CalcReal *f) {
 // last column the sign of its value ('?' for a failed evaluation).
 void progress_row(int row, const CalcReal &x, bool unknown, const CalcReal &f) {
     char line[64];
-    int width = disp_cols;
+    int width = disp_screen().cols;
     if (width > static_cast<int>(sizeof line)) width = static_cast<int>(sizeof line);
     uint8_t f40 = flag_bytes[FLAG_FIX_OR_ALL], f41 = flag_bytes[FLAG_ENG_OR_ALL];
     flag_bytes[FLAG_FIX_OR_ALL] = flag_bytes[FLAG_ENG_OR_ALL] = 1;

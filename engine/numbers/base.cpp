@@ -26,7 +26,7 @@ void base_set_mode(int base, bool keep_menu) {
     int old_code = base_flag_code();
     int code = base == 2 ? 1 : base == 8 ? 7 : base == 16 ? 15 : 0;
     for (int i = 0; i < 4; i++) flag_bytes[FLAG_BASE_BIT0 + i] = (code >> i) & 1;
-    if (!keep_menu && menu_levels[5] == MENU_BASE_HEX) menu_set(5, MENU_BASE);
+    if (!keep_menu && menu_state().levels[5] == MENU_BASE_HEX) menu_set(5, MENU_BASE);
     if (code != old_code) stack_trace_print();
 }
 

@@ -298,8 +298,8 @@ void dir_clear_return_stack() {
     CommandArg restore_arg;   // as a command: a dynamic stack's array is trimmed
     if (mode == 0) cmd_4stk(&restore_arg);
     if (mode == 1) cmd_nstk(&restore_arg);
-    if (menu_levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
-    if (varmenu_role == 3) varmenu_role = 0;
+    if (menu_state().levels[3] == MENU_PROGRAMMABLE) menu_set(3, -1);
+    if (varmenu_state().role == 3) menu_set_varmenu_role(0);
 }
 
 void dir_free_all() {

@@ -29,7 +29,7 @@ bool flag_access_44(int new_state) {
 }
 
 static bool custom_menu_shown() {
-    return menu_levels[3] >= MENU_CUSTOM1 && menu_levels[3] <= MENU_CUSTOM3;
+    return menu_state().levels[3] >= MENU_CUSTOM1 && menu_state().levels[3] <= MENU_CUSTOM3;
 }
 
 // The state behind a computed flag that only answers tests.
@@ -38,14 +38,14 @@ static bool computed_state(int n) {
         case 44: return flag_access_44(-1);
         case 45: return rtn_solver_active();
         case 46: return rtn_integrator_active();
-        case 47: return menu_levels[5] == MENU_VARMENU && (varmenu_role == 0 || varmenu_role == 3);
+        case 47: return menu_state().levels[5] == MENU_VARMENU && (varmenu_state().role == 0 || varmenu_state().role == 3);
         case 48: return eng_alpha_menu_active();
         case 49: return host_battery_low();
-        case 50: return disp_message_rows > 0;
-        case 51: return disp_message_rows > 1;
+        case 50: return disp_screen().message_rows > 0;
+        case 51: return disp_screen().message_rows > 1;
         case 53: return input_prompt().active > 0;
         case 65: return mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3;
-        case 75: return menu_levels[3] == MENU_PROGRAMMABLE;
+        case 75: return menu_state().levels[3] == MENU_PROGRAMMABLE;
         default: return false;
     }
 }

@@ -201,7 +201,7 @@ bool format_base(Writer &w, const CalcReal &value, int base, int base_mode) {
 
     bool as_hex = false;
     if (base_mode == 2 && base == 2) {
-        int cells = disp_rows * disp_cols;
+        int cells = disp_screen().rows * disp_screen().cols;
         int limit = cells + (fraction ? 1 : 0) + (wrapped ? 1 : 0);
         if (cells < 64 && limit < 64 && (bits >> limit) != 0) as_hex = true;
     }
@@ -288,8 +288,8 @@ int real_format_with(const CalcReal &value, int precision, RealSplitFn split, ch
     if (base_mode == 1 || base_mode == 2) {
         int base = base_get_mode();
         bool use = base_mode == 1 ? base != 10
-                                  : base == 2 || (base == 8 && disp_rows == 2 &&
-                                                  (disp_cols - 2) * 3 < base_get_word_size());
+                                  : base == 2 || (base == 8 && disp_screen().rows == 2 &&
+                                                  (disp_screen().cols - 2) * 3 < base_get_word_size());
         if (use && format_base(w, value, base, base_mode)) return w.pos;
     }
     RealDigits d;

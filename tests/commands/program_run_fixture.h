@@ -84,7 +84,7 @@ protected:
         RealValue *r = val_as_real(stack_lastx);
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
-    static std::string message() { return disp_message_rows > 0 ? disp_messages[0] : std::string(); }
+    static std::string message() { return disp_screen().message_rows > 0 ? disp_screen().messages[0] : std::string(); }
     static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
     static void store(const char *name, Value *v) {
         ASSERT_EQ(var_store(name, static_cast<int>(std::char_traits<char>::length(name)), v, false, false), E_NONE);

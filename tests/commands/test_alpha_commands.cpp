@@ -9,6 +9,7 @@
 #include "commands/string_commands.h"
 #include "display/menus.h"
 #include "string_fixture.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(AlphaCommands, ArclKeepsTheLast44) {
 TEST_F(AlphaCommands, ArclInTheAlphaMenuLetsTypingExtend) {
     put("S", str_v("Q"));
     set_stack({real_v(0)});
-    menu_levels[MENU_LEVEL_ALPHA] = 0;
+    menu_state_own().levels[MENU_LEVEL_ALPHA] = 0;
     ASSERT_EQ(run(CMD_ARCL, arg_var("S")), E_NONE);
     EXPECT_TRUE(key_flags().alpha_entry_active);
     ASSERT_EQ(run(CMD_CLA), E_NONE);
@@ -343,10 +344,10 @@ TEST_F(AlphaCommands, AonAndAoff) {
     set_alpha("KEEP");
     key_flags_own().alpha_entry_active = true;
     ASSERT_EQ(run(CMD_AON), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], 0);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], 0);
     EXPECT_FALSE(key_flags().alpha_entry_active);   // the next typed letter starts a new text
     ASSERT_EQ(run(CMD_AOFF), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], MENUID_NONE);
     EXPECT_EQ(alpha(), "KEEP");
 }
 

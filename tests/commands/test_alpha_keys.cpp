@@ -19,7 +19,7 @@ protected:
     void SetUp() override { drv_start(); }
     void TearDown() override { drv_stop(); }
     static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
-    static std::string bottom_row() { return screen_row_text(disp_rows - 1); }
+    static std::string bottom_row() { return screen_row_text(disp_screen().rows - 1); }
     static void type_alpha(const std::string &text) {
         menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1);
         drv_type(text);

@@ -27,6 +27,7 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ protected:
     // Without the header row the status rows start at the top.
     void SetUp() override {
         drv_start();
-        header_on = false;
+        disp_modes_own().header_on = false;
         set_fix(2);
         drv_command(CMD_TVM);
     }
     void TearDown() override {
-        header_on = true;
+        disp_modes_own().header_on = true;
         drv_stop();
     }
     static void set_fix(int n) {
@@ -69,7 +70,7 @@ protected:
     static std::string row(int r) { return screen_row_text(r); }
     static std::string screen() {
         std::string all;
-        for (int r = 0; r < disp_rows; r++) all += row(r) + "\n";
+        for (int r = 0; r < disp_screen().rows; r++) all += row(r) + "\n";
         return all;
     }
     static bool shown(const std::string &text) { return screen().find(text) != std::string::npos; }
@@ -154,7 +155,7 @@ TEST_F(Amortization, SchedulesMatchTheReference) {
 TEST_F(Amortization, KeysStepThroughTheScheduleAndShowIt) {
     drv_keys("12 F2 1000 F3 100 CHS F4");   // I%YR, PV, PMT stored from the TVM menu
     drv_keys("DOWN F6");                      // AMORT on the second page
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_TVM_AMORT);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_TVM_AMORT);
     EXPECT_EQ(row(0), "#P=1 PMTS: 0-0") << screen();
     drv_keys("F5");                           // NEXT
     EXPECT_EQ(row(0), "#P=1 PMTS: 1-1") << screen();
@@ -434,13 +435,13 @@ TEST_F(Amortization, StateLivesAsLongAsItsMenus) {
     drv_keys("DOWN F6");
     ASSERT_NE(state(), nullptr);
     drv_keys("F6");                           // TABLE
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_TVM_TABLE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_TVM_TABLE);
     EXPECT_NE(state(), nullptr);
     drv_keys("EXIT");                         // back to AMORT
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_TVM_AMORT);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_TVM_AMORT);
     EXPECT_NE(state(), nullptr);
     drv_keys("EXIT");                         // back to the TVM menu
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_TVM_APP2);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_TVM_APP2);
     EXPECT_EQ(state(), nullptr);
     EXPECT_NE(var_find("PV", 2, nullptr), nullptr) << "the TVM variables stay";
     // Another application menu drops it too.
@@ -573,7 +574,7 @@ TEST_F(AmortizationTable, ExitStopsTheTableQuietly) {
     EXPECT_EQ(continuation_job(), nullptr);
     EXPECT_EQ(printed().size(), 6u + 5u);
     EXPECT_EQ(host_double_annunciator_state[2], 0);
-    EXPECT_TRUE(disp_messages.empty() || disp_messages[0].empty()) << "no error shown";
+    EXPECT_TRUE(disp_screen().messages.empty() || disp_screen().messages[0].empty()) << "no error shown";
     EXPECT_NE(state(), nullptr) << "the state stays with its menu";
     // R/S stops it too.
     ASSERT_EQ(run(CMD_GO), E_INTERRUPTIBLE);

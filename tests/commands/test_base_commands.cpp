@@ -314,7 +314,7 @@ TEST_F(BaseCommands, FromTheKeyboardOnlyTheModeChanges) {
     for (const auto &r : rows) {
         ASSERT_EQ(run(r.command), E_NONE);
         EXPECT_EQ(base_get_mode(), r.base);
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
         EXPECT_FALSE(key_flags().base_keys_active);
     }
 }
@@ -323,39 +323,39 @@ TEST_F(BaseCommands, AProgramOpensTheMenuAndLeavingItReturnsToDecimal) {
     eng_set_running(true);
     ASSERT_EQ(run(CMD_HEXM), E_NONE);
     EXPECT_EQ(base_get_mode(), 16);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_BASE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_BASE);
     EXPECT_TRUE(key_flags().base_keys_active);
 
     // moving among the BASE menus keeps the base and the callback armed
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_BASE_LOGIC, false), E_NONE);
     EXPECT_EQ(base_get_mode(), 16);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_BASE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_BASE);
     ASSERT_EQ(run(CMD_A_F), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE_HEX);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE_HEX);
     ASSERT_EQ(run(CMD_OCTM), E_NONE);   // the digit menu gives way to BASE
     EXPECT_EQ(base_get_mode(), 8);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE);
 
     // any other application menu replacing it: back to decimal
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_STAT1, false), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_STAT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_STAT1);
     EXPECT_EQ(base_get_mode(), 10);
     EXPECT_FALSE(key_flags().base_keys_active);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
 
     // and closing every menu (EXIT, EXITALL) too
     ASSERT_EQ(run(CMD_BINM), E_NONE);
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_NONE, true), E_NONE);
     EXPECT_EQ(base_get_mode(), 10);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
     eng_set_running(false);
 }
 
 TEST_F(BaseCommands, AThroughFFromTheKeyboardOpensTheDigits) {
     ASSERT_EQ(run(CMD_A_F), E_NONE);
     EXPECT_EQ(base_get_mode(), 16);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE_HEX);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE_HEX);
     EXPECT_TRUE(key_flags().base_keys_active);
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_NONE, false), E_NONE);
     EXPECT_EQ(base_get_mode(), 10);
@@ -411,7 +411,7 @@ protected:
 TEST_F(BaseKeys, ArithmeticKeysWorkOnWordsWhileTheMenuIsShown) {
     base_word_size = 8;
     drv_keys("S:K24");   // BASE
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_BASE);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE);
     drv_keys("1 0 0 ENTER 1 0 0 +");
     EXPECT_NE(screen_row_text(0).find("Out of Range"), std::string::npos) << screen_row_text(0);
     EXPECT_EQ(x(), 100);

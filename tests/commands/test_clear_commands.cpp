@@ -161,7 +161,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     EXPECT_EQ(dir_by_id(3), nullptr) << "the old subdirectory's id is free again";
     EXPECT_EQ(SigmaRegStart, 17);
     EXPECT_TRUE(flag_is_set(21));
-    EXPECT_EQ(screen_row_text(disp_rows - 1), "x" + std::string("{128}") + "0.0000") << "FIX 4 kept";
+    EXPECT_EQ(screen_row_text(disp_screen().rows - 1), "x" + std::string("{128}") + "0.0000") << "FIX 4 kept";
     flag_bytes[21] = 0;
 }
 

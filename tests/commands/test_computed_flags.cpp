@@ -20,7 +20,7 @@ protected:
         CommandArg a = make_arg(n);
         return run_command(command, &a);
     }
-    static bool custom_shown() { return menu_levels[MENU_LEVEL_MAIN] == MENU_CUSTOM1; }
+    static bool custom_shown() { return menu_state().levels[MENU_LEVEL_MAIN] == MENU_CUSTOM1; }
 };
 
 TEST_F(ComputedFlags, Flag27IsTheCustomMenu) {

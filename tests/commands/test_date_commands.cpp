@@ -29,12 +29,12 @@ protected:
         RegTest::SetUp();
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         alpha_length = 0;
-        clock_24h = false;
+        disp_set_clock_24h(false);
         disp_clear_messages();
     }
     void TearDown() override {
         alpha_length = 0;
-        clock_24h = false;
+        disp_set_clock_24h(false);
         disp_clear_messages();
         RegTest::TearDown();
     }
@@ -62,7 +62,7 @@ protected:
         stack_lastx = num(text);
     }
     static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
-    static std::string message() { return disp_messages.empty() ? std::string() : disp_messages[0]; }
+    static std::string message() { return disp_screen().messages.empty() ? std::string() : disp_screen().messages[0]; }
     // FIX p: the display digits of flags 36-39.
     static void digits(int p) {
         flag_set_display_digits(p);
@@ -319,7 +319,7 @@ TEST_F(DateCommands, TimeFromTheHost) {
     };
     for (const auto &r : rows) {
         host_double_time = r.t;
-        clock_24h = r.clock24;
+        disp_set_clock_24h(r.clock24);
         set_stack({});
         ASSERT_EQ(run(CMD_TIME), E_NONE);
         EXPECT_EQ(text_of(level(0)), canon(r.value)) << r.t;
@@ -382,7 +382,7 @@ TEST_F(DateCommands, AtimeTexts) {
         {"13.453", 6, true, E_NONE, "13:45:30.00"},  {"1.1", 4, true, E_NONE, "01:10:00"},
     };
     for (const auto &r : rows) {
-        clock_24h = r.clock24;
+        disp_set_clock_24h(r.clock24);
         digits(r.p);
         if (r.p == 11) flag_bytes[40] = flag_bytes[41] = 1;
         alpha_length = 0;
@@ -393,14 +393,14 @@ TEST_F(DateCommands, AtimeTexts) {
     }
 
     // ATIME24 leaves the clock as it was; the text joins what ALPHA held
-    clock_24h = false;
+    disp_set_clock_24h(false);
     digits(4);
     alpha_length = 0;
     alpha_append_text("AT ", 3, false);
     set_stack({num("13.453")});
     ASSERT_EQ(run(CMD_ATIME24), E_NONE);
     EXPECT_EQ(alpha(), "AT 13:45:30");
-    EXPECT_FALSE(clock_24h);
+    EXPECT_FALSE(disp_modes().clock_24h);
 }
 
 TEST_F(DateCommands, OrderAndClockSettings) {
@@ -411,9 +411,9 @@ TEST_F(DateCommands, OrderAndClockSettings) {
     ASSERT_EQ(run(CMD_MDY), E_NONE);
     EXPECT_TRUE(!flag_bytes[31] && !flag_bytes[67]);
     ASSERT_EQ(run(CMD_CLK24), E_NONE);
-    EXPECT_TRUE(clock_24h);
+    EXPECT_TRUE(disp_modes().clock_24h);
     ASSERT_EQ(run(CMD_CLK12), E_NONE);
-    EXPECT_FALSE(clock_24h);
+    EXPECT_FALSE(disp_modes().clock_24h);
 }
 
 }  // namespace

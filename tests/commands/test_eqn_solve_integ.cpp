@@ -18,6 +18,7 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "equations/eqn_data.h"
+#include "equations/eqn_own.h"
 #include "equations/eqn_state.h"
 #include "numbers/number_text.h"
 #include "matrix/integrator.h"
@@ -236,14 +237,14 @@ TEST_F(EqnSolveInteg, FromARunningProgram) {
 // values typed and stored, a third key pressed after a store solves.
 TEST_F(EqnSolveInteg, SolverVariableMenuKeyScript) {
     store_equation("EQ", "A=B*C+D");
-    eqn_catalog.active = true;
+    eqn_catalog_own().active = true;
     choose_from_list(CMD_EQNSLV_MENU, "EQ");
-    EXPECT_FALSE(eqn_catalog.active) << "the list stops when its equation runs";
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 1);
+    EXPECT_FALSE(eqn_catalog_state().active) << "the list stops when its equation runs";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 1);
     EXPECT_TRUE(key_flags().var_menu_last_key) << "a variable key right away solves";
     std::string keys;
-    for (int k = 0; k < 6; k++) keys += std::string(varmenu_key_labels[k], varmenu_key_lengths[k]) + ";";
+    for (int k = 0; k < 6; k++) keys += std::string(varmenu_state().key_labels[k], varmenu_state().key_lengths[k]) + ";";
     EXPECT_EQ(keys, "A;B;C;D;;;") << "the equation's variables on the menu keys";
     ASSERT_NE(solver_state().chosen_equation, nullptr);
     drv_keys("10 F1 2 F2 4 F4");
@@ -274,20 +275,20 @@ TEST_F(EqnSolveInteg, IntegratorVariableMenuKeyScript) {
     store_number("A", "3");
     choose_from_list(CMD_EQNINT_MENU, "EQ");
     EXPECT_EQ(screen_row_text(0), "Set Vars; Select {3}var");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 2);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 2);
     drv_keys("F2");   // X
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_INTEG_PARAMS);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_INTEG_PARAMS);
     drv_keys("0 F1 2 F2 1 E CHS 10 F3 F6");
     drv_run();
     EXPECT_EQ(screen_row_text(0), "{3}=8.0000");
     EXPECT_NEAR(x(0), 8, 1e-9);
     // EXIT goes back to the integrator's variable menu of the same equation.
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 2);
-    ASSERT_NE(varmenu_equation, nullptr);
-    EXPECT_EQ(val_as_equation(varmenu_equation)->eqn, val_as_equation(var_find("EQ", 2, nullptr))->eqn);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 2);
+    ASSERT_NE(varmenu_state().equation, nullptr);
+    EXPECT_EQ(val_as_equation(varmenu_state().equation)->eqn, val_as_equation(var_find("EQ", 2, nullptr))->eqn);
 }
 
 // The argument checks of the four choosing commands, and which function
@@ -322,11 +323,11 @@ TEST_F(EqnSolveInteg, ChoosingCommands) {
     for (int command : {CMD_EQNSLV_MENU, CMD_EQNINT_MENU}) {
         CommandArg name = name_arg("EQ");
         EXPECT_EQ(exec_invoke(command, &name), E_INVALID_TYPE);
-        eqn_catalog.active = true;
+        eqn_catalog_own().active = true;
         CommandArg k = list_arg("K");
         EXPECT_EQ(exec_invoke(command, &k), E_NO_MENU_VARIABLES);
-        EXPECT_FALSE(eqn_catalog.active) << "marked inactive before the check";
-        EXPECT_NE(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+        EXPECT_FALSE(eqn_catalog_state().active) << "marked inactive before the check";
+        EXPECT_NE(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     }
 
     // An equation goes before a program; PGMSLV drops the equation.

@@ -19,10 +19,10 @@ class FunctionKeys : public ::testing::Test {
 protected:
     void SetUp() override { drv_start(); }
     void TearDown() override { drv_stop(); }
-    static std::string x_row() { return screen_row_text(disp_rows - 1); }
+    static std::string x_row() { return screen_row_text(disp_screen().rows - 1); }
     static std::string screen() {
         std::string all;
-        for (int row = 0; row < disp_rows; row++) all += screen_row_text(row) + "\n";
+        for (int row = 0; row < disp_screen().rows; row++) all += screen_row_text(row) + "\n";
         return all;
     }
 };

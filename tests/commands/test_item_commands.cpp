@@ -7,6 +7,7 @@
 #include "display/menu_program_fixture.h"
 #include "display/menu_user.h"
 #include "string_fixture.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ class ItemMenus : public MenuProgramTest {
 protected:
     void SetUp() override {
         MenuProgramTest::SetUp();
-        std::memcpy(saved_sections, catalog_section, sizeof saved_sections);
+        std::memcpy(saved_sections, catalog_state().section, sizeof saved_sections);
         ASSERT_EQ(stack_init(), E_NONE);
         command_reset_handlers();
         command_bind_all_handlers();
@@ -287,7 +288,7 @@ protected:
         menu_clear_varmenu();
         eng_set_running(false);
         command_reset_handlers();
-        std::memcpy(catalog_section, saved_sections, sizeof saved_sections);
+        std::memcpy(catalog_state_own().section, saved_sections, sizeof saved_sections);
         MenuProgramTest::TearDown();
     }
     int saved_sections[MENU_LEVELS];
@@ -296,15 +297,15 @@ protected:
 
 TEST_F(ItemMenus, Varmnu1ArmsTheChoice) {
     ASSERT_EQ(run(CMD_VARMNU1, name_arg("P")), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     EXPECT_TRUE(key_flags().var_menu_last_key);
-    EXPECT_EQ(varmenu_role, 0);
+    EXPECT_EQ(varmenu_state().role, 0);
 
     keys_set_var_menu_last_key(false);
     eng_set_running(true);
     ASSERT_EQ(run(CMD_VARMNU1, name_arg("P")), E_NONE);
     EXPECT_TRUE(key_flags().var_menu_last_key);
-    EXPECT_EQ(varmenu_role, 3);
+    EXPECT_EQ(varmenu_state().role, 3);
     eng_set_running(false);
 
     keys_set_var_menu_last_key(false);
@@ -315,7 +316,7 @@ TEST_F(ItemMenus, Varmnu1ArmsTheChoice) {
 
 TEST_F(ItemMenus, Pgmmenu) {
     ASSERT_EQ(run(CMD_PGMMENU, CommandArg{}), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
     EXPECT_EQ(catalog_get_section(), CATSECT_PGM_MENU);
 }
 

@@ -70,12 +70,12 @@ class ModeKeys : public ::testing::Test {
 protected:
     void SetUp() override { stack_table::start_engine(); }
     void TearDown() override { drv_stop(); }
-    static std::string x_row() { return screen_row_text(disp_rows - 1); }
+    static std::string x_row() { return screen_row_text(disp_screen().rows - 1); }
 };
 
 TEST_F(ModeKeys, FixFourShowsFourDigits) {
     drv_keys("S:K16 F1 04 1 ENTER 3 /");   // DISP, FIX 04
-    EXPECT_EQ(screen_row_text(disp_rows - 1), "x{128}0.3333");
+    EXPECT_EQ(screen_row_text(disp_screen().rows - 1), "x{128}0.3333");
     drv_keys("EXIT S:K16 F2 02");   // SCI 02
     EXPECT_EQ(x_row(), "x{128}3.33{24}-1");
     drv_keys("S:K16 F3 01");   // ENG 01

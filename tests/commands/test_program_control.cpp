@@ -217,14 +217,14 @@ TEST_F(ProgramControl, InputStopsAndStoresWhenResumed) {
     paste_and_run("LBL \"T\"\nINPUT \"N\"\nRCL \"N\"\n2\n*\nEND\n");
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(x(), 0) << "a missing variable shows 0";
-    EXPECT_EQ(screen_row_text(disp_rows - 1), "N?0.0000");
+    EXPECT_EQ(screen_row_text(disp_screen().rows - 1), "N?0.0000");
     drv_keys("7 R/S");
     drv_run();
     EXPECT_EQ(x(), 14);
     bool in_scope;
     ASSERT_NE(var_find("N", 1, &in_scope), nullptr);
     EXPECT_EQ(real_to_double(val_as_real(var_find("N", 1, &in_scope))->x), 7);
-    EXPECT_EQ(screen_row_text(disp_rows - 1), "x" + std::string("{128}") + "14.0000");
+    EXPECT_EQ(screen_row_text(disp_screen().rows - 1), "x" + std::string("{128}") + "14.0000");
 }
 
 TEST_F(ProgramControl, ViewShowsTheValueAndStopsOnlyWhenItCannotPrint) {
@@ -257,19 +257,19 @@ TEST_F(ProgramControl, ViewShowsTheValueAndStopsOnlyWhenItCannotPrint) {
     a.length = 4;
     std::memcpy(a.payload.text, "LONG", 4);
     EXPECT_EQ(view_show_value(&a, false), E_NONE);
-    ASSERT_EQ(message().size(), static_cast<size_t>(disp_cols));
+    ASSERT_EQ(message().size(), static_cast<size_t>(disp_screen().cols));
     EXPECT_EQ(static_cast<unsigned char>(message().back()), 26);
 }
 
 TEST_F(ProgramControl, ClearingTheMessageRows) {
     disp_show_message(0, "HELLO", 5, false);
-    disp_run_col = 4;
+    disp_set_run_col(4);
     CommandArg none;
     EXPECT_EQ(exec_invoke(CMD_CLD, &none), E_NONE);
-    EXPECT_EQ(disp_message_rows, 0);
-    EXPECT_EQ(disp_run_col, ~4) << "the run indicator clears row 0 first";
+    EXPECT_EQ(disp_screen().message_rows, 0);
+    EXPECT_EQ(disp_screen().run_col, ~4) << "the run indicator clears row 0 first";
     EXPECT_EQ(exec_invoke(CMD_CLD, &none), E_NONE);
-    EXPECT_EQ(disp_run_col, ~4) << "no message rows: left alone";
+    EXPECT_EQ(disp_screen().run_col, ~4) << "no message rows: left alone";
 }
 
 // ---- OFF ---------------------------------------------------------------------------------

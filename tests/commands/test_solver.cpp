@@ -118,7 +118,7 @@ TEST_F(Solver, DiagnosesFromTheKeyboard) {
             drv_run();
             EXPECT_FALSE(exec_program_running());
             EXPECT_EQ(x(3), c.code) << "T holds the code";
-            std::string row1 = disp_message_rows > 1 ? disp_messages[1] : std::string();
+            std::string row1 = disp_screen().message_rows > 1 ? disp_screen().messages[1] : std::string();
             EXPECT_EQ(row1.substr(0, std::strlen(c.message)), c.message);
             EXPECT_EQ(message().substr(0, 2), "X=") << "the variable and its value are shown";
             if (c.code == 0) {

@@ -177,10 +177,10 @@ TEST_F(SolveFlow, ProgressRows) {
     for (int i = 0; i < 400 && exec_program_running(); i++) {
         host_double_clock_ms += 10;
         eng_keydown(0, &enqueued, &repeat);
-        if (!exec_program_running() || disp_message_rows < 2 || solver_state().state == 0) continue;
-        std::string row0 = disp_messages[0], row1 = disp_messages[1];
-        ASSERT_EQ(static_cast<int>(row0.size()), disp_cols);
-        ASSERT_EQ(static_cast<int>(row1.size()), disp_cols);
+        if (!exec_program_running() || disp_screen().message_rows < 2 || solver_state().state == 0) continue;
+        std::string row0 = disp_screen().messages[0], row1 = disp_screen().messages[1];
+        ASSERT_EQ(static_cast<int>(row0.size()), disp_screen().cols);
+        ASSERT_EQ(static_cast<int>(row1.size()), disp_screen().cols);
         EXPECT_TRUE(row0.back() == '+' || row0.back() == '-' || row0.back() == '?') << row0;
         EXPECT_TRUE(row1.back() == '+' || row1.back() == '-' || row1.back() == '?') << row1;
         double shown = std::stod(row0.substr(0, row0.size() - 1));
@@ -248,12 +248,12 @@ const char *const solver_menu_program = "LBL \"F\"\nMVAR \"X\"\nMVAR \"A\"\nRCL 
 TEST_F(SolveFlow, SolverMenuChoosesStoresAndSolves) {
     paste(solver_menu_program);
     drv_keys("S:K19");
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
     EXPECT_EQ(message(), "Select Solve Program");
     drv_keys("F2");   // the first key is "=", then the programs
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 1);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 1);
     EXPECT_EQ(std::string(solver_state().chosen_program, 1), "F");
     drv_keys("5 F2");   // A = 5
     EXPECT_EQ(variable("A"), 5);
@@ -268,24 +268,24 @@ TEST_F(SolveFlow, SolverMenuChoosesStoresAndSolves) {
 
     // EXIT goes back to the solver's program catalogue.
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
 }
 
 TEST_F(SolveFlow, IntegratorMenusChooseTheVariableLimitsAndIntegrate) {
     paste(solver_menu_program);
     drv_keys("S:K20");
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_INTEG);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_PGM_INTEG);
     EXPECT_EQ(message(), "Select \003f(x) Program");
     drv_keys("F2");
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 2);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 2);
     EXPECT_EQ(message(), "Set Vars; Select \003var");
     drv_keys("3 F2");   // A = 3
     EXPECT_EQ(variable("A"), 3);
     drv_keys("F1");     // after a store the key chooses X for integration
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_INTEG_PARAMS);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_INTEG_PARAMS);
     drv_keys("0 F1 2 F2 1 E CHS 9 F3");
     EXPECT_EQ(variable("LLIM"), 0);
     EXPECT_EQ(variable("ULIM"), 2);
@@ -297,12 +297,12 @@ TEST_F(SolveFlow, IntegratorMenusChooseTheVariableLimitsAndIntegrate) {
     // The limits menu leads back to the variable menu, and that to the
     // integrator's program catalogue.
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
-    EXPECT_EQ(varmenu_role, 2);
-    EXPECT_EQ(std::string(varmenu_label, static_cast<size_t>(varmenu_label_length)), "F");
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(varmenu_state().role, 2);
+    EXPECT_EQ(std::string(varmenu_state().label, static_cast<size_t>(varmenu_state().label_length)), "F");
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_INTEG);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_PGM_INTEG);
 }
 
 // Without an MVAR program the selection keys show the solver's or the
@@ -311,11 +311,11 @@ TEST_F(SolveFlow, IntegratorMenusChooseTheVariableLimitsAndIntegrate) {
 TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     paste("LBL \"G\"\n1\nEND\n");
     drv_keys("S:K19");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_SOLVE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_SOLVE);
     EXPECT_EQ(message(), "No Menu Variables");
     drv_keys("EXIT");
     drv_keys("S:K20");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_INTEG);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_INTEG);
 
     // In program mode the selection shows the solver's menu, MVAR programs
     // or not.
@@ -323,17 +323,17 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     paste(solver_menu_program);
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     drv_keys("S:K19");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_SOLVE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_SOLVE);
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
 
     // From ALPHA mode too, which it ends.
     drv_keys("EXIT");
     drv_keys("S:ENTER");
-    ASSERT_NE(menu_levels[MENU_LEVEL_ALPHA], -1);
+    ASSERT_NE(menu_state().levels[MENU_LEVEL_ALPHA], -1);
     drv_keys("S:K19");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_PGM_SOLVE);
 
     CommandArg g = name_arg("G");
     EXPECT_EQ(exec_invoke(CMD_PGMSLV_MENU, &g), E_NO_MENU_VARIABLES);

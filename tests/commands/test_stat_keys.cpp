@@ -26,7 +26,7 @@ protected:
     // from the row that starts with it; "<none>" when no row does.
     static std::string shown(const std::string &label) {
         const std::string prefix = label + "{128}";
-        for (int r = 0; r < disp_rows; r++) {
+        for (int r = 0; r < disp_screen().rows; r++) {
             std::string row = screen_row_text(r);
             if (row.compare(0, prefix.size(), prefix) == 0) return row.substr(prefix.size());
         }

@@ -470,14 +470,14 @@ TEST_F(StringCommands, ListRoundTrips) {
 }
 
 TEST_F(StringCommands, XviewShowsAndStops) {
-    const int rows = disp_rows, columns = disp_cols;
+    const int rows = disp_screen().rows, columns = disp_screen().cols;
     display_reset(4, 22);
     flag_bytes[FLAG_DECIMAL_POINT] = 1;
     set_stack({str_v("HELLO\nWORLD")});
     EXPECT_EQ(run(CMD_XVIEW), E_STOP);   // from the keyboard, printer off
-    ASSERT_GE(disp_messages.size(), 2u);
-    EXPECT_EQ(disp_messages[0], "HELLO");
-    EXPECT_EQ(disp_messages[1], "WORLD");
+    ASSERT_GE(disp_screen().messages.size(), 2u);
+    EXPECT_EQ(disp_screen().messages[0], "HELLO");
+    EXPECT_EQ(disp_screen().messages[1], "WORLD");
     flag_bytes[FLAG_PRINTER] = 1;
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);
     ASSERT_EQ(host_double_printed.size(), 2u);
@@ -513,7 +513,7 @@ protected:
         start();
         int ticks = 0;
         while (tick()) EXPECT_LT(++ticks, 100);
-        EXPECT_TRUE(disp_messages.empty()) << disp_messages[0];
+        EXPECT_TRUE(disp_screen().messages.empty()) << disp_screen().messages[0];
         std::string stack;
         for (int i = stack_top; i >= 0; i--) stack += text_of(stack_items[i]) + ",";
         return stack;

@@ -19,6 +19,7 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -27,15 +28,15 @@ protected:
     // Without the header row the payment settings show as a message.
     void SetUp() override {
         drv_start();
-        header_on = false;
+        disp_modes_own().header_on = false;
     }
     void TearDown() override {
-        header_on = true;
+        disp_modes_own().header_on = true;
         drv_stop();
     }
     static std::string screen() {
         std::string all;
-        for (int row = 0; row < disp_rows; row++) all += screen_row_text(row) + "\n";
+        for (int row = 0; row < disp_screen().rows; row++) all += screen_row_text(row) + "\n";
         return all;
     }
     static Value *var(const char *name) {
@@ -57,7 +58,7 @@ TEST_F(TvmKeys, TvmMakesTheVariablesOnceAndShowsTheStatus) {
     const double values[] = {0, 0, 0, 0, 0, 12, 0};
     for (int k = 0; k < 7; k++) EXPECT_EQ(var_num(names[k]), values[k]) << names[k];
     EXPECT_TRUE(shown("P/YR: 12 END")) << screen();
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_TVM_APP1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_TVM_APP1);
     drv_keys("5 F1");   // stores N
     drv_command(CMD_TVM);
     EXPECT_EQ(var_num("N"), 5);
@@ -142,7 +143,7 @@ TEST_F(TvmKeys, ProgramModeShowsTheProgrammingMenuOnly) {
     CommandArg none{};
     EXPECT_EQ(exec_invoke(CMD_TVM, &none), E_NONE);
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_TVM_PRGM1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_TVM_PRGM1);
     EXPECT_EQ(var("N"), nullptr);
     EXPECT_EQ(var("P/YR"), nullptr);
 }
@@ -150,8 +151,8 @@ TEST_F(TvmKeys, ProgramModeShowsTheProgrammingMenuOnly) {
 // With the header row on a tall display the header carries the settings:
 // no message covers the stack.
 TEST_F(TvmKeys, NoStatusMessageUnderTheHeaderRow) {
-    header_on = true;
-    ASSERT_GE(disp_rows, 4);
+    disp_modes_own().header_on = true;
+    ASSERT_GE(disp_screen().rows, 4);
     drv_command(CMD_TVM);
     drv_keys("DOWN F2");
     EXPECT_FALSE(shown("P/YR: 12")) << screen();

@@ -71,5 +71,5 @@ protected:
     }
     static int depth() { return stack_top + 1; }
     static std::string entry_text() { return std::string(number_entry().buffer, static_cast<size_t>(number_entry().length)); }
-    static std::string bottom_row() { return screen_row_text(disp_rows - 1); }
+    static std::string bottom_row() { return screen_row_text(disp_screen().rows - 1); }
 };

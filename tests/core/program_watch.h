@@ -12,7 +12,7 @@
 inline void program_watch_reset() { disp_clear_messages(); }
 
 // The message on the top row, "" when none is shown.
-inline std::string shown_message() { return disp_messages.empty() ? std::string() : disp_messages[0]; }
+inline std::string shown_message() { return disp_screen().messages.empty() ? std::string() : disp_screen().messages[0]; }
 inline std::string error_text(ErrorCode code) {
     const char *text;
     int length;

@@ -11,6 +11,7 @@
 #include "display/disp_bitmap.h"
 #include "host/host_double.h"
 #include "program_fixture.h"
+#include "display/disp_own.h"
 
 constexpr int CMD_COUNT_STEP = 12;   // SIN: counts
 constexpr int CMD_COUNT_STOP = 13;   // COS: counts, 14 once count_limit is reached
@@ -95,7 +96,7 @@ protected:
         // A display, so that redraws reach the host: each one is one blit.
         disp_set_size(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
         disp_clear();
-        disp_dirty.valid = false;
+        disp_screen_own().dirty.valid = false;
         host_double_blits = 0;
         host_double_tones.clear();
     }

@@ -14,6 +14,7 @@
 #include "numbers/number_text.h"
 #include "numbers/real_parse.h"
 #include "numbers/value_fixture.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ TEST_F(ClipTest, PasteTables) {
 }
 
 TEST_F(ClipTest, PasteIntoAlpha) {
-    menu_levels[MENU_LEVEL_ALPHA] = MENUID_ALPHA1;
+    menu_state_own().levels[MENU_LEVEL_ALPHA] = MENUID_ALPHA1;
     ASSERT_TRUE(eng_alpha_menu_active());
     for (int i = 0; i < 40; i++) alpha_append_char(static_cast<char>('a' + i % 26));
     clip_paste("ABCDEFGH");

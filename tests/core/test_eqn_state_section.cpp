@@ -11,6 +11,7 @@
 #include "core/state_fixture.h"
 #include "equations/eqn_list.h"
 #include "numbers/variables.h"
+#include "equations/eqn_own.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(EqnStateSection, OlderVersionsReadWithTheirDefaults) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
         ASSERT_TRUE(read_back(c.version));
-        const EqnCatalogState &e = eqn_catalog;
+        const EqnCatalogState &e = eqn_catalog_state();
         EXPECT_TRUE(e.active);
         EXPECT_EQ(e.context, 15);
         EXPECT_EQ(e.selection_command, c.selection_command);
@@ -106,18 +107,18 @@ TEST_F(EqnStateSection, FileRoundTripKeepsTheListAndSelection) {
     l->body->items[1] = val_new_string("B", 1);
     ASSERT_EQ(var_store("EQNS", 4, l, false, false), E_NONE);
     ASSERT_EQ(eqn_open_list(16), E_NONE);
-    eqn_catalog.selected = 1;
+    eqn_catalog_own().selected = 1;
     std::vector<uint8_t> bytes = save();
     ASSERT_FALSE(bytes.empty());
     eqn_reset();
     ASSERT_TRUE(load(bytes).ok);
-    EXPECT_TRUE(eqn_catalog.active);
-    EXPECT_EQ(eqn_catalog.context, 16);
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT_MENU);
-    ASSERT_NE(eqn_catalog.list, nullptr);
-    EXPECT_EQ(eqn_catalog.list, val_as_list(var_find("EQNS", 4, nullptr))) << "the very value of EQNS";
-    EXPECT_EQ(eqn_catalog.count, 2);
-    EXPECT_EQ(eqn_catalog.selected, 1);
+    EXPECT_TRUE(eqn_catalog_state().active);
+    EXPECT_EQ(eqn_catalog_state().context, 16);
+    EXPECT_EQ(eqn_catalog_state().selection_command, CMD_EQNINT_MENU);
+    ASSERT_NE(eqn_catalog_state().list, nullptr);
+    EXPECT_EQ(eqn_catalog_state().list, val_as_list(var_find("EQNS", 4, nullptr))) << "the very value of EQNS";
+    EXPECT_EQ(eqn_catalog_state().count, 2);
+    EXPECT_EQ(eqn_catalog_state().selected, 1);
 }
 
 // Each field set out of its range in a saved file: the load fails and
@@ -153,16 +154,16 @@ TEST_F(EqnStateSection, CorruptFieldFailsTheLoad) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
         ASSERT_EQ(eqn_open_list(0), E_NONE);
-        ASSERT_EQ(eqn_catalog.count, 1);
-        mem_free(eqn_catalog.buffer);
-        eqn_catalog.buffer = static_cast<char *>(mem_alloc(3));
-        std::memcpy(eqn_catalog.buffer, "X+1", 3);
-        eqn_catalog.length = eqn_catalog.capacity = 3;
-        c.corrupt(eqn_catalog);
+        ASSERT_EQ(eqn_catalog_state().count, 1);
+        mem_free(eqn_catalog_state().buffer);
+        eqn_catalog_own().buffer = static_cast<char *>(mem_alloc(3));
+        std::memcpy(eqn_catalog_state().buffer, "X+1", 3);
+        eqn_catalog_own().length = eqn_catalog_own().capacity = 3;
+        c.corrupt(eqn_catalog_own());
         std::vector<uint8_t> bytes = save();
         ASSERT_FALSE(bytes.empty());
         EXPECT_FALSE(load(bytes).ok);
-        EXPECT_FALSE(eqn_catalog.active) << "memory was cleared";
+        EXPECT_FALSE(eqn_catalog_state().active) << "memory was cleared";
         l = val_new_list(1);
         l->body->items[0] = val_new_string("A", 1);
         ASSERT_EQ(var_store("EQNS", 4, l, false, false), E_NONE);
@@ -175,7 +176,7 @@ TEST_F(EqnStateSection, ErrorOfAnEmptySlotIsForgotten) {
     std::vector<uint8_t> bytes = save();
     eqn_reset();
     ASSERT_TRUE(load(bytes).ok);
-    EXPECT_EQ(eqn_catalog.error_equation, -1);
+    EXPECT_EQ(eqn_catalog_state().error_equation, -1);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ protected:
         ASSERT_TRUE(command_bind_handlers(&b, 1));
     }
     static std::string message(int row) {
-        return row < disp_message_rows && row < static_cast<int>(disp_messages.size())
-                   ? disp_messages[static_cast<size_t>(row)] : std::string();
+        return row < disp_screen().message_rows && row < static_cast<int>(disp_screen().messages.size())
+                   ? disp_screen().messages[static_cast<size_t>(row)] : std::string();
     }
 };
 
@@ -336,8 +336,8 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     EXPECT_EQ(exec_handle_result(E_INVALID_TYPE), 0);
     EXPECT_EQ(message(0), "Invalid Type");
     EXPECT_EQ(message(1), text.substr(3, 8) + '\6' + text.substr(11, 13));
-    EXPECT_EQ(eqn_catalog.error_equation, slot);
-    EXPECT_EQ(eqn_catalog.error_position, 11);
+    EXPECT_EQ(eqn_catalog_state().error_equation, slot);
+    EXPECT_EQ(eqn_catalog_state().error_position, 11);
     EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
     EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
     EXPECT_EQ(prog_pos.program, 0);
@@ -357,7 +357,7 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     prog_pos.offset = 2;
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_handle_result(E_INVALID_TYPE);   // a program of HOME
-    EXPECT_EQ(disp_message_rows, 1);
+    EXPECT_EQ(disp_screen().message_rows, 1);
     EXPECT_EQ(rtn_depth(), 1) << "no resume after an error outside an equation";
     dir_clear_return_stack();
 
@@ -369,7 +369,7 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     exec_set_step_offset(2);
     disp_clear_messages();
     exec_handle_result(E_INVALID_TYPE);
-    EXPECT_EQ(disp_message_rows, 1);
+    EXPECT_EQ(disp_screen().message_rows, 1);
     r->line_map = map;
     prog_pos = ProgramPosition{2, 0, -1};
     val_free(eq);

@@ -48,7 +48,7 @@ protected:
         return std::vector<uint8_t>(e.code, e.code + e.code_length);
     }
     static bool screen_shows(const std::string &text) {
-        for (int r = 0; r < disp_rows; r++)
+        for (int r = 0; r < disp_screen().rows; r++)
             if (screen_row_text(r).find(text) != std::string::npos) return true;
         return false;
     }
@@ -89,7 +89,7 @@ TEST_F(AlphaKeyTest, PasteIntoAlphaPrintsItInTraceMode) {
 TEST_F(AlphaKeyTest, TypingReplacesAndEnterFirstAppends) {
     drv_type("AB");
     drv_keys("ENTER");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1) << "ENTER while typing ends ALPHA mode";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1) << "ENTER while typing ends ALPHA mode";
     open_alpha();
     drv_type("C");
     EXPECT_EQ(alpha(), "C");
@@ -104,13 +104,13 @@ TEST_F(AlphaKeyTest, TypingReplacesAndEnterFirstAppends) {
 
 TEST_F(AlphaKeyTest, MenuKeysTypeTheirCharacterAndShiftGivesLowerCase) {
     drv_keys("F1");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], 2) << "the ABCDE submenu";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], 2) << "the ABCDE submenu";
     drv_keys("F2");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_ALPHA1) << "back to the row it came from";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], MENUID_ALPHA1) << "back to the row it came from";
     drv_keys("F1 S:F2");
     EXPECT_EQ(alpha(), "Bb");
     drv_keys("DOWN");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_ALPHA2);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], MENUID_ALPHA2);
 }
 
 TEST_F(AlphaKeyTest, KeypadKeysTypeTheirCharacters) {
@@ -131,9 +131,9 @@ TEST_F(AlphaKeyTest, ExitClimbsTheMenusThenLeavesAlphaMode) {
     drv_type("A");
     menu_set(MENU_LEVEL_ALPHA, 2);
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], MENUID_ALPHA1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], MENUID_ALPHA1);
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1);
     EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(alpha(), "A");
 }
@@ -141,8 +141,8 @@ TEST_F(AlphaKeyTest, ExitClimbsTheMenusThenLeavesAlphaMode) {
 TEST_F(AlphaKeyTest, MenuKeysOfTheTableLeaveAlphaMode) {
     drv_type("A");
     drv_keys("S:K15");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_MODES1);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_MODES1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1);
     EXPECT_FALSE(key_flags().alpha_entry_active);
     open_alpha();
     drv_keys("K15");
@@ -217,7 +217,7 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {
     drv_type("AB");
     drv_keys("ENTER");
     EXPECT_FALSE(key_flags().alpha_entry_active);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ALPHA], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1);
     const ProgramEntry *e = &dir_current->programs[0];
     ASSERT_GE(e->code_length, 6);
     EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 0x7F, 'A', 'B'}));

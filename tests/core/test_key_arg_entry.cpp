@@ -236,10 +236,10 @@ TEST_F(KeyTest, PendingCommandShowsItsArgument) {
 TEST_F(KeyTest, ALongPromptKeepsItsEndBehindTheEllipsis) {
     drv_command(CMD_XSTR);
     for (int i = 0; i < 50; i++) drv_type("W");
-    int rows = disp_draw_assign_prompt(disp_rows - 2, 1);
+    int rows = disp_draw_assign_prompt(disp_screen().rows - 2, 1);
     EXPECT_EQ(rows, 1);
-    EXPECT_EQ(screen_cell_code(0, disp_rows - 2), 26);
-    EXPECT_EQ(screen_cell_code(disp_cols - 1, disp_rows - 2), '_');
+    EXPECT_EQ(screen_cell_code(0, disp_screen().rows - 2), 26);
+    EXPECT_EQ(screen_cell_code(disp_screen().cols - 1, disp_screen().rows - 2), '_');
 }
 
 // ---- program mode ----------------------------------------------------------------------------------
@@ -280,9 +280,9 @@ TEST_F(KeyTest, ProgramModeDrawsThePromptOnTheCurrentLine) {
         play(c.script);
         ASSERT_TRUE(arg_entry().active) << c.script;
         bool found = false;
-        for (int row = 0; row < disp_rows; row++) {
+        for (int row = 0; row < disp_screen().rows; row++) {
             std::string text;
-            for (int col = 0; col < disp_cols; col++) text += static_cast<char>(screen_cell_code(col, row));
+            for (int col = 0; col < disp_screen().cols; col++) text += static_cast<char>(screen_cell_code(col, row));
             found = found || text.rfind(c.shown, 0) == 0;
         }
         EXPECT_TRUE(found) << c.script;
@@ -334,7 +334,7 @@ TEST_F(KeyTest, PendingXeqFromTheCatalogueShowsTheNameAlone) {
         return std::string(text, static_cast<size_t>(disp_format_pending_command(text)));
     };
     auto on_screen = [](const std::string &text) {
-        for (int r = 0; r < disp_rows; r++)
+        for (int r = 0; r < disp_screen().rows; r++)
             if (screen_row_text(r).rfind(text, 0) == 0) return true;
         return false;
     };

@@ -239,9 +239,9 @@ TEST_F(KeyTest, AHeldDigitRepeats) {
 
 // ---- messages ------------------------------------------------------------------------------------------
 TEST_F(KeyTest, BackspaceOnlyRemovesAMessage) {
-    ASSERT_GT(disp_message_rows, 0) << "Memory Clear is shown";
+    ASSERT_GT(disp_screen().message_rows, 0) << "Memory Clear is shown";
     drv_keys("BSP");
-    EXPECT_EQ(disp_message_rows, 0);
+    EXPECT_EQ(disp_screen().message_rows, 0);
     EXPECT_EQ(key_pending().command, PENDING_NONE);
     drv_keys("5");
     disp_show_message(0, "Hi", 2, false);

@@ -18,6 +18,7 @@
 #include "numbers/reg_access.h"
 #include "numbers/unit_expr.h"
 #include "vornak_engine.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -98,12 +99,12 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
     drv_tap(drv_key_code("SHIFT"));
     drv_press(drv_key_code("DOWN"));
     ASSERT_EQ(key_pending().command, CMD_SST);
-    std::string stack_view = screen_row_text(disp_rows - 1) + screen_row_text(disp_rows - 2);
+    std::string stack_view = screen_row_text(disp_screen().rows - 1) + screen_row_text(disp_screen().rows - 2);
     drv_hold(300);
     EXPECT_EQ(key_pending().command, CMD_SST) << "the step still runs on key up";
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE)) << "program mode is put back";
     EXPECT_EQ(prog_pos.offset, -1) << "the position is put back";
-    std::string held = screen_row_text(disp_rows - 1) + screen_row_text(disp_rows - 2);
+    std::string held = screen_row_text(disp_screen().rows - 1) + screen_row_text(disp_screen().rows - 2);
     EXPECT_NE(held, stack_view) << "the program view was drawn";
     drv_release();
     EXPECT_EQ(sin_calls, 1);
@@ -133,7 +134,7 @@ TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
     step(CMD_SST);
     EXPECT_EQ(input_prompt().active, 0);
     EXPECT_EQ(sin_calls, 0) << "nothing was stepped";
-    EXPECT_GT(disp_message_rows, 0);
+    EXPECT_GT(disp_screen().message_rows, 0);
 }
 
 TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
@@ -232,7 +233,7 @@ TEST_F(KeyEventTest, ATypedUnitMakesAUnitValue) {
     const UnitValue *u = val_unit(stack_items[stack_top]);
     EXPECT_DOUBLE_EQ(real_to_double(u->x), 5);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], -1) << "the character menu is gone";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], -1) << "the character menu is gone";
     EXPECT_EQ(depth(), 4) << "ENTER only ended the entry";
 }
 
@@ -268,11 +269,11 @@ TEST_F(KeyEventTest, UnitCharactersFromTheAlphaMenuKeys) {
     }
     ASSERT_GE(sub_key, 0);
     drv_tap(1 + sub_key);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], top->items[sub_key].id);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], top->items[sub_key].id);
     drv_tap(drv_key_code("SHIFT"));
     drv_tap(1 + char_key);
     EXPECT_EQ(entry_text(), "5_m");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], MENUID_ALPHA1) << "back to the parent";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], MENUID_ALPHA1) << "back to the parent";
     drv_keys("2");   // the digit keys type into the unit
     EXPECT_EQ(entry_text(), "5_m2");
     drv_keys("EXIT");
@@ -330,7 +331,7 @@ TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     prog_pos.offset = prog_line_to_offset(1);
     key_pending_own().saved_offset = prog_pos.offset;
-    key_pending_own().saved_row = disp_prgm_row;
+    key_pending_own().saved_row = disp_screen().prgm_row;
     prog_pos.offset = prog_line_to_offset(3);   // where the argument prompt moved it
     arg_entry_own().active = true;
     keys_set_pending(CMD_SST);
@@ -348,7 +349,7 @@ TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
 
 TEST_F(KeyEventTest, AProgramChosenFromTheCatalogueKeepsItShownUntilKeyUp) {
     menu_set(MENU_LEVEL_ARG, MENUID_CATALOG);
-    catalog_section[MENU_LEVEL_ARG] = CATSECT_PGM;
+    catalog_state_own().section[MENU_LEVEL_ARG] = CATSECT_PGM;
     arg_entry_own().active = true;
     keys_set_pending(CMD_GTO);
     key_pending_own().arg = CommandArg{};
@@ -356,12 +357,12 @@ TEST_F(KeyEventTest, AProgramChosenFromTheCatalogueKeepsItShownUntilKeyUp) {
     key_pending_own().arg.target = 2;
     key_pending_own().arg.payload.num = 0;
     exec_finish_pending(false);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], -1);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_CATALOG], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_CATALOG], CATSECT_PGM);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_CATALOG], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_CATALOG], CATSECT_PGM);
     EXPECT_TRUE(key_pending().catalog_close_on_keyup);
     eng_keyup();
-    EXPECT_EQ(menu_levels[MENU_LEVEL_CATALOG], -1) << "removed at key up";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_CATALOG], -1) << "removed at key up";
     EXPECT_FALSE(key_pending().catalog_close_on_keyup);
 }
 

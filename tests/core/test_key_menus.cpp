@@ -39,10 +39,10 @@ TEST_F(KeyMenuTest, LevelThreeTakesTheMenuKeysBeforeTheApplicationMenu) {
 TEST_F(KeyMenuTest, KeptMainMenuStaysAfterACommand) {
     show_main(MENUID_PGM_FCN1);
     show_main(MENUID_PGM_FCN1);   // the same key twice keeps the row
-    ASSERT_TRUE(menu_keep_row);
+    ASSERT_TRUE(menu_state().keep_row);
     press(2);
     release();
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_PGM_FCN1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_PGM_FCN1);
 }
 
 TEST_F(KeyMenuTest, ShiftedKeysOfTopFcnCarryTheShiftedFunctions) {
@@ -75,15 +75,15 @@ TEST_F(KeyMenuTest, NullFromAMenuInProgramModeRecordsNothing) {
 TEST_F(KeyMenuTest, SubmenuRowsAndExit) {
     menu_set(MENU_LEVEL_APP, MENUID_STAT1);
     drv_keys("F6");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_STAT_CFIT);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_STAT_CFIT);
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_STAT1);   // back to the parent
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_STAT1);   // back to the parent
     drv_keys("DOWN");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], 57);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], 57);
     drv_keys("UP");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_STAT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_STAT1);
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], -1);   // a top menu goes away
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], -1);   // a top menu goes away
 }
 
 TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
@@ -235,6 +235,6 @@ TEST_F(KeyMenuTest, ShiftedKeysOpenTheirMenus) {
         menu_clear_levels();
         press(c.key, true);
         release();
-        EXPECT_EQ(menu_levels[c.level], c.menu) << "shifted key " << c.key;
+        EXPECT_EQ(menu_state().levels[c.level], c.menu) << "shifted key " << c.key;
     }
 }

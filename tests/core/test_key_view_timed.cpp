@@ -17,7 +17,7 @@ class ViewTimed : public ProgramRun {
 protected:
     static std::string screen() {
         std::string s;
-        for (int row = 0; row < disp_rows; row++) s += screen_row_text(row) + "|";
+        for (int row = 0; row < disp_screen().rows; row++) s += screen_row_text(row) + "|";
         return s;
     }
     static bool shows(const std::string &text) { return screen().find(text) != std::string::npos; }

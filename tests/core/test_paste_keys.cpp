@@ -80,7 +80,7 @@ TEST_F(KeyTest, APastedNameIsShownInThePrompt) {
     drv_keys("K7 ENTER");
     clip_paste("AB");
     bool found = false;
-    for (int row = 0; row < disp_rows; row++) found = found || screen_row_text(row) == "STO \"AB_";
+    for (int row = 0; row < disp_screen().rows; row++) found = found || screen_row_text(row) == "STO \"AB_";
     EXPECT_TRUE(found) << "redrawn with the new text";
     drv_keys("EXIT");   // no prompt left open for the next test
 }

@@ -26,6 +26,7 @@
 #include "display/menus.h"
 #include "numbers/directory.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace fs = std::filesystem;
 
@@ -301,8 +302,8 @@ TEST_P(RestartSize, TheRequestedDisplaySizeComesBack) {
     const fs::path path = dir.path / "calc.vnx";
     const SizeCase c = GetParam();
     drv_start();
-    disp_req_rows = c.rows;
-    disp_req_cols = c.cols;
+    disp_screen_own().req_rows = c.rows;
+    disp_screen_own().req_cols = c.cols;
     eng_repaint(c.rows, c.cols, -1);   // the front end's answer to the request
     eng_save_state(path.string().c_str());
     drv_stop();
@@ -315,8 +316,8 @@ TEST_P(RestartSize, TheRequestedDisplaySizeComesBack) {
         eng_repaint(rows, cols, 0);
         eng_power_cycle();
         EXPECT_NE(screen_row_text(0), "State File Corrupt");
-        EXPECT_EQ(disp_rows, c.rows);
-        EXPECT_EQ(disp_cols, c.cols);
+        EXPECT_EQ(disp_screen().rows, c.rows);
+        EXPECT_EQ(disp_screen().cols, c.cols);
         eng_save_state(path.string().c_str());
         drv_stop();
     }
@@ -345,7 +346,7 @@ TEST(Restart, ARowAddedByTheKeyboardIsKeptAcrossARestart) {
 
 TEST(Restart, AMemoryClearAsksForTheDefaultSize) {
     drv_start();
-    disp_req_rows = 20;
+    disp_screen_own().req_rows = 20;
     drv_stop();
     host_double_reset();
     int rows = 0, cols = 0;
@@ -537,7 +538,7 @@ TEST(Restart, AnEquationStepNamingNoEquationLoadsAsText) {
 TEST(Restart, AProgrammableMenuStaysOpen) {
     if (const char *path = fresh_process_state()) {
         drv_start(1, path);
-        EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
         EXPECT_EQ(menu_key_label(0), "HI");
         drv_keys("F1");
         drv_run();
@@ -555,7 +556,7 @@ TEST(Restart, AProgrammableMenuStaysOpen) {
     prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
     drv_keys("R/S");
     drv_run();
-    ASSERT_EQ(menu_levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);
     eng_save_state(path.string().c_str());
     drv_stop();
     fresh_process_load(path.string());

@@ -472,7 +472,7 @@ TEST_F(RtnLocalsTest, AFuncSubroutineRunsAndReturnsItsResult) {
     set_lastx(9);
     start();
     EXPECT_FALSE(tick());
-    EXPECT_EQ(disp_message_rows, 0) << (disp_message_rows ? disp_messages[0] : "");
+    EXPECT_EQ(disp_screen().message_rows, 0) << (disp_screen().message_rows ? disp_screen().messages[0] : "");
     EXPECT_EQ(prog_pos.offset, line(3)) << "stopped after the STOP";
     EXPECT_EQ(levels(), (std::vector<int>{3, 3, 4, 4}));
     EXPECT_EQ(lastx(), 1);

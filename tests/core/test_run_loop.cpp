@@ -1,6 +1,7 @@
 // The run loop and the key-down core: slices, the key queue, EXIT and R/S,
 // long operations and PSE.
 #include "run_fixture.h"
+#include "display/disp_own.h"
 
 // ---- slices and stopping ------------------------------------------------------------------
 class LoopTest : public RunTest {
@@ -40,21 +41,21 @@ static int cell_pixels(int column) {
 // of a cleared row, one column further at a label every 100 ms or more.
 TEST_F(LoopTest, TheRunIndicatorMovesAlongRowZeroAtTheLabels) {
     if (!disp_is_ready()) disp_set_size(2, 22);
-    disp_message_rows = 0;
-    disp_fill_rect(0, 0, disp_width, 8, true);   // the old row 0
-    disp_run_col = 7;
-    disp_run_last_tick = 0;
+    disp_screen_own().message_rows = 0;
+    disp_fill_rect(0, 0, disp_screen().width, 8, true);   // the old row 0
+    disp_screen_own().run_col = 7;
+    disp_screen_own().run_last_tick = 0;
     host_double_clock_ms = 100000;
     host_double_slice_steps = 30;
     start();
-    EXPECT_EQ(disp_run_col, -2) << "a run starts the indicator afresh";
+    EXPECT_EQ(disp_screen().run_col, -2) << "a run starts the indicator afresh";
     struct { int64_t advance; int column; } ticks[] = {{0, 2}, {50, 2}, {60, 3}, {100, 4}};
     for (const auto &t : ticks) {
         host_double_clock_ms += t.advance;
         EXPECT_TRUE(tick());
-        EXPECT_EQ(disp_run_col, t.column) << "after " << t.advance << " ms";
+        EXPECT_EQ(disp_screen().run_col, t.column) << "after " << t.advance << " ms";
         EXPECT_GT(cell_pixels(t.column), 0);
-        for (int c = 0; c < disp_cols; c++)
+        for (int c = 0; c < disp_screen().cols; c++)
             if (c != t.column) {
                 EXPECT_EQ(cell_pixels(c), 0) << "column " << c;
             }
@@ -63,13 +64,13 @@ TEST_F(LoopTest, TheRunIndicatorMovesAlongRowZeroAtTheLabels) {
 }
 
 TEST_F(RunTest, StartingARunMovesTheProgramRowDownOne) {
-    const int rows = disp_rows, cols = disp_cols;
+    const int rows = disp_screen().rows, cols = disp_screen().cols;
     disp_set_size(8, 22);   // room for the row to move
-    disp_prgm_row = 0;
+    disp_screen_own().prgm_row = 0;
     start();
-    EXPECT_EQ(disp_prgm_row, 1);
+    EXPECT_EQ(disp_screen().prgm_row, 1);
     eng_set_running(true);
-    EXPECT_EQ(disp_prgm_row, 1) << "only a start moves it";
+    EXPECT_EQ(disp_screen().prgm_row, 1) << "only a start moves it";
     eng_set_running(false);
     if (rows > 0) disp_set_size(rows, cols);
 }
@@ -143,8 +144,8 @@ TEST_F(RunTest, AnErrorLeavesThePositionOnTheFailingStep) {
     ASSERT_TRUE(local_label(CMD_GTO, 'Q'));   // no such label
     start();
     EXPECT_FALSE(tick());
-    ASSERT_GE(disp_message_rows, 1);
-    EXPECT_EQ(disp_messages[0], "Label Not Found");
+    ASSERT_GE(disp_screen().message_rows, 1);
+    EXPECT_EQ(disp_screen().messages[0], "Label Not Found");
     EXPECT_EQ(prog_pos.offset, line(2));
 }
 
@@ -181,8 +182,8 @@ TEST_F(RunTest, The1025thNestedXeqFailsWithRtnStackFull) {
     ASSERT_TRUE(local_label(CMD_XEQ, 'A'));
     start();
     EXPECT_FALSE(tick());
-    ASSERT_GE(disp_message_rows, 1);
-    EXPECT_EQ(disp_messages[0], "RTN Stack Full");
+    ASSERT_GE(disp_screen().message_rows, 1);
+    EXPECT_EQ(disp_screen().messages[0], "RTN Stack Full");
     EXPECT_EQ(rtn_depth(), RTN_MAX_DEPTH);
     EXPECT_EQ(prog_pos.offset, line(2)) << "stopped on the XEQ that failed";
     EXPECT_STREQ(error_table[E_RTN_STACK_FULL].text, "RTN Stack Full");

@@ -19,6 +19,7 @@
 #include "numbers/random_hms.h"
 #include "numbers/real.h"
 #include "numbers/variables.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(rtn_state().return_stack_depth, 2);
     EXPECT_EQ(local_var_count, 1);
     EXPECT_EQ(alpha_length, 5);
-    EXPECT_EQ(std::string(custom_key_labels[0][0], custom_key_lens[0][0]), "SIN");
+    EXPECT_EQ(std::string(user_menu().custom_labels[0][0], user_menu().custom_lens[0][0]), "SIN");
 }
 
 TEST_F(StateTest, EveryCutOfAGoodFileFailsCleanly) {
@@ -322,8 +323,8 @@ TEST_F(StateTest, MatrixAndListFramingOutOfRangeIsRefused) {
 // code no key sends).
 TEST_F(StateTest, FieldsWithinTheirLimitsLoadAndOnePastIsRefused) {
     build_rich_state();
-    disp_req_rows = 77;
-    disp_req_cols = 777;
+    disp_screen_own().req_rows = 77;
+    disp_screen_own().req_cols = 777;
     const std::vector<uint8_t> good = save();
     release_all();
     const size_t size_at = find_ints(good, {2, 22, 77, 777});
@@ -340,13 +341,13 @@ TEST_F(StateTest, FieldsWithinTheirLimitsLoadAndOnePastIsRefused) {
         const LoadResult r = load(b);
         EXPECT_EQ(r.ok, c.ok) << c.rows << "x" << c.cols;
         if (r.ok) {
-            EXPECT_EQ(disp_req_rows, c.want_rows);
-            EXPECT_EQ(disp_req_cols, c.want_cols);
+            EXPECT_EQ(disp_screen().req_rows, c.want_rows);
+            EXPECT_EQ(disp_screen().req_cols, c.want_cols);
         }
         release_all();
     }
-    disp_req_rows = DISP_DEFAULT_ROWS;
-    disp_req_cols = DISP_DEFAULT_COLS;
+    disp_screen_own().req_rows = DISP_DEFAULT_ROWS;
+    disp_screen_own().req_cols = DISP_DEFAULT_COLS;
 }
 
 // A load that fails on a field leaves nothing of it behind for the next
@@ -407,14 +408,14 @@ TEST_F(StateTest, QueuedKeysANoKeyCouldSendEmptyTheQueue) {
 
 // Bits right of the last pixel column are never drawn; a file's are cleared.
 TEST_F(StateTest, PaddingBitsOfALoadedDisplayAreCleared) {
-    ASSERT_EQ(disp_width, 131);   // 17 bytes a row, 5 bits spare
-    std::memset(disp_bitmap, 0xFF, static_cast<size_t>(disp_height * disp_bytes_per_line));
+    ASSERT_EQ(disp_screen().width, 131);   // 17 bytes a row, 5 bits spare
+    std::memset(disp_screen().bitmap, 0xFF, static_cast<size_t>(disp_screen().height * disp_screen().bytes_per_line));
     const std::vector<uint8_t> good = save();
-    std::memset(disp_bitmap, 0, static_cast<size_t>(disp_height * disp_bytes_per_line));
+    std::memset(disp_screen().bitmap, 0, static_cast<size_t>(disp_screen().height * disp_screen().bytes_per_line));
     ASSERT_TRUE(load(good).ok);
-    for (int y = 0; y < disp_height; y++) {
-        EXPECT_EQ(disp_bitmap[y * disp_bytes_per_line + 16], 0x07) << y;
-        EXPECT_EQ(disp_bitmap[y * disp_bytes_per_line], 0xFF) << y;
+    for (int y = 0; y < disp_screen().height; y++) {
+        EXPECT_EQ(disp_screen().bitmap[y * disp_screen().bytes_per_line + 16], 0x07) << y;
+        EXPECT_EQ(disp_screen().bitmap[y * disp_screen().bytes_per_line], 0xFF) << y;
     }
 }
 

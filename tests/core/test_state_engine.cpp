@@ -23,6 +23,7 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ namespace {
 
 std::vector<std::string> screen() {
     std::vector<std::string> rows;
-    for (int r = 0; r < disp_rows; r++) rows.push_back(screen_row_text(r));
+    for (int r = 0; r < disp_screen().rows; r++) rows.push_back(screen_row_text(r));
     return rows;
 }
 
@@ -50,7 +51,7 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     flag_bytes[40] = 0;
     flag_bytes[41] = 1;
     flag_bytes[36] = 0, flag_bytes[37] = 1, flag_bytes[38] = 1, flag_bytes[39] = 0;
-    ltop_on = true;
+    disp_modes_own().ltop_on = true;
     ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
     prog_pos = ProgramPosition{dir_home->id, 0, -1};
     CommandArg label;
@@ -77,7 +78,7 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     EXPECT_EQ(flag_bytes[41], 1);
     EXPECT_EQ(flag_bytes[40], 0);
     EXPECT_EQ(flag_bytes[37] + flag_bytes[38], 2);
-    EXPECT_TRUE(ltop_on);
+    EXPECT_TRUE(disp_modes().ltop_on);
     const VarEntry *v = nullptr;
     for (int i = 0; i < dir_home->variable_count; i++)
         if (dir_home->variables[i].length == 1 && dir_home->variables[i].name[0] == 'V') v = &dir_home->variables[i];

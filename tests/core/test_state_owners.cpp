@@ -23,7 +23,10 @@
 #include "core/state_fixture.h"
 #include "display/plot.h"
 #include "display/disp_prompt.h"
+#include "display/menus_own.h"
+#include "display/plot_own.h"
 #include "equations/eqn_list.h"
+#include "equations/eqn_own.h"
 #include "matrix/mat_index.h"
 #include "numbers/reg_access.h"
 
@@ -51,8 +54,8 @@ const OwnedField fields[] = {
      [] { return !key_flags().alpha_entry_active; }},
     {"var_menu_last_key", [] { keys_set_var_menu_last_key(true); }, [] { return key_flags().var_menu_last_key; },
      [] { return !key_flags().var_menu_last_key; }},
-    {"eqn_list_context", [] { eqn_list_context = 3; }, [] { return eqn_list_context == 3; },
-     [] { return eqn_list_context == 0; }},
+    {"eqn_list_context", [] { eqn_list_context_own() = 3; }, [] { return eqn_list_context() == 3; },
+     [] { return eqn_list_context() == 0; }},
     {"program text line",
      [] {
          std::memcpy(prgm_text_line_own().text, "AB", 2);
@@ -97,26 +100,26 @@ const OwnedField fields[] = {
      [] { return !key_pending().xeq_from_catalog; }},
     {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
      [] { return SigmaRegStart == 11; }},
-    {"listing row", [] { disp_prgm_row = 1; }, [] { return disp_prgm_row == 1; }, [] { return disp_prgm_row == 0; }},
+    {"listing row", [] { disp_set_prgm_row(1); }, [] { return disp_screen().prgm_row == 1; }, [] { return disp_screen().prgm_row == 0; }},
     {"reserved flag", [] { state_held.reserved_flag = true; }, [] { return state_held.reserved_flag; },
      [] { return !state_held.reserved_flag; }},
     {"amort_label_order", [] { amort_label_order = 213; }, [] { return amort_label_order == 213; },
      [] { return amort_label_order == 0; }},
     {"plot fields",
      [] {
-         plot_screen_active = true;
-         plot_repeat_key = 5;
-         plot_saved_depth = 3;
-         plot_isolated_eqn = val_new_real(real_from_int(8));
-         plot_label_width = 4;
+         plot_screen_own().active = true;
+         plot_screen_own().repeat_key = 5;
+         plot_screen_own().saved_depth = 3;
+         plot_screen_own().isolated_eqn = val_new_real(real_from_int(8));
+         plot_screen_own().label_width = 4;
      },
      [] {
-         return plot_screen_active && plot_repeat_key == 5 && plot_saved_depth == 3 &&
-                plot_isolated_eqn != nullptr && plot_label_width == 4;
+         return plot_screen().active && plot_screen().repeat_key == 5 && plot_screen().saved_depth == 3 &&
+                plot_screen().isolated_eqn != nullptr && plot_screen().label_width == 4;
      },
      [] {
-         return !plot_screen_active && plot_repeat_key == 0 && plot_saved_depth == 0 &&
-                plot_isolated_eqn == nullptr && plot_label_width == 0;
+         return !plot_screen().active && plot_screen().repeat_key == 0 && plot_screen().saved_depth == 0 &&
+                plot_screen().isolated_eqn == nullptr && plot_screen().label_width == 0;
      }},
 };
 
@@ -162,10 +165,10 @@ TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     mat_index_own().index_target_mode = 2;
     mat_index_own().index_held_value = val_new_real(real_from_int(1));
     mat_index_own().index_row = 4;
-    eqn_catalog.context = 5;
+    eqn_catalog_own().context = 5;
     solver_state_own().state = 2;
-    varmenu_rows = 2;
-    varmenu_row = 1;
+    varmenu_state_own().rows = 2;
+    menu_set_varmenu_row(1);
     state_memory_clear(0);
     for (const OwnedField &f : fields) EXPECT_TRUE(f.holds_default()) << f.name;
     EXPECT_EQ(number_entry().length, 0);
@@ -176,10 +179,10 @@ TEST_F(StateTest, MemoryClearPutsBackEveryFieldTheFileRestores) {
     EXPECT_EQ(mat_index().index_target_mode, 0);
     EXPECT_EQ(mat_index().index_held_value, nullptr);
     EXPECT_EQ(mat_index().index_row, 0);
-    EXPECT_EQ(eqn_catalog.context, 0);
+    EXPECT_EQ(eqn_catalog_state().context, 0);
     EXPECT_EQ(solver_state().state, 0);
-    EXPECT_EQ(varmenu_rows, 0);
-    EXPECT_EQ(varmenu_row, 0);
+    EXPECT_EQ(varmenu_state().rows, 0);
+    EXPECT_EQ(varmenu_state().row, 0);
 }
 
 // The label order's digits pick the amortization rows' labels: a file can

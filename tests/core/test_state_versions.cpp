@@ -37,19 +37,19 @@ TEST_F(StateTest, EveryBoundaryFixtureLoads) {
 
 TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     ASSERT_TRUE(load(fixture("v20_menu30.vnx")).ok);
-    EXPECT_EQ(menu_levels[3], 33);   // 30 -> 31 -> 32 -> 33
+    EXPECT_EQ(menu_state().levels[3], 33);   // 30 -> 31 -> 32 -> 33
     EXPECT_EQ(flag_bytes[32], 1);    // set for files before 21
     release_all();
 
     ASSERT_TRUE(load(fixture("v44_menu.vnx")).ok);
-    EXPECT_EQ(menu_levels[3], 19);
+    EXPECT_EQ(menu_state().levels[3], 19);
     release_all();
     ASSERT_TRUE(load(fixture("v45_menu.vnx")).ok);
-    EXPECT_EQ(menu_levels[3], 18);
+    EXPECT_EQ(menu_state().levels[3], 18);
     release_all();
 
     ASSERT_TRUE(load(fixture("v12_rows.vnx")).ok);
-    EXPECT_EQ(disp_message_rows, 2);
+    EXPECT_EQ(disp_screen().message_rows, 2);
     EXPECT_EQ(flag_bytes[51], 0);
     release_all();
 

@@ -24,6 +24,7 @@
 #include "core/program.h"
 #include "display/cliptext.h"
 #include "display/menus.h"
+#include "display/menus_own.h"
 #include "display/program_text.h"
 #include "equations/eqn_data.h"
 #include "host/key_driver.h"
@@ -226,7 +227,7 @@ void dump() {
     out += "flags ";
     for (int i = 0; i < 100; i++) out += static_cast<char>('0' + (flag_bytes[i] ? 1 : 0));
     out += "\nmenus";
-    for (int i = 0; i < MENU_LEVELS; i++) out += " " + std::to_string(menu_levels[i]);
+    for (int i = 0; i < MENU_LEVELS; i++) out += " " + std::to_string(menu_state().levels[i]);
     out += "\n";
     dump_directory(dir_home, "HOME");
     std::fputs(out.c_str(), stdout);
@@ -292,7 +293,7 @@ void fill_exact() {
     std::memcpy(alpha_buffer, "ALPHA\x1e" "TEXT", 10);
     alpha_length = 10;
     for (int f : {0, 3, 7, 24, 28, 29, 42, 60, 74, 78}) flag_bytes[f] = flag_bytes[f] ? 0 : 1;
-    menu_levels[0] = 2;   // a menu left open
+    menu_state_own().levels[0] = 2;   // a menu left open
     store("A", val_new_real(num("123456789")));
     store("B", val_new_real(num("0.0009765625")));   // 2^-10
     store("S", val_new_string("ABCDEFGHIJKL", 12));

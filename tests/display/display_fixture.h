@@ -11,6 +11,7 @@
 #include "display/screen_reader.h"
 #include "numbers/flags.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
 inline int64_t display_fake_now = 0;
 inline std::vector<int> display_tones;
@@ -19,14 +20,14 @@ inline std::vector<int> display_tones;
 // recorder and the screen mirror; display_restore puts the host's back.
 inline void display_reset(int rows, int cols) {
     std::memset(flag_bytes, 0, sizeof flag_bytes);
-    disp_message_rows = 0;
+    disp_set_message_rows(0);
     disp_set_size(rows, cols);
     disp_clear();
     disp_clear_messages();
-    disp_dirty.valid = false;
-    disp_pixel_cursor = {0, 0, 0, false};
-    disp_run_col = -1;
-    disp_run_last_tick = 0;
+    disp_screen_own().dirty.valid = false;
+    disp_screen_own().pixel_cursor = {0, 0, 0, false};
+    disp_set_run_col(-1);
+    disp_screen_own().run_last_tick = 0;
     display_fake_now = 0;
     display_tones.clear();
     disp_clock_fn = [] { return display_fake_now; };
@@ -45,12 +46,12 @@ protected:
     void TearDown() override { display_restore(); }
     void reset(int rows, int cols) { display_reset(rows, cols); }
     static int bit(int x, int y) {
-        return (disp_bitmap[y * disp_bytes_per_line + x / 8] >> (x % 8)) & 1;
+        return (disp_screen().bitmap[y * disp_screen().bytes_per_line + x / 8] >> (x % 8)) & 1;
     }
     static int lit_pixels() {
         int n = 0;
-        for (int y = 0; y < disp_height; y++)
-            for (int x = 0; x < disp_width; x++) n += disp_get_pixel(x, y);
+        for (int y = 0; y < disp_screen().height; y++)
+            for (int x = 0; x < disp_screen().width; x++) n += disp_get_pixel(x, y);
         return n;
     }
 };

@@ -47,6 +47,6 @@ protected:
         CommandArg arg{};
         EXPECT_EQ(handler(&arg), expected);
         EXPECT_EQ(lit_pixels(), 0);
-        EXPECT_EQ(disp_message_rows, 0);
+        EXPECT_EQ(disp_screen().message_rows, 0);
     }
 };

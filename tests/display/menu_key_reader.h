@@ -11,13 +11,15 @@
 
 #include "display/disp_bitmap.h"
 #include "display/menu_keys.h"
+#include "display/menus.h"
 #include "display/screen_reader.h"
+#include "display/menus_own.h"
 
 inline std::string menu_key_label(int k, bool hollow = false) {
     if (hollow) return "(h)";
-    int x0 = k * disp_cols, x1 = x0 + disp_cols - 1;
-    for (int x = x0; x < x1; x++) disp_put_pixel(x, disp_height - 8, true);
-    return screen_small_text(x0, x1, disp_height - 8, false);
+    int x0 = k * disp_screen().cols, x1 = x0 + disp_screen().cols - 1;
+    for (int x = x0; x < x1; x++) disp_put_pixel(x, disp_screen().height - 8, true);
+    return screen_small_text(x0, x1, disp_screen().height - 8, false);
 }
 
 // hollow: bit k set for a hollow key k.
@@ -34,19 +36,19 @@ inline std::string menu_row_labels(int hollow = 0) {
 // the label is drawn again over a copy and the key's pixels compared.  Reads
 // hollow keys, which menu_key_label cannot.
 inline bool menu_key_shows(int k, const char *text, bool hollow) {
-    size_t size = static_cast<size_t>(disp_bytes_per_line) * disp_height;
-    std::vector<uint8_t> saved(disp_bitmap, disp_bitmap + size);
+    size_t size = static_cast<size_t>(disp_screen().bytes_per_line) * disp_screen().height;
+    std::vector<uint8_t> saved(disp_screen().bitmap, disp_screen().bitmap + size);
     unsigned char kinds[6];
-    std::memcpy(kinds, menu_key_kinds, sizeof kinds);
+    std::memcpy(kinds, menu_state().key_kinds, sizeof kinds);
     menu_draw_key(k, false, false, text, static_cast<int>(std::strlen(text)), hollow);
     bool same = true;
-    for (int y = disp_height - 7; y < disp_height && same; y++)
-        for (int x = k * disp_cols; x < (k + 1) * disp_cols - 1 && same; x++) {
-            int i = y * disp_bytes_per_line + x / 8, b = x % 8;
-            same = ((saved[i] >> b) & 1) == ((disp_bitmap[i] >> b) & 1);
+    for (int y = disp_screen().height - 7; y < disp_screen().height && same; y++)
+        for (int x = k * disp_screen().cols; x < (k + 1) * disp_screen().cols - 1 && same; x++) {
+            int i = y * disp_screen().bytes_per_line + x / 8, b = x % 8;
+            same = ((saved[i] >> b) & 1) == ((disp_screen().bitmap[i] >> b) & 1);
         }
-    std::memcpy(disp_bitmap, saved.data(), size);
-    std::memcpy(menu_key_kinds, kinds, sizeof kinds);
+    std::memcpy(disp_screen().bitmap, saved.data(), size);
+    std::memcpy(menu_state_own().key_kinds, kinds, sizeof kinds);
     return same;
 }
 

@@ -14,6 +14,7 @@
 #include "display/redisplay.h"
 #include "core/eng.h"
 #include "display/value_text.h"
+#include "display/disp_own.h"
 
 class RedisplayTest : public GraphicsCommandTest {
 protected:
@@ -28,7 +29,7 @@ protected:
         key_flags_own().confirm_clear_all = false;
         input_prompt_own().length = 0;
         input_prompt_own().active = 0;
-        disp_prgm_row = 0;
+        disp_screen_own().prgm_row = 0;
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         fix(4);
     }

@@ -31,7 +31,7 @@ int screen_cell_code(int column, int row) {
 
 std::string screen_row_text(int row) {
     std::string text;
-    for (int c = 0; c < disp_cols; c++) {
+    for (int c = 0; c < disp_screen().cols; c++) {
         int code = screen_cell_code(c, row);
         text += code < 0 ? "?" : code_text(code);
     }
@@ -106,18 +106,18 @@ static void mirror_blit(const uint8_t *bits, int bytes_per_row, int x, int y, in
                         int height) {
     ScreenMirror &m = screen_mirror;
     m.blits.push_back({x, y, width, height});
-    m.pixels.resize(static_cast<size_t>(disp_height) * disp_bytes_per_line);
+    m.pixels.resize(static_cast<size_t>(disp_screen().height) * disp_screen().bytes_per_line);
     for (int r = y; r < y + height; r++) {
         for (int c = x; c < x + width; c++) {
             uint8_t bit = static_cast<uint8_t>(1u << (c & 7));
-            uint8_t &dst = m.pixels[r * disp_bytes_per_line + c / 8];
+            uint8_t &dst = m.pixels[r * disp_screen().bytes_per_line + c / 8];
             if (bits[r * bytes_per_row + c / 8] & bit) dst |= bit; else dst &= ~bit;
         }
     }
 }
 
 void ScreenMirror::install() {
-    pixels.assign(static_cast<size_t>(disp_height) * disp_bytes_per_line, 0);
+    pixels.assign(static_cast<size_t>(disp_screen().height) * disp_screen().bytes_per_line, 0);
     blits.clear();
     disp_blit_fn = mirror_blit;
 }
@@ -125,10 +125,10 @@ void ScreenMirror::install() {
 void ScreenMirror::uninstall() { disp_blit_fn = host_display_blit; }
 
 bool ScreenMirror::matches_engine() const {
-    if (pixels.size() != static_cast<size_t>(disp_height) * disp_bytes_per_line) return false;
-    for (int y = 0; y < disp_height; y++) {
-        for (int x = 0; x < disp_width; x++) {
-            int a = (pixels[y * disp_bytes_per_line + x / 8] >> (x & 7)) & 1;
+    if (pixels.size() != static_cast<size_t>(disp_screen().height) * disp_screen().bytes_per_line) return false;
+    for (int y = 0; y < disp_screen().height; y++) {
+        for (int x = 0; x < disp_screen().width; x++) {
+            int a = (pixels[y * disp_screen().bytes_per_line + x / 8] >> (x & 7)) & 1;
             if (a != disp_get_pixel(x, y)) return false;
         }
     }

@@ -32,10 +32,10 @@ struct BlitRecord {
     int x, y, width, height;
 };
 struct ScreenMirror {
-    std::vector<uint8_t> pixels;  // same layout as disp_bitmap
+    std::vector<uint8_t> pixels;  // same layout as disp_screen().bitmap
     std::vector<BlitRecord> blits;
     void install();
     void uninstall();
-    bool matches_engine() const;  // every visible pixel equal to disp_bitmap's
+    bool matches_engine() const;  // every visible pixel equal to disp_screen().bitmap's
 };
 extern ScreenMirror screen_mirror;

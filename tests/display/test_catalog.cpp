@@ -5,6 +5,8 @@
 #include "display/disp_toggles.h"
 #include "display/display_fixture.h"
 #include "display/menu_key_reader.h"
+#include "display/disp_own.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -13,15 +15,15 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         menu_clear_levels();
-        catalog_section_chosen = false;
-        disp_skin_flags = 0;
+        catalog_state_own().section_chosen = false;
+        disp_modes_own().skin_flags = 0;
     }
-    void TearDown() override { disp_skin_flags = 0; DisplayTest::TearDown(); }
+    void TearDown() override { disp_modes_own().skin_flags = 0; DisplayTest::TearDown(); }
     static std::string row(int hollow = 0) { return menu_row_labels(hollow); }
     static void show(int level, int section, int r = 0) {
         menu_set(level, MENUID_CATALOG);
-        catalog_section[level] = section;
-        menu_row[level] = r;
+        catalog_state_own().section[level] = section;
+        menu_state_own().row[level] = r;
         catalog_draw();
     }
 };
@@ -48,11 +50,11 @@ TEST_F(CatalogTest, FunctionListsFillWholeRows) {
 TEST_F(CatalogTest, LastFcnRowAndRowBeyond) {
     show(MENU_LEVEL_MAIN, 1, 42);
     EXPECT_EQ(row(), "[FND] [MAX] [MIN]   ");
-    EXPECT_EQ(menu_row_count[MENU_LEVEL_MAIN], 43);
-    EXPECT_TRUE(menu_more_rows);
+    EXPECT_EQ(menu_state().row_count[MENU_LEVEL_MAIN], 43);
+    EXPECT_TRUE(menu_state().more_rows);
     show(MENU_LEVEL_MAIN, 1, 50);  // shown as row 0, the stored row kept
     EXPECT_EQ(row().substr(0, 3), "ABS");
-    EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 50);
+    EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 50);
 }
 
 TEST_F(CatalogTest, TopRowsFollowTheSkinFlags) {
@@ -60,7 +62,7 @@ TEST_F(CatalogTest, TopRowsFollowTheSkinFlags) {
     EXPECT_EQ(row(), "DIRS PGM REAL CPX MAT UNITS");
     show(MENU_LEVEL_MAIN, 6);
     EXPECT_EQ(row(1 << 2), "LIST EQN (h) OTHER FCN MEM");
-    disp_skin_flags = 3;
+    disp_modes_own().skin_flags = 3;
     show(MENU_LEVEL_MAIN, 0);
     EXPECT_EQ(row(), "FCN PGM REAL CPX MAT MEM");
     show(MENU_LEVEL_MAIN, 6);
@@ -100,12 +102,12 @@ TEST_F(CatalogTest, LeavingTheUnitsChosenByUnits) {
     menu_set(MENU_LEVEL_LISTS, MENUID_CATALOG);
     catalog_choose_section(34);
     catalog_set_section(40);
-    EXPECT_TRUE(catalog_section_chosen);
+    EXPECT_TRUE(catalog_state().section_chosen);
     catalog_set_section(34);  // EXIT from a unit list goes to its category row
     EXPECT_EQ(catalog_get_section(), 34);
     catalog_set_section(0);   // EXIT again closes the catalogue
-    EXPECT_EQ(menu_levels[MENU_LEVEL_LISTS], MENUID_NONE);
-    EXPECT_FALSE(catalog_section_chosen);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_LISTS], MENUID_NONE);
+    EXPECT_FALSE(catalog_state().section_chosen);
 }
 
 TEST_F(CatalogTest, UnitsFromTheFunctionsReturnThere) {
@@ -115,14 +117,14 @@ TEST_F(CatalogTest, UnitsFromTheFunctionsReturnThere) {
     catalog_set_section(40);
     catalog_set_section(0);
     EXPECT_EQ(catalog_get_section(), 25);
-    EXPECT_EQ(catalog_return_section, -1);
+    EXPECT_EQ(catalog_state().return_section, -1);
 }
 
 TEST_F(CatalogTest, RenderSectionRestoresState) {
     menu_set(MENU_LEVEL_ARG, 21);
     int items[6];
     EXPECT_EQ(catalog_render_section(0, 0, items), 2);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], 21);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], 21);
     EXPECT_EQ(catalog_render_section(1, 0, items), 43);
     EXPECT_EQ(items[0], key_find_command_by_name("ABS", 3));
 }
@@ -130,22 +132,22 @@ TEST_F(CatalogTest, RenderSectionRestoresState) {
 TEST_F(CatalogTest, ParentsOnlyForArgumentsThatDoNotStore) {
     EXPECT_FALSE(catalog_includes_parents(3));
     EXPECT_TRUE(catalog_includes_parents(11));
-    catalog_arg_command = key_find_command_by_name("RCL", 3);
+    catalog_state_own().arg_command = key_find_command_by_name("RCL", 3);
     EXPECT_TRUE(catalog_includes_parents(11));
-    catalog_arg_command = key_find_command_by_name("STO", 3);
+    catalog_state_own().arg_command = key_find_command_by_name("STO", 3);
     EXPECT_FALSE(catalog_includes_parents(11));
-    catalog_arg_command = -1;
-    catalog_arg_indirect = true;
+    catalog_state_own().arg_command = -1;
+    catalog_state_own().arg_indirect = true;
     EXPECT_TRUE(catalog_includes_parents(11));
     EXPECT_FALSE(catalog_includes_parents(14));
-    catalog_arg_indirect = false;
+    catalog_state_own().arg_indirect = false;
 }
 
 TEST_F(CatalogTest, OpenForAnArgumentWithNothingToShow) {
     catalog_open(15);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], MENUID_NONE);
     catalog_open(1);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_ARG], MENUID_CATALOG);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], MENUID_CATALOG);
     EXPECT_EQ(catalog_get_section(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "display/catalog.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_program_fixture.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -16,13 +17,13 @@ class CatalogListTest : public MenuProgramTest {
 protected:
     void SetUp() override {
         MenuProgramTest::SetUp();
-        catalog_section_chosen = false;
-        catalog_return_section = -1;
+        catalog_state_own().section_chosen = false;
+        catalog_state_own().return_section = -1;
     }
     static void show(int section, int row = 0, int level = MENU_LEVEL_MAIN) {
         menu_set(level, MENUID_CATALOG);
-        catalog_section[level] = section;
-        menu_row[level] = row;
+        catalog_state_own().section[level] = section;
+        menu_state_own().row[level] = row;
         catalog_draw();
     }
     static int command(const char *name) {
@@ -46,12 +47,12 @@ TEST_F(CatalogListTest, DirsListsSubdirectoriesProgramsThenVariables) {
     build_home();
     show(CATSECT_DIRS);
     EXPECT_EQ(menu_row_mismatch({"S", "T", "(.END.)", "(B)", "(A)", "V3"}), "");
-    EXPECT_EQ(menu_row_count[MENU_LEVEL_MAIN], 2);
-    EXPECT_TRUE(menu_more_rows);
+    EXPECT_EQ(menu_state().row_count[MENU_LEVEL_MAIN], 2);
+    EXPECT_TRUE(menu_state().more_rows);
     show(CATSECT_DIRS, 1);
     EXPECT_EQ(menu_row_mismatch({"V2", "V1", "", "", "", ""}), "");
     show(CATSECT_DIRS, 2);  // past the end: row 0, stored
-    EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 0);
+    EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 0);
     show(CATSECT_SUBDIRS);
     EXPECT_EQ(menu_row_labels(), "S T    ");
 }
@@ -104,14 +105,14 @@ TEST_F(CatalogListTest, ProgramListsAndTheirSearch) {
     add_program(s, {{CMD_LBL, "M"}});
     show(CATSECT_PGM);
     EXPECT_EQ(menu_row_mismatch({"M", "", "", "", "", ""}), "");
-    catalog_arg_command = command("XEQ");
+    catalog_state_own().arg_command = command("XEQ");
     show(CATSECT_PGM_ARG);
     EXPECT_EQ(menu_row_mismatch({"M", "(.END.)", "(B)", "(A)", "(L)", ""}), "");
     int dir, item;
     ASSERT_TRUE(catalog_get_key_item(4, &dir, &item));
     EXPECT_EQ(dir, lib->id);
     EXPECT_EQ(item, 0);
-    catalog_arg_command = command("CLP");  // not a search command: only the current directory
+    catalog_state_own().arg_command = command("CLP");  // not a search command: only the current directory
     show(CATSECT_PGM_ARG);
     EXPECT_EQ(menu_row_mismatch({"M", "", "", "", "", ""}), "");
 }
@@ -132,13 +133,13 @@ TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
     put(sub, "D", val_new_real(R(3)));
     put(sub, "W", val_new_string("w", 1));
     dir_set_current(sub);
-    catalog_arg_command = command("RCL");
+    catalog_state_own().arg_command = command("RCL");
     show(CATSECT_REAL_ARG);
     EXPECT_EQ(menu_row_mismatch({"W", "D", "(H)", "", "", ""}), "");  // D once, plain
     int dir, item;
     ASSERT_TRUE(catalog_get_key_item(2, &dir, &item));
     EXPECT_EQ(dir, dir_home->id);
-    catalog_arg_command = command("STO");
+    catalog_state_own().arg_command = command("STO");
     show(CATSECT_REAL_ARG);
     EXPECT_EQ(menu_row_mismatch({"W", "D", "", "", "", ""}), "");
     EXPECT_FALSE(catalog_get_key_item(2, &dir, &item));
@@ -159,7 +160,7 @@ TEST_F(CatalogListTest, RowsClampToTheLastOne) {
     const char *names[] = {"A", "B", "C", "D", "E", "F", "G"};
     for (const char *n : names) put(dir_home, n, val_new_real(R(1)));
     show(CATSECT_REAL, 9);
-    EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 1);
+    EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 1);
     EXPECT_EQ(menu_row_labels(), "A     ");
 }
 
@@ -180,7 +181,7 @@ TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
         put(dir_home, "Z", val_new_complex(R(1), R(2)));
         put(dir_home, "L", val_new_list(0));
         show(c.section);
-        ASSERT_EQ(catalog_section[MENU_LEVEL_MAIN], c.section);
+        ASSERT_EQ(catalog_state().section[MENU_LEVEL_MAIN], c.section);
         redisplays = 0;
         const char *others[] = {"Z", "L"};
         for (const char *n : others) {   // a purge refreshes the catalogue
@@ -189,21 +190,21 @@ TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
             }
         }
         if (c.section_after == -1) {
-            EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_NONE) << c.section;
+            EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_NONE) << c.section;
             EXPECT_EQ(redisplays, 1) << c.section;
         } else {
-            EXPECT_EQ(catalog_section[MENU_LEVEL_MAIN], c.section_after) << c.section;
-            EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_CATALOG) << c.section;
+            EXPECT_EQ(catalog_state().section[MENU_LEVEL_MAIN], c.section_after) << c.section;
+            EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_CATALOG) << c.section;
             EXPECT_EQ(redisplays, 0) << c.section;
         }
     }
     // The subdirectory list closes when the last subdirectory is gone.
     show(CATSECT_SUBDIRS);
     catalog_refresh();
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_CATALOG);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_CATALOG);
     dir_home->subdir_count = 0;
     catalog_refresh();
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_NONE);
     dir_home->subdir_count = 1;   // the tree gives it back
     (void)sub;
     menu_redisplay_hook = nullptr;
@@ -218,7 +219,7 @@ TEST_F(CatalogListTest, OutOfMemoryShowsOneRowOfEmptyHollowKeys) {
         put(i % 2 ? sub : dir_home, name, val_new_real(R(i)));
     }
     dir_set_current(sub);
-    catalog_arg_command = command("RCL");
+    catalog_state_own().arg_command = command("RCL");
     int failures = 0;
     for (long n = 1;; n++) {
         long live = mem_live_blocks();
@@ -230,15 +231,15 @@ TEST_F(CatalogListTest, OutOfMemoryShowsOneRowOfEmptyHollowKeys) {
         if (calls < n) break;   // nothing failed: the full list
         failures++;
         EXPECT_EQ(menu_row_mismatch({"()", "()", "()", "()", "()", "()"}), "") << n;
-        EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 0) << n;
-        EXPECT_EQ(menu_row_count[MENU_LEVEL_MAIN], 1) << n;
-        EXPECT_FALSE(menu_more_rows) << n;
+        EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 0) << n;
+        EXPECT_EQ(menu_state().row_count[MENU_LEVEL_MAIN], 1) << n;
+        EXPECT_FALSE(menu_state().more_rows) << n;
         int item;
         EXPECT_FALSE(catalog_get_key_item(0, nullptr, &item)) << n;
     }
     EXPECT_GE(failures, 2);   // the list array and the directories visited
-    EXPECT_EQ(menu_row_count[MENU_LEVEL_MAIN], 7);
-    EXPECT_EQ(menu_row[MENU_LEVEL_MAIN], 3);
+    EXPECT_EQ(menu_state().row_count[MENU_LEVEL_MAIN], 7);
+    EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 3);
 }
 
 }  // namespace

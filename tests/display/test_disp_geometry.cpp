@@ -9,6 +9,8 @@
 #include "numbers/base.h"
 #include "numbers/directory.h"
 #include "numbers/tree_fixture.h"
+#include "display/disp_own.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -16,22 +18,22 @@ class GeometryTest : public RedisplayTest {
 protected:
     void SetUp() override {
         RedisplayTest::SetUp();
-        disp_req_rows = 8;
-        disp_req_cols = 22;
+        disp_screen_own().req_rows = 8;
+        disp_screen_own().req_cols = 22;
         host_double_resize_calls = 0;
     }
-    static std::string message() { return disp_messages.empty() ? "" : disp_messages[0]; }
+    static std::string message() { return disp_screen().messages.empty() ? "" : disp_screen().messages[0]; }
     static std::string x_text() { return text_of(stack_items[stack_top]); }
 };
 
 TEST_F(GeometryTest, RowAndColumnStepsStopAtTheirLimits) {
-    disp_req_rows = 2;
+    disp_screen_own().req_rows = 2;
     EXPECT_EQ(cmd_row_minus(nullptr), E_NONE);
     EXPECT_EQ(message(), "2 Rows Is Minimum");
-    EXPECT_EQ(disp_req_rows, 2);
+    EXPECT_EQ(disp_screen().req_rows, 2);
     EXPECT_EQ(host_double_resize_calls, 0);
 
-    disp_req_cols = 998;
+    disp_screen_own().req_cols = 998;
     cmd_col_plus(nullptr);
     EXPECT_EQ(message(), "999 Columns Requested");
     EXPECT_EQ(host_double_resize_calls, 1);
@@ -41,10 +43,10 @@ TEST_F(GeometryTest, RowAndColumnStepsStopAtTheirLimits) {
     EXPECT_EQ(message(), "999 Columns Is Maximum");
     EXPECT_EQ(host_double_resize_calls, 1);
 
-    disp_req_rows = 99;
+    disp_screen_own().req_rows = 99;
     cmd_row_plus(nullptr);
     EXPECT_EQ(message(), "99 Rows Is Maximum");
-    disp_req_cols = 22;
+    disp_screen_own().req_cols = 22;
     cmd_col_minus(nullptr);
     EXPECT_EQ(message(), "22 Columns Is Minimum");
     cmd_row_minus(nullptr);
@@ -63,8 +65,8 @@ TEST_F(GeometryTest, SetdsTakesOnlyWholeSizesInRange) {
         EXPECT_EQ(cmd_setds(nullptr), c.want) << c.rows << " " << c.cols;
     }
     EXPECT_EQ(host_double_resize_calls, 1);
-    EXPECT_EQ(disp_req_rows, 10);
-    EXPECT_EQ(disp_req_cols, 40);
+    EXPECT_EQ(disp_screen().req_rows, 10);
+    EXPECT_EQ(disp_screen().req_cols, 40);
     EXPECT_EQ(message(), "10 Rows 40 Cols Req");
 
     disp_clear_messages();
@@ -82,7 +84,7 @@ TEST_F(GeometryTest, WidthHeightAndGetdsReportTheActualSize) {
     EXPECT_EQ(x_text(), "179.0000");
     cmd_height(nullptr);
     EXPECT_EQ(x_text(), "32.0000");
-    disp_req_rows = 9;  // asked for, not yet given
+    disp_screen_own().req_rows = 9;  // asked for, not yet given
     cmd_getds(nullptr);
     EXPECT_EQ(x_text(), "30.0000");
     EXPECT_EQ(text_of(stack_items[stack_top - 1]), "4.0000");
@@ -92,9 +94,9 @@ TEST_F(GeometryTest, TogglesAndTheirMemoryClearDefaults) {
     struct Toggle {
         ErrorCode (*cmd)(CommandArg *);
         bool *state;
-    } toggles[] = {{cmd_header, &header_on},   {cmd_ltop, &ltop_on},
-                   {cmd_atop, &atop_on},       {cmd_hflags, &header_flags_on},
-                   {cmd_hpolar, &header_polar_on}, {cmd_stk, &stk_in_editor}};
+    } toggles[] = {{cmd_header, &disp_modes_own().header_on},   {cmd_ltop, &disp_modes_own().ltop_on},
+                   {cmd_atop, &disp_modes_own().atop_on},       {cmd_hflags, &disp_modes_own().header_flags_on},
+                   {cmd_hpolar, &disp_modes_own().header_polar_on}, {cmd_stk, &disp_modes_own().stk_in_editor}};
     for (const Toggle &t : toggles) {
         bool before = *t.state;
         t.cmd(nullptr);
@@ -103,15 +105,15 @@ TEST_F(GeometryTest, TogglesAndTheirMemoryClearDefaults) {
         EXPECT_EQ(*t.state, before);
     }
     cmd_1line(nullptr);
-    EXPECT_FALSE(stack_multiline);
+    EXPECT_FALSE(disp_modes().stack_multiline);
     cmd_nline(nullptr);
     cmd_nline(nullptr);
-    EXPECT_TRUE(stack_multiline);
-    header_on = false;
-    ltop_on = true;
+    EXPECT_TRUE(disp_modes().stack_multiline);
+    disp_modes_own().header_on = false;
+    disp_modes_own().ltop_on = true;
     disp_reset_layout();
-    EXPECT_TRUE(header_on && stack_multiline);
-    EXPECT_FALSE(ltop_on || atop_on || header_flags_on || header_polar_on || stk_in_editor);
+    EXPECT_TRUE(disp_modes().header_on && disp_modes().stack_multiline);
+    EXPECT_FALSE(disp_modes().ltop_on || disp_modes().atop_on || disp_modes().header_flags_on || disp_modes().header_polar_on || disp_modes().stk_in_editor);
 }
 
 TEST_F(GeometryTest, HandlersAreBoundToTheirCommandNames) {
@@ -134,15 +136,15 @@ protected:
         disp_reset_layout();
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
     }
-    static std::string right_text() { return screen_small_text(disp_width / 2, disp_width, -2); }
-    static std::string path_text() { return screen_small_text(0, disp_width, -2); }
+    static std::string right_text() { return screen_small_text(disp_screen().width / 2, disp_screen().width, -2); }
+    static std::string path_text() { return screen_small_text(0, disp_screen().width, -2); }
 };
 
 TEST_F(HeaderTest, NeedsHeaderOnAndFourRows) {
     EXPECT_TRUE(disp_draw_header());
-    header_on = false;
+    disp_modes_own().header_on = false;
     EXPECT_FALSE(disp_draw_header());
-    header_on = true;
+    disp_modes_own().header_on = true;
     disp_set_size(3, 22);
     EXPECT_FALSE(disp_draw_header());
 }
@@ -151,7 +153,7 @@ TEST_F(HeaderTest, PathOfTheCurrentDirectoryAndItsRule) {
     dir_set_current(home);
     ASSERT_TRUE(disp_draw_header());
     EXPECT_EQ(path_text(), "{ HOME }");
-    for (int x = 0; x < disp_width; x++) ASSERT_EQ(disp_get_pixel(x, 6), 1);
+    for (int x = 0; x < disp_screen().width; x++) ASSERT_EQ(disp_get_pixel(x, 6), 1);
     dir_set_current(t);  // HOME / S / T
     disp_draw_header();
     EXPECT_EQ(path_text(), "{ HOME S T }");
@@ -159,18 +161,18 @@ TEST_F(HeaderTest, PathOfTheCurrentDirectoryAndItsRule) {
 
 TEST_F(HeaderTest, FlagsPolarAndWordSize) {
     dir_set_current(home);
-    header_flags_on = header_polar_on = true;
+    disp_modes_own().header_flags_on = disp_modes_own().header_polar_on = true;
     flag_bytes[1] = flag_bytes[3] = flag_bytes[10] = 1;
     disp_draw_header();
-    EXPECT_EQ(screen_small_text(60, disp_width, -2), "1310");
+    EXPECT_EQ(screen_small_text(60, disp_screen().width, -2), "1310");
     flag_bytes[1] = flag_bytes[3] = flag_bytes[10] = 0;
     flag_bytes[73] = 1;
     flag_bytes[FLAG_SIGNED] = flag_bytes[FLAG_WRAP] = 1;
     base_word_size = 36;
-    menu_levels[MENU_LEVEL_APP] = MENUID_BASE;
+    menu_state_own().levels[MENU_LEVEL_APP] = MENUID_BASE;
     disp_draw_header();
-    EXPECT_EQ(screen_small_text(50, disp_width, -2), "{23} WS: 36 S WRAP");
-    menu_levels[MENU_LEVEL_APP] = -1;
+    EXPECT_EQ(screen_small_text(50, disp_screen().width, -2), "{23} WS: 36 S WRAP");
+    menu_state_own().levels[MENU_LEVEL_APP] = -1;
 }
 
 TEST_F(HeaderTest, TvmStatus) {

@@ -11,21 +11,21 @@ TEST_F(DispCursor, DrawsNinePixelsAndRestoresThem) {
     disp_flush();
     std::string before = screen_art(0, 0, 30, 30);
     disp_move_pixel_cursor(10, 11, true);
-    EXPECT_TRUE(disp_pixel_cursor.shown);
+    EXPECT_TRUE(disp_screen().pixel_cursor.shown);
     EXPECT_EQ(screen_art(8, 9, 5, 5),
               "..#..\n"
               "..#.#\n"
               "#####\n"
               "..#..\n"
               "..#..\n");
-    EXPECT_EQ(disp_pixel_cursor.saved, 1u << 5);  // (x, y - 1) was set
+    EXPECT_EQ(disp_screen().pixel_cursor.saved, 1u << 5);  // (x, y - 1) was set
     disp_flush();
     EXPECT_TRUE(screen_mirror.matches_engine());
     disp_move_pixel_cursor(20, 21, true);  // hides first, then moves
-    EXPECT_EQ(disp_pixel_cursor.saved, 1u << 5);
+    EXPECT_EQ(disp_screen().pixel_cursor.saved, 1u << 5);
     disp_hide_pixel_cursor();
     EXPECT_EQ(screen_art(0, 0, 30, 30), before);
-    EXPECT_FALSE(disp_pixel_cursor.shown);
+    EXPECT_FALSE(disp_screen().pixel_cursor.shown);
     disp_flush();
     EXPECT_TRUE(screen_mirror.matches_engine());
 }
@@ -33,11 +33,11 @@ TEST_F(DispCursor, DrawsNinePixelsAndRestoresThem) {
 TEST_F(DispCursor, PositionsFarOutsideAreRefused) {
     disp_move_pixel_cursor(5, 5, true);
     disp_move_pixel_cursor(-3, 10, true);
-    EXPECT_FALSE(disp_pixel_cursor.shown);
-    EXPECT_EQ(disp_pixel_cursor.x, 5);
+    EXPECT_FALSE(disp_screen().pixel_cursor.shown);
+    EXPECT_EQ(disp_screen().pixel_cursor.x, 5);
     EXPECT_EQ(lit_pixels(), 0);
     disp_move_pixel_cursor(-2, 10, true);  // only the right arm is inside
-    EXPECT_EQ(disp_pixel_cursor.x, -2);
+    EXPECT_EQ(disp_screen().pixel_cursor.x, -2);
     EXPECT_EQ(lit_pixels(), 1);
     EXPECT_EQ(disp_get_pixel(0, 10), 1);
     int x, y;
@@ -120,7 +120,7 @@ TEST_F(DispLife, BlinkerTurnsAndIsolatedPixelsDie) {
     ASSERT_TRUE(disp_life_generation());
     EXPECT_EQ(screen_art(39, 18, 5, 5), ".....\n..#..\n..#..\n..#..\n.....\n");
     EXPECT_EQ(lit_pixels(), 3);
-    EXPECT_FALSE(disp_dirty.valid);
+    EXPECT_FALSE(disp_screen().dirty.valid);
     EXPECT_TRUE(screen_mirror.matches_engine());  // repainted whole
 }
 
@@ -144,12 +144,12 @@ TEST_F(DispLife, CornersHaveNoWrapAround) {
 TEST_F(DispLife, PaddingBitsAreNeitherReadNorWritten) {
     // Garbage past the width (as a state file might hold) must not bring
     // the last column to life.
-    for (int y = 0; y < disp_height; y++) disp_bitmap[y * disp_bytes_per_line + 16] |= 0xF8;
+    for (int y = 0; y < disp_screen().height; y++) disp_screen().bitmap[y * disp_screen().bytes_per_line + 16] |= 0xF8;
     disp_put_pixel(130, 10, true);
     disp_put_pixel(130, 11, true);
     ASSERT_TRUE(disp_life_generation());
     EXPECT_EQ(lit_pixels(), 0);
-    for (int y = 0; y < disp_height; y++) EXPECT_EQ(disp_bitmap[y * disp_bytes_per_line + 16] & 0xF8, 0);
+    for (int y = 0; y < disp_screen().height; y++) EXPECT_EQ(disp_screen().bitmap[y * disp_screen().bytes_per_line + 16] & 0xF8, 0);
 }
 
 TEST_F(DispLife, WorksOnOddWidths) {

@@ -35,11 +35,11 @@ TEST_F(DispText, CharLeavesTheGapColumnAndMarksFiveColumns) {
               "######.....#\n"
               "######.....#\n"
               "######.....#\n");
-    ASSERT_TRUE(disp_dirty.valid);
-    EXPECT_EQ(disp_dirty.left, 6);
-    EXPECT_EQ(disp_dirty.right, 11);
-    EXPECT_EQ(disp_dirty.top, 8);
-    EXPECT_EQ(disp_dirty.bottom, 16);
+    ASSERT_TRUE(disp_screen().dirty.valid);
+    EXPECT_EQ(disp_screen().dirty.left, 6);
+    EXPECT_EQ(disp_screen().dirty.right, 11);
+    EXPECT_EQ(disp_screen().dirty.top, 8);
+    EXPECT_EQ(disp_screen().dirty.bottom, 16);
 }
 
 TEST_F(DispText, CellsOutsideTheDisplayAreSkipped) {
@@ -47,7 +47,7 @@ TEST_F(DispText, CellsOutsideTheDisplayAreSkipped) {
     disp_draw_char(22, 0, 'A');
     disp_draw_char(0, 8, 'A');
     disp_draw_char(0, -1, 'A');
-    EXPECT_FALSE(disp_dirty.valid);
+    EXPECT_FALSE(disp_screen().dirty.valid);
     EXPECT_EQ(lit_pixels(), 0);
     disp_draw_text(-2, 0, "ABCD", 4);  // A and B fall left of column 0
     EXPECT_EQ(screen_row_text(0), "CD");
@@ -83,8 +83,8 @@ TEST_F(DispText, BlockCursorFillsSevenRows) {
     disp_draw_block_cursor(2, 1);
     EXPECT_EQ(screen_art(12, 8, 6, 8),
               "#####.\n#####.\n#####.\n#####.\n#####.\n#####.\n#####.\n......\n");
-    EXPECT_EQ(disp_dirty.left, 12);
-    EXPECT_EQ(disp_dirty.right, 17);
+    EXPECT_EQ(disp_screen().dirty.left, 12);
+    EXPECT_EQ(disp_screen().dirty.right, 17);
 }
 
 TEST_F(DispText, SmallWidthSumsGlyphsAndGaps) {
@@ -116,9 +116,9 @@ TEST_F(DispText, SmallTextFitsOrIsCutWithTheEllipsis) {
         disp_clear();
         int used = disp_draw_small_text(0, 16, "ABCDE", 5, c.width, c.right, c.keep_end, false);
         EXPECT_EQ(used, c.used) << c.width;
-        EXPECT_EQ(screen_small_text(0, disp_width, 16), c.read) << c.width;
+        EXPECT_EQ(screen_small_text(0, disp_screen().width, 16), c.read) << c.width;
         int first = 0;
-        while (first < disp_width && screen_art(first, 16, 1, 8).find('#') == std::string::npos) {
+        while (first < disp_screen().width && screen_art(first, 16, 1, 8).find('#') == std::string::npos) {
             first++;
         }
         if (c.used > 0) {
@@ -132,7 +132,7 @@ TEST_F(DispText, SmallTextWritesOnlyOnesAndMarksNothing) {
     disp_flush();
     int used = disp_draw_small_text(2, 0, "HI", 2, 20, false, false, true);
     EXPECT_EQ(used, 5);
-    EXPECT_FALSE(disp_dirty.valid);
+    EXPECT_FALSE(disp_screen().dirty.valid);
     EXPECT_EQ(screen_small_text(0, 20, 0, false), "HI");
     // Set mode on the dark background changes nothing.
     disp_fill_rect(0, 8, 20, 8, true);
@@ -147,7 +147,7 @@ TEST_F(DispText, SmallTextClipsAtTheBitmapEdges) {
     disp_draw_small_text(-2, -3, "MW", 2, 50, false, false, false);
     disp_draw_small_text(128, 60, "MW", 2, 50, false, false, false);
     EXPECT_GT(lit_pixels(), 0);
-    EXPECT_EQ(disp_bitmap[disp_bytes_per_line - 1] & 0xF8, 0);  // padding untouched
+    EXPECT_EQ(disp_screen().bitmap[disp_screen().bytes_per_line - 1] & 0xF8, 0);  // padding untouched
 }
 
 TEST_F(DispText, SmallDecoderReadsLabels) {
@@ -162,7 +162,7 @@ TEST_F(DispText, SmallDecoderReadsLabels) {
             if (ch >= 32 && ch < 127) want += static_cast<char>(ch);
             else want.append("{").append(std::to_string(ch)).append("}");
         }
-        EXPECT_EQ(screen_small_text(0, disp_width, 40), want);
+        EXPECT_EQ(screen_small_text(0, disp_screen().width, 40), want);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/command_table.h"
 #include "display/graphics_command_fixture.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -61,14 +62,14 @@ TEST_F(Pixel, PointsColumnsAndRows) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
         disp_clear();
         disp_flush();
-        disp_message_rows = 0;
+        disp_screen_own().message_rows = 0;
         push({re(c.y), re(c.x)});
         Value *x_before = stack_items[stack_top];
         CommandArg arg = none();
         ASSERT_EQ(cmd_pixel(&arg), E_NONE);
         EXPECT_EQ(lit_pixels(), c.lit);
         for (auto [px, py] : c.on) EXPECT_EQ(disp_get_pixel(px, py), 1) << px << "," << py;
-        EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+        EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
         EXPECT_EQ(stack_items[stack_top], x_before);  // X and Y stay
         EXPECT_TRUE(screen_mirror.matches_engine());
     }
@@ -153,7 +154,7 @@ TEST_F(Agraph, AlphaBytesAsColumnsAtTheEdges) {
     push({re(1), re(1)});
     ASSERT_EQ(cmd_agraph(&arg), E_NONE);
     EXPECT_EQ(screen_art(0, 0, 2, 9), "#.\n#.\n#.\n#.\n#.\n#.\n#.\n#.\n..\n");
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     EXPECT_TRUE(screen_mirror.matches_engine());
 
     disp_clear();
@@ -165,7 +166,7 @@ TEST_F(Agraph, AlphaBytesAsColumnsAtTheEdges) {
     push({re(1), re(0)});  // the byte falls left of the display
     ASSERT_EQ(cmd_agraph(&arg), E_NONE);
     EXPECT_EQ(lit_pixels(), 0);
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
 }
 
 TEST_F(Agraph, DiagonalAtTheBottomRightCorner) {
@@ -212,7 +213,7 @@ TEST_F(Agraph, ComplexPositionAndEmptyAlpha) {
     push({cx(5, 9)});
     ASSERT_EQ(cmd_agraph(&arg), E_NONE);  // nothing to draw, still graphics
     EXPECT_EQ(lit_pixels(), 0);
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     alpha_append_text("\x81", 1, false);
     ASSERT_EQ(cmd_agraph(&arg), E_NONE);
     EXPECT_EQ(disp_get_pixel(4, 8), 1);
@@ -229,7 +230,7 @@ using Line = GraphicsCommandTest;
 static void expect_one_per_column(int x0, int x1) {
     for (int x = x0; x <= x1; x++) {
         int n = 0;
-        for (int y = 0; y < disp_height; y++) n += disp_get_pixel(x, y);
+        for (int y = 0; y < disp_screen().height; y++) n += disp_get_pixel(x, y);
         EXPECT_EQ(n, 1) << "column " << x;
     }
 }
@@ -244,7 +245,7 @@ TEST_F(Line, DiagonalOfTheWholeDisplay) {
     EXPECT_EQ(lit_pixels(), 131);
     expect_one_per_column(0, 130);
     EXPECT_EQ(stack_items[stack_top], x_before);
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     EXPECT_TRUE(screen_mirror.matches_engine());
 }
 
@@ -348,8 +349,8 @@ TEST_F(Life, BlinkerThroughTheCommand) {
     CommandArg arg = none();
     ASSERT_EQ(cmd_life(&arg), E_NONE);
     EXPECT_EQ(screen_art(39, 18, 5, 5), ".....\n..#..\n..#..\n..#..\n.....\n");
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
-    EXPECT_FALSE(disp_dirty.valid);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_FALSE(disp_screen().dirty.valid);
     EXPECT_TRUE(screen_mirror.matches_engine());
     ASSERT_EQ(cmd_life(&arg), E_NONE);
     EXPECT_EQ(screen_art(39, 18, 5, 5), ".....\n.....\n.###.\n.....\n.....\n");
@@ -361,7 +362,7 @@ TEST_F(Cllcd, ClearsTheDisplayForGraphics) {
     CommandArg arg = none();
     ASSERT_EQ(cmd_cllcd(&arg), E_NONE);
     EXPECT_EQ(lit_pixels(), 0);
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     EXPECT_TRUE(screen_mirror.matches_engine());
 }
 

@@ -4,6 +4,8 @@
 #include "display/display_fixture.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_keys.h"
+#include "display/menus.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -37,23 +39,23 @@ TEST_F(MenuKeyTest, DroppableLettersByDisplayWidth) {
 }
 
 TEST_F(MenuKeyTest, NullIsAnEmptyCapAndKeepsTheKind) {
-    menu_key_kinds[0] = 3;
+    menu_state_own().key_kinds[0] = 3;
     draw_command(0, 43);
-    for (int y = disp_height - 7; y < disp_height; y++)
-        for (int x = 0; x < disp_cols - 1; x++) EXPECT_EQ(bit(x, y), 1) << x << "," << y;
-    EXPECT_EQ(bit(disp_cols - 1, disp_height - 1), 0);  // the gap between keys
-    EXPECT_EQ(bit(0, disp_height - 8), 0);              // the row above is not the key's
-    EXPECT_EQ(menu_key_kinds[0], 3);
+    for (int y = disp_screen().height - 7; y < disp_screen().height; y++)
+        for (int x = 0; x < disp_screen().cols - 1; x++) EXPECT_EQ(bit(x, y), 1) << x << "," << y;
+    EXPECT_EQ(bit(disp_screen().cols - 1, disp_screen().height - 1), 0);  // the gap between keys
+    EXPECT_EQ(bit(0, disp_screen().height - 8), 0);              // the row above is not the key's
+    EXPECT_EQ(menu_state().key_kinds[0], 3);
 }
 
 TEST_F(MenuKeyTest, HollowKeyIsAFrameWithDarkText) {
     menu_draw_key(1, false, false, "=", 1, true);
-    int x0 = disp_cols;
-    EXPECT_EQ(bit(x0, disp_height - 4), 1);          // the left edge of the frame
-    EXPECT_EQ(bit(x0 + 1, disp_height - 6), 0);      // the inside is clear
+    int x0 = disp_screen().cols;
+    EXPECT_EQ(bit(x0, disp_screen().height - 4), 1);          // the left edge of the frame
+    EXPECT_EQ(bit(x0 + 1, disp_screen().height - 6), 0);      // the inside is clear
     // A glyph run on the frame's bottom row is set off by a clear pixel each side.
     menu_draw_key(2, false, false, "g[", 2, true);
-    EXPECT_EQ(screen_art(2 * disp_cols, disp_height - 8, disp_cols, 8),
+    EXPECT_EQ(screen_art(2 * disp_screen().cols, disp_screen().height - 8, disp_screen().cols, 8),
               "......................\n"
               "#####################.\n"
               "#..........##.......#.\n"
@@ -92,7 +94,7 @@ TEST_F(MenuKeyTest, KindsOfTheEditorRow) {
     for (int k = 0; k < 6; k++)
         menu_draw_key(k, false, false, labels[k], static_cast<int>(std::strlen(labels[k])), false);
     const int kinds[6] = {1, 0, 2, 4, 0, 3};
-    for (int k = 0; k < 6; k++) EXPECT_EQ(menu_key_kinds[k], kinds[k]) << k;
+    for (int k = 0; k < 6; k++) EXPECT_EQ(menu_state().key_kinds[k], kinds[k]) << k;
     EXPECT_EQ(menu_find_key_kind(4), 4);
     EXPECT_EQ(menu_find_key_kind(5), 0);
     menu_draw_key(1, false, false, "DEL", 3, false);

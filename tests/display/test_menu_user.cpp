@@ -51,7 +51,7 @@ TEST_F(UserMenuTest, AssignRoundTripCutsAtSeven) {
     int len;
     menu_get_custom_label(8, buf, &len);
     EXPECT_EQ(std::string(buf, len), "ABCDEFG");
-    EXPECT_EQ(custom_key_lens[1][1], 7);
+    EXPECT_EQ(user_menu().custom_lens[1][1], 7);
     menu_clear_custom();
     menu_get_custom_label(8, buf, &len);
     EXPECT_EQ(len, 0);
@@ -78,10 +78,10 @@ TEST_F(UserMenuTest, CustomRowsAndLocalLabels) {
 TEST_F(UserMenuTest, CustomKeepsTheRowShown) {
     menu_set(MENU_LEVEL_MAIN, MENUID_CUSTOM3);
     EXPECT_EQ(cmd_custom(nullptr), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_CUSTOM3);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_CUSTOM3);
     menu_set(MENU_LEVEL_MAIN, MENUID_NONE);
     cmd_custom(nullptr);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_CUSTOM1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_CUSTOM1);
 }
 
 TEST_F(UserMenuTest, KeyTakesItsLabelFromAlpha) {
@@ -92,17 +92,17 @@ TEST_F(UserMenuTest, KeyTakesItsLabelFromAlpha) {
     target.length = 1;
     target.payload.text[0] = 'Q';
     menu_set_prog_key(3, false, target);
-    EXPECT_EQ(std::string(prog_labels[2], prog_label_lens[2]), "ABCDEFG");
-    EXPECT_FALSE(prog_key_is_gto[2]);
+    EXPECT_EQ(std::string(user_menu().prog_labels[2], user_menu().prog_label_lens[2]), "ABCDEFG");
+    EXPECT_FALSE(user_menu().prog_is_gto[2]);
     alpha_length = 0;
     menu_set_prog_key(4, true, target);
-    EXPECT_EQ(prog_label_lens[3], 0);
-    EXPECT_EQ(prog_key_args[3].payload.text[0], 'Q');
+    EXPECT_EQ(user_menu().prog_label_lens[3], 0);
+    EXPECT_EQ(user_menu().prog_args[3].payload.text[0], 'Q');
     EXPECT_FALSE(menu_prog_has_more_keys());
     menu_set_prog_key(8, true, target);
     EXPECT_TRUE(menu_prog_has_more_keys());
     menu_clear_prog_menu();
-    EXPECT_EQ(prog_key_args[2].kind, AK_NONE);
+    EXPECT_EQ(user_menu().prog_args[2].kind, AK_NONE);
     EXPECT_FALSE(menu_prog_has_more_keys());
 }
 
@@ -120,7 +120,7 @@ TEST_F(UserMenuTest, KeysWithoutTargetDoNothing) {
         keys_set_pending(5);
         menu_run_prog_key(c.key);
         EXPECT_EQ(key_pending().command, c.pending_after) << c.key;
-        EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], c.menu_after) << c.key;
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], c.menu_after) << c.key;
         EXPECT_FALSE(exec_program_running()) << c.key;
     }
     keys_set_pending(-1);
@@ -132,7 +132,7 @@ TEST_F(UserMenuTest, VarmenuOfAMissingLabel) {
     a.length = 3;
     std::memcpy(a.payload.text, "NOP", 3);
     EXPECT_EQ(cmd_varmenu(&a), E_LABEL_NOT_FOUND);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
         MenuProgramTest::SetUp();
         menu_clear_varmenu();
         menu_clear_prog_menu();
-        varmenu_role = 0;
+        menu_set_varmenu_role(0);
         command_bind_all_handlers();
     }
     void TearDown() override {
@@ -33,12 +33,12 @@ protected:
 TEST_F(VarmenuTest, TwoVariablesMakeOneRow) {
     add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}, {CMD_MVAR, "Y"}, {CMD_CLX, nullptr}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     EXPECT_EQ(menu_row_labels(), "X Y    ");
-    EXPECT_EQ(varmenu_rows, 1);
+    EXPECT_EQ(varmenu_state().rows, 1);
     EXPECT_FALSE(menu_varmenu_has_more_rows());
-    EXPECT_EQ(std::string(varmenu_key_labels[1], varmenu_key_lengths[1]), "Y");
-    EXPECT_EQ(varmenu_key_lengths[2], 0);
+    EXPECT_EQ(std::string(varmenu_state().key_labels[1], varmenu_state().key_lengths[1]), "Y");
+    EXPECT_EQ(varmenu_state().key_lengths[2], 0);
 }
 
 TEST_F(VarmenuTest, EightVariablesMakeTwoRows) {
@@ -48,9 +48,9 @@ TEST_F(VarmenuTest, EightVariablesMakeTwoRows) {
     ASSERT_EQ(varmenu("P"), E_NONE);
     EXPECT_EQ(menu_row_labels(), "A B C D E F");
     EXPECT_TRUE(menu_varmenu_has_more_rows());
-    varmenu_row = 5;  // clamped to the last row
+    menu_set_varmenu_row(5);  // clamped to the last row
     menu_draw_varmenu();
-    EXPECT_EQ(varmenu_row, 1);
+    EXPECT_EQ(varmenu_state().row, 1);
     EXPECT_EQ(menu_row_labels(), "G H    ");
 }
 
@@ -58,7 +58,7 @@ TEST_F(VarmenuTest, OnlyMvarRightAfterTheLabelCounts) {
     add_program(dir_home, {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}, {CMD_MVAR, "Z"}});
     EXPECT_EQ(varmenu("Q"), E_NO_MENU_VARIABLES);
     EXPECT_EQ(varmenu("NONE"), E_LABEL_NOT_FOUND);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
 }
 
 TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
@@ -68,15 +68,15 @@ TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
     EXPECT_EQ(menu_row_mismatch({"(STK)", "A", "B", "C", "D", "E"}), "");
     EXPECT_NE(menu_row_mismatch({"STK"}), "");   // the style is read too
     EXPECT_NE(menu_row_mismatch({"(STO)"}), "");
-    EXPECT_EQ(varmenu_rows, 2);  // six names and STK
-    varmenu_row = 1;
+    EXPECT_EQ(varmenu_state().rows, 2);  // six names and STK
+    menu_set_varmenu_row(1);
     menu_draw_varmenu();
     EXPECT_EQ(menu_row_labels(), "F     ");
-    varmenu_row = 0;
-    varmenu_role = 0;  // kind 0: no STK, one row
+    menu_set_varmenu_row(0);
+    menu_set_varmenu_role(0);  // kind 0: no STK, one row
     menu_draw_varmenu();
     EXPECT_EQ(menu_row_labels(), "A B C D E F");
-    EXPECT_EQ(varmenu_rows, 1);
+    EXPECT_EQ(varmenu_state().rows, 1);
 }
 
 TEST_F(VarmenuTest, DeletingTheLabelClosesTheMenuAtOnce) {
@@ -84,8 +84,8 @@ TEST_F(VarmenuTest, DeletingTheLabelClosesTheMenuAtOnce) {
     ASSERT_EQ(varmenu("AB"), E_NONE);
     prog_pos = ProgramPosition{dir_home->id, program, 0};
     prog_delete_step(0);  // the LBL
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE);
-    EXPECT_EQ(varmenu_label_length, 0);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
+    EXPECT_EQ(varmenu_state().label_length, 0);
 }
 
 TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
@@ -101,7 +101,7 @@ TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
     // and the first one gone
     prog_delete_step(prog_line_to_offset(2));
     EXPECT_EQ(menu_row_labels(), "Y     ");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
 }
 
 TEST_F(VarmenuTest, LabelsInParentsAndPathDirectories) {
@@ -125,7 +125,7 @@ TEST_F(VarmenuTest, VarmenuResolvesIndirectArguments) {
     put(dir_home, "R", val_new_real(R(3)));
     CommandArg ind = name_arg("N", AK_IND_NAME);
     EXPECT_EQ(command_table[111].handler(&ind), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     struct Case {
         const char *var;
         ErrorCode err;
@@ -149,7 +149,7 @@ TEST_F(VarmenuTest, EqnmenuChecksItsArgument) {
     for (const Case &c : cases) {
         CommandArg a = name_arg(c.var);
         EXPECT_EQ(command_table[CMD_EQNMENU].handler(&a), c.err) << c.var;
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_NONE) << c.var;
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE) << c.var;
     }
 }
 
@@ -158,14 +158,14 @@ TEST_F(VarmenuTest, EquationSourceDrawsItsFirstKey) {
     Value *eq = val_new_equation("X+1", 3, false, &pos);
     ASSERT_TRUE(menu_set_varmenu_equation(eq));
     val_free(eq);
-    menu_levels[MENU_LEVEL_APP] = MENUID_VARMENU;
-    varmenu_role = 1;  // the solver's, and no "=": EVAL
+    menu_store_app_menu(MENUID_VARMENU);
+    menu_set_varmenu_role(1);  // the solver's, and no "=": EVAL
     menu_draw_varmenu();
     EXPECT_EQ(menu_row_mismatch({"(EVAL)", "X", "", "", "", ""}), "");
-    varmenu_role = 5;
+    menu_set_varmenu_role(5);
     menu_draw_varmenu();
     EXPECT_EQ(menu_row_mismatch({"(STK)", "X", "", "", "", ""}), "");
-    EXPECT_EQ(varmenu_rows, 1);
+    EXPECT_EQ(varmenu_state().rows, 1);
 }
 
 // ---- the programmable menu -----------------------------------------------------------
@@ -213,7 +213,7 @@ TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
 TEST_F(ProgKeyTest, ExitWithATargetClosesTheMenuAndRuns) {
     menu_set_prog_key(9, true, name_arg("AB"));
     menu_run_prog_key(9);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_MAIN], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_NONE);
     EXPECT_TRUE(exec_program_running());
     EXPECT_EQ(prog_pos.offset, label_offset());
 }

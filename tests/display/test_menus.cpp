@@ -14,6 +14,7 @@
 #include "display/menus.h"
 #include "host/host_double.h"
 #include "numbers/flags.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ void reset_all() {
     for (auto &cb : menu_exit_callbacks) cb = nullptr;
     menu_show_error_hook = [](ErrorCode e) { shown_errors.push_back(e); };
     menu_redisplay_hook = [] { redisplays++; };
-    for (int &s : catalog_section) s = 0;
-    catalog_section_chosen = false;
-    catalog_return_section = -1;
+    for (int &s : catalog_state_own().section) s = 0;
+    catalog_state_own().section_chosen = false;
+    catalog_state_own().return_section = -1;
     exec_set_running_flag(false);
     eng_reset_annunciators();
     host_double_annunciator_calls = 0;
@@ -62,7 +63,7 @@ protected:
         command_reset_handlers();
     }
     static void expect_levels(std::vector<int> want) {
-        for (int i = 0; i < MENU_LEVELS; i++) EXPECT_EQ(menu_levels[i], want[i]) << "level " << i;
+        for (int i = 0; i < MENU_LEVELS; i++) EXPECT_EQ(menu_state().levels[i], want[i]) << "level " << i;
     }
 };
 
@@ -118,8 +119,8 @@ TEST_F(MenuTest, TopLevelIsTheLowestNonEmpty) {
     EXPECT_EQ(menu_top_level(), -1);
     EXPECT_EQ(menu_top_id(), MENUID_NONE);
     EXPECT_EQ(menu_get_row(), 0);
-    menu_levels[2] = MENUID_CATALOG;
-    menu_levels[5] = MENUID_BASE;
+    menu_state_own().levels[2] = MENUID_CATALOG;
+    menu_state_own().levels[5] = MENUID_BASE;
     EXPECT_EQ(menu_top_level(), 2);
     EXPECT_EQ(menu_top_id(), MENUID_CATALOG);
 }
@@ -140,9 +141,9 @@ TEST_F(MenuTest, MoreRowsFollowsTheFrontmostMenu) {
     };
     for (const Case &c : cases) {
         reset_all();
-        menu_row_count[c.level] = c.row_count;
+        menu_state_own().row_count[c.level] = c.row_count;
         menu_set(c.level, c.id);
-        EXPECT_EQ(menu_more_rows, c.more) << "menu " << c.id;
+        EXPECT_EQ(menu_state().more_rows, c.more) << "menu " << c.id;
         EXPECT_EQ(host_double_annunciator_calls, c.more ? 1 : 0) << "menu " << c.id;
         if (c.more) {
             EXPECT_EQ(host_double_annunciators[0], 1);
@@ -160,9 +161,9 @@ TEST_F(MenuTest, MoreRowsFollowsTheFrontmostMenu) {
 }
 
 TEST_F(MenuTest, EveryLevelChangeForgetsTheCatalogueReturnSection) {
-    catalog_return_section = 1;
+    catalog_state_own().return_section = 1;
     menu_set(MENU_LEVEL_ARG, MENUID_ST);
-    EXPECT_EQ(catalog_return_section, -1);
+    EXPECT_EQ(catalog_state().return_section, -1);
 }
 
 TEST_F(MenuTest, LevelOutsideTheSixIsRefused) {
@@ -176,12 +177,12 @@ TEST_F(MenuTest, BaseExitKeepsTheBaseInsideItsFamily) {
     menu_set(MENU_LEVEL_APP, MENUID_BASE);
     menu_set_exit_kind(MENU_EXIT_BASE);
     menu_set(MENU_LEVEL_APP, MENUID_BASE_HEX);  // the A...F submenu
-    EXPECT_EQ(menu_levels[5], MENUID_BASE_HEX);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_BASE);
+    EXPECT_EQ(menu_state().levels[5], MENUID_BASE_HEX);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_BASE);
     EXPECT_FALSE(base_decimal);
     menu_set(MENU_LEVEL_APP, MENUID_NONE);      // EXIT at the top
-    EXPECT_EQ(menu_levels[5], MENUID_NONE);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+    EXPECT_EQ(menu_state().levels[5], MENUID_NONE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
     EXPECT_TRUE(base_decimal);
     ASSERT_EQ(exit_calls.size(), 2u);
     EXPECT_EQ(exit_calls[0].next, MENUID_BASE_HEX);
@@ -197,8 +198,8 @@ TEST_F(MenuTest, PlotExitReturnsToThePlotMenuButExitAllClosesEverything) {
     menu_set(MENU_LEVEL_APP, MENUID_VARMENU);
     menu_set_exit_kind(MENU_EXIT_PLOT);
     menu_set(MENU_LEVEL_APP, MENUID_NONE);
-    EXPECT_EQ(menu_levels[5], MENUID_PLOT);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+    EXPECT_EQ(menu_state().levels[5], MENUID_PLOT);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
 
     menu_set(MENU_LEVEL_APP, MENUID_VARMENU);
     menu_set_exit_kind(MENU_EXIT_PLOT);
@@ -209,7 +210,7 @@ TEST_F(MenuTest, PlotExitReturnsToThePlotMenuButExitAllClosesEverything) {
     expect_levels({-1, -1, -1, -1, -1, -1});
     ASSERT_EQ(exit_calls.size(), 2u);
     EXPECT_TRUE(exit_calls[1].exit_all);
-    EXPECT_FALSE(menu_more_rows);
+    EXPECT_FALSE(menu_state().more_rows);
 }
 
 TEST_F(MenuTest, FailingExitCallbackChangesNothingAndIsShown) {
@@ -236,24 +237,24 @@ TEST_F(MenuTest, ExitKindsWithoutOrOutsideCallbacks) {
     menu_set_exit_kind(MENU_EXIT_AMORT);
     menu_set(MENU_LEVEL_APP, MENUID_TVM_TABLE);
     menu_exit_callbacks[MENU_EXIT_AMORT] = installed;
-    EXPECT_EQ(menu_levels[5], MENUID_TVM_TABLE);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+    EXPECT_EQ(menu_state().levels[5], MENUID_TVM_TABLE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
     // A kind outside 1..8 is an internal error; it is disarmed, so it cannot stick.
     for (int kind : {9, -3}) {
         menu_set_exit_kind(kind);
         EXPECT_EQ(menu_set_app_menu(MENUID_BASE, false), E_INTERNAL_ERROR);
-        EXPECT_EQ(menu_levels[5], MENUID_TVM_TABLE);
-        EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+        EXPECT_EQ(menu_state().levels[5], MENUID_TVM_TABLE);
+        EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
     }
     EXPECT_EQ(menu_set_app_menu(MENUID_BASE, false), E_NONE);
-    EXPECT_EQ(menu_levels[5], MENUID_BASE);
+    EXPECT_EQ(menu_state().levels[5], MENUID_BASE);
     // A kind left armed with no application menu is dropped, not run.
     menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = failing_exit;
-    menu_levels[5] = MENUID_NONE;
+    menu_state_own().levels[5] = MENUID_NONE;
     menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
     EXPECT_EQ(menu_set_app_menu(MENUID_STAT1, false), E_NONE);
     EXPECT_TRUE(exit_calls.empty());
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
 }
 
 TEST_F(MenuTest, MainMenuOfTheFamilyShownIsKeptAndSticky) {
@@ -272,81 +273,81 @@ TEST_F(MenuTest, MainMenuOfTheFamilyShownIsKeptAndSticky) {
     };
     for (const Case &c : cases) {
         reset_all();
-        menu_levels[3] = c.shown;
-        menu_levels[0] = MENUID_ST;
+        menu_state_own().levels[3] = c.shown;
+        menu_state_own().levels[0] = MENUID_ST;
         menu_show_main(c.opened, nullptr, 0);
-        EXPECT_EQ(menu_levels[3], c.level3_after) << c.shown << " then " << c.opened;
-        EXPECT_EQ(menu_keep_row, c.sticky) << c.shown << " then " << c.opened;
-        EXPECT_EQ(menu_levels[0], MENUID_NONE);
+        EXPECT_EQ(menu_state().levels[3], c.level3_after) << c.shown << " then " << c.opened;
+        EXPECT_EQ(menu_state().keep_row, c.sticky) << c.shown << " then " << c.opened;
+        EXPECT_EQ(menu_state().levels[0], MENUID_NONE);
         EXPECT_EQ(redisplays, c.sticky ? 0 : 1);
-        EXPECT_EQ(menu_more_rows, menu_def(c.level3_after) && menu_def(c.level3_after)->next != -1);
+        EXPECT_EQ(menu_state().more_rows, menu_def(c.level3_after) && menu_def(c.level3_after)->next != -1);
     }
 }
 
 TEST_F(MenuTest, MainMenuSequenceFromTheStickyPage) {
     menu_show_main(26, nullptr, 0);
-    EXPECT_FALSE(menu_keep_row);
+    EXPECT_FALSE(menu_state().keep_row);
     menu_show_main(MENUID_MODES1, nullptr, 0);
-    EXPECT_EQ(menu_levels[3], 26);
-    EXPECT_TRUE(menu_keep_row);
+    EXPECT_EQ(menu_state().levels[3], 26);
+    EXPECT_TRUE(menu_state().keep_row);
     menu_show_main(MENUID_DISP1, nullptr, 0);
-    EXPECT_EQ(menu_levels[3], MENUID_DISP1);
-    EXPECT_FALSE(menu_keep_row);
+    EXPECT_EQ(menu_state().levels[3], MENUID_DISP1);
+    EXPECT_FALSE(menu_state().keep_row);
     // The same id again: sticky, annunciator left as it was.
-    menu_more_rows = false;
+    menu_state_own().more_rows = false;
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
     menu_show_main(MENUID_DISP1, "DISP", 4);
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 0;
-    EXPECT_TRUE(menu_keep_row);
-    EXPECT_FALSE(menu_more_rows);
+    EXPECT_TRUE(menu_state().keep_row);
+    EXPECT_FALSE(menu_state().more_rows);
     EXPECT_EQ(traced(), "DISP");
 }
 
 TEST_F(MenuTest, MainMenuCatalogueAndCustomMenu) {
-    catalog_return_section = 20;
-    catalog_section[3] = 19;
+    catalog_state_own().return_section = 20;
+    catalog_state_own().section[3] = 19;
     menu_show_main(MENUID_CATALOG, nullptr, 0);
-    EXPECT_EQ(menu_levels[3], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[3], 0);
-    EXPECT_EQ(catalog_return_section, -1);
-    EXPECT_TRUE(menu_more_rows);
+    EXPECT_EQ(menu_state().levels[3], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[3], 0);
+    EXPECT_EQ(catalog_state().return_section, -1);
+    EXPECT_TRUE(menu_state().more_rows);
     EXPECT_EQ(host_double_annunciators[0], 1);
 
     reset_all();
-    menu_levels[3] = MENUID_MODES1;
+    menu_state_own().levels[3] = MENUID_MODES1;
     menu_show_main(MENUID_CUSTOM2, nullptr, 0);
-    EXPECT_EQ(menu_levels[3], MENUID_CUSTOM2);
-    EXPECT_TRUE(menu_keep_row);
-    EXPECT_TRUE(menu_more_rows);
+    EXPECT_EQ(menu_state().levels[3], MENUID_CUSTOM2);
+    EXPECT_TRUE(menu_state().keep_row);
+    EXPECT_TRUE(menu_state().more_rows);
     EXPECT_EQ(redisplays, 1);
 }
 
 TEST_F(MenuTest, StepRowWrapsAtBothEnds) {
     menu_step_row(1);  // nothing shown: nothing happens
-    EXPECT_EQ(menu_row[0], 0);
+    EXPECT_EQ(menu_state().row[0], 0);
     menu_set(MENU_LEVEL_APP, MENUID_BASE);
     menu_set(MENU_LEVEL_MAIN, MENUID_CATALOG);
-    menu_row_count[3] = 43;
+    menu_state_own().row_count[3] = 43;
     menu_step_row(-1);
     EXPECT_EQ(menu_get_row(), 42);
     menu_step_row(1);
     EXPECT_EQ(menu_get_row(), 0);
     menu_set_row(17);
-    EXPECT_EQ(menu_row[3], 17);
+    EXPECT_EQ(menu_state().row[3], 17);
     menu_step_row(0);
     EXPECT_EQ(menu_get_row(), 0);
-    EXPECT_EQ(menu_row[5], 0);  // the level behind is not touched
+    EXPECT_EQ(menu_state().row[5], 0);  // the level behind is not touched
 }
 
 TEST_F(MenuTest, MenuCommandOnlyWhileAProgramRuns) {
     CommandArg arg;
     EXPECT_EQ(cmd_menu(&arg), E_RESTRICTED_OPERATION);
-    EXPECT_EQ(menu_levels[3], MENUID_NONE);
+    EXPECT_EQ(menu_state().levels[3], MENUID_NONE);
     exec_set_running_flag(true);
-    menu_levels[0] = MENUID_ST;
+    menu_state_own().levels[0] = MENUID_ST;
     EXPECT_EQ(cmd_menu(&arg), E_NONE);
     expect_levels({-1, -1, -1, 54, -1, -1});
-    EXPECT_TRUE(menu_keep_row);
+    EXPECT_TRUE(menu_state().keep_row);
 }
 
 TEST_F(MenuTest, DirsAndUnitsOpenTheCatalogueBehindTheMainMenu) {
@@ -358,13 +359,13 @@ TEST_F(MenuTest, DirsAndUnitsOpenTheCatalogueBehindTheMainMenu) {
         reset_all();
         menu_set(MENU_LEVEL_APP, MENUID_MATRIX1);
         menu_set(MENU_LEVEL_MAIN, MENUID_MODES1);
-        menu_row[4] = 5;
+        menu_state_own().row[4] = 5;
         CommandArg arg;
         EXPECT_EQ(c.cmd(&arg), E_NONE);
         expect_levels({-1, -1, -1, -1, 52, 63});
-        EXPECT_EQ(catalog_section[4], c.section);
-        EXPECT_TRUE(catalog_section_chosen);
-        EXPECT_EQ(menu_row[4], 0);
+        EXPECT_EQ(catalog_state().section[4], c.section);
+        EXPECT_TRUE(catalog_state().section_chosen);
+        EXPECT_EQ(menu_state().row[4], 0);
     }
 }
 
@@ -377,7 +378,7 @@ TEST_F(MenuTest, FunctionMenuCommandsAndEqn) {
         reset_all();
         CommandArg arg;
         EXPECT_EQ(c.cmd(&arg), E_NONE);
-        EXPECT_EQ(menu_levels[3], c.menu);
+        EXPECT_EQ(menu_state().levels[3], c.menu);
         EXPECT_TRUE(traced().empty());
     }
     CommandArg arg;
@@ -407,14 +408,14 @@ TEST_F(MenuTest, MemoryClearEmptiesEverything) {
     menu_set(MENU_LEVEL_APP, MENUID_BASE);
     menu_set_exit_kind(MENU_EXIT_BASE);
     menu_set(MENU_LEVEL_MAIN, MENUID_MODES1);
-    menu_row[3] = 2;
-    menu_row_count[3] = 4;
-    menu_keep_row = true;
+    menu_state_own().row[3] = 2;
+    menu_state_own().row_count[3] = 4;
+    menu_state_own().keep_row = true;
     menu_clear_levels();
     expect_levels({-1, -1, -1, -1, -1, -1});
-    EXPECT_EQ(menu_row[3], 0);
-    EXPECT_EQ(menu_row_count[3], 0);
-    EXPECT_EQ(menu_exit_kind, MENU_EXIT_NONE);
-    EXPECT_FALSE(menu_keep_row);
-    EXPECT_FALSE(menu_more_rows);
+    EXPECT_EQ(menu_state().row[3], 0);
+    EXPECT_EQ(menu_state().row_count[3], 0);
+    EXPECT_EQ(menu_state().exit_kind, MENU_EXIT_NONE);
+    EXPECT_FALSE(menu_state().keep_row);
+    EXPECT_FALSE(menu_state().more_rows);
 }

@@ -61,8 +61,8 @@ protected:
         drv_run();
     }
     static void push(Value *v) { ASSERT_EQ(stack_push(v), E_NONE); }
-    static int w() { return disp_width; }
-    static int h() { return disp_height; }
+    static int w() { return disp_screen().width; }
+    static int h() { return disp_screen().height; }
     static bool px(int x, int y) { return disp_get_pixel(x, y) != 0; }
     static int column_count(int x) {
         int n = 0;
@@ -102,7 +102,7 @@ TEST_F(Plot, MissingPparIsMadeAndViewShowsTheDefaults) {
     drv_command(CMD_VIEW_P);
     ASSERT_NE(ppar(), nullptr);
     EXPECT_EQ(ppar()->count, PPAR_COUNT);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_VIEW);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT_VIEW);
     EXPECT_EQ(screen_row_text(0), "XMIN=-1.0000");
     EXPECT_EQ(screen_row_text(1), "XMAX=1.0000");
     EXPECT_EQ(screen_row_text(2), "YMIN=-1.0000");
@@ -282,7 +282,7 @@ TEST_F(Plot, PlotMenuShowsTheFunctionAndTheAxes) {
     function("F", "MVAR \"T\"\nRCL \"T\"\nX^2\n");
     ASSERT_EQ(named(CMD_XAXIS, "T"), E_NONE);
     drv_command(CMD_PLOT_M);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT);
     EXPECT_EQ(screen_row_text(0), "\"F\"");
     EXPECT_EQ(screen_row_text(1), "X:T Y:<STK>");
 }
@@ -303,7 +303,7 @@ TEST_F(Plot, AxisNamesTheFunctionDoesNotUseAreCleared) {
         ASSERT_EQ(named(CMD_YAXIS, c.y), E_NONE);
         drv_command(CMD_PARAM);
         EXPECT_EQ(screen_row_text(0), c.shown);
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM);
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM);
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(Plot, EquationFunctionIsShownAndPlotted) {
     ASSERT_EQ(var_store("A", 1, val_new_real(real_from_string("0.5")), false, false), E_NONE);
     plot();
     EXPECT_FALSE(exec_program_running());
-    EXPECT_TRUE(plot_screen_active) << screen_row_text(0);
+    EXPECT_TRUE(plot_screen().active) << screen_row_text(0);
     EXPECT_EQ(num(PPAR_COLUMN), w() + 1) << "every column was evaluated";
     EXPECT_NEAR(num(PPAR_LAST_Y), 0.5 * (1 + 2.0 / 130), 1e-12) << "A*B at the column right of the display";
 }
@@ -352,8 +352,8 @@ TEST_F(Plot, PlotMenuInProgramModeShowsNothing) {
     disp_clear_messages();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     EXPECT_EQ(exec_invoke(CMD_PLOT_M, nullptr), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT);
-    EXPECT_EQ(disp_message_rows, 0);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT);
+    EXPECT_EQ(disp_screen().message_rows, 0);
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
 }
 
@@ -397,25 +397,25 @@ TEST_F(Plot, VariableMenusOfTheFunctionAndTheirExits) {
     drv_keys("F2");   // YAXIS before any x axis
     EXPECT_EQ(screen_row_text(0), "Restricted Operation");
     drv_keys("F1");   // choose x: the variable menu
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     drv_keys("F2");   // its first variable key, after the stack key
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "XAXIS brings PARAM back";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "XAXIS brings PARAM back";
     EXPECT_EQ(screen_row_text(0), "X:T Y:<STK>");
     drv_keys("F1");
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "back to PARAM";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT_PARAM) << "back to PARAM";
     drv_command(CMD_CONST);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_VARMENU);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT) << "back to the plot menu";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT) << "back to the plot menu";
 }
 
 // ---- the renderer ------------------------------------------------------------------------------------------------
 TEST_F(Plot, FrameOfTheDefaultRanges) {
     function("F", "X^2\n");
     plot();
-    EXPECT_TRUE(plot_screen_active);
-    EXPECT_EQ(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_TRUE(plot_screen().active);
+    EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     // The axes cross at column 65 and row 32.
     for (int y = 0; y < h(); y++) EXPECT_TRUE(px(65, y)) << y;
     for (int x = 0; x < w(); x++) EXPECT_TRUE(px(x, 32) || x < 0) << x;
@@ -445,7 +445,7 @@ TEST_F(Plot, LimitsAreOrderedAndEqualLimitsRefused) {
     drv_keys("EXIT");
     limits(1, 1, -1, 1);
     plot();
-    EXPECT_FALSE(plot_screen_active);
+    EXPECT_FALSE(plot_screen().active);
     EXPECT_EQ(screen_row_text(0), "Invalid Data");
 }
 
@@ -454,7 +454,7 @@ TEST_F(Plot, FailedPointsBreakTheCurve) {
     // starts again with a single pixel.
     function("R", "1/X\n");
     plot();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_EQ(column_count(65), h()) << "only the y axis";
     // 1000x + 5: column 64 lies far below the display and column 65 far
     // above it; no line joins them.
@@ -491,7 +491,7 @@ TEST_F(Plot, ScanFindsTheRange) {
         EXPECT_NEAR(num(PPAR_Y_MAX), c.hi, 1e-12);
         EXPECT_EQ(num(PPAR_COLUMN), 140) << "14 samples";
         EXPECT_EQ(screen_row_text(2).substr(0, 5), "YMIN=");
-        EXPECT_FALSE(plot_screen_active);
+        EXPECT_FALSE(plot_screen().active);
         TearDown();
     }
     SetUp();
@@ -518,7 +518,7 @@ TEST_F(Plot, PlotFromARunningProgramLetsItGoOn) {
     run(paste("LBL \"P\"\nPLOT\n7\nEND\n"));
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(x(), 7) << "the step after PLOT ran";
-    EXPECT_FALSE(plot_screen_active);
+    EXPECT_FALSE(plot_screen().active);
     EXPECT_TRUE(px(0, 0)) << "the plot stays";
 }
 
@@ -609,13 +609,13 @@ TEST_F(Plot, CursorMovesAndShowsItsCoordinates) {
     EXPECT_EQ(cx, 66);
     EXPECT_EQ(cy, 32);
     // x = -1 + 2 x 66/130, y = 1 - 2 x 32/63 in FIX 4, at most 4 significant digits.
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.0154 <Y>=-0.0159");
+    EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "<X>=0.0154 <Y>=-0.0159");
     key(KEY_7);
     ASSERT_TRUE(disp_get_pixel_cursor(&cx, &cy));
     EXPECT_EQ(cx, 65);
     EXPECT_EQ(cy, 31);
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=0.0000 <Y>=0.0159");
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "<X>=0.0000 <Y>=0.0159");
+    EXPECT_TRUE(plot_screen().active);
 }
 
 TEST_F(Plot, HeldCursorKeyStepsFiveUntilTheEdge) {
@@ -635,7 +635,7 @@ TEST_F(Plot, StepOffTheEdgePansAQuarter) {
     plot();
     disp_move_pixel_cursor(130, 32, true);
     key(KEY_6);
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_NEAR(num(PPAR_X_MIN), -0.5, 1e-15);
     EXPECT_NEAR(num(PPAR_X_MAX), 1.5, 1e-15);
     int cx, cy;
@@ -653,7 +653,7 @@ TEST_F(Plot, MarksEvaluateTheFunctionAndTheLastTwoAreKept) {
         key(KEY_6);
         key(KEY_ENTER);
         drv_run();
-        EXPECT_TRUE(plot_screen_active) << k;
+        EXPECT_TRUE(plot_screen().active) << k;
     }
     // Marks at columns 67, 69 and 71: the cursor moves on from where it was.
     const double x2 = -1 + 2.0 * 69 / 130, x3 = -1 + 2.0 * 71 / 130;
@@ -666,7 +666,7 @@ TEST_F(Plot, MarksEvaluateTheFunctionAndTheLastTwoAreKept) {
     EXPECT_NEAR(real_to_double(c->re), x3, 1e-15);
     EXPECT_NEAR(real_to_double(c->im), x3 * x3, 1e-15);
     EXPECT_EQ(stack_top, depth);
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<Y>=0.0085") << "the result label, 4 significant digits at most";
+    EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "<Y>=0.0085") << "the result label, 4 significant digits at most";
     // The two marks show as 3 x 3 blocks around the cursor's rows.
     EXPECT_TRUE(px(68, 31) && px(70, 33) && px(72, 31) && px(70, 31));
 }
@@ -684,7 +684,7 @@ TEST_F(Plot, ZoomInThenOutGivesTheRangeBack) {
     EXPECT_EQ(num(PPAR_X_MAX), 1);
     EXPECT_EQ(num(PPAR_Y_MIN), -1);
     EXPECT_EQ(num(PPAR_Y_MAX), 1);
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
 }
 
 TEST_F(Plot, CentringAndZoomingToMarks) {
@@ -712,18 +712,18 @@ TEST_F(Plot, ZoomingFarInEndsWithoutHanging) {
     function("F", "X^2\n");
     limits(1, 2, 1, 2);   // a centre away from 0: the limits meet at its resolution
     plot();
-    for (int k = 0; k < 200 && plot_screen_active; k++) {
+    for (int k = 0; k < 200 && plot_screen().active; k++) {
         key(KEY_ADD);
         drv_run();
     }
-    EXPECT_FALSE(plot_screen_active) << "the limits end up equal";
+    EXPECT_FALSE(plot_screen().active) << "the limits end up equal";
     EXPECT_EQ(screen_row_text(0), "Invalid Data");
 }
 
 TEST_F(Plot, HugeValuesAndRangesFinish) {
     function("H", "1E30\n*\n");
     plot();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
 #if !VORNAK_BINARY
     drv_keys("EXIT");
     limits(0, 0, 0, 0);
@@ -734,7 +734,7 @@ TEST_F(Plot, HugeValuesAndRangesFinish) {
     ASSERT_TRUE(plot_set_ppar_real(&p, PPAR_Y_MIN, real_from_string("-1E6000")));
     ASSERT_TRUE(plot_set_ppar_real(&p, PPAR_Y_MAX, real_from_string("1E6000")));
     plot();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
 #endif
 }
 
@@ -745,13 +745,13 @@ TEST_F(Plot, LeavingAndOtherKeys) {
     key(KEY_RUN_STOP);
     shifted(KEY_9);
     EXPECT_EQ(tones(), before + 2) << "keys without a plot action beep";
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     key(KEY_BACKSPACE);
-    EXPECT_FALSE(plot_screen_active);
-    EXPECT_NE(disp_message_rows, MESSAGE_ROWS_GRAPHICS);
+    EXPECT_FALSE(plot_screen().active);
+    EXPECT_NE(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     plot();
     key(KEY_EXIT);
-    EXPECT_FALSE(plot_screen_active);
+    EXPECT_FALSE(plot_screen().active);
     plot();
     EXPECT_FALSE(host_double_quit_requested);
     shifted(KEY_EXIT);
@@ -772,7 +772,7 @@ TEST_F(Plot, PrintingThePlot) {
         "", "\"F\"", "", "<graphics>", "", "X AXIS: <STK>", " MIN=            -1.0000", " MAX=             1.0000",
         "Y AXIS: <STK>", " MIN=            -1.0000", " MAX=             1.0000"};
     EXPECT_EQ(host_double_printed, expected);
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
 }
 
 TEST_F(Plot, PlotScreenSurvivesARestart) {
@@ -784,16 +784,16 @@ TEST_F(Plot, PlotScreenSurvivesARestart) {
     eng_save_state(path.string().c_str());
     drv_stop();
     drv_start(1, path.string().c_str());
-    EXPECT_TRUE(plot_screen_active) << screen_row_text(0) << " " << (host_double_messages.empty() ? "" : host_double_messages[0]);
+    EXPECT_TRUE(plot_screen().active) << screen_row_text(0) << " " << (host_double_messages.empty() ? "" : host_double_messages[0]);
     ASSERT_NE(ppar(), nullptr);
     EXPECT_EQ(num(PPAR_MODE), PLOT_MODE_DRAW);
     EXPECT_EQ(num(PPAR_COLUMN), 132);
     key(KEY_ADD);   // the keys still go to the plot
     drv_run();
     EXPECT_EQ(num(PPAR_X_MIN), -0.5);
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     key(KEY_EXIT);
-    EXPECT_FALSE(plot_screen_active);
+    EXPECT_FALSE(plot_screen().active);
     fs::remove(path);
 }
 
@@ -819,11 +819,11 @@ TEST_F(Plot, RootBetweenTheMarks) {
     mark_columns(65, 130);
     shifted(KEY_7);
     drv_run();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
     EXPECT_NEAR(num(PPAR_RESULT), 0.5, 1e-12);
     EXPECT_NEAR(x(), 0.5, 1e-12) << "the root is pushed";
-    EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "A=0.5000");
+    EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "A=0.5000");
     // The X-shaped mark around the root on the x axis (column 98).
     EXPECT_TRUE(px(98 - 2, 30) && px(98 + 4, 36) && !px(98 - 1, 31));
 }
@@ -837,7 +837,7 @@ TEST_F(Plot, IntegralBetweenTheMarks) {
     mark_columns(65, 130);
     shifted(KEY_8);
     drv_run();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
     EXPECT_NEAR(num(PPAR_RESULT), 0.5, 1e-9);
     EXPECT_NEAR(x(), 0.5, 1e-9);
@@ -847,7 +847,7 @@ TEST_F(Plot, IntegralBetweenTheMarks) {
     EXPECT_TRUE(px(100, 22) && !px(100, 23));
     // The integral sign, then "=" and the value.
     EXPECT_EQ(screen_art(0, 0, 3, 6), "..#\n..#\n..#\n..#\n..#\n##.\n");
-    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=0.5000");
+    EXPECT_EQ(screen_small_text(5, plot_screen().label_width, -2), "=0.5000");
 }
 
 // A function that takes x from the stack, x^2 - 1 over -2 ... 2 with marks
@@ -866,26 +866,26 @@ TEST_F(Plot, StackFunctionRootAndIntegralKeepTheCallersStack) {
             for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
             const int depth = stack_top;
             plot();
-            ASSERT_TRUE(plot_screen_active);
+            ASSERT_TRUE(plot_screen().active);
             mark_columns(20, 45);
             const double a = -2 + 4.0 * 20 / 130, b = -2 + 4.0 * 45 / 130;
             const int before = tones();
             shifted(op);
             drv_run();
             EXPECT_EQ(tones(), before) << "the key was refused";
-            EXPECT_TRUE(plot_screen_active);
+            EXPECT_TRUE(plot_screen().active);
             EXPECT_EQ(rtn_depth(), 0);
             if (op == KEY_7) {
                 EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_ROOT);
                 EXPECT_NEAR(x(), -1, 1e-12) << "the root is pushed";
-                EXPECT_EQ(screen_small_text(0, plot_label_width, -2), "<X>=-1.000");
+                EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "<X>=-1.000");
             } else {
                 const double integral = (b * b * b - a * a * a) / 3 - (b - a);
                 EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
                 EXPECT_NEAR(x(), integral, 1e-9) << "the integral is pushed";
             }
             key(KEY_EXIT);
-            EXPECT_FALSE(plot_screen_active);
+            EXPECT_FALSE(plot_screen().active);
             // The marks' (x, f(x)) and the result on top of what was there.
             if (dynamic) {
                 ASSERT_EQ(stack_top, depth + 3);
@@ -924,7 +924,7 @@ TEST_F(Plot, CursorOperationThatCannotStartKeepsTheStack) {
         shifted(op);
         drv_run();
         EXPECT_EQ(tones(), before + 1) << "refused";
-        EXPECT_TRUE(plot_screen_active);
+        EXPECT_TRUE(plot_screen().active);
         EXPECT_FALSE(exec_program_running());
         EXPECT_EQ(rtn_depth(), 0);
         EXPECT_EQ(var_find_local("STK", 3, true), nullptr) << "no function frame is left open";
@@ -960,7 +960,7 @@ TEST_F(Plot, FailedEvaluationGivesTheCallerItsStack) {
         }
         drv_run();
         EXPECT_FALSE(exec_program_running());
-        EXPECT_FALSE(plot_screen_active);
+        EXPECT_FALSE(plot_screen().active);
         EXPECT_NE(host_double_messages.empty() ? screen_row_text(0) : host_double_messages.back(), "");
         EXPECT_EQ(rtn_depth(), 0);
         EXPECT_EQ(var_find_local("STK", 3, true), nullptr) << "the function frame is closed";
@@ -983,7 +983,7 @@ TEST_F(Plot, StackFunctionRootSurvivesARestart) {
     if (const char *path = fresh_process_state()) {
         drv_stop();
         drv_start(1, path);
-        EXPECT_FALSE(plot_screen_active);
+        EXPECT_FALSE(plot_screen().active);
         EXPECT_FALSE(exec_program_running());
         EXPECT_EQ(rtn_depth(), 0);
         EXPECT_NEAR(x(), -1, 1e-12);
@@ -1001,7 +1001,7 @@ TEST_F(Plot, StackFunctionRootSurvivesARestart) {
     shifted(KEY_7);
     drv_run();
     key(KEY_EXIT);
-    ASSERT_FALSE(plot_screen_active);
+    ASSERT_FALSE(plot_screen().active);
     eng_save_state(path.string().c_str());
     fresh_process_load(path.string());
     fs::remove(path);
@@ -1015,7 +1015,7 @@ TEST_F(Plot, YAxisVariableIsSolvedForAtEachColumn) {
     ASSERT_EQ(named(CMD_YAXIS, "B"), E_NONE);
     limits(-1, 1, 0, 1);
     plot();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_FALSE(exec_program_running());
     // B = A^2: at x = 0.5 (column 98) the point is at y = 0.25, row 47.
     EXPECT_TRUE(px(98, 47) || px(98, 48) || px(98, 46)) << art();
@@ -1044,7 +1044,7 @@ TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
         ASSERT_EQ(named(CMD_YAXIS, c.y), E_NONE);
         limits(-1, 1, c.y1, c.y2);
         plot();
-        ASSERT_TRUE(plot_screen_active) << screen_row_text(0);
+        ASSERT_TRUE(plot_screen().active) << screen_row_text(0);
         const uint64_t program_art = art_hash();
         const double program_last = num(PPAR_LAST_Y);
         TearDown();
@@ -1059,7 +1059,7 @@ TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
         ASSERT_EQ(named(CMD_YAXIS, c.y), E_NONE);
         limits(-1, 1, c.y1, c.y2);
         plot();
-        ASSERT_TRUE(plot_screen_active) << screen_row_text(0);
+        ASSERT_TRUE(plot_screen().active) << screen_row_text(0);
         EXPECT_EQ(art_hash(), program_art) << art();
         EXPECT_NEAR(num(PPAR_LAST_Y), program_last, 1e-12) << "the point of the last column";
         EXPECT_EQ(var_find_local("REF", 3, true), nullptr);
@@ -1074,15 +1074,15 @@ TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
 // 3/4 + 1/2 (x = y^3 + y, dx = (3y^2 + 1) dy, y from 0 to 1).
 TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
     plot_implicit_cubic("1E-9");
-    ASSERT_TRUE(plot_screen_active);
+    ASSERT_TRUE(plot_screen().active);
     mark_columns(0, 130);
     shifted(KEY_8);
     drv_run();
-    EXPECT_TRUE(plot_screen_active);
+    EXPECT_TRUE(plot_screen().active);
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
     EXPECT_NEAR(num(PPAR_RESULT), 1.25, 1e-8);
     EXPECT_NEAR(x(), 1.25, 1e-8);
-    EXPECT_EQ(screen_small_text(5, plot_label_width, -2), "=1.250");
+    EXPECT_EQ(screen_small_text(5, plot_screen().label_width, -2), "=1.250");
 
     // The root between the marks: where y = 0, that is x = 0.  A = B^3+B
     // isolates, so with DIRECT on it is a direct solution, noted as such;
@@ -1128,7 +1128,7 @@ TEST_F(Plot, ImplicitIntegralSurvivesARestart) {
     ASSERT_TRUE(rtn_solver_active());
     drv_keys("R/S");
     drv_run();
-    EXPECT_TRUE(plot_screen_active) << screen_row_text(0);
+    EXPECT_TRUE(plot_screen().active) << screen_row_text(0);
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_INTEGRAL);
     EXPECT_NEAR(num(PPAR_RESULT), 1.25, 1e-6);
 }

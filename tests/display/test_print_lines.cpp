@@ -15,6 +15,7 @@
 #include "display/print_trace.h"
 #include "display/screen_reader.h"
 #include "numbers/alpha.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(PrintLines, VariableAsNameAndValue) {
 }
 
 TEST_F(PrintLines, NarrowDisplayPrintsAsItIs) {
-    ASSERT_EQ(disp_width, 131);
+    ASSERT_EQ(disp_screen().width, 131);
     disp_clear();
     disp_set_pixel(0, 0);
     disp_set_pixel(130, 15);
@@ -187,16 +188,16 @@ TEST_F(PrintLines, NarrowDisplayPrintsAsItIs) {
     const HostPrintRecord &r = host_double_print_records.back();
     EXPECT_TRUE(r.graphic);
     ASSERT_EQ(r.width, 131);
-    ASSERT_EQ(r.height, disp_height);
-    for (int y = 0; y < disp_height; y++)
-        for (int x = 0; x < disp_width; x++) ASSERT_EQ(r.dots[y][x] == '#', disp_get_pixel(x, y) != 0);
+    ASSERT_EQ(r.height, disp_screen().height);
+    for (int y = 0; y < disp_screen().height; y++)
+        for (int x = 0; x < disp_screen().width; x++) ASSERT_EQ(r.dots[y][x] == '#', disp_get_pixel(x, y) != 0);
     EXPECT_EQ(r.dots[0][0], '#');
     EXPECT_EQ(r.dots[15][130], '#');
 }
 
 TEST_F(PrintLines, WideDisplayIsTurnedRightEdgeFirst) {
     ASSERT_TRUE(disp_set_size(2, 25));
-    ASSERT_EQ(disp_width, 149);
+    ASSERT_EQ(disp_screen().width, 149);
     disp_clear();
     disp_draw_text(0, 0, "VORNAK PRINT 25 COLUMNS", 23);
     disp_draw_text(0, 1, "ROW TWO", 7);
@@ -353,8 +354,8 @@ TEST_F(PrintLines, KeysThatTraceTheirNames) {
     EXPECT_EQ(printed()[1], right("0    ***")) << "then X, now in base 16";
     // A programmable menu key traces the GTO it stands for.
     host_double_printed.clear();
-    prog_key_args[0] = name_arg("NOWHERE");
-    prog_key_is_gto[0] = true;
+    user_menu_own().prog_args[0] = name_arg("NOWHERE");
+    user_menu_own().prog_is_gto[0] = true;
     menu_run_prog_key(1);
     ASSERT_FALSE(printed().empty());
     EXPECT_EQ(printed()[0], right("GTO \"NOWHERE\""));

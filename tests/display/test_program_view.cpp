@@ -17,6 +17,7 @@
 #include "host/host_double.h"
 #include "numbers/alpha.h"
 #include "numbers/flags.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -113,27 +114,27 @@ TEST_F(ProgramViewTest, ShortProgramFillsTheScreenAndKeepsTheStoredRow) {
     menu_set_level(MENU_LEVEL_MAIN, MENUID_MODES1, false);
     append(cmd("+"), arg_none());
     at_line(1);
-    disp_prgm_row = 5;
+    disp_screen_own().prgm_row = 5;
     redisplay();
     EXPECT_EQ(row(1), "00 { 1-Byte Prgm }");
     EXPECT_EQ(row(2), "01{6}+");
     EXPECT_EQ(row(3), "02 .END.");
     for (int r = 4; r <= 6; r++) EXPECT_EQ(row(r), "") << r;
-    EXPECT_EQ(disp_prgm_row, 2);
+    EXPECT_EQ(disp_screen().prgm_row, 2);
 }
 
 TEST_F(ProgramViewTest, LinesAboveTheStartAndBelowTheEndAreBlank) {
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     for (int i = 0; i < 12; i++) append(cmd("+"), arg_none());
     at_line(2);
-    disp_prgm_row = 2;
+    disp_screen_own().prgm_row = 2;
     redisplay();
     EXPECT_EQ(row(1), "00 { 12-Byte Prgm }");
     EXPECT_EQ(row(3), "02{6}+");
     EXPECT_EQ(row(7), "06 +");
     // The current line sits low: the rows above show all lines down from 0.
     at_line(12);
-    disp_prgm_row = 6;
+    disp_screen_own().prgm_row = 6;
     redisplay();
     // Nothing moves it up to show the END under it.
     EXPECT_EQ(row(6), "11 +");
@@ -145,7 +146,7 @@ TEST_F(ProgramViewTest, TypingANumberRenumbersTheLinesBelow) {
     append(cmd("+"), arg_none());
     append(cmd("-"), arg_none());
     at_line(2);
-    disp_prgm_row = 2;
+    disp_screen_own().prgm_row = 2;
     typing("12");
     redisplay();
     EXPECT_EQ(row(2), "01 +");
@@ -176,7 +177,7 @@ TEST_F(ProgramViewTest, ALongCurrentLineEndsAboveTheMenu) {
     append(CMD_XSTR, arg_long(text.data(), 60));
     append(cmd("+"), arg_none());
     at_line(1);
-    disp_prgm_row = 5;
+    disp_screen_own().prgm_row = 5;
     redisplay();
     // Four rows for the 70 characters, ending above the line after it and
     // the menu.
@@ -184,7 +185,7 @@ TEST_F(ProgramViewTest, ALongCurrentLineEndsAboveTheMenu) {
     EXPECT_EQ(row(2), "01{6}XSTR \"wwwwwwwwwwwww");
     EXPECT_EQ(row(5), "www\"");
     EXPECT_EQ(row(6), "02 +");
-    EXPECT_EQ(disp_prgm_row, 3);
+    EXPECT_EQ(disp_screen().prgm_row, 3);
 }
 
 TEST_F(ProgramViewTest, ShowInProgramModeCutsOnlyPastTheWholeDisplay) {
@@ -278,7 +279,7 @@ TEST_F(ProgramViewTest, ShowOfALongUnitKeepsTenUnitCharacters) {
 TEST_F(ProgramViewTest, ShowOnAnEmptyDynamicStackClears) {
     dynamic_stack();
     disp_show_value();
-    for (int r = 0; r < disp_rows; r++) EXPECT_EQ(row(r), "") << r;
+    for (int r = 0; r < disp_screen().rows; r++) EXPECT_EQ(row(r), "") << r;
 }
 
 }  // namespace

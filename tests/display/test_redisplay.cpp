@@ -11,6 +11,7 @@
 #include "display/redisplay_fixture.h"
 #include "matrix/mat_index.h"
 #include "numbers/alpha.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST_P(RedisplayScreens, FourLevelStackWithHeaderLastxAndAlpha) {
     alpha_length = 2;
     alpha_buffer[0] = 'H';
     alpha_buffer[1] = 'I';
-    ltop_on = atop_on = true;
+    disp_modes_own().ltop_on = disp_modes_own().atop_on = true;
     redisplay();
-    EXPECT_NE(screen_small_text(0, disp_width, -2).find("HOME"), std::string::npos);
+    EXPECT_NE(screen_small_text(0, disp_screen().width, -2).find("HOME"), std::string::npos);
     EXPECT_EQ(row(1), "{132}" + C128 + "0.0000");
     EXPECT_EQ(row(2), "{133}" + C128 + "\"HI\"");
     EXPECT_EQ(row(R() - 1), "x" + C128 + "1.0000");
@@ -58,7 +59,7 @@ TEST_P(RedisplayScreens, FourLevelStackWithHeaderLastxAndAlpha) {
 TEST_P(RedisplayScreens, DynamicStackShowsPrefixesBeyondItsDepth) {
     dynamic_stack();
     push({re(2), re(1)});
-    header_on = false;
+    disp_modes_own().header_on = false;
     redisplay();
     EXPECT_EQ(row(R() - 1), "1" + C128 + "1.0000");
     EXPECT_EQ(row(R() - 2), "2" + C128 + "2.0000");
@@ -67,14 +68,14 @@ TEST_P(RedisplayScreens, DynamicStackShowsPrefixesBeyondItsDepth) {
 }
 
 TEST_P(RedisplayScreens, LongCommandLineKeepsItsEndBehindTheEllipsis) {
-    header_on = false;
+    disp_modes_own().header_on = false;
     std::string typed;
     for (int i = 0; i < 60; i++) typed += static_cast<char>('0' + i % 10);
     typing(typed);
     // The entry line may use every row: show how it scrolls on two of them by
     // filling the rest with messages.
-    disp_message_rows = R() - 2;
-    disp_messages.assign(R() - 2, "msg");
+    disp_screen_own().message_rows = R() - 2;
+    disp_screen_own().messages.assign(R() - 2, "msg");
     redisplay();
     int c = GetParam().cols;
     std::string shown = typed.substr(60 - (2 * c - 2)) + "_";
@@ -125,12 +126,12 @@ TEST_P(RedisplayScreens, InputPromptAndEditorPrefixReplaceX) {
 TEST_P(RedisplayScreens, MessagesFillingTheDisplayLeaveTheBitmapAlone) {
     push({re(1)});
     disp_fill_rect(0, 8 * (R() - 1), 5, 5, true);
-    disp_message_rows = R();
-    disp_messages.assign(R(), "M");
+    disp_screen_own().message_rows = R();
+    disp_screen_own().messages.assign(R(), "M");
     redisplay();
     EXPECT_EQ(row(0), "M");
     EXPECT_EQ(bit(0, 8 * (R() - 1)), 1);  // the row was not redrawn
-    disp_message_rows = MESSAGE_ROWS_GRAPHICS;
+    disp_screen_own().message_rows = MESSAGE_ROWS_GRAPHICS;
     disp_fill_rect(0, 0, 5, 5, true);
     redisplay();
     EXPECT_EQ(bit(0, 0), 1);
@@ -160,8 +161,8 @@ TEST_P(RedisplayScreens, AlphaViewOfAFullRegisterWhileTyping) {
     key_flags_own().alpha_entry_active = true;
     menu_set_level(MENU_LEVEL_ALPHA, MENUID_ALPHA1, false);
     // Two free rows: the message rows take the rest.
-    disp_message_rows = R() - 3;
-    disp_messages.assign(R() - 3, "m");
+    disp_screen_own().message_rows = R() - 3;
+    disp_screen_own().messages.assign(R() - 3, "m");
     redisplay();
     std::string all(alpha_buffer, ALPHA_SIZE);
     int c = GetParam().cols;
@@ -186,7 +187,7 @@ TEST_P(RedisplayScreens, HeldKeyHidesTheMenuUnlessXeqPicksAProgram) {
 }
 
 TEST_P(RedisplayScreens, MultiLineMatrixTakesOneRowPerMatrixRow) {
-    header_on = false;
+    disp_modes_own().header_on = false;
     RealMatrixValue *m = val_new_real_matrix(3, 2);
     for (int i = 0; i < 6; i++) val_matrix_set_number(m, i, real_from_int(i + 1));
     push({m});
@@ -212,7 +213,7 @@ class RedisplayOddSizes : public RedisplayTest {};
 TEST_F(RedisplayOddSizes, ThreeRowsNeverShowTheHeaderAndPutLastxAtRowZero) {
     resize(3, 22);
     push({re(1)});
-    ltop_on = true;
+    disp_modes_own().ltop_on = true;
     redisplay();
     EXPECT_EQ(row(0), "{132}" + C128 + "0.0000");
     EXPECT_EQ(row(2), "x" + C128 + "1.0000");
@@ -222,12 +223,12 @@ TEST_F(RedisplayOddSizes, TwoRowsWithAMenuAndAMessageLeaveNothingElse) {
     resize(2, 22);
     push({re(1)});
     menu_set_level(MENU_LEVEL_MAIN, MENUID_MODES1, false);
-    disp_message_rows = 1;
-    disp_messages.assign(1, "Hello");
+    disp_screen_own().message_rows = 1;
+    disp_screen_own().messages.assign(1, "Hello");
     redisplay();
     EXPECT_EQ(row(0), "Hello");
     // On two rows the typed line takes only one row.
-    disp_message_rows = 0;
+    disp_screen_own().message_rows = 0;
     menu_set_level(MENU_LEVEL_MAIN, MENUID_NONE, false);
     typing(std::string(40, '7'));
     redisplay();
@@ -236,12 +237,12 @@ TEST_F(RedisplayOddSizes, TwoRowsWithAMenuAndAMessageLeaveNothingElse) {
 
 TEST_F(RedisplayOddSizes, LastxUnderAOneRowMessageNeedsTheHeader) {
     push({re(1)});
-    ltop_on = true;
-    disp_message_rows = 1;
-    disp_messages.assign(1, "Msg");
+    disp_modes_own().ltop_on = true;
+    disp_screen_own().message_rows = 1;
+    disp_screen_own().messages.assign(1, "Msg");
     redisplay();
     EXPECT_EQ(row(1), "{132}" + C128 + "0.0000");
-    header_on = false;
+    disp_modes_own().header_on = false;
     redisplay();
     EXPECT_NE(row(1).substr(0, 5), "{132}");
 }

@@ -48,7 +48,7 @@ protected:
     // The rows above the menu row, below the header when it is shown.
     static std::vector<std::string> rows() {
         std::vector<std::string> r;
-        for (int i = eqn_catalog.header_shown; i < disp_rows - 1; i++) r.push_back(screen_row_text(i));
+        for (int i = eqn_catalog_state().header_shown; i < disp_screen().rows - 1; i++) r.push_back(screen_row_text(i));
         return r;
     }
     static std::string row(int i) { return screen_row_text(i); }

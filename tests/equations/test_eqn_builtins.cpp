@@ -187,7 +187,7 @@ protected:
         drv_command(CMD_EVAL);
         drv_run();
     }
-    static std::string x_row() { return screen_row_text(disp_rows - 1); }
+    static std::string x_row() { return screen_row_text(disp_screen().rows - 1); }
     static std::string list_text(Value *v) {
         const ListValue *l = val_as_list(v);
         if (l == nullptr) return "<not a list>";

@@ -26,6 +26,8 @@
 #include "numbers/base.h"
 #include "numbers/mem.h"
 #include "vornak_engine.h"
+#include "display/menus_own.h"
+#include "equations/eqn_own.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ using Rows = std::vector<std::string>;
 // ---- the list's display ------------------------------------------------------------------------
 TEST_F(EqnCatalog, EmptyListOnTallAndShortDisplays) {
     open();
-    EXPECT_EQ(eqn_catalog.header_shown, 1) << "the header is on after a memory clear";
+    EXPECT_EQ(eqn_catalog_state().header_shown, 1) << "the header is on after a memory clear";
     EXPECT_EQ(rows(), (Rows{"", "", "", "", "", " <Empty List>"}));
     EXPECT_EQ(menu(), "CALC EDIT DELET NEW ^ {14}");
     drv_keys("EXIT");
@@ -57,7 +59,7 @@ TEST_F(EqnCatalog, ListRowsPointerAndEllipsis) {
     drv_keys("DOWN DOWN");
     EXPECT_EQ(rows(), (Rows{" A=B+C", " TEXT", "{6}X+Y+Z+ALPHA+BETA+GAM{26}", "", "", ""}));
     drv_keys("S:UP");
-    EXPECT_EQ(eqn_catalog.selected, 0) << "the top position is clamped away with several list rows";
+    EXPECT_EQ(eqn_catalog_state().selected, 0) << "the top position is clamped away with several list rows";
 
     size(2);
     open();
@@ -97,7 +99,7 @@ TEST_F(EqnCatalog, MoveEntriesUpAndDown) {
     open();
     drv_keys("F6");
     EXPECT_EQ(entries(), (Rows{"B", "A", "C"}));
-    EXPECT_EQ(eqn_catalog.selected, 1) << "the selection follows the entry";
+    EXPECT_EQ(eqn_catalog_state().selected, 1) << "the selection follows the entry";
     drv_keys("F6");
     EXPECT_EQ(entries(), (Rows{"B", "C", "A"}));
     size_t before = tones();
@@ -171,7 +173,7 @@ TEST_F(EqnCatalog, DeletePromptsByVariables) {
         EXPECT_EQ(entries(), c.after);
         EXPECT_EQ(var_find("A", 1, nullptr) != nullptr, c.a_left);
         EXPECT_EQ(var_find("B", 1, nullptr) != nullptr, c.b_left);
-        EXPECT_EQ(eqn_catalog.prompt, 0);
+        EXPECT_EQ(eqn_catalog_state().prompt, 0);
     }
 }
 
@@ -238,7 +240,7 @@ TEST_F(EqnCatalog, StoreToProgramAsksPlainOrEval) {
     EXPECT_EQ(arg.kind, AK_NUMBER) << "PLAIN over the EVAL line";
 
     drv_keys("DOWN K7 F2 F1");  // the string entry, INSR: no plain-or-eval question
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
     offset = prog_pos.offset;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     EXPECT_EQ(command, CMD_XSTR);
@@ -254,20 +256,20 @@ TEST_F(EqnCatalog, RecallFromXAndAlpha) {
     drv_keys("F1");
     EXPECT_EQ(entries(), (Rows{"A", "B+C"}));
     EXPECT_EQ(kind_of_entry(1), VK_EQUATION) << "a text that parses becomes an equation";
-    EXPECT_EQ(eqn_catalog.selected, 1);
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().selected, 1);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
 
     alpha_length = 0;
     size_t before = tones();
     drv_keys("K8 F3");
     EXPECT_GT(tones(), before) << "empty ALPHA";
-    EXPECT_EQ(eqn_catalog.prompt, EQN_PROMPT_RECALL);
+    EXPECT_EQ(eqn_catalog_state().prompt, EQN_PROMPT_RECALL);
     alpha_append_text("1+", 2, false);
     drv_keys("F3");
     EXPECT_EQ(entries(), (Rows{"A", "B+C", "1+"}));
     EXPECT_EQ(kind_of_entry(2), VK_STRING) << "a text that does not parse stays a string";
     drv_keys("K8 F5");
-    EXPECT_EQ(eqn_catalog.prompt, 0) << "CNCL";
+    EXPECT_EQ(eqn_catalog_state().prompt, 0) << "CNCL";
 }
 
 // ---- calculating ----------------------------------------------------------------------------
@@ -279,7 +281,7 @@ TEST_F(EqnCatalog, CalcWithoutVariablesShowsTheResult) {
     EXPECT_EQ(row(0), "RES=5.0000") << "as the stack shows it";
     EXPECT_DOUBLE_EQ(x(), 5);
     drv_keys("BSP");
-    EXPECT_EQ(eqn_catalog.result, nullptr);
+    EXPECT_EQ(eqn_catalog_state().result, nullptr);
     EXPECT_EQ(rows()[0], "{6}2+3") << "backspace only removes the result";
     EXPECT_TRUE(eqn_is_active());
 }
@@ -317,12 +319,12 @@ TEST_F(EqnCatalog, ParseFailureOpensTheEditorAfterASecond) {
     drv_keys("F1");
     EXPECT_GT(tones(), before);
     EXPECT_EQ(row(0), "Invalid Equation");
-    EXPECT_EQ(eqn_catalog.message, 0) << "the message is cleared at once";
-    EXPECT_EQ(eqn_catalog.cursor, -1);
+    EXPECT_EQ(eqn_catalog_state().message, 0) << "the message is cleared at once";
+    EXPECT_EQ(eqn_catalog_state().cursor, -1);
     drv_advance(999);
-    EXPECT_EQ(eqn_catalog.cursor, -1);
+    EXPECT_EQ(eqn_catalog_state().cursor, -1);
     drv_advance(1);
-    EXPECT_EQ(eqn_catalog.cursor, 2) << "the editor opens at the failing position";
+    EXPECT_EQ(eqn_catalog_state().cursor, 2) << "the editor opens at the failing position";
 }
 
 TEST_F(EqnCatalog, RsGoesToTheLastError) {
@@ -335,8 +337,8 @@ TEST_F(EqnCatalog, RsGoesToTheLastError) {
 
     eqn_set_error_position(b->eqn->slot, 99);
     drv_keys("R/S");
-    EXPECT_EQ(eqn_catalog.selected, 1);
-    EXPECT_EQ(eqn_catalog.cursor, 1) << "clamped to the text";
+    EXPECT_EQ(eqn_catalog_state().selected, 1);
+    EXPECT_EQ(eqn_catalog_state().cursor, 1) << "clamped to the text";
 
     // An equation no longer in the list is appended.
     EquationValue *c = equation("C+D");
@@ -344,8 +346,8 @@ TEST_F(EqnCatalog, RsGoesToTheLastError) {
     eqn_set_error_position(c->eqn->slot, 2);
     drv_keys("R/S");
     EXPECT_EQ(entries(), (Rows{"A", "B", "C+D"}));
-    EXPECT_EQ(eqn_catalog.selected, 2);
-    EXPECT_EQ(eqn_catalog.cursor, 2);
+    EXPECT_EQ(eqn_catalog_state().selected, 2);
+    EXPECT_EQ(eqn_catalog_state().cursor, 2);
     eqn_end_edit();
 
     // A released slot forgets its error.
@@ -353,7 +355,7 @@ TEST_F(EqnCatalog, RsGoesToTheLastError) {
     const int slot = d->eqn->slot;
     eqn_set_error_position(slot, 1);
     val_free(d);
-    EXPECT_EQ(eqn_catalog.error_equation, -1);
+    EXPECT_EQ(eqn_catalog_state().error_equation, -1);
     val_free(c);
 }
 
@@ -363,12 +365,12 @@ TEST_F(EqnCatalog, SolverOrIntegratorSelectedTexts) {
     open();
     drv_keys("S:K20");
     EXPECT_EQ(row(0), "{3}f(x) Menu Selected");
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNINT_MENU);
+    EXPECT_EQ(eqn_catalog_state().selection_command, CMD_EQNINT_MENU);
     drv_advance(2000);
     EXPECT_EQ(rows()[0], "{6}A=B");
     drv_keys("S:K19");
     EXPECT_EQ(row(0), "SOLVER Menu Selected");
-    EXPECT_EQ(eqn_catalog.selection_command, CMD_EQNSLV_MENU);
+    EXPECT_EQ(eqn_catalog_state().selection_command, CMD_EQNSLV_MENU);
     drv_keys("EXIT");
     ASSERT_EQ(eqn_open_list(17), E_NONE);
     size_t before = tones();
@@ -390,14 +392,14 @@ TEST_F(EqnCatalog, CopyAndPasteEntries) {
     EXPECT_EQ(entries(), (Rows{"A+B", "X*Y", "Z+", "TEXT"}));
     EXPECT_EQ(kind_of_entry(1), VK_EQUATION);
     EXPECT_EQ(kind_of_entry(2), VK_STRING);
-    EXPECT_EQ(eqn_catalog.selected, 2) << "the selection moves to each new entry";
+    EXPECT_EQ(eqn_catalog_state().selected, 2) << "the selection moves to each new entry";
 }
 
 TEST_F(EqnCatalog, PasteIntoMissingListCreatesEqns) {
     open();
     clip_paste("A=1");
     EXPECT_EQ(entries(), (Rows{"A=1"}));
-    EXPECT_EQ(eqn_catalog.count, 1);
+    EXPECT_EQ(eqn_catalog_state().count, 1);
 }
 
 TEST_F(EqnCatalog, CopyConvertsCharactersToUtf8) {
@@ -423,7 +425,7 @@ TEST_F(EqnCatalog, ExitReturnsToTheMenuOfTheContext) {
         ASSERT_EQ(eqn_open_list(c.context), E_NONE);
         drv_keys("EXIT");
         EXPECT_FALSE(eqn_is_active());
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], c.menu);
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], c.menu);
     }
 }
 
@@ -436,7 +438,7 @@ int regs_cells() {
 TEST_F(EqnCatalog, SizeEntry) {
     open();
     drv_keys("S:K15 DOWN");   // MODES, page 2: SIZE
-    EXPECT_EQ(eqn_catalog.menu, 25);
+    EXPECT_EQ(eqn_catalog_state().menu, 25);
     drv_keys("F1");
     const int before = regs_cells();
     EXPECT_EQ(row(0), "SIZE ____ (Curr: " + std::to_string(before) + ")");
@@ -445,7 +447,7 @@ TEST_F(EqnCatalog, SizeEntry) {
     drv_keys("ENTER");
     EXPECT_EQ(regs_cells(), 10);
     EXPECT_EQ(row(0), "SIZE 10") << "shown complete, then applied";
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
     drv_advance(250);
     drv_keys("F1 2 5 ENTER");
     EXPECT_EQ(regs_cells(), 25);
@@ -463,7 +465,7 @@ TEST_F(EqnCatalog, WordSizeEntryRefusesZero) {
     before = tones();
     drv_keys("0");
     EXPECT_GT(tones(), before) << "00 is refused";
-    EXPECT_EQ(eqn_catalog.entry_digits, 1);
+    EXPECT_EQ(eqn_catalog_state().entry_digits, 1);
     drv_keys("8");
     EXPECT_EQ(base_word_size, 8);
     drv_keys("F2");   // WSIZE?
@@ -473,7 +475,7 @@ TEST_F(EqnCatalog, WordSizeEntryRefusesZero) {
 TEST_F(EqnCatalog, FixEntryClampsToEleven) {
     open();
     drv_keys("S:K16");   // DISP
-    EXPECT_EQ(eqn_catalog.menu, 29);
+    EXPECT_EQ(eqn_catalog_state().menu, 29);
     drv_keys("F1 1 2");
     EXPECT_EQ(flag_display_digits(), 11);
     EXPECT_TRUE(flag_is_set(FLAG_FIX_OR_ALL));
@@ -483,7 +485,7 @@ TEST_F(EqnCatalog, FixEntryClampsToEleven) {
     EXPECT_FALSE(flag_is_set(FLAG_FIX_OR_ALL));
     EXPECT_TRUE(flag_is_set(FLAG_ENG_OR_ALL));
     drv_keys("F2 BSP");   // SCI, then backspace in an empty entry
-    EXPECT_EQ(eqn_catalog.prompt, 0) << "closed without change";
+    EXPECT_EQ(eqn_catalog_state().prompt, 0) << "closed without change";
     EXPECT_TRUE(flag_is_set(FLAG_ENG_OR_ALL));
 }
 
@@ -491,7 +493,7 @@ TEST_F(EqnCatalog, ReadoutsPushNothing) {
     open();
     const int depth = stack_top;
     drv_keys("S:K16 UP");   // DISP, page 4
-    EXPECT_EQ(eqn_catalog.menu, 32);
+    EXPECT_EQ(eqn_catalog_state().menu, 32);
     drv_keys("F4");
     EXPECT_EQ(row(0), "WIDTH = 131");
     EXPECT_EQ(stack_top, depth);
@@ -502,7 +504,7 @@ TEST_F(EqnCatalog, ReadoutsPushNothing) {
     drv_advance(2000);
     EXPECT_NE(row(0), "Rows = 8, Cols = 22") << "the menu is back";
     drv_keys("EXIT");
-    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_NONE);
+    EXPECT_EQ(eqn_catalog_state().menu, EQN_MENU_NONE);
     EXPECT_EQ(menu(), "CALC EDIT DELET NEW ^ {14}");
 }
 
@@ -528,7 +530,7 @@ TEST_F(EqnCatalog, PrintMenuNeedsThePrinterButAdv) {
     EXPECT_EQ(row(0), "Printing Is Disabled");
     drv_keys("EXIT");   // clears the message
     drv_keys("F6");
-    EXPECT_EQ(eqn_catalog.message, 0) << "ADV needs no printer from the menu";
+    EXPECT_EQ(eqn_catalog_state().message, 0) << "ADV needs no printer from the menu";
 }
 
 TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
@@ -544,7 +546,7 @@ TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
     drv_keys("EXIT DOWN S:K32 F1");
     EXPECT_EQ(host_double_printed, (Rows{"TEXT"})) << "EQ prints the selected entry alone";
     drv_keys("DOWN");
-    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_PRINT2);
+    EXPECT_EQ(eqn_catalog_state().menu, EQN_MENU_PRINT2);
     EXPECT_EQ(menu(), "PRON PROFF MAN{31} NORM TRACE STRAC") << "PRON's mark does not fit its key";
     drv_keys("F4");
     EXPECT_EQ(menu(), "PRON PROFF MAN NORM TRACE STRAC") << "the mark left MAN (NORM's does not fit)";
@@ -555,7 +557,7 @@ TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
     EXPECT_TRUE(flag_is_set(FLAG_PRINT_STACK));
     EXPECT_FALSE(flag_is_set(FLAG_PRINTER));
     drv_keys("EXIT");
-    EXPECT_EQ(eqn_catalog.menu, EQN_MENU_NONE);
+    EXPECT_EQ(eqn_catalog_state().menu, EQN_MENU_NONE);
 }
 
 TEST_F(EqnCatalog, ExitInterruptsThePrintJob) {
@@ -606,26 +608,26 @@ TEST_F(EqnCatalog, PromptsOnTwoRows) {
 TEST_F(EqnCatalog, NamedEquationSectionOpensTheListThere) {
     eqns({"A+1", "F:X+1", "G:Y=2"});
     menu_set(MENU_LEVEL_MAIN, MENUID_CATALOG);
-    catalog_section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
-    menu_row[MENU_LEVEL_MAIN] = 0;
+    catalog_state_own().section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
+    menu_state_own().row[MENU_LEVEL_MAIN] = 0;
     disp_redisplay();
     EXPECT_EQ(menu(), "F G    ") << "the header names only";
     drv_keys("F2");
     ASSERT_TRUE(eqn_is_active());
-    EXPECT_EQ(eqn_catalog.context, CATSECT_EQN_NAMED);
-    EXPECT_EQ(eqn_catalog.selected, 2);
+    EXPECT_EQ(eqn_catalog_state().context, CATSECT_EQN_NAMED);
+    EXPECT_EQ(eqn_catalog_state().selected, 2);
     EXPECT_EQ(rows()[2], "{6}G:Y=2");
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_CATALOG);
-    EXPECT_EQ(catalog_section[MENU_LEVEL_APP], CATSECT_EQN_NAMED);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_CATALOG);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_APP], CATSECT_EQN_NAMED);
 }
 
 TEST_F(EqnCatalog, NoNamedEquationsFallsBackToTheSecondTopRow) {
     eqns({"A+1"});
     menu_set(MENU_LEVEL_MAIN, MENUID_CATALOG);
-    catalog_section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
+    catalog_state_own().section[MENU_LEVEL_MAIN] = CATSECT_EQN_NAMED;
     disp_redisplay();
-    EXPECT_EQ(catalog_section[MENU_LEVEL_MAIN], CATSECT_TOP_2);
+    EXPECT_EQ(catalog_state().section[MENU_LEVEL_MAIN], CATSECT_TOP_2);
 }
 
 // ---- an equation as the argument of a pending command ------------------------------------------
@@ -680,10 +682,10 @@ TEST_F(EqnCatalog, ResizeRestartsTheEditorsBlink) {
     open();
     drv_keys("F4");   // NEW: the editor opens on an empty text
     ASSERT_TRUE(eqn_is_editing_idle());
-    eqn_catalog.timer_action = EQN_TIMER_NONE;
+    eqn_catalog_own().timer_action = EQN_TIMER_NONE;
     host_double_timeout3_ms = -1;
     eng_repaint(4, 22, 0);
-    EXPECT_EQ(eqn_catalog.timer_action, EQN_TIMER_BLINK);
+    EXPECT_EQ(eqn_catalog_state().timer_action, EQN_TIMER_BLINK);
     EXPECT_EQ(host_double_timeout3_ms, 500);
 }
 
@@ -692,7 +694,7 @@ TEST_F(EqnCatalog, PlotKeyMakesTheSelectedEquationThePlotFunction) {
     open();
     drv_command(CMD_PLOT_M);
     EXPECT_FALSE(eqn_is_active());
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_PLOT);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT);
 
     open();
     drv_keys("DOWN");
@@ -725,25 +727,25 @@ TEST_F(EqnCatalog, SaveQuestion) {
         open();
         drv_keys("F4");   // NEW
         ASSERT_TRUE(eqn_insert_text("C*D", 3, false));
-        eqn_catalog.prompt = EQN_PROMPT_SAVE;
+        eqn_catalog_own().prompt = EQN_PROMPT_SAVE;
         eqn_redraw();
         EXPECT_EQ(row(0), "Save this equation?");
         EXPECT_EQ(menu(), "YES  NO  EDIT ");
         drv_keys(c.keys);
         EXPECT_EQ(entries(), c.after);
         EXPECT_EQ(eqn_is_editing(), c.editing);
-        EXPECT_EQ(eqn_catalog.prompt, 0);
+        EXPECT_EQ(eqn_catalog_state().prompt, 0);
     }
 }
 
 TEST_F(EqnCatalog, SaveQuestionRefusesAnEmptyText) {
     open();
     drv_keys("F4");
-    eqn_catalog.prompt = EQN_PROMPT_SAVE;
+    eqn_catalog_own().prompt = EQN_PROMPT_SAVE;
     size_t before = tones();
     drv_keys("F1");
     EXPECT_GT(tones(), before);
-    EXPECT_EQ(eqn_catalog.prompt, EQN_PROMPT_SAVE);
+    EXPECT_EQ(eqn_catalog_state().prompt, EQN_PROMPT_SAVE);
     EXPECT_EQ(var_find("EQNS", 4, nullptr), nullptr);
 }
 
@@ -757,7 +759,7 @@ TEST_F(EqnCatalog, SavingOverAnEntryForgetsItsError) {
     ASSERT_TRUE(eqn_insert_text("1", 1, false));
     ASSERT_TRUE(eqn_save_edit());
     EXPECT_EQ(entries(), (Rows{"1A+B"}));
-    EXPECT_EQ(eqn_catalog.error_equation, -1);
+    EXPECT_EQ(eqn_catalog_state().error_equation, -1);
     size_t before = tones();
     drv_keys("R/S");
     EXPECT_GT(tones(), before) << "nothing to go to";
@@ -772,18 +774,18 @@ TEST_F(EqnCatalog, UpAndDownRepeatWhileTheyCanMove) {
         SCOPED_TRACE(c.rows);
         size(c.rows);
         open();
-        eqn_catalog.selected = 0;
+        eqn_catalog_own().selected = 0;
         EXPECT_EQ(drv_press(23), c.kind);
         drv_release();
-        EXPECT_EQ(eqn_catalog.selected, 1);
+        EXPECT_EQ(eqn_catalog_state().selected, 1);
         EXPECT_EQ(eng_repeat(), c.kind);
-        EXPECT_EQ(eqn_catalog.selected, 2);
+        EXPECT_EQ(eqn_catalog_state().selected, 2);
         if (c.rows == 2) {
             EXPECT_EQ(eng_repeat(), c.kind);
-            EXPECT_EQ(eqn_catalog.selected, 3) << "the bottom position";
+            EXPECT_EQ(eqn_catalog_state().selected, 3) << "the bottom position";
         }
         EXPECT_EQ(eng_repeat(), 0) << "nothing further to move to";
-        EXPECT_EQ(eqn_catalog.repeat_key, -1);
+        EXPECT_EQ(eqn_catalog_state().repeat_key, -1);
         drv_keys("EXIT");
     }
 }
@@ -814,9 +816,9 @@ TEST_F(EqnCatalog, SaveWithoutMemoryKeepsTheEditorOpen) {
             EXPECT_EQ(entries(), (Rows{"A", "C+D", "B"})) << "a failure the save could work around";
             continue;
         }
-        EXPECT_EQ(eqn_catalog.message, E_INSUFFICIENT_MEMORY);
+        EXPECT_EQ(eqn_catalog_state().message, E_INSUFFICIENT_MEMORY);
         EXPECT_TRUE(eqn_is_editing());
-        EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "C+D");
+        EXPECT_EQ(std::string(eqn_catalog_state().buffer, eqn_catalog_state().length), "C+D");
         EXPECT_EQ(entries(), (Rows{"A", "B"}));
     }
 }
@@ -834,14 +836,14 @@ TEST_F(EqnCatalog, CalcOpensTheSolverOrIntegratorAndExitComesBack) {
         eqns({"A=B*2"});
         open();
         drv_keys(c.keys);
-        EXPECT_EQ(eqn_catalog.selection_command, c.selection_command);
+        EXPECT_EQ(eqn_catalog_state().selection_command, c.selection_command);
         EXPECT_FALSE(eqn_is_active()) << "the variable menu of the equation is up";
         EXPECT_DOUBLE_EQ(var("A"), 0) << "the variables were made";
         EXPECT_DOUBLE_EQ(var("B"), 0);
         EXPECT_EQ(menu().substr(0, 3), "A B");
         drv_keys("EXIT");
         EXPECT_TRUE(eqn_is_active()) << "leaving the variable menu reopens the list";
-        EXPECT_EQ(eqn_catalog.context, 0);
+        EXPECT_EQ(eqn_catalog_state().context, 0);
     }
 }
 
@@ -869,19 +871,19 @@ TEST_F(EqnCatalog, EditorFromTheListAndTheSaveQuestion) {
     open();
     drv_keys("F2");   // EDIT
     ASSERT_TRUE(eqn_is_editing());
-    EXPECT_EQ(eqn_catalog.cursor, 0);
+    EXPECT_EQ(eqn_catalog_state().cursor, 0);
     drv_keys("EXIT");
     EXPECT_FALSE(eqn_is_editing()) << "unchanged: no question";
     EXPECT_EQ(rows()[0], "{6}A+B");
 
     drv_keys("F2");
     drv_type("C");
-    EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "CA+B");
+    EXPECT_EQ(std::string(eqn_catalog_state().buffer, eqn_catalog_state().length), "CA+B");
     drv_keys("EXIT");
     EXPECT_EQ(row(0), "Save this equation?");
     drv_keys("F5");   // EDIT: back to the text
     EXPECT_TRUE(eqn_is_editing());
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
     drv_keys("EXIT F1");   // YES
     EXPECT_EQ(entries(), (Rows{"CA+B"}));
     EXPECT_FALSE(eqn_is_editing());
@@ -889,7 +891,7 @@ TEST_F(EqnCatalog, EditorFromTheListAndTheSaveQuestion) {
     drv_keys("F4");   // NEW: the editor starts with the ALPHA menu
     drv_type("X=2");
     drv_keys("EXIT");
-    EXPECT_EQ(eqn_catalog.prompt, 0) << "EXIT leaves the menu first";
+    EXPECT_EQ(eqn_catalog_state().prompt, 0) << "EXIT leaves the menu first";
     drv_keys("EXIT");
     EXPECT_EQ(row(0), "Save this equation?");
     drv_keys("F3");   // NO
@@ -898,7 +900,7 @@ TEST_F(EqnCatalog, EditorFromTheListAndTheSaveQuestion) {
     drv_type("X=2");
     drv_keys("ENTER");   // saves at once
     EXPECT_EQ(entries(), (Rows{"CA+B", "X=2"}));
-    EXPECT_EQ(eqn_catalog.selected, 1);
+    EXPECT_EQ(eqn_catalog_state().selected, 1);
 }
 
 TEST_F(EqnCatalog, EditorCopyAndPasteTakeTheEditBuffer) {
@@ -906,7 +908,7 @@ TEST_F(EqnCatalog, EditorCopyAndPasteTakeTheEditBuffer) {
     open();
     drv_keys("F2");
     clip_paste("X*\nignored");
-    EXPECT_EQ(std::string(eqn_catalog.buffer, eqn_catalog.length), "X*A+B") << "up to the first line end";
+    EXPECT_EQ(std::string(eqn_catalog_state().buffer, eqn_catalog_state().length), "X*A+B") << "up to the first line end";
     char *t = clip_copy();
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "X*A+B");

@@ -24,12 +24,14 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
+#include "equations/eqn_own.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-EqnCatalogState &E = eqn_catalog;
+EqnCatalogState &E = eqn_catalog_own();
 
 constexpr int K_STO = KEY_STO, K_RCL = KEY_RCL, K_RDN = KEY_ROLL_DOWN, K_SIN = KEY_SIN, K_ENTER = KEY_ENTER,
               K_SWAP = KEY_SWAP, K_CHS = KEY_SIGN, K_E = KEY_EXPONENT, K_BSP = KEY_BACKSPACE, K_UP = KEY_UP,
@@ -42,7 +44,7 @@ protected:
     void TearDown() override {
         mem_fail_at(0);
         auto_repeat_enabled = true;
-        disp_skin_flags = 0;
+        disp_modes_own().skin_flags = 0;
         eqn_state_reset();
         drv_stop();
     }
@@ -70,8 +72,8 @@ protected:
     }
     void size(int rows, int cols) {
         eng_repaint(rows, cols, -1);
-        ASSERT_EQ(disp_rows, rows);
-        ASSERT_EQ(disp_cols, cols);
+        ASSERT_EQ(disp_screen().rows, rows);
+        ASSERT_EQ(disp_screen().cols, cols);
     }
     static int key(int k, bool shifted = false) {
         int repeat = -1;
@@ -90,7 +92,7 @@ protected:
         eqn_draw_editor();
         E.cursor_shown = shown;
         std::vector<std::string> rows;
-        for (int r = 0; r < disp_rows - 1; r++) rows.push_back(screen_row_text(r));
+        for (int r = 0; r < disp_screen().rows - 1; r++) rows.push_back(screen_row_text(r));
         return rows;
     }
     // The cell of the block cursor as drawn, {-1, -1} when none.
@@ -98,8 +100,8 @@ protected:
         disp_clear();
         E.cursor_shown = true;
         eqn_draw_editor();
-        for (int r = 0; r < disp_rows - 1; r++)
-            for (int c = 0; c < disp_cols; c++)
+        for (int r = 0; r < disp_screen().rows - 1; r++)
+            for (int c = 0; c < disp_screen().cols; c++)
                 if (screen_cell_code(c, r) == -1) return {c, r};
         return {-1, -1};
     }
@@ -423,7 +425,7 @@ TEST_F(EqnEditorTest, TopFunctionsMenuAndItsShiftedKeys) {
     key(K_0, true);
     key(4, true);
     EXPECT_EQ(text(), "INV(ALOG(");
-    disp_skin_flags = 4;
+    disp_modes_own().skin_flags = 4;
     key(K_0, true);
     EXPECT_EQ(E.menu, EQN_MENU_TVM);
     key(1);
@@ -599,7 +601,7 @@ TEST_F(EqnEditorTest, MenuRings) {
 
 // ---- the catalogue on the menu row ----------------------------------------------------------------
 TEST_F(EqnEditorTest, FunctionCatalogueRows) {
-    disp_skin_flags = 1;
+    disp_modes_own().skin_flags = 1;
     open_new();
     key(K_PLUS, true);
     EXPECT_EQ(E.menu, MENUID_CATALOG);

@@ -11,6 +11,7 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "vornak_engine.h"
+#include "equations/eqn_own.h"
 
 namespace {
 
@@ -18,17 +19,17 @@ class EqnEditorKeys : public EqnCatalog {
 protected:
     // A row as drawn with the blinking cursor in its off phase.
     static std::string text_row(int i) {
-        bool shown = eqn_catalog.cursor_shown;
-        eqn_catalog.cursor_shown = false;
+        bool shown = eqn_catalog_state().cursor_shown;
+        eqn_catalog_own().cursor_shown = false;
         eqn_redraw();
         std::string r = screen_row_text(i);
-        eqn_catalog.cursor_shown = shown;
+        eqn_catalog_own().cursor_shown = shown;
         eqn_redraw();
         return r;
     }
     static std::string edit_text() {
-        return std::string(eqn_catalog.buffer ? eqn_catalog.buffer : "",
-                           static_cast<size_t>(eqn_catalog.length));
+        return std::string(eqn_catalog_state().buffer ? eqn_catalog_state().buffer : "",
+                           static_cast<size_t>(eqn_catalog_state().length));
     }
 };
 
@@ -39,12 +40,12 @@ TEST_F(EqnEditorKeys, NewEquationTypedAndSaved) {
     drv_keys("F4");
     ASSERT_TRUE(eqn_is_editing());
     drv_keys("EXIT");  // the ALPHA row a new text starts with
-    EXPECT_EQ(eqn_catalog.menu, -1);
+    EXPECT_EQ(eqn_catalog_state().menu, -1);
     drv_type("A=B");
     drv_keys("K10 1 + 2");  // SIN and digits from the keypad
     EXPECT_EQ(edit_text(), "A=BSIN(1+2");
-    EXPECT_EQ(text_row(disp_rows - 2), "A=BSIN(1+2");
-    EXPECT_EQ(screen_cell_code(10, disp_rows - 2), -1) << "the block cursor after the text";
+    EXPECT_EQ(text_row(disp_screen().rows - 2), "A=BSIN(1+2");
+    EXPECT_EQ(screen_cell_code(10, disp_screen().rows - 2), -1) << "the block cursor after the text";
     EXPECT_EQ(menu_row_labels(), "DEL {16} ^ {14} {15} ALPHA");
     drv_keys("EXIT");
     EXPECT_EQ(row(0), "Save this equation?");
@@ -80,7 +81,7 @@ TEST_F(EqnEditorKeys, EditWithoutChangesLeavesAtOnce) {
     EXPECT_EQ(edit_text(), "Y+2");
     drv_keys("EXIT");
     EXPECT_FALSE(eqn_is_editing()) << "unchanged: no question";
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
     EXPECT_EQ(host_double_skin_mode, 0);
 }
 
@@ -93,7 +94,7 @@ TEST_F(EqnEditorKeys, ChangedTextAskedAboutThenDroppedOrKept) {
     EXPECT_EQ(row(0), "Save this equation?");
     drv_keys("F5");  // EDIT: back to the text
     EXPECT_TRUE(eqn_is_editing());
-    EXPECT_EQ(eqn_catalog.prompt, 0);
+    EXPECT_EQ(eqn_catalog_state().prompt, 0);
     drv_keys("EXIT F3");  // NO drops the change
     EXPECT_FALSE(eqn_is_editing());
     EXPECT_EQ(entries(), (Entries{"X+1"}));
@@ -107,12 +108,12 @@ TEST_F(EqnEditorKeys, TwoRowDisplayScrollsTheTypedText) {
     drv_keys("F4 EXIT");
     std::string typed = "A+B+C+D+E+F+G+H+I+J+K+L+M";  // 25 characters
     drv_type(typed);
-    EXPECT_EQ(eqn_catalog.scroll, 4);
+    EXPECT_EQ(eqn_catalog_state().scroll, 4);
     EXPECT_EQ(text_row(0), "{26}" + typed.substr(5));
     EXPECT_EQ(screen_cell_code(21, 0), -1) << "the cursor in the last column";
     EXPECT_EQ(menu_row_labels(), "DEL <{16} {16} {15} {15}> ALPHA");
     drv_keys("S:F3");  // to the start
-    EXPECT_EQ(eqn_catalog.cursor, 0);
+    EXPECT_EQ(eqn_catalog_state().cursor, 0);
     EXPECT_EQ(text_row(0), typed.substr(0, 21) + "{26}");
     drv_keys("EXIT F1");
     EXPECT_EQ(entries(), (Entries{typed}));

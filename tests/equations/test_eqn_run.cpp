@@ -30,7 +30,7 @@ protected:
         drv_command(CMD_EVAL);
         drv_run();
     }
-    static std::string x_row() { return screen_row_text(disp_rows - 1); }
+    static std::string x_row() { return screen_row_text(disp_screen().rows - 1); }
 };
 
 TEST_F(EqnRun, RandomExpressionsAgainstTheReference) {
@@ -109,9 +109,9 @@ TEST_F(EqnRun, ErrorShowsTheEquationTextAtItsPlace) {
     put_real("B", "0");
     eval_from_keys("A+A/B");
     EXPECT_EQ(message(), "Divide by 0");
-    ASSERT_GE(disp_message_rows, 2);
+    ASSERT_GE(disp_screen().message_rows, 2);
     // the row under the message shows the text with the cursor at "/"
-    EXPECT_NE(disp_messages[1].find(std::string("A+A") + '\6' + "/B"), std::string::npos) << disp_messages[1];
+    EXPECT_NE(disp_screen().messages[1].find(std::string("A+A") + '\6' + "/B"), std::string::npos) << disp_screen().messages[1];
     EXPECT_EQ(prog_pos.dir, dir_home->id) << "back where the evaluation began";
 }
 

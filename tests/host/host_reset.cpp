@@ -24,6 +24,7 @@
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "vornak_engine.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void host_reset_all() {
     io_fail_at(0);
     eng_quit();
     disp_release();
-    disp_prgm_current_rows = 1;
+    disp_screen_own().prgm_current_rows = 1;
     command_reset_handlers();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
     disp_clear_messages();

@@ -38,7 +38,7 @@ protected:
     // The X row: the lowest row in the large font (the menu is below it).
     static std::string x_row() {
         disp_redisplay();
-        for (int row = disp_rows - 1; row >= 0; row--) {
+        for (int row = disp_screen().rows - 1; row >= 0; row--) {
             std::string text = screen_row_text(row);
             if (text.find('?') == std::string::npos) return text;
         }

@@ -422,7 +422,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     push(matrix(2, 2, {1, 2, 3, 4}));
     drv_command(CMD_EDIT);
     EXPECT_EQ(mat_index().index_target_mode, 2);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=1.0000");
     EXPECT_EQ(as_double(stack_lastx), 0) << "the matrix does not pass through LASTx";
     drv_keys("5");
@@ -436,7 +436,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     drv_keys("9");
     drv_keys("EXIT");
     EXPECT_EQ(mat_index().index_target_mode, 0);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], -1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], -1);
     Value *expect = matrix(2, 2, {9, 2, 3, 4});
     EXPECT_TRUE(val_equal(x(), expect));
     val_free(expect);
@@ -475,7 +475,7 @@ TEST_F(MatIndex, EditorKeepsBadXAndRefusesStrings) {
     stack_items[stack_top] = (val_free(x()), matrix(1, 1, {1}));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_INVALID_TYPE);
     EXPECT_EQ(mat_index().index_target_mode, 2) << "the editor stays open to correct X";
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     stack_items[stack_top] = (val_free(x()), static_cast<Value *>(val_new_complex(real_from_int(1), real_from_int(2))));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     ComplexMatrixValue *c = val_as_complex_matrix(x());
@@ -680,7 +680,7 @@ TEST_F(MatIndex, EquationMatrixKeysOpenTheEditor) {
     EXPECT_EQ(as_double(x()), 6);
     stack_items[stack_top] = (val_free(x()), real(5));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equation menu";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equation menu";
     EXPECT_EQ(cell(get("MATB"), 0), 5);
 }
 

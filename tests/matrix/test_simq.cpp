@@ -96,7 +96,7 @@ protected:
         return val_as_complex_matrix(v)->body->cells[i];
     }
     static bool same(const Value *a, const Value *b) { return val_equal(a, b); }
-    static std::string message() { return disp_messages.empty() ? std::string() : disp_messages[0]; }
+    static std::string message() { return disp_screen().messages.empty() ? std::string() : disp_screen().messages[0]; }
     static ErrorCode named(int command, const char *name) {
         CommandArg a;
         a.kind = AK_NAME;
@@ -134,7 +134,7 @@ bool close_to(const CalcReal &got, const CalcReal &want) {
 TEST_F(Simq, SimqSessionThroughTheKeys) {
     drv_command(CMD_SIMQ);
     drv_keys("3 ENTER");
-    ASSERT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
+    ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
     Value *zeros3 = matrix(3, 3, {"0", "0", "0", "0", "0", "0", "0", "0", "0"});
     Value *zeros1 = matrix(3, 1, {"0", "0", "0"});
     EXPECT_TRUE(same(get("MATA"), zeros3));
@@ -145,14 +145,14 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
 
     drv_keys("F1");   // MATA
     ASSERT_EQ(mat_index().index_target_mode, 3);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=0.0000");
     // Each cell typed, then → (the sixth key of the editor's menu).
     drv_keys("4 F6 2 CHS F6 1.5 F6 3 F6 6 F6 4 CHS F6 2 F6 1 F6 8 F6");
     EXPECT_EQ(x_row(), "1:1=4.0000") << "→ from the last cell wraps to the first";
     drv_keys("EXIT");
     EXPECT_EQ(mat_index().index_target_mode, 0);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equations' menu";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equations' menu";
     Value *a = matrix(3, 3, {"4", "-2", "1.5", "3", "6", "-4", "2", "1", "8"});
     EXPECT_TRUE(same(get("MATA"), a));
     val_free(a);
@@ -169,7 +169,7 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
     ASSERT_EQ(mat_index().index_target_mode, 3);
     EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATX");
     EXPECT_EQ(mat_index().index_return_menu, MENUID_MATRIX_SIMQ);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=0.5957");
     for (int i = 0; i < 3; i++) {
 #if VORNAK_BINARY
@@ -183,10 +183,10 @@ TEST_F(Simq, SimqSessionThroughTheKeys) {
     drv_keys("F4");
     EXPECT_EQ(x_row(), "2:1=-1.7128");
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
     EXPECT_TRUE(close_to(cell("MATX", 1), S(kSolution[1].decimal)));
     drv_keys("EXIT");
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX1) << "the equations' menu leads back to MATRIX";
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX1) << "the equations' menu leads back to MATRIX";
 }
 
 TEST_F(Simq, SimqResizesWhatIsInScope) {
@@ -203,7 +203,7 @@ TEST_F(Simq, SimqResizesWhatIsInScope) {
     val_free(a);
     val_free(b);
     val_free(x);
-    EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
+    EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
 
     // A "MATA" of a parent directory is not in scope: a new one is made here.
     put("MATA", matrix(1, 1, {"7"}));
@@ -234,7 +234,7 @@ TEST_F(Simq, SimqRefusalsChangeNothing) {
         CommandArg arg = c.arg;
         EXPECT_EQ(exec_invoke(CMD_SIMQ, &arg), c.want) << c.what;
         EXPECT_EQ(get("MATA"), nullptr) << c.what;
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], -1) << c.what;
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], -1) << c.what;
     }
     // Memory running out at any allocation: nothing stored, the menu as it
     // was, nothing leaked.
@@ -249,7 +249,7 @@ TEST_F(Simq, SimqRefusalsChangeNothing) {
         if (e != E_INSUFFICIENT_MEMORY) break;
         EXPECT_EQ(get("MATB"), nullptr) << "allocation " << k;
         EXPECT_TRUE(same(get("MATA"), before)) << "allocation " << k;
-        EXPECT_EQ(menu_levels[MENU_LEVEL_APP], -1) << "allocation " << k;
+        EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], -1) << "allocation " << k;
         EXPECT_EQ(mem_live_blocks(), live) << "allocation " << k;
     }
     EXPECT_EQ(e, E_NONE);
@@ -356,7 +356,7 @@ TEST_F(Simq, SingularMatrixBothWays) {
         if (is_error) {
             EXPECT_EQ(message(), "Singular Matrix");
             EXPECT_EQ(mat_index().index_target_mode, 0);
-            EXPECT_EQ(menu_levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
+            EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ);
             EXPECT_TRUE(real_iszero(cell("MATX", 0))) << "MATX unchanged";
         } else {
             EXPECT_EQ(mat_index().index_target_mode, 3);

@@ -11,6 +11,7 @@
 #include "numbers/base.h"
 #include "numbers/flags.h"
 #include "numbers/real.h"
+#include "display/disp_own.h"
 
 class NumberTextTest : public ::testing::Test {
 protected:
@@ -19,8 +20,8 @@ protected:
         std::memset(flag_bytes, 0, sizeof flag_bytes);
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         base_word_size = 36;
-        disp_rows = 2;
-        disp_cols = 22;
+        disp_screen_own().rows = 2;
+        disp_screen_own().cols = 22;
     }
     void TearDown() override { SetUp(); }
 

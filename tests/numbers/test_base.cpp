@@ -44,14 +44,14 @@ TEST_F(BaseTest, SetModeWritesTheCodeSwapsTheDigitMenuAndTraces) {
     menu_set(5, MENU_BASE_HEX);
     base_set_mode(16, true);
     EXPECT_EQ(base_get_mode(), 16);
-    EXPECT_EQ(menu_levels[5], MENU_BASE_HEX);
+    EXPECT_EQ(menu_state().levels[5], MENU_BASE_HEX);
     EXPECT_EQ(printed_x_traces(), 1);
     base_set_mode(16, false);   // no change of code: no trace
     EXPECT_EQ(printed_x_traces(), 1);
-    EXPECT_EQ(menu_levels[5], MENU_BASE);
+    EXPECT_EQ(menu_state().levels[5], MENU_BASE);
     menu_set(5, MENU_BASE_HEX);
     base_set_mode(10, false);
-    EXPECT_EQ(menu_levels[5], MENU_BASE);
+    EXPECT_EQ(menu_state().levels[5], MENU_BASE);
     for (int f = 68; f <= 71; f++) EXPECT_EQ(flag_bytes[f], 0);
     base_set_mode(8, false);
     EXPECT_EQ(base_get_mode(), 8);

@@ -4,6 +4,7 @@
 
 #include "tree_fixture.h"
 #include "matrix/mat_index_own.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ TEST_F(TreeTest, DestroyingTheCurrentDirectoryMakesHomeCurrent) {
 
 TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     eng_set_running(true);
-    menu_levels[3] = MENU_PROGRAMMABLE;
-    varmenu_role = 3;
+    menu_state_own().levels[3] = MENU_PROGRAMMABLE;
+    varmenu_state_own().role = 3;
     home->subdirs[0] = home->subdirs[1];   // S, with T below it, leaves HOME
     home->subdir_count = 1;
     dir_destroy(s);           // the return stack names S
@@ -73,8 +74,8 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     EXPECT_EQ(prog_pos.dir, 2);
     EXPECT_EQ(prog_pos.program, 0);
     EXPECT_EQ(prog_pos.offset, -1);
-    EXPECT_EQ(menu_levels[3], -1);
-    EXPECT_EQ(varmenu_role, 0);
+    EXPECT_EQ(menu_state().levels[3], -1);
+    EXPECT_EQ(varmenu_state().role, 0);
     EXPECT_EQ(dir_current, home);
     EXPECT_EQ(dir_by_id(4), nullptr);   // T went with S
 }

@@ -4,6 +4,8 @@
 #include "host/host_double.h"
 #include "matrix/mat_index.h"
 #include "numbers/value_fixture.h"
+#include "display/disp_own.h"
+#include "display/menus_own.h"
 
 class FlagTest : public StorageTest {
 protected:
@@ -55,11 +57,11 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         void (*make_true)();
     } cases[] = {
         {44, [] { flag_access_44(1); }},
-        {47, [] { menu_set(5, MENU_VARMENU); varmenu_role = 3; }},
+        {47, [] { menu_set(5, MENU_VARMENU); varmenu_state_own().role = 3; }},
         {48, [] { menu_set(1, 4); }},
         {49, [] { host_double_battery_low = true; }},
-        {50, [] { disp_message_rows = 1; }},
-        {51, [] { disp_message_rows = 2; }},
+        {50, [] { disp_screen_own().message_rows = 1; }},
+        {51, [] { disp_screen_own().message_rows = 2; }},
         {53, [] { input_prompt_own().active = 1; }},
         {65, [] { mat_index_own().index_target_mode = 3; }},
         {75, [] { menu_set(3, MENU_PROGRAMMABLE); }},
@@ -83,26 +85,26 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
     EXPECT_EQ(flag_command(FLAG_OP_FS, 46), E_NO);
     // 47 is not set for a variable menu of another role
     menu_set(5, MENU_VARMENU);
-    varmenu_role = 1;
+    varmenu_state_own().role = 1;
     EXPECT_EQ(flag_command(FLAG_OP_FS, 47), E_NO);
 }
 
 TEST_F(FlagTest, Flag27OpensAndClosesTheCustomMenu) {
     EXPECT_EQ(flag_command(FLAG_OP_SF, 27), E_NONE);
-    EXPECT_EQ(menu_levels[3], MENU_CUSTOM1);
+    EXPECT_EQ(menu_state().levels[3], MENU_CUSTOM1);
     menu_set(3, 40);
     EXPECT_EQ(flag_command(FLAG_OP_SF, 27), E_NONE);
-    EXPECT_EQ(menu_levels[3], 40);   // already shown: stays on its row
+    EXPECT_EQ(menu_state().levels[3], 40);   // already shown: stays on its row
     EXPECT_EQ(flag_command(FLAG_OP_FC_C, 27), E_NO);
-    EXPECT_EQ(menu_levels[3], -1);
+    EXPECT_EQ(menu_state().levels[3], -1);
     EXPECT_EQ(flag_command(FLAG_OP_FS_C, 27), E_NO);
     EXPECT_EQ(flag_command(FLAG_OP_FC, 27), E_YES);
     menu_set(3, 41);
     EXPECT_EQ(flag_command(FLAG_OP_FS_C, 27), E_YES);
-    EXPECT_EQ(menu_levels[3], -1);
+    EXPECT_EQ(menu_state().levels[3], -1);
     menu_set(3, 41);
     EXPECT_EQ(flag_command(FLAG_OP_CF, 27), E_NONE);
-    EXPECT_EQ(menu_levels[3], -1);
+    EXPECT_EQ(menu_state().levels[3], -1);
 }
 
 TEST_F(FlagTest, Flag44KeepsItsOwnState) {

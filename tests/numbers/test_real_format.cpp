@@ -4,6 +4,7 @@
 
 #include "number_text_fixture.h"
 #include "numbers/real_format.h"
+#include "display/disp_own.h"
 
 namespace {
 
@@ -175,18 +176,18 @@ TEST_F(RealFormat, ShowViewOfBinaryNumbers) {
     // out of range without wrap: SHOW falls back to the decimal form
     EXPECT_EQ(fmt(num("-5"), FMT_ALL, 0, 34, false, nullptr, 2), "-5");
     // a larger display holds the 45 bits
-    disp_rows = 4;
+    disp_screen_own().rows = 4;
     EXPECT_EQ(fmt(num("17592186044416"), FMT_ALL, 0, 34, false, nullptr, 2),
               "1" + std::string(44, '0'));
     // octal in SHOW only on a 2-row display too narrow for the word
     set_base(8);
     base_word_size = 36;
-    disp_rows = 2;
+    disp_screen_own().rows = 2;
     EXPECT_EQ(fmt(num("8"), FMT_ALL, 0, 34, false, nullptr, 2), "8");
     base_word_size = 61;
 #if VORNAK_BINARY
     base_word_size = 53;
-    disp_cols = 17;
+    disp_screen_own().cols = 17;
 #endif
     EXPECT_EQ(fmt(num("8"), FMT_ALL, 0, 34, false, nullptr, 2), "10");
     set_base(16);

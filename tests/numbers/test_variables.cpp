@@ -8,6 +8,7 @@
 #include "numbers/unit_convert.h"
 #include "numbers/unit_expr.h"
 #include "tree_fixture.h"
+#include "display/menus_own.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(TreeTest, StoreLeavesTheOtherOccupantsAlone) {
     EXPECT_TRUE(same_real(in_dir(s, "B"), R(3)));
     ASSERT_EQ(var_store("K", 1, val_new_real(R(8)), true, false), E_NONE);
     EXPECT_TRUE(same_real(local_at("K", 0), R(110)));
-    EXPECT_GT(catalog_refresh_count, 0);
+    EXPECT_GT(catalog_state().refresh_count, 0);
 }
 
 TEST_F(TreeTest, StoringTheHeldValueAgainKeepsIt) {
@@ -488,9 +489,9 @@ TEST_F(TreeTest, AnyInCategoryLooksUpwardOnlyForArgumentSections) {
     EXPECT_TRUE(var_any_in_category(3));    // C, a real, in T
     EXPECT_FALSE(var_any_in_category(8));   // the equation is in HOME
     EXPECT_TRUE(var_any_in_category(13));   // an argument's list looks upward
-    catalog_arg_command = key_find_command_by_name("STO", 3);
+    catalog_state_own().arg_command = key_find_command_by_name("STO", 3);
     EXPECT_FALSE(var_any_in_category(13));  // not for a command that stores
-    catalog_arg_command = -1;
+    catalog_state_own().arg_command = -1;
     put(p, "W", val_new_complex(R(1), R(2)));
     EXPECT_FALSE(var_any_in_category(4));   // in a PATH directory: plain lists stay here
     EXPECT_TRUE(var_any_in_category(14));
@@ -577,8 +578,8 @@ TEST_F(TreeTest, PurgedEditnTargetEndsEditing) {
 
     put(t, "MAT", val_new_real_matrix(2, 2));
     mat_index_own().index_target_mode = 3;
-    menu_levels[5] = 60;
-    menu_exit_kind = 4;
+    menu_state_own().levels[5] = 60;
+    menu_state_own().exit_kind = 4;
     ASSERT_EQ(val_get_indexed_matrix(&obj), E_NONE);
     // remove the entry behind the editor's back, as a directory purge would
     DirSlot h = var_resolve("MAT", 3, false, true);
@@ -586,8 +587,8 @@ TEST_F(TreeTest, PurgedEditnTargetEndsEditing) {
     var_set_handle_value(h, val_new_real(R(1)));
     EXPECT_EQ(val_get_indexed_matrix(&obj), E_INVALID_TYPE);
     EXPECT_EQ(mat_index().index_target_mode, 0);
-    EXPECT_EQ(menu_levels[5], -1);
-    EXPECT_EQ(menu_exit_kind, 0);
+    EXPECT_EQ(menu_state().levels[5], -1);
+    EXPECT_EQ(menu_state().exit_kind, 0);
 }
 
 TEST(AlphaCaret, SwapsBothWays) {

@@ -13,6 +13,7 @@
 #include "numbers/alpha.h"
 #include "numbers/variables.h"
 #include "value_fixture.h"
+#include "display/menus_own.h"
 
 inline int name_len(const char *name) { return static_cast<int>(std::strlen(name)); }
 
@@ -85,7 +86,7 @@ protected:
         put_local("M", 102);
         ASSERT_EQ(var_store_local("REF", 3, val_new_real(R(7))), E_NONE);
         dir_set_current(t);
-        catalog_refresh_count = 0;
+        catalog_state_own().refresh_count = 0;
     }
 
     // The number the visible variable holds, or NaN when there is none.

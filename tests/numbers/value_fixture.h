@@ -22,6 +22,7 @@
 #include "numbers/mem.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
+#include "display/menus_own.h"
 
 // Printed text lines that end with a suffix (PRX tags a real or a string
 // with "***") or start with a prefix (PRSTK labels its levels).
@@ -50,18 +51,18 @@ inline void storage_reset() {
     dir_free_all();
     val_drain_pools();
     std::memset(flag_bytes, 0, sizeof flag_bytes);
-    for (int &m : menu_levels) m = -1;
-    varmenu_role = 0;
-    disp_message_rows = 0;
+    for (int &m : menu_state_own().levels) m = -1;
+    varmenu_state_own().role = 0;
+    disp_set_message_rows(0);
     host_double_printed.clear();
     host_double_print_records.clear();
     exec_pend_lift_disable(false);
     exec_set_last_error(0);
     eqn_parse_hook = nullptr;
-    catalog_refresh_count = 0;
-    catalog_arg_command = -1;
-    catalog_arg_indirect = false;
-    menu_exit_kind = 0;
+    catalog_state_own().refresh_count = 0;
+    catalog_state_own().arg_command = -1;
+    catalog_state_own().arg_indirect = false;
+    menu_state_own().exit_kind = 0;
     mat_index_own().index_target_mode = 0;
     mat_index_own().index_target_length = 0;
     mat_index_own().index_target_dir = 0;

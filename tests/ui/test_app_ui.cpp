@@ -54,7 +54,7 @@ protected:
     // The rows of the engine's display that hold text.
     static std::vector<std::string> display_rows() {
         std::vector<std::string> rows;
-        for (int row = 0; row < disp_rows; row++) rows.push_back(screen_row_text(row));
+        for (int row = 0; row < disp_screen().rows; row++) rows.push_back(screen_row_text(row));
         return rows;
     }
 
@@ -121,8 +121,8 @@ TEST_F(AppUi, StartClickComputeQuitAndStartAgain) {
 
         // What the view holds is what the engine drew.
         int differences = 0;
-        for (int y = 0; y < disp_height; y++)
-            for (int x = 0; x < disp_width; x++)
+        for (int y = 0; y < disp_screen().height; y++)
+            for (int x = 0; x < disp_screen().width; x++)
                 if (skin_display_pixel(x, y) != disp_get_pixel(x, y)) differences++;
         EXPECT_EQ(differences, 0);
 
@@ -135,10 +135,10 @@ TEST_F(AppUi, StartClickComputeQuitAndStartAgain) {
         QColor fg((l.display_fg >> 16) & 255, (l.display_fg >> 8) & 255, l.display_fg & 255);
         QColor bg((l.display_bg >> 16) & 255, (l.display_bg >> 8) & 255, l.display_bg & 255);
         int checked = 0, wrong = 0;
-        for (int y = 0; y < disp_height; y++)
-            for (int x = 0; x < disp_width; x++) {
+        for (int y = 0; y < disp_screen().height; y++)
+            for (int x = 0; x < disp_screen().width; x++) {
                 QPoint at = app.view()->widget_point(l.display_x + (x + 0.5) * l.display_xscale,
-                                                     l.display_y + (disp_height - y - 0.5) * l.display_yscale);
+                                                     l.display_y + (disp_screen().height - y - 0.5) * l.display_yscale);
                 QColor seen = shot.pixelColor(at);
                 QColor want = disp_get_pixel(x, y) ? fg : bg;
                 checked++;

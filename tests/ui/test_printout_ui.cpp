@@ -40,11 +40,11 @@ class PrintoutUi : public UiHomeTest {
 protected:
     static std::string screen_text() {
         std::string screen;
-        for (int row = 0; row < disp_rows; row++) screen += screen_row_text(row) + "|";
+        for (int row = 0; row < disp_screen().rows; row++) screen += screen_row_text(row) + "|";
         return screen;
     }
     static bool shows(const std::string &text) {
-        for (int row = 0; row < disp_rows; row++)
+        for (int row = 0; row < disp_screen().rows; row++)
             if (screen_row_text(row).find(text) != std::string::npos) return true;
         return false;
     }

@@ -38,7 +38,7 @@ protected:
     }
     static std::string screen() {
         std::string s;
-        for (int row = 0; row < disp_rows; row++) s += screen_row_text(row) + "|";
+        for (int row = 0; row < disp_screen().rows; row++) s += screen_row_text(row) + "|";
         return s;
     }
     static bool shows(const std::string &text) { return screen().find(text) != std::string::npos; }
@@ -63,8 +63,8 @@ protected:
 // The parabola x^2 over the default plot of -1..1 both ways, 131 x 64 dots:
 // column c is x = (c - 65) / 65, row r is y = (32 - r) / 32.
 bool shows_the_parabola(std::string *why) {
-    if (disp_width != 131 || disp_height != 64) {
-        *why = "display " + std::to_string(disp_width) + "x" + std::to_string(disp_height);
+    if (disp_screen().width != 131 || disp_screen().height != 64) {
+        *why = "display " + std::to_string(disp_screen().width) + "x" + std::to_string(disp_screen().height);
         return false;
     }
     for (int y = 0; y < 64; y++)
