@@ -21,6 +21,7 @@
 #include "numbers/alpha.h"
 #include "matrix/solve_state.h"
 #include "matrix/solve_state_own.h"
+#include "equations/eqn_own.h"
 #include "numbers/mem.h"
 #include "numbers/real.h"
 
@@ -113,9 +114,9 @@ TEST_F(StateFieldsTest, EveryPlainFieldRoundTrips) {
     // Valid queued keys, so that a queue made non-empty is kept.
     for (int32_t &k : run_state_own().key_queue.keys) k = 1;
     // A text for the equation editor's cursor and scroll to point into.
-    eqn_catalog.buffer = static_cast<char *>(mem_alloc(5));
-    std::memcpy(eqn_catalog.buffer, "A+B=C", 5);
-    eqn_catalog.length = eqn_catalog.capacity = 5;
+    eqn_catalog_own().buffer = static_cast<char *>(mem_alloc(5));
+    std::memcpy(eqn_catalog_own().buffer, "A+B=C", 5);
+    eqn_catalog_own().length = eqn_catalog_own().capacity = 5;
     // Fields a load settles after reading: a value the settling keeps.
     const struct { const char *name; int64_t value; } hints[] = {{"amort_label_order", 231}};
     // Kept only while directory 1 holds an equation in that slot: its own test.
