@@ -38,17 +38,29 @@ bool has_elements(const Value *v) {
     return v->kind == VK_LIST && val_list(v)->count > 0;
 }
 
-// ---- the element print job ------------------------------------------------------------------
-// The job keeps a duplicate of what it prints (sharing the body), so that
-// nothing that changes or frees the original while the job waits between
-// slices can leave it reading freed memory.
-Value *print_job_value = nullptr;
-bool print_job_registers = false;
-int print_job_index = 0;
+// ---- the printer's jobs ---------------------------------------------------------------------
+constexpr int PRUSR_ALL = 0;        // variables, then labels
+constexpr int PRUSR_LABELS = 1;
+constexpr int PRUSR_VARIABLES = 2;  // variables only
+
+// What a print command that runs in slices keeps between the slices.  The
+// listing's own job lives in print_listing.cpp.
+struct PrintJobs {
+    // PRV and PRSTK of a matrix or a list: a duplicate of what is printed
+    // (sharing the body), so that nothing that changes or frees the original
+    // while the job waits between slices can leave it reading freed memory.
+    Value *element_value = nullptr;
+    bool element_registers = false;   // the elements are labelled as registers R00, R01, ...
+    int element_index = 0;            // the next element to print
+    // PRUSR: which part is printing and where it has got to.
+    int prusr_phase = PRUSR_ALL;      // PRUSR_ALL, PRUSR_LABELS or PRUSR_VARIABLES
+    int prusr_index = 0;              // variables counting down, then labels counting up
+};
+PrintJobs jobs;
 
 void end_element_job() {
-    val_free(print_job_value);
-    print_job_value = nullptr;
+    val_free(jobs.element_value);
+    jobs.element_value = nullptr;
     print_annunciator(false);
 }
 
@@ -59,10 +71,10 @@ ErrorCode start_element_job(const Value *v, bool registers) {
         print_annunciator(false);
         return E_INSUFFICIENT_MEMORY;
     }
-    val_free(print_job_value);
-    print_job_value = copy;
-    print_job_registers = registers;
-    print_job_index = 0;
+    val_free(jobs.element_value);
+    jobs.element_value = copy;
+    jobs.element_registers = registers;
+    jobs.element_index = 0;
     continuation_begin(print_elements_step);
     continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
@@ -105,12 +117,12 @@ void print_real_cell(const char *label, int label_length, RealMatrixValue *m, in
 }  // namespace
 
 ErrorCode print_elements_step(bool interrupted) {
-    Value *v = print_job_value;
+    Value *v = jobs.element_value;
     if (interrupted || v == nullptr) {
         end_element_job();
         return E_STOP;
     }
-    const int k = print_job_index;
+    const int k = jobs.element_index;
     const int count = element_count(v);
     if (k >= count) {
         end_element_job();
@@ -118,7 +130,7 @@ ErrorCode print_elements_step(bool interrupted) {
     }
     char label[ELEMENT_LABEL_SIZE];
     int n = 0;
-    if (print_job_registers) {
+    if (jobs.element_registers) {
         disp_append_char(label, sizeof label, &n, 'R');
         if (k < 10) disp_append_char(label, sizeof label, &n, '0');
         disp_append_int(label, sizeof label, &n, k);
@@ -143,8 +155,8 @@ ErrorCode print_elements_step(bool interrupted) {
     } else {
         print_label_and_value(label, n, val_list(v)->body->items[k], PRINT_EQN_OWN_QUOTES);
     }
-    print_job_index = k + 1;
-    if (print_job_index < count) return E_INTERRUPTIBLE;
+    jobs.element_index = k + 1;
+    if (jobs.element_index < count) return E_INTERRUPTIBLE;
     end_element_job();
     return E_NONE;
 }
@@ -290,21 +302,13 @@ ErrorCode cmd_pr_sigma(CommandArg *) {
 }
 
 // ---- PRUSR and its job --------------------------------------------------------------------------
-namespace {
-constexpr int PRUSR_ALL = 0;        // variables, then labels
-constexpr int PRUSR_LABELS = 1;
-constexpr int PRUSR_VARIABLES = 2;  // variables only
-int prusr_phase = PRUSR_ALL;
-int prusr_index = 0;   // variables counting down, then labels counting up
-}  // namespace
-
 ErrorCode cmd_prusr(CommandArg *arg) {
     if (blocked_while_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     print_annunciator(true);
     print_line(nullptr, 0, true);
-    prusr_phase = arg != nullptr ? PRUSR_ALL : PRUSR_VARIABLES;
-    prusr_index = dir_current->variable_count - 1;
+    jobs.prusr_phase = arg != nullptr ? PRUSR_ALL : PRUSR_VARIABLES;
+    jobs.prusr_index = dir_current->variable_count - 1;
     continuation_begin(prusr_step);
     continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
@@ -316,39 +320,39 @@ ErrorCode prusr_step(bool interrupted) {
         return E_STOP;
     }
     Directory *d = dir_current;
-    if (prusr_phase != PRUSR_LABELS) {
-        if (prusr_index >= d->variable_count) prusr_index = d->variable_count - 1;
-        if (prusr_index >= 0) {
-            const VarEntry &e = d->variables[prusr_index];
+    if (jobs.prusr_phase != PRUSR_LABELS) {
+        if (jobs.prusr_index >= d->variable_count) jobs.prusr_index = d->variable_count - 1;
+        if (jobs.prusr_index >= 0) {
+            const VarEntry &e = d->variables[jobs.prusr_index];
             char label[PRINT_NAME_LABEL_SIZE];
             const int n = print_name_label(label, e.name, e.length);
             print_label_and_value(label, n, e.value, PRINT_EQN_FORMATTED);
-            prusr_index--;
+            jobs.prusr_index--;
             return E_INTERRUPTIBLE;
         }
-        if (prusr_phase == PRUSR_VARIABLES) {
+        if (jobs.prusr_phase == PRUSR_VARIABLES) {
             print_annunciator(false);
             return E_NONE;
         }
         if (d->variable_count > 0) print_line(nullptr, 0, true);
-        prusr_phase = PRUSR_LABELS;
-        prusr_index = 0;
+        jobs.prusr_phase = PRUSR_LABELS;
+        jobs.prusr_index = 0;
     }
-    if (prusr_index < d->label_count) {
-        const LabelEntry &e = d->labels[prusr_index];
+    if (jobs.prusr_index < d->label_count) {
+        const LabelEntry &e = d->labels[jobs.prusr_index];
         char line[16];
         int n = 0;
         if (e.length > 0) {
             disp_append_bytes(line, sizeof line, &n, "LBL \"", 5);
             disp_append_bytes(line, sizeof line, &n, e.name, e.length);
             disp_append_char(line, sizeof line, &n, '"');
-        } else if (prusr_index == d->label_count - 1) {
+        } else if (jobs.prusr_index == d->label_count - 1) {
             disp_append_bytes(line, sizeof line, &n, ".END.", 5);
         } else {
             disp_append_bytes(line, sizeof line, &n, "END", 3);
         }
         print_text_wrapped(line, n, true);
-        prusr_index++;
+        jobs.prusr_index++;
         return E_INTERRUPTIBLE;
     }
     print_annunciator(false);
