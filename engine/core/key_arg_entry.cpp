@@ -384,12 +384,7 @@ void catalog_pick(int section, int k) {
                            (!program_mode() && (c == CMD_GTO || c == CMD_XEQ || c == CMD_CLP));
         if (label->length == 0 && !end_allowed) return disp_beep_error();
         if (c == CMD_GTO || c == CMD_GTO_DOT || c == CMD_XEQ || c == CMD_CLP || c == CMD_PRP) {
-            key_pending_own().command = c;
-            key_pending_own().arg = CommandArg{};
-            key_pending_own().arg.kind = AK_LABEL_REF;
-            key_pending_own().arg.target = dir;
-            key_pending_own().arg.payload.num = item;
-            key_pending_own().xeq_from_catalog = false;
+            keys_set_pending_label(c, dir, item, false);
             exec_finish_pending(true);
             return;
         }

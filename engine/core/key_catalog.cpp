@@ -287,12 +287,7 @@ static void program_key(int level, int dir, int item) {
         key_pending_own().command = PENDING_NONE;
         return;
     }
-    key_pending_own().command = CMD_XEQ;
-    key_pending_own().arg = CommandArg{};
-    key_pending_own().arg.kind = AK_LABEL_REF;
-    key_pending_own().arg.target = dir;
-    key_pending_own().arg.payload.num = item;
-    key_pending_own().xeq_from_catalog = true;
+    keys_set_pending_label(CMD_XEQ, dir, item, true);
     if (!program_mode() && (level == MENU_LEVEL_CATALOG || !menu_state().keep_row)) {
         if (level == MENU_LEVEL_MAIN) {
             // Shown on level 2 while the key is held, so that the pending

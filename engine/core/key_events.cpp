@@ -57,6 +57,16 @@ void keys_set_pending(int command, const CommandArg &arg) {
     key_pending_own().command = command;
 }
 
+void keys_set_pending_label(int command, int dir, int item, bool from_catalog) {
+    PendingCommand &p = key_pending_own();
+    p.command = command;
+    p.arg = CommandArg{};
+    p.arg.kind = AK_LABEL_REF;
+    p.arg.target = dir;
+    p.arg.payload.num = item;
+    p.xeq_from_catalog = from_catalog;
+}
+
 void keys_without_pending(void (*fn)()) {
     const int saved = key_pending_own().command;
     key_pending_own().command = PENDING_NONE;

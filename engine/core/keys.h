@@ -44,6 +44,9 @@ void keys_cancel_pending(int how = PENDING_NONE);
 // A key's command to run on key up (its argument as it is, or arg).
 void keys_set_pending(int command);
 void keys_set_pending(int command, const CommandArg &arg);
+// A command on a program's label, picked from a catalogue of directory dir
+// (item: the label's index there); from_catalog as the XEQ prompt shows it.
+void keys_set_pending_label(int command, int dir, int item, bool from_catalog);
 // Runs fn with no command pending and puts the pending command back after.
 void keys_without_pending(void (*fn)());
 
