@@ -65,6 +65,8 @@ void app_end_process(int code) {
 
 VornakApp::VornakApp() {
     the_app = this;
+    // The engine reaches the desktop through this host from its first call on.
+    host_services_install(qt_host_services());
     for (QTimer *t : {&runner, &key_timeout, &repeater, &timeout3, &print_off}) t->setSingleShot(true);
     connect(&runner, &QTimer::timeout, this, [this] { start_runner(); });
     connect(&key_timeout, &QTimer::timeout, this, &VornakApp::timeout_fired);

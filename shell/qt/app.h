@@ -122,3 +122,6 @@ private:
 std::string app_resource_folder();
 // The README the Help menu opens; empty when it cannot be found.
 std::string app_documentation_file();
+// The engine's host on this desktop (host_qt.cpp); the application installs it.
+class HostServices;
+HostServices *qt_host_services();

@@ -180,7 +180,7 @@ public:
 };
 
 QtHost qt_host;
-// Before main: the engine may be started by whoever links this layer in.
-[[maybe_unused]] const bool qt_host_installed = (host_services_install(&qt_host), true);
 
 }  // namespace
+
+HostServices *qt_host_services() { return &qt_host; }
