@@ -31,7 +31,7 @@ static void fill_program(int steps) {
     CommandArg none = arg_kind(AK_NONE);
     CommandArg reg = arg_kind(AK_NUMBER);
     reg.payload.num = 0;
-    prog_loading = true;
+    prog_set_loading(true);
     int offset = -1;
     for (int i = 0; i < steps - 1; i++) {
         bool ok;
@@ -42,7 +42,7 @@ static void fill_program(int steps) {
         }
         if (!ok) std::abort();
     }
-    prog_loading = false;
+    prog_set_loading(false);
 }
 
 enum Where { AT_START, AT_MIDDLE, AT_END };
@@ -57,7 +57,7 @@ static void BM_InsertDeleteStep(benchmark::State &state) {
     int offset = 0;
     if (where == AT_MIDDLE) offset = prog_line_to_offset(steps / 2);
     if (where == AT_END) offset = prog_current()->code_length - 2;   // in front of END
-    prog_pos.offset = offset;
+    prog_set_offset(offset);
     CommandArg none = arg_kind(AK_NONE);
     for (auto _ : state) {
         if (!prog_store_step(offset, CMD_PLUS, &none, nullptr)) std::abort();
@@ -79,8 +79,8 @@ static void BM_GlobalLabelSearch(benchmark::State &state) {
     int programs = static_cast<int>(state.range(0));
     int which = static_cast<int>(state.range(1));
     bench_engine_start();
-    prog_defer_labels = true;
-    prog_loading = true;
+    prog_set_defer_labels(true);
+    prog_set_loading(true);
     for (int i = 0; i < programs; i++) {
         if (!prog_goto_new_program(true)) std::abort();
         CommandArg label = arg_kind(AK_NAME);
@@ -88,8 +88,8 @@ static void BM_GlobalLabelSearch(benchmark::State &state) {
         int offset = -1;
         if (!prog_insert_step_after(&offset, CMD_LBL, &label, nullptr)) std::abort();
     }
-    prog_loading = false;
-    prog_defer_labels = false;
+    prog_set_loading(false);
+    prog_set_defer_labels(false);
     prog_rebuild_labels();
     char name[16];
     int length = which == 0   ? std::snprintf(name, sizeof name, "P%04d", 0)
@@ -120,9 +120,9 @@ static void BM_ImportRawProgram(benchmark::State &state) {
     close(fd);
     bench_engine_start();
     fill_program(3001);
-    const double per_step = rawprog_program_size(prog_pos.program) / 3000.0;
+    const double per_step = rawprog_program_size(prog_state().pos.program) / 3000.0;
     fill_program(static_cast<int>(bytes / per_step) + 1);
-    const int index = prog_pos.program;
+    const int index = prog_state().pos.program;
     const double size = rawprog_program_size(index);
     if (!rawprog_export(1, &index, path.c_str())) std::abort();
     eng_quit();

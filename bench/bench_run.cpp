@@ -24,7 +24,7 @@
 constexpr int LOOP_STEPS = 5;   // steps of one pass, LBL included
 
 // Puts 1 in R01 and fills a new program of the current directory with the
-// loop; prog_pos names its line 0.
+// loop; the position names its line 0.
 static void store_loop() {
     CommandArg r01 = arg_kind(AK_NUMBER);
     r01.payload.num = 1;
@@ -43,7 +43,7 @@ static void store_loop() {
               prog_insert_step_after(&offset, CMD_STO, &reg, nullptr) &&
               prog_insert_step_after(&offset, CMD_GTO, &label, nullptr);
     if (!ok) std::abort();
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
 }
 
 // The counter loop, with its counter in R00.
@@ -68,7 +68,7 @@ static void store_isg_loop() {
               prog_insert_step_after(&offset, CMD_ISG, &r00, nullptr) &&
               prog_insert_step_after(&offset, CMD_GTO, &label, nullptr);
     if (!ok) std::abort();
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
 }
 
 // Runs the stored loop in the runner's slices until the benchmark stops it,

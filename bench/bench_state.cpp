@@ -30,8 +30,8 @@ static void fill_state() {
     CalcReal half = real_div(real_from_int(1), real_from_int(2));
     for (int i = 0; i < BENCH_REGISTERS; i++) val_matrix_set_number(regs, i, real_add(real_from_int(i), half));
 
-    prog_defer_labels = true;
-    prog_loading = true;
+    prog_set_defer_labels(true);
+    prog_set_loading(true);
     CommandArg one = arg_kind(AK_LITERAL);
     one.number = real_from_int(1);
     CommandArg none = arg_kind(AK_NONE);
@@ -50,8 +50,8 @@ static void fill_state() {
                 std::abort();
         }
     }
-    prog_loading = false;
-    prog_defer_labels = false;
+    prog_set_loading(false);
+    prog_set_defer_labels(false);
     prog_rebuild_labels();
 }
 

@@ -136,7 +136,7 @@ ErrorCode cmd_clall(CommandArg *arg) {
     menu_set_level(5, -1, false);
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
     dir_clear_return_stack();
-    prog_pos = ProgramPosition{0, 0, -1};
+    prog_set_position(ProgramPosition{0, 0, -1});
     if (dir_home != nullptr) {
         Directory *old_home = dir_home;
         dir_destroy(old_home);

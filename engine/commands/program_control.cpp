@@ -42,14 +42,14 @@ ErrorCode jump_to_label_ref(const CommandArg *arg) {
     int index = arg->payload.num;
     if (d == nullptr || index < 0 || index >= d->label_count) return E_LABEL_NOT_FOUND;
     dir_set_current(d);
-    prog_pos = ProgramPosition{d->id, d->labels[index].program, d->labels[index].offset};
+    prog_set_position(ProgramPosition{d->id, d->labels[index].program, d->labels[index].offset});
     return E_NONE;
 }
 
 ErrorCode jump_to_global(const char *name, int length) {
     ProgramPosition to;
     if (!prog_find_global_label(name, length, &to)) return E_LABEL_NOT_FOUND;
-    prog_pos = to;
+    prog_set_position(to);
     return E_NONE;
 }
 
@@ -77,7 +77,7 @@ ErrorCode jump_to_label(CommandArg *arg) {
             arg->target = target;
         }
         if (target < 0) return E_LABEL_NOT_FOUND;
-        prog_pos.offset = target;
+        prog_set_offset(target);
         return E_NONE;
     }
     case AK_NAME:
@@ -92,7 +92,7 @@ ErrorCode jump_to_label(CommandArg *arg) {
         if (direct.kind != AK_NUMBER) return E_INTERNAL_ERROR;
         int32_t target = prog_find_local_label(&direct);   // not cached: X may change
         if (target < 0) return E_LABEL_NOT_FOUND;
-        prog_pos.offset = target;
+        prog_set_offset(target);
         return E_NONE;
     }
     case AK_LABEL_REF:
@@ -120,7 +120,7 @@ ErrorCode cmd_xeq(CommandArg *arg) {
         dir_set_current(saved);
         return E_RUN;
     }
-    ErrorCode r = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
+    ErrorCode r = rtn_push(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
     if (r != E_NONE) return r;
     r = jump_to_label(arg);
     if (r != E_NONE) {
@@ -134,7 +134,7 @@ ErrorCode cmd_xeq(CommandArg *arg) {
 static ErrorCode return_or_go_to_top() {
     if (!exec_program_running()) {
         dir_clear_return_stack();
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
         return E_NONE;
     }
     ErrorCode e = rtn_restore_func_stack(false);
@@ -149,14 +149,14 @@ ErrorCode cmd_gto_dot(CommandArg *arg) {
     switch (arg->kind) {
     case AK_NUMBER:
         dir_clear_return_stack();
-        prog_pos.offset = prog_line_to_offset(arg->payload.num);
+        prog_set_offset(prog_line_to_offset(arg->payload.num));
         disp_move_prgm_row(1);
         return E_NONE;
     case AK_NAME: {
         ProgramPosition to;
         if (!prog_find_global_label(arg->payload.text, arg->length, &to)) return E_LABEL_NOT_FOUND;
         dir_clear_return_stack();
-        prog_pos = to;
+        prog_set_position(to);
         if (Directory *d = dir_by_id(to.dir)) dir_set_current(d);
         return E_NONE;
     }

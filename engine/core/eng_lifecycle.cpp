@@ -308,7 +308,7 @@ bool eng_power_cycle() {
         // A text line or a number being typed in program mode ends here.
         if (flag_is_set(FLAG_PROGRAM_MODE)) {
             if (key_flags().alpha_entry_active) {
-                prog_pos.offset = key_pending().saved_offset;
+                prog_set_offset(key_pending().saved_offset);
                 disp_set_prgm_row(key_pending().saved_row);
             } else if (number_entry().mode != 0) {
                 key_store_typed_number();
@@ -317,7 +317,7 @@ bool eng_power_cycle() {
         flag_bytes[FLAG_PROGRAM_MODE] = 0;
         keys_end_entry_modes();
         menu_set(1, -1);
-        if (prog_pos.offset == -1) prog_pos.offset = 0;
+        if (prog_state().pos.offset == -1) prog_set_offset(0);
         eng_set_running(true);
         flag_bytes[FLAG_AUTO_EXEC] = 0;
     } else if (exec_program_running()) {

@@ -112,18 +112,18 @@ static void swallow_error(ErrorCode code) {
 static void skip_next_step() {
     const ProgramEntry *entry = prog_current();
     if (!entry) return;
-    int offset = prog_pos.offset < 0 ? 0 : prog_pos.offset;
+    int offset = prog_state().pos.offset < 0 ? 0 : prog_state().pos.offset;
     if (offset >= entry->code_length) return;
     int at = offset, command;
     CommandArg arg;
     prog_fetch_step(&at, &command, &arg, false, nullptr);
-    if (command != CMD_END) prog_pos.offset = at;
+    if (command != CMD_END) prog_set_offset(at);
 }
 
 // A position at or past the end of the code becomes line 0.
 static void wrap_position_past_end() {
     const ProgramEntry *entry = prog_current();
-    if (entry && prog_pos.offset >= entry->code_length) prog_pos.offset = -1;
+    if (entry && prog_state().pos.offset >= entry->code_length) prog_set_offset(-1);
 }
 
 // Unwinds to the solver or plot marker and re-enters it with a failed
@@ -138,16 +138,16 @@ static ErrorCode reenter_evaluation() {
 // The row under the message: where in the equation's text the failing line
 // of an equation's program lies.
 static void show_equation_error_line() {
-    if (prog_pos.dir != DIR_EQUATIONS_ID || prog_pos.program < 0) return;
+    if (prog_state().pos.dir != DIR_EQUATIONS_ID || prog_state().pos.program < 0) return;
     const char *text = nullptr;
     int length = 0;
-    int pos = exec_link_equation_error_pos(prog_pos.program, run_state().exec_step_offset, &text, &length);
+    int pos = exec_link_equation_error_pos(prog_state().pos.program, run_state().exec_step_offset, &text, &length);
     if (pos < 0 || !text) return;
     char line[DISP_MAX_COLS];
     int columns = disp_screen().cols < DISP_MAX_COLS ? disp_screen().cols : DISP_MAX_COLS;
     disp_error_equation_line(text, length, pos, columns, line);
     disp_show_message(1, line, columns, false);
-    exec_link_eqn_set_error_position(prog_pos.program, pos);
+    exec_link_eqn_set_error_position(prog_state().pos.program, pos);
     exec_link_resume_after_error();
 }
 
@@ -182,7 +182,7 @@ static int handle_running(ErrorCode code) {
     // the position stays where the unwind and the re-entry left it.
     if (!unwound) {
         exec_link_plot_abandon();
-        prog_pos.offset = run_state().exec_step_offset;
+        prog_set_offset(run_state().exec_step_offset);
     }
     disp_show_error(code);
     show_equation_error_line();
@@ -210,7 +210,7 @@ static int handle_single_step(ErrorCode code) {
     }
     if (error) {
         // A single step leaves the run flag alone and shows no equation line.
-        if (!unwound) prog_pos.offset = run_state().exec_step_offset;
+        if (!unwound) prog_set_offset(run_state().exec_step_offset);
         disp_show_error(code);
         return 0;
     }

@@ -61,7 +61,7 @@ int keypad_char(bool shift, int key) {
 // ---- typing ----------------------------------------------------------------------------------------
 void show_text_line_refusal() {
     const ProgramEntry *e = prog_current();
-    const bool here = e != nullptr && dir_current != nullptr && prog_pos.dir == dir_current->id;
+    const bool here = e != nullptr && dir_current != nullptr && prog_state().pos.dir == dir_current->id;
     disp_show_error(here ? E_PROGRAM_LOCKED : E_RESTRICTED_OPERATION);
     disp_redisplay();
 }
@@ -125,23 +125,23 @@ void end_entry() {
 // ---- program-line deletion ------------------------------------------------------------------------
 void delete_program_line() {
     ProgramEntry *e = prog_current();
-    Directory *d = dir_by_id(prog_pos.dir);
-    const int line = prog_offset_to_line(prog_pos.offset);
+    Directory *d = dir_by_id(prog_state().pos.dir);
+    const int line = prog_offset_to_line(prog_state().pos.offset);
     if (e == nullptr || d == nullptr || line == 0) return;
-    const bool on_end = prog_pos.offset >= e->code_length - 2;
-    const bool has_next = prog_pos.program < d->program_count - 1;
+    const bool on_end = prog_state().pos.offset >= e->code_length - 2;
+    const bool has_next = prog_state().pos.program < d->program_count - 1;
     if (on_end && !has_next) {
         // The last END is never deleted: only the position moves up.
-        prog_pos.offset = prog_line_to_offset(line - 1);
+        prog_set_offset(prog_line_to_offset(line - 1));
         disp_set_prgm_row(disp_screen().prgm_row - 1);
         return;
     }
     if (dir_current == nullptr || d != dir_current) return disp_show_error(E_RESTRICTED_OPERATION);
     if (e->flags & PROG_FLAG_LOCKED) return disp_show_error(E_PROGRAM_LOCKED);
-    if (on_end && (d->programs[prog_pos.program + 1].flags & PROG_FLAG_LOCKED))
+    if (on_end && (d->programs[prog_state().pos.program + 1].flags & PROG_FLAG_LOCKED))
         return disp_show_error(E_NEXT_PROGRAM_LOCKED);
-    prog_delete_step(prog_pos.offset);
-    prog_pos.offset = prog_line_to_offset(line - 1);
+    prog_delete_step(prog_state().pos.offset);
+    prog_set_offset(prog_line_to_offset(line - 1));
     disp_set_prgm_row(disp_screen().prgm_row - 1);
 }
 

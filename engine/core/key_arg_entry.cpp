@@ -856,12 +856,12 @@ void exec_finish_pending(bool redisplay) {
         menu_set(MENU_LEVEL_ARG, -1);
         int p = key_pending_own().command;
         if (p == CMD_NULL || p == PENDING_CANCELLED) {
-            prog_pos.offset = key_pending_own().saved_offset;
+            prog_set_offset(key_pending_own().saved_offset);
             disp_set_prgm_row(key_pending_own().saved_row);
             return;
         }
         if (p == CMD_SST || p == CMD_SST_UP || p == CMD_SST_OVER || p == CMD_BST) {
-            prog_pos.offset = key_pending_own().saved_offset;
+            prog_set_offset(key_pending_own().saved_offset);
             disp_set_prgm_row(key_pending_own().saved_row);
             if (p == CMD_BST) key_bst();
             else key_sst();
@@ -873,7 +873,7 @@ void exec_finish_pending(bool redisplay) {
         if (p == CMD_EVAL && prog_toggle_equation_eval(key_pending_own().saved_offset)) {
             // EVAL on an equation line toggles that line's EVAL form.
             key_pending_own().command = PENDING_NONE;
-            prog_pos.offset = key_pending_own().saved_offset;
+            prog_set_offset(key_pending_own().saved_offset);
             disp_set_prgm_row(key_pending_own().saved_row);
             disp_redisplay();
             return;
@@ -881,11 +881,11 @@ void exec_finish_pending(bool redisplay) {
         if (command_is_valid(p) && !(command_table[p].flags & CMD_IMMEDIATE)) {
             // The step copies the argument's text, so nothing points into
             // the entry buffer once the program changes.
-            if (prog_store_step(prog_pos.offset, p, &key_pending_own().arg, nullptr)) {
-                if (p == CMD_END) prog_pos.offset = 0;
+            if (prog_store_step(prog_state().pos.offset, p, &key_pending_own().arg, nullptr)) {
+                if (p == CMD_END) prog_set_offset(0);
                 disp_set_prgm_row(disp_screen().prgm_row + 1);
             } else {
-                prog_pos.offset = key_pending_own().saved_offset;
+                prog_set_offset(key_pending_own().saved_offset);
                 disp_set_prgm_row(key_pending_own().saved_row);
             }
             key_pending_own().command = PENDING_NONE;
@@ -893,7 +893,7 @@ void exec_finish_pending(bool redisplay) {
             disp_redisplay();
             return;
         }
-        prog_pos.offset = key_pending_own().saved_offset;
+        prog_set_offset(key_pending_own().saved_offset);
         disp_set_prgm_row(key_pending_own().saved_row);
     }
     if (redisplay) disp_redisplay(1);

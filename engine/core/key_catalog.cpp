@@ -75,10 +75,10 @@ static bool combined_unit(const char *base, int base_length, const char *u, int 
 }
 
 static void apply_unit_to_line(const char *u, int length, bool shift) {
-    if (dir_current == nullptr || prog_pos.dir != dir_current->id || prog_current() == nullptr ||
-        prog_pos.offset < 0)
+    if (dir_current == nullptr || prog_state().pos.dir != dir_current->id || prog_current() == nullptr ||
+        prog_state().pos.offset < 0)
         return disp_beep_error();
-    int offset = prog_pos.offset, command;
+    int offset = prog_state().pos.offset, command;
     CommandArg arg;
     const char *literal = nullptr;
     prog_fetch_step(&offset, &command, &arg, false, &literal);
@@ -93,9 +93,9 @@ static void apply_unit_to_line(const char *u, int length, bool shift) {
     CommandArg number;
     number.kind = AK_LITERAL;
     number.number = arg.number;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &number, text.c_str())) {
-        int stored = prog_step_length(prog_pos.dir, prog_pos.program, prog_pos.offset);
-        prog_delete_step(prog_pos.offset + stored);
+    if (prog_store_step(prog_state().pos.offset, CMD_NUMBER, &number, text.c_str())) {
+        int stored = prog_step_length(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
+        prog_delete_step(prog_state().pos.offset + stored);
     }
     disp_redisplay();
 }

@@ -61,13 +61,13 @@ static bool is_clear_variables(int command) {
 // the current line, except that line 0 becomes the first step and a new line
 // goes in front of END.
 static void move_to_new_line() {
-    key_pending_own().saved_offset = prog_pos.offset;
+    key_pending_own().saved_offset = prog_state().pos.offset;
     key_pending_own().saved_row = disp_screen().prgm_row;
     const ProgramEntry *p = prog_current();
-    if (prog_pos.offset < 0) {
-        prog_pos.offset = 0;
-    } else if (p != nullptr && prog_pos.offset < p->code_length - 2) {
-        prog_pos.offset += prog_step_length(prog_pos.dir, prog_pos.program, prog_pos.offset);
+    if (prog_state().pos.offset < 0) {
+        prog_set_offset(0);
+    } else if (p != nullptr && prog_state().pos.offset < p->code_length - 2) {
+        prog_set_offset(prog_state().pos.offset + (prog_step_length(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset)));
     }
     disp_set_prgm_row(disp_screen().prgm_row + 1);
 }
@@ -75,9 +75,9 @@ static void move_to_new_line() {
 // ---- key_invoke_command -----------------------------------------------------------------------
 static void record_without_argument(int command) {
     CommandArg arg;
-    int offset = prog_pos.offset;
+    int offset = prog_state().pos.offset;
     if (!prog_insert_step_after(&offset, command, &arg, nullptr)) return;
-    prog_pos.offset = command == CMD_END ? 0 : offset;
+    prog_set_offset(command == CMD_END ? 0 : offset);
     disp_set_prgm_row(disp_screen().prgm_row + 1);
 }
 
@@ -130,7 +130,7 @@ void key_invoke_command(int command) {
     if (!prgm || (e.flags & CMD_IMMEDIATE)) {
         if (e.arg_type != ARG_NONE) {
             if (prgm) {
-                key_pending_own().saved_offset = prog_pos.offset;
+                key_pending_own().saved_offset = prog_state().pos.offset;
                 key_pending_own().saved_row = disp_screen().prgm_row;
             }
             key_start_arg_entry(command);
@@ -146,7 +146,7 @@ void key_invoke_command(int command) {
         key_start_arg_entry(command);
         return;
     }
-    if (command == CMD_EVAL && prog_toggle_equation_eval(prog_pos.offset)) {
+    if (command == CMD_EVAL && prog_toggle_equation_eval(prog_state().pos.offset)) {
         disp_redisplay();
         return;
     }
@@ -249,14 +249,14 @@ void key_start_arg_entry(int command) {
 void key_sst() {
     const ProgramEntry *p = prog_current();
     if (p == nullptr) return;
-    if (prog_pos.offset < p->code_length - 2) {
-        int offset = prog_pos.offset < 0 ? 0 : prog_pos.offset, command;
+    if (prog_state().pos.offset < p->code_length - 2) {
+        int offset = prog_state().pos.offset < 0 ? 0 : prog_state().pos.offset, command;
         CommandArg arg;
-        if (prog_pos.offset >= 0) prog_fetch_step(&offset, &command, &arg, false, nullptr);
-        prog_pos.offset = offset;
+        if (prog_state().pos.offset >= 0) prog_fetch_step(&offset, &command, &arg, false, nullptr);
+        prog_set_offset(offset);
         disp_set_prgm_row(disp_screen().prgm_row + 1);
     } else {
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
         disp_set_prgm_row(0);
     }
 }
@@ -264,13 +264,13 @@ void key_sst() {
 void key_bst() {
     const ProgramEntry *p = prog_current();
     if (p == nullptr) return;
-    int line = prog_offset_to_line(prog_pos.offset);
+    int line = prog_offset_to_line(prog_state().pos.offset);
     if (line > 0) {
-        prog_pos.offset = prog_line_to_offset(line - 1);
+        prog_set_offset(prog_line_to_offset(line - 1));
         disp_set_prgm_row(disp_screen().prgm_row - 1);
         return;
     }
-    prog_pos.offset = p->code_length - 2;
+    prog_set_offset(p->code_length - 2);
     int row = disp_screen().rows;
     if (disp_modes().header_on && disp_screen().rows > 3) row--;
     if (menu_top_id() >= 0) row--;
@@ -321,7 +321,7 @@ void key_xeq_by_name() {
 // ---- text lines in program mode --------------------------------------------------------------
 bool key_prgm_text_begin() {
     DirSlot slot;
-    dir_slot_set(&slot, prog_pos.dir, prog_pos.program);
+    dir_slot_set(&slot, prog_state().pos.dir, prog_state().pos.program);
     if (!dir_slot_in_current(slot) || dir_program_is_locked(slot)) return false;
     move_to_new_line();
     disp_redisplay();
@@ -337,9 +337,9 @@ void key_prgm_text_end() {
         int n = prgm_text_line_own().length < AK_NAME_CAPACITY ? prgm_text_line_own().length : AK_NAME_CAPACITY;
         for (int i = 0; i < n; i++) arg.payload.text[i] = prgm_text_line_own().text[i];
         arg.length = static_cast<uint16_t>(n);
-        if (prog_store_step(prog_pos.offset, CMD_STRING, &arg, nullptr)) disp_set_prgm_row(disp_screen().prgm_row + 1);
+        if (prog_store_step(prog_state().pos.offset, CMD_STRING, &arg, nullptr)) disp_set_prgm_row(disp_screen().prgm_row + 1);
     } else {
-        prog_pos.offset = key_pending_own().saved_offset;
+        prog_set_offset(key_pending_own().saved_offset);
         disp_set_prgm_row(key_pending_own().saved_row);
     }
     key_flags_own().alpha_entry_active = false;

@@ -169,13 +169,13 @@ static void recompute_value() {
 // ---- starting an entry ------------------------------------------------------------------------------
 // Program mode: the insertion point moves behind the current line.
 static void move_behind_current_line() {
-    if (prog_pos.offset < 0) {
-        prog_pos.offset = 0;
+    if (prog_state().pos.offset < 0) {
+        prog_set_offset(0);
     } else {
-        int offset = prog_pos.offset, command;
+        int offset = prog_state().pos.offset, command;
         CommandArg arg;
         prog_fetch_step(&offset, &command, &arg, false, nullptr);
-        if (command != CMD_END) prog_pos.offset = offset;
+        if (command != CMD_END) prog_set_offset(offset);
     }
     disp_set_prgm_row(disp_screen().prgm_row + 1);
     disp_redisplay();
@@ -202,8 +202,8 @@ bool key_entry_start(bool shift, int key) {
     if (key_flags_own().trace_number_pending) print_trace_command(CMD_NULL, nullptr);
     if (program_mode()) {
         ErrorCode err = E_NONE;
-        DirSlot slot{prog_pos.dir, prog_pos.program};
-        if (dir_current == nullptr || prog_pos.dir != dir_current->id) err = E_RESTRICTED_OPERATION;
+        DirSlot slot{prog_state().pos.dir, prog_state().pos.program};
+        if (dir_current == nullptr || prog_state().pos.dir != dir_current->id) err = E_RESTRICTED_OPERATION;
         else if (dir_program_is_locked(slot)) err = E_PROGRAM_LOCKED;
         if (err != E_NONE) {
             disp_show_error(err);
@@ -274,7 +274,7 @@ static bool complete_in_program_mode() {
     CommandArg arg;
     arg.kind = AK_LITERAL;
     arg.number = number_entry_own().value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
+    if (prog_store_step(prog_state().pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
     if (with_unit) {
         menu_set(0, -1);
         disp_redisplay();
@@ -332,7 +332,7 @@ static void end_by_removing_last(int was) {
     if (program_mode()) {
         // Back to the line before the insertion point: derived from the
         // program, so that it holds after a restart in mid-entry too.
-        prog_pos.offset = prog_line_to_offset(prog_offset_to_line(prog_pos.offset) - 1);
+        prog_set_offset(prog_line_to_offset(prog_offset_to_line(prog_state().pos.offset) - 1));
         disp_set_prgm_row(disp_screen().prgm_row - 1);
         disp_redisplay();
         return;

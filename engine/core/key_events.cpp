@@ -147,7 +147,7 @@ static bool is_display_size_command(int c) { return (c >= 514 && c <= 517) || c 
 // Fetches and runs the step at the program position by hand (SST, SST->).
 // Returns true when SST-> met a call: the program then runs until it returns.
 static bool single_step(int command, ErrorCode *result) {
-    int old = prog_pos.offset;
+    int old = prog_state().pos.offset;
     int offset = old < 0 ? 0 : old;
     int step;
     CommandArg arg;
@@ -157,16 +157,16 @@ static bool single_step(int command, ErrorCode *result) {
         static const int calls[] = {99, 447, 442, 470, 280, 253};
         for (int c : calls) {
             if (step != c) continue;
-            prog_pos.offset = old;
+            prog_set_offset(old);
             rtn_set_stop_level_over();
             return true;
         }
     }
     if (print_tracing()) {
         if (step == CMD_LBL) print_line(nullptr, 0, true);
-        print_program_line(prog_pos.dir, prog_pos.program, run_state().exec_step_offset);
+        print_program_line(prog_state().pos.dir, prog_state().pos.program, run_state().exec_step_offset);
     }
-    prog_pos.offset = offset;
+    prog_set_offset(offset);
     exec_pend_lift_disable(false);
     exec_set_single_step(true);
     eng_set_running(true);
@@ -180,7 +180,7 @@ static bool start_running_pending(int command) {
     if (print_tracing()) print_trace_command(command, &key_pending_own().arg);
     if (command == CMD_SST_UP) rtn_set_stop_level_caller();
     key_pending_own().command = PENDING_NONE;
-    if (prog_pos.offset == -1) prog_pos.offset = 0;
+    if (prog_state().pos.offset == -1) prog_set_offset(0);
     eng_set_running(true);
     return true;
 }
@@ -338,8 +338,8 @@ void eng_timeout1() {
     int c = key_pending_own().command;
     if (c == PENDING_MSG_HELD || c == PENDING_MSG_TIMED) return;
     if (is_run_or_step(c)) {
-        int offset = prog_pos.offset;
-        if (prog_pos.offset == -1) prog_pos.offset = 0;
+        int offset = prog_state().pos.offset;
+        if (prog_state().pos.offset == -1) prog_set_offset(0);
         uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
         disp_set_prgm_row(disp_screen().prgm_row + 1);
         flag_bytes[FLAG_PROGRAM_MODE] = 2;
@@ -348,7 +348,7 @@ void eng_timeout1() {
         key_pending_own().command = c;
         flag_bytes[FLAG_PROGRAM_MODE] = prgm;
         disp_set_prgm_row(disp_screen().prgm_row - 1);
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
         return;
     }
     if (shows_no_hold_name(c)) return;
@@ -408,5 +408,5 @@ void key_store_typed_number() {
     CommandArg arg;
     arg.kind = AK_LITERAL;
     arg.number = number_entry_own().value;
-    if (prog_store_step(prog_pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
+    if (prog_store_step(prog_state().pos.offset, CMD_NUMBER, &arg, text)) disp_set_prgm_row(disp_screen().prgm_row + 1);
 }

@@ -55,9 +55,9 @@ void key_record_chosen_command() {
     // Switching an embedded equation between its plain and its EVAL form
     // belongs to program editing; until it offers that, the EVAL line is
     // inserted like any other.
-    int offset = prog_pos.offset;
+    int offset = prog_state().pos.offset;
     if (prog_insert_step_after(&offset, command, &key_pending_own().arg, nullptr)) {
-        prog_pos.offset = command == CMD_END ? 0 : offset;
+        prog_set_offset(command == CMD_END ? 0 : offset);
         disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;
@@ -98,9 +98,9 @@ static void custom_local_label_key(int menu, bool shift, int k) {
     key_pending_own().arg.kind = AK_LOCAL_LABEL;
     key_pending_own().arg.payload.letter = static_cast<char>(menu == MENUID_CUSTOM1 ? (shift ? 'a' : 'A') + k : 'F' + k);
     if (!program_mode()) return;
-    int offset = prog_pos.offset;
+    int offset = prog_state().pos.offset;
     if (prog_insert_step_after(&offset, CMD_XEQ, &key_pending_own().arg, nullptr)) {
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
         disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;

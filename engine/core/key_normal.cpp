@@ -61,12 +61,12 @@ static bool y_appends() {
 
 // ---- deleting a program line --------------------------------------------------------------------
 static void delete_program_line() {
-    int line = prog_offset_to_line(prog_pos.offset);
+    int line = prog_offset_to_line(prog_state().pos.offset);
     ProgramEntry *p = prog_current();
-    Directory *d = dir_by_id(prog_pos.dir);
+    Directory *d = dir_by_id(prog_state().pos.dir);
     if (line == 0 || p == nullptr || d == nullptr) return;
-    bool on_end = prog_pos.offset >= p->code_length - 2;
-    bool last = prog_pos.program == d->program_count - 1;
+    bool on_end = prog_state().pos.offset >= p->code_length - 2;
+    bool last = prog_state().pos.program == d->program_count - 1;
     ErrorCode err = E_NONE;
     if (on_end && last) {
         // The last END stays: the key only moves up.
@@ -74,15 +74,15 @@ static void delete_program_line() {
         err = E_RESTRICTED_OPERATION;
     } else if (p->flags & PROG_FLAG_LOCKED) {
         err = E_PROGRAM_LOCKED;
-    } else if (on_end && (d->programs[prog_pos.program + 1].flags & PROG_FLAG_LOCKED)) {
+    } else if (on_end && (d->programs[prog_state().pos.program + 1].flags & PROG_FLAG_LOCKED)) {
         err = E_NEXT_PROGRAM_LOCKED;
     } else {
-        prog_delete_step(prog_pos.offset);
+        prog_delete_step(prog_state().pos.offset);
     }
     if (err != E_NONE) {
         disp_show_error(err);
     } else {
-        prog_pos.offset = prog_line_to_offset(line - 1);
+        prog_set_offset(prog_line_to_offset(line - 1));
         disp_set_prgm_row(disp_screen().prgm_row - 1);
     }
     disp_redisplay();

@@ -37,9 +37,9 @@ static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }
 // ---- shared steps --------------------------------------------------------------------------
 void key_record_variable_line(const char *name, int length, bool shift) {
     key_pend_name(shift ? CMD_VIEW : CMD_STO, name, length);
-    int offset = prog_pos.offset;
+    int offset = prog_state().pos.offset;
     if (prog_insert_step_after(&offset, key_pending_own().command, &key_pending_own().arg, nullptr)) {
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
         disp_set_prgm_row(disp_screen().prgm_row + 1);
     }
     key_pending_own().command = PENDING_NONE;

@@ -114,7 +114,7 @@ void stop_out_of_memory() {
 // Steps go into the current directory: a position elsewhere moves to its
 // program 0, and a due program is started (the empty last one reused).
 bool position_for_step() {
-    if (prog_pos.dir != dir_current->id) prog_pos = ProgramPosition{dir_current->id, 0, -1};
+    if (prog_state().pos.dir != dir_current->id) prog_set_position(ProgramPosition{dir_current->id, 0, -1});
     if (!new_program_due) return true;
     if (!prog_goto_new_program(program_has_equations)) return false;
     new_program_due = false;
@@ -150,7 +150,7 @@ void store_step(int command, const CommandArg &arg, const char *literal_text) {
     if (command != CMD_END && !command_can_be_step(command)) return;
     if (!position_for_step()) return;
     if (command == CMD_END) new_program_due = true;
-    else prog_insert_step_after(&prog_pos.offset, command, &arg, literal_text);
+    else prog_insert_step_here(command, &arg, literal_text);
     // A text chunk or an announcement holds only for the step right after it.
     free_pending_text();
     raw_state.announced = 0;

@@ -56,10 +56,10 @@ static void make_home() {
         if (var_store("REGS", 4, regs, false, false) != E_NONE) val_free(regs);
     // HOME's one empty program, made as GTO .. makes one (dir_make_roots left
     // HOME current); while loading, nothing else about the position changes.
-    bool loading = prog_loading;
-    prog_loading = true;
+    bool loading = prog_state().loading;
+    prog_set_loading(true);
     prog_goto_new_program(true);
-    prog_loading = loading;
+    prog_set_loading(loading);
 }
 
 static void clear_editor() {

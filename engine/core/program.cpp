@@ -13,6 +13,7 @@
 
 #include "core/command_table.h"
 #include "core/program_code.h"
+#include "core/program_state_own.h"
 #include "core/program_links.h"
 #include "display/print_listing.h"
 #include "display/print_trace.h"
@@ -22,9 +23,7 @@
 #include "numbers/real_format.h"
 
 // ---- globals and lookup -------------------------------------------------------------
-ProgramPosition prog_pos = {-1, 0, -1};
-bool prog_loading = false;
-bool prog_defer_labels = false;
+namespace prog_detail { ProgramState state; }
 
 ProgramEntry *prog_entry(int dir, int program) {
     Directory *d = dir_by_id(dir);
@@ -32,7 +31,7 @@ ProgramEntry *prog_entry(int dir, int program) {
     return &d->programs[program];
 }
 
-ProgramEntry *prog_current() { return prog_entry(prog_pos.dir, prog_pos.program); }
+ProgramEntry *prog_current() { return prog_entry(prog_state_own().pos.dir, prog_state_own().pos.program); }
 
 namespace {
 
@@ -247,7 +246,7 @@ void prog_clear_targets(int dir, int program, bool force) {
 int32_t prog_find_local_label(const CommandArg *arg) {
     ProgramEntry *e = prog_current();
     if (e == nullptr) return ARG_TARGET_NOT_FOUND;
-    return find_local_label_from(e, prog_pos.offset, arg);
+    return find_local_label_from(e, prog_state_own().pos.offset, arg);
 }
 
 // ---- encoding and inserting, splitting at END -------------------------------------------
@@ -298,7 +297,7 @@ bool literal_as_int(const CalcReal &v, int32_t *out) {
 // Lines stored in bulk (state load, memory clear, compiled equations) are
 // not the user's typing: they are not printed.
 void print_if_tracing(int dir, int program, int offset) {
-    if (prog_loading) return;
+    if (prog_state_own().loading) return;
     if (print_tracing()) print_program_line(dir, program, offset);
 }
 
@@ -331,9 +330,9 @@ bool split_at_end(Directory *d, int program, int offset) {
     e->code[offset] = PROG_END_BYTE0;
     e->code[offset + 1] = 0;
     e->code_length = offset + 2;
-    prog_pos.program = program + 1;
+    prog_state_own().pos.program = program + 1;
     print_if_tracing(d->id, program, offset);
-    if (d->id != 1 && !prog_defer_labels) prog_rebuild_labels_of(d);
+    if (d->id != 1 && !prog_state_own().defer_labels) prog_rebuild_labels_of(d);
     prog_clear_targets(d->id, program, true);
     prog_clear_targets(d->id, program + 1, true);
     dir_clear_return_stack();
@@ -388,13 +387,13 @@ bool store_number_with_unit(int offset, const CommandArg *arg, const char *text,
 }
 
 bool store_step(int offset, int command, const CommandArg *arg_in, const char *text, int text_length) {
-    Directory *d = dir_by_id(prog_pos.dir);
-    if (d == nullptr || prog_pos.program < 0 || prog_pos.program >= d->program_count ||
+    Directory *d = dir_by_id(prog_state_own().pos.dir);
+    if (d == nullptr || prog_state_own().pos.program < 0 || prog_state_own().pos.program >= d->program_count ||
         !command_is_valid(command)) {
         prog_show_error(E_INTERNAL_ERROR);
         return false;
     }
-    const int program = prog_pos.program;
+    const int program = prog_state_own().pos.program;
     ProgramEntry *e = &d->programs[program];
 
     // 1. Program mode edits only the current directory's unlocked programs.
@@ -539,16 +538,16 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
     e->code_length += length;
 
     // 7.
-    if (command == CMD_EMBEDDED_EQN && !prog_loading) prog_equation_ref_add(a.payload.num);
+    if (command == CMD_EMBEDDED_EQN && !prog_state_own().loading) prog_equation_ref_add(a.payload.num);
     // 8.
     if (command != CMD_END) print_if_tracing(d->id, program, offset);
     // 9. Directory 1 keeps no label table.
-    if (d->id != 1 && !prog_defer_labels) {
+    if (d->id != 1 && !prog_state_own().defer_labels) {
         if (command == CMD_END || label_is_global(command, a.kind)) prog_rebuild_labels_of(d);
         else prog_shift_labels(d->id, program, offset, length);
     }
     // 10.
-    if (!prog_loading) after_program_change(d->id, program);
+    if (!prog_state_own().loading) after_program_change(d->id, program);
     return true;
 }
 
@@ -561,6 +560,10 @@ bool prog_store_step(int offset, int command, const CommandArg *arg, const char 
         return false;
     }
     return store_step(offset, command, arg, literal_text, static_cast<int>(len));
+}
+
+bool prog_insert_step_here(int command, const CommandArg *arg, const char *literal_text) {
+    return prog_insert_step_after(&prog_state_own().pos.offset, command, arg, literal_text);
 }
 
 bool prog_insert_step_after(int *offset, int command, const CommandArg *arg, const char *literal_text) {
@@ -621,13 +624,13 @@ int prog_offset_to_line(int offset) { return offset < 0 ? 0 : prog_walk_lines(of
 
 namespace {
 
-// Converts in another program: prog_pos points there for the walk.
+// Converts in another program: the position points there for the walk.
 int convert_in(int dir, int program, int value, int (*convert)(int)) {
     if (program < 0) return value;
-    ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{dir, program, saved.offset};
+    ProgramPosition saved = prog_state_own().pos;
+    prog_state_own().pos = ProgramPosition{dir, program, saved.offset};
     int r = convert(value);
-    prog_pos = saved;
+    prog_state_own().pos = saved;
     return r;
 }
 

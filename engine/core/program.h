@@ -46,16 +46,36 @@ struct ProgramPosition {
     int32_t offset;   // byte offset of the current step; -1 = line 0
 };
 
-extern ProgramPosition prog_pos;
-// Set while program memory is filled in bulk (state load, memory clear, the
-// equation code generator, directory creation): stores then skip equation
-// references, target clearing, return-stack clearing and redisplay.
-extern bool prog_loading;
-// While set, storing steps leaves the label tables alone; whoever set it
-// rebuilds them once at the end (an import of many labels stays linear).
-extern bool prog_defer_labels;
+// Where program memory stands and how stores behave.  Written by the program
+// module only (program*.cpp) and by the state file's reader, through
+// program_state_own.h; everyone else writes through the functions below.
+struct ProgramState {
+    ProgramPosition pos = {-1, 0, -1};  // the current program and step; set by GTO, editing, the run loop
+    // Set while program memory is filled in bulk (state load, memory clear, the
+    // equation code generator, directory creation): stores then skip equation
+    // references, target clearing, return-stack clearing and redisplay.
+    bool loading = false;
+    // While set, storing steps leaves the label tables alone; whoever set it
+    // rebuilds them once at the end (an import of many labels stays linear).
+    bool defer_labels = false;
+};
 
-// The program prog_pos names; none when it names none (a marker, a stale id).
+namespace prog_detail { extern ProgramState state; }   // written by the program module only
+inline const ProgramState &prog_state() { return prog_detail::state; }
+
+// Moves to another program and step (GTO, a call, a return, a save-and-restore).
+inline void prog_set_position(const ProgramPosition &pos) { prog_detail::state.pos = pos; }
+// Moves to another step of the current program; -1 is line 0.  Inline: the
+// run loop moves the offset every step.
+inline void prog_set_offset(int32_t offset) { prog_detail::state.pos.offset = offset; }
+// Renumbers the current program after programs before it came or went.
+inline void prog_set_program(int32_t program) { prog_detail::state.pos.program = program; }
+// Starts or ends a bulk fill of program memory (see ProgramState::loading).
+inline void prog_set_loading(bool loading) { prog_detail::state.loading = loading; }
+// Starts or ends a run of stores that leave the label tables to be rebuilt once.
+inline void prog_set_defer_labels(bool defer) { prog_detail::state.defer_labels = defer; }
+
+// The current program; none when it names none (a marker, a stale id).
 ProgramEntry *prog_current();
 ProgramEntry *prog_entry(int dir, int program);
 
@@ -66,7 +86,7 @@ inline bool prog_step_has_target(int command, int kind) {
 }
 
 // ---- decoding and the branch-target cache ------------------------------------------
-// Decodes the step at *offset of the program prog_pos names and moves *offset
+// Decodes the step at *offset of the current program and moves *offset
 // past it (past the whole line for N+U).  Number literals come out as
 // AK_LITERAL, kind 2 as AK_NUMBER negated, an N+U line as command 498 with the
 // unit text (AK_LONG_TEXT) and the value in number.  resolve: fill and use the
@@ -87,8 +107,8 @@ void prog_clear_targets(int dir, int program, bool force);
 
 // ---- encoding and inserting ---------------------------------------------------------
 // Encodes one step and inserts it at the byte offset (-1: 0) of the program
-// prog_pos names.  literal_text: the typed text of a number literal (148), or
-// none.  END into a non-empty program splits it there and moves prog_pos to
+// the position names.  literal_text: the typed text of a number literal (148), or
+// none.  END into a non-empty program splits it there and moves the position to
 // the new program (its offset is the caller's to set).  false when refused
 // (in program mode: another directory's program, a locked one) or when memory
 // ran out, with the message shown and the program unchanged.
@@ -98,11 +118,13 @@ bool prog_store_step(int offset, int command, const CommandArg *arg, const char 
 // *offset names the new step; on failure it is unchanged.
 bool prog_insert_step_after(int *offset, int command, const CommandArg *arg,
                             const char *literal_text);
+// The same at the current position, which then names the new step.
+bool prog_insert_step_here(int command, const CommandArg *arg, const char *literal_text);
 
 // ---- lengths, line numbers and room ---------------------------------------------------
 // Byte length of the step (of the whole N+U line) at an offset of a program.
 int prog_step_length(int dir, int program, int offset);
-// Makes room for n more bytes in the program prog_pos names; false: unchanged.
+// Makes room for n more bytes in the current program; false: unchanged.
 bool prog_reserve(int n);
 
 // Lines: line 1 is the step at offset 0; END is the last line.  Line 0 is
@@ -116,7 +138,7 @@ int prog_line_to_target(int line);
 // the input back.
 int prog_line_to_offset_in(int dir, int program, int line);
 int prog_offset_to_line_in(int dir, int program, int offset);
-// The common walk of the program prog_pos names: to_line false gives the
+// The common walk of the current program: to_line false gives the
 // offset of line count, true the line of offset count.
 int prog_walk_lines(int count, bool to_line);
 
@@ -132,7 +154,7 @@ void prog_rebuild_labels_of(Directory *dir);
 // Label offsets of that program at or after offset move by delta.
 void prog_shift_labels(int dir, int program, int offset, int delta);
 // The local label (kind 1 number, 3 stack letter, 9 character) searched from
-// the offset of prog_pos forward, once round the program; its LBL step's
+// the offset of the position forward, once round the program; its LBL step's
 // offset, or -2.  Labels stored as T, Z, Y, X, L answer the numbers 112-116.
 int32_t prog_find_local_label(const CommandArg *arg);
 // The global label of that name: the current directory and its parents,
@@ -145,14 +167,14 @@ bool prog_find_global_label(const char *name, int length, ProgramPosition *found
 // The step after that global label of the directory is MVAR (an END entry:
 // false).
 bool prog_label_has_mvar(int dir, int label_index);
-// Deletes the step (the N+U line) at an offset of the program prog_pos names.
+// Deletes the step (the N+U line) at an offset of the current program.
 // END joins the program with the next one (the last program's END stays).
-// The caller checks locks and keeps prog_pos.
+// The caller checks locks and keeps the position.
 void prog_delete_step(int offset);
 
 // ---- new programs ------------------------------------------------------------------------
 // Core of GTO ..: unless loading, clears the return stack; unless force, an
 // empty last program of the current directory is reused; otherwise a program
-// (END only) is appended.  prog_pos then names it at line 0.  false when
-// memory ran out (the message shown, prog_pos unchanged).
+// (END only) is appended.  The position then names it at line 0.  false when
+// memory ran out (the message shown, the position unchanged).
 bool prog_goto_new_program(bool force);

@@ -9,6 +9,7 @@
 //   LOCK, the equation switch and the MVAR tests
 //   command handlers
 #include "core/program_edit.h"
+#include "core/program_state_own.h"
 #include "core/command_handlers.h"
 
 #include <cstring>
@@ -31,11 +32,11 @@ namespace {
 constexpr int EQUATION_DIR = 1;
 
 // ---- checks shared by the editing commands --------------------------------------------
-// The program prog_pos names may be edited by a command: it lies in the
+// The current program may be edited by a command: it lies in the
 // current directory and is not locked.
 ErrorCode check_editable() {
     const ProgramEntry *e = prog_current();
-    if (e == nullptr || dir_current == nullptr || prog_pos.dir != dir_current->id)
+    if (e == nullptr || dir_current == nullptr || prog_state_own().pos.dir != dir_current->id)
         return E_RESTRICTED_OPERATION;
     if (e->flags & PROG_FLAG_LOCKED) return E_PROGRAM_LOCKED;
     return E_NONE;
@@ -46,12 +47,12 @@ ErrorCode check_editable() {
 // way GTO .. makes it but in that directory, not the current one.
 bool ensure_empty_last_program(Directory *d) {
     Directory *saved_dir = dir_current;
-    const ProgramPosition saved = prog_pos;
+    const ProgramPosition saved = prog_state_own().pos;
     dir_set_current(d);
-    prog_pos = ProgramPosition{d->id, d->program_count > 0 ? d->program_count - 1 : 0, -1};
+    prog_state_own().pos = ProgramPosition{d->id, d->program_count > 0 ? d->program_count - 1 : 0, -1};
     const bool made = prog_goto_new_program(false);
     dir_set_current(saved_dir);
-    prog_pos = saved;
+    prog_state_own().pos = saved;
     return made;
 }
 
@@ -71,9 +72,9 @@ void drop_program_labels(Directory *d, int program) {
 
 void prog_delete_lines(int n) {
     ProgramEntry *e = prog_current();
-    Directory *d = dir_by_id(prog_pos.dir);
+    Directory *d = dir_by_id(prog_state_own().pos.dir);
     if (e == nullptr || d == nullptr) return;
-    const int start = prog_pos.offset < 0 ? 0 : prog_pos.offset;
+    const int start = prog_state_own().pos.offset < 0 ? 0 : prog_state_own().pos.offset;
     int at = start;
     bool global_label = false;
     for (int i = 0; i < n && at < e->code_length - 2; i++) {
@@ -85,16 +86,16 @@ void prog_delete_lines(int n) {
         at += prog_code_line_length(p);
     }
     const int removed = at - start;
-    prog_pos.offset = start;
+    prog_state_own().pos.offset = start;
     if (removed == 0) return;
     std::memmove(e->code + start, e->code + at, e->code_length - at);
     e->code_length -= removed;
     if (d->id != EQUATION_DIR) {
         // A removed global label leaves the table; otherwise offsets only shift.
         if (global_label) prog_rebuild_labels_of(d);
-        else prog_shift_labels(d->id, prog_pos.program, at, -removed);
+        else prog_shift_labels(d->id, prog_state_own().pos.program, at, -removed);
     }
-    prog_clear_targets(d->id, prog_pos.program, false);
+    prog_clear_targets(d->id, prog_state_own().pos.program, false);
     dir_clear_return_stack();
 }
 
@@ -104,9 +105,9 @@ ErrorCode prog_delete_program(int dir, int program) {
         return E_LABEL_NOT_FOUND;
     dir_clear_return_stack();
     dir_adjust_equation_refs(d, program, false);
-    const bool was_current = prog_pos.dir == dir && prog_pos.program == program;
-    if (was_current) prog_pos.offset = -1;
-    else if (prog_pos.dir == dir && prog_pos.program > program) prog_pos.program--;
+    const bool was_current = prog_state_own().pos.dir == dir && prog_state_own().pos.program == program;
+    if (was_current) prog_state_own().pos.offset = -1;
+    else if (prog_state_own().pos.dir == dir && prog_state_own().pos.program > program) prog_state_own().pos.program--;
 
     mem_free(d->programs[program].code);
     std::memmove(&d->programs[program], &d->programs[program + 1],
@@ -119,8 +120,8 @@ ErrorCode prog_delete_program(int dir, int program) {
     if (d->program_count == 0 || program == d->program_count) {
         if (!ensure_empty_last_program(d)) err = E_INSUFFICIENT_MEMORY;
     }
-    if (was_current && prog_pos.program >= d->program_count && d->program_count > 0)
-        prog_pos = ProgramPosition{dir, d->program_count - 1, -1};
+    if (was_current && prog_state_own().pos.program >= d->program_count && d->program_count > 0)
+        prog_state_own().pos = ProgramPosition{dir, d->program_count - 1, -1};
     catalog_refresh();
     return err;
 }
@@ -140,9 +141,9 @@ ErrorCode prog_clear_program(const CommandArg *arg_in) {
     }
     if (arg.kind != AK_NAME) return E_INVALID_TYPE;
     if (arg.length == 0) {
-        if (prog_pos.program < 0) return E_INTERNAL_ERROR;
-        if (dir_current == nullptr || prog_pos.dir != dir_current->id) return E_RESTRICTED_OPERATION;
-        return prog_delete_program(prog_pos.dir, prog_pos.program);
+        if (prog_state_own().pos.program < 0) return E_INTERNAL_ERROR;
+        if (dir_current == nullptr || prog_state_own().pos.dir != dir_current->id) return E_RESTRICTED_OPERATION;
+        return prog_delete_program(prog_state_own().pos.dir, prog_state_own().pos.program);
     }
     Directory *d = dir_current;
     for (int i = d != nullptr ? d->label_count - 1 : -1; i >= 0; i--) {
@@ -157,7 +158,7 @@ ErrorCode prog_clear_program(const CommandArg *arg_in) {
 namespace {
 
 bool insert_after(int command, const CommandArg &arg, const char *text = nullptr) {
-    return prog_insert_step_after(&prog_pos.offset, command, &arg, text);
+    return prog_insert_step_here(command, &arg, text);
 }
 
 bool insert_number(const CalcReal &x, const char *text = nullptr) {
@@ -265,7 +266,7 @@ ErrorCode prog_alpha_to_line(bool append) {
 ErrorCode prog_set_lock(bool lock) {
     ProgramEntry *e = prog_current();
     if (!flag_is_set(FLAG_PROGRAM_MODE) || e == nullptr || dir_current == nullptr ||
-        prog_pos.dir != dir_current->id)
+        prog_state_own().pos.dir != dir_current->id)
         return E_RESTRICTED_OPERATION;
     if (lock) e->flags |= PROG_FLAG_LOCKED;
     else e->flags &= static_cast<uint8_t>(~PROG_FLAG_LOCKED);

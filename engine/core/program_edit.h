@@ -13,17 +13,17 @@
 #include "core/program.h"
 
 // ---- cores ------------------------------------------------------------------------------
-// Deletes n lines of the program prog_pos names from its current line (line
-// 0: from line 1); END is never deleted.  prog_pos ends on the first line
+// Deletes n lines of the current program from its current line (line
+// 0: from line 1); END is never deleted.  The position ends on the first line
 // after the deleted ones.  The caller checks directory and lock.
 void prog_delete_lines(int n);
 // Deletes a program.  The directory that lost it again ends with an empty
-// program; prog_pos follows the programs that move down.  15 for a hidden
+// program; the position follows the programs that move down.  15 for a hidden
 // equation program or a marker, 34 when that empty program could not be made.
 ErrorCode prog_delete_program(int dir, int program);
 // Core of CLP: a label reference, a global label of the current directory
 // (the last program holding it), or with an empty name the program of
-// prog_pos.  An indirect name is resolved first.  15, 11, 36 and those of
+// the position.  An indirect name is resolved first.  15, 11, 36 and those of
 // prog_delete_program.
 ErrorCode prog_clear_program(const CommandArg *arg);
 // An embedded equation at that offset trades its plain and EVAL forms.

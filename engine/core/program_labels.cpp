@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/program_state_own.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
 #include "numbers/mem.h"
@@ -93,10 +94,10 @@ void join_with_next(Directory *d, int program) {
 }  // namespace
 
 void prog_delete_step(int offset) {
-    Directory *d = dir_by_id(prog_pos.dir);
+    Directory *d = dir_by_id(prog_state_own().pos.dir);
     ProgramEntry *e = prog_current();
     if (d == nullptr || e == nullptr || offset < 0 || offset > e->code_length - 2) return;
-    const int program = prog_pos.program;
+    const int program = prog_state_own().pos.program;
     const uint8_t *p = e->code + offset;
     if (prog_code_is_end(p)) {
         if (program < d->program_count - 1) join_with_next(d, program);

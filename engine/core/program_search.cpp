@@ -1,6 +1,7 @@
 // The global label search that GTO, XEQ, VARMENU and the catalogue share,
 // and the test whether a global label declares menu variables.
 #include "core/exec.h"
+#include "core/program_state_own.h"
 #include "core/command_numbers.h"
 #include "core/program.h"
 #include "core/rtn.h"
@@ -37,7 +38,7 @@ bool search_up(const Directory *d, const char *name, int length, ProgramPosition
 // The directory of the running program; for a marker or an equation's
 // program, that of the nearest frame that is neither.
 const Directory *running_dir() {
-    if (prog_pos.program >= 0 && prog_pos.dir != EQUATION_DIR) return dir_by_id(prog_pos.dir);
+    if (prog_state_own().pos.program >= 0 && prog_state_own().pos.dir != EQUATION_DIR) return dir_by_id(prog_state_own().pos.dir);
     for (int i = rtn_state().return_stack_depth - 1; i >= 0; i--) {
         const ReturnFrame &f = rtn_state().return_stack[i];
         if (rtn_frame_program_index(f) < 0 || f.dir == EQUATION_DIR) continue;
@@ -66,8 +67,8 @@ bool prog_label_has_mvar(int dir, int label_index) {
     Directory *d = dir_by_id(dir);
     const LabelEntry *l = prog_label_at(d, label_index);
     if (l == nullptr || l->length == 0) return false;
-    ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{d->id, l->program, l->offset};
+    ProgramPosition saved = prog_state_own().pos;
+    prog_state_own().pos = ProgramPosition{d->id, l->program, l->offset};
     bool mvar = false;
     ProgramEntry *p = prog_current();
     if (p != nullptr) {
@@ -79,6 +80,6 @@ bool prog_label_has_mvar(int dir, int label_index) {
             mvar = command == CMD_MVAR;
         }
     }
-    prog_pos = saved;
+    prog_state_own().pos = saved;
     return mvar;
 }

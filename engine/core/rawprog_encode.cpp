@@ -425,8 +425,8 @@ namespace {
 bool encode_program(RawOut *o, int program, bool with_end) {
     Directory *d = dir_current;
     if (d == nullptr || program < 0 || program >= d->program_count) return true;
-    const ProgramPosition saved = prog_pos;
-    prog_pos = ProgramPosition{d->id, program, 0};
+    const ProgramPosition saved = prog_state().pos;
+    prog_set_position(ProgramPosition{d->id, program, 0});
     const ProgramEntry *entry = prog_current();
     int offset = 0;
     while (entry != nullptr && !o->failed) {
@@ -442,7 +442,7 @@ bool encode_program(RawOut *o, int program, bool with_end) {
                     state_saving);
     }
     out_flush(o);
-    prog_pos = saved;
+    prog_set_position(saved);
     return !o->failed;
 }
 

@@ -227,7 +227,7 @@ bool rawprog_start_due_program(RawImportState *state) {
 bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     // 2.
     eng_set_running(false);
-    if (!prog_loading) dir_clear_return_stack();
+    if (!prog_state().loading) dir_clear_return_stack();
     const uint8_t f15 = flag_bytes[FLAG_PRINT_TRACE], f16 = flag_bytes[FLAG_PRINT_STACK];
     flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINT_STACK] = 0;
 
@@ -240,21 +240,21 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     // 3.
     Directory *d = dir_current;
     bool go = d != nullptr;
-    if (go && prog_loading) {
+    if (go && prog_state().loading) {
         go = prog_goto_new_program(true);
     } else if (go) {
         if (d->program_count == 0) {
             st.new_program_due = true;
         } else {
             const int last = d->program_count - 1;
-            prog_pos = ProgramPosition{d->id, last, -1};
+            prog_set_position(ProgramPosition{d->id, last, -1});
             const ProgramEntry &e = d->programs[last];
             st.new_program_due = e.code == nullptr || e.code_length > 2;
         }
     }
 
     // 4.
-    prog_defer_labels = true;
+    prog_set_defer_labels(true);
     while (go) {
         const int c = read_step(&reader, &st, swap_carets, &step);
         if (c == STEP_END_OF_STREAM || c == RAWPROG_STOP) break;
@@ -266,15 +266,15 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
             st.new_program_due = true;
             continue;
         }
-        if (!prog_insert_step_after(&prog_pos.offset, c, &step.arg, step.has_text ? step.text : nullptr))
+        if (!prog_insert_step_here(c, &step.arg, step.has_text ? step.text : nullptr))
             break;
     }
     rawprog_import_state_free(&st);
-    prog_defer_labels = false;
+    prog_set_defer_labels(false);
 
     // 5.  (The label tables were left alone while the steps went in.)
     prog_rebuild_labels();
-    if (!prog_loading) catalog_refresh();
+    if (!prog_state().loading) catalog_refresh();
     flag_bytes[FLAG_PRINT_TRACE] = f15;
     flag_bytes[FLAG_PRINT_STACK] = f16;
     const bool error = source->error != nullptr && source->error(source->context);
@@ -322,7 +322,7 @@ bool rawprog_add_pending_equation(const char *text, int length, bool compat, boo
     PendingEquation *p =
         static_cast<PendingEquation *>(mem_alloc(sizeof(PendingEquation) + static_cast<size_t>(length)));
     if (p == nullptr) return false;
-    *p = PendingEquation{prog_pos.dir, prog_pos.program, prog_pos.offset, length, compat, second_form,
+    *p = PendingEquation{prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset, length, compat, second_form,
                          pending_head, {0}};
     if (length > 0) std::memcpy(p->text, text, length);
     pending_head = p;
@@ -352,9 +352,9 @@ void rawprog_parse_pending_equations() {
             rawprog_free_pending_equations();
             return;
         }
-        const ProgramPosition saved = prog_pos;
+        const ProgramPosition saved = prog_state().pos;
         if (prog_entry(p->dir, p->program) != nullptr) {
-            prog_pos = ProgramPosition{p->dir, p->program, p->offset};
+            prog_set_position(ProgramPosition{p->dir, p->program, p->offset});
             int offset = p->offset;
             CommandArg arg;
             if (r != nullptr) {
@@ -372,7 +372,7 @@ void rawprog_parse_pending_equations() {
                 prog_insert_step_after(&offset, CMD_XSTR, &arg, nullptr);
             }
         }
-        prog_pos = saved;
+        prog_set_position(saved);
         pending_head = p->next;
         mem_free(p);
     }

@@ -83,18 +83,18 @@ ErrorCode rtn_return(ErrorCode code) {
     // must not become the position: the run stops where it is.
     if (to.program >= 0 && prog_entry(to.dir, to.program) == nullptr) return E_INTERNAL_ERROR;
     if (to.program >= 0) {
-        prog_pos = to;
+        prog_set_position(to);
         if (code == E_NO) {
             const ProgramEntry *e = prog_current();
             if (e != nullptr && to.offset >= 0 && to.offset < e->code_length &&
                 !prog_code_is_end(e->code + to.offset))
-                prog_pos.offset += prog_code_line_length(e->code + to.offset);
+                prog_set_offset(prog_state().pos.offset + (prog_code_line_length(e->code + to.offset)));
         }
         return stop ? E_STOP : E_NONE;
     }
     if (to.program == RTN_MARKER_END) {
         const ProgramEntry *e = prog_current();
-        if (e == nullptr || prog_pos.offset >= e->code_length) prog_pos.offset = -1;
+        if (e == nullptr || prog_state().pos.offset >= e->code_length) prog_set_offset(-1);
         if (code == E_YES || code == E_NO) prog_show_error(code);
         return E_STOP;
     }
@@ -113,7 +113,7 @@ ErrorCode rtn_error_return(ErrorCode code) {
     bool stop;
     rtn_pop(&to, &stop);
     if (to.program >= 0 && prog_entry(to.dir, to.program) != nullptr) {
-        prog_pos = to;
+        prog_set_position(to);
         // Report the error at the calling line: the step before the return point.
         int line = prog_offset_to_line(to.offset);
         exec_set_step_offset(prog_line_to_offset(line - 1));
@@ -204,8 +204,8 @@ bool rtn_clear_stop_level() {
 }
 
 void rtn_save_resume_pc() {
-    if (prog_pos.dir == DIR_EQUATIONS_ID || prog_pos.program < 0) rtn_detail::state.resume_position = ProgramPosition{-1, -1, -1};
-    else rtn_detail::state.resume_position = prog_pos;
+    if (prog_state().pos.dir == DIR_EQUATIONS_ID || prog_state().pos.program < 0) rtn_detail::state.resume_position = ProgramPosition{-1, -1, -1};
+    else rtn_detail::state.resume_position = prog_state().pos;
 }
 
 void rtn_resume_after_error() {
@@ -213,7 +213,7 @@ void rtn_resume_after_error() {
     ProgramPosition to = rtn_detail::state.resume_position;
     dir_clear_return_stack();
     rtn_detail::state.resume_position = ProgramPosition{-1, -1, -1};
-    if (to.program >= 0) prog_pos = to;
+    if (to.program >= 0) prog_set_position(to);
 }
 
 // The END of the last program of the current directory: where a position on
@@ -230,7 +230,9 @@ void rtn_move_off_equation_program(ProgramPosition *p, int program) {
 }
 
 void rtn_forget_equation_program(int program) {
-    rtn_move_off_equation_program(&prog_pos, program);
+    ProgramPosition pos = prog_state().pos;
+    rtn_move_off_equation_program(&pos, program);
+    prog_set_position(pos);
     rtn_move_off_equation_program(&rtn_detail::state.resume_position, program);
     rtn_solver_forget_program(program);
 }

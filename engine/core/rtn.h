@@ -133,7 +133,7 @@ void rtn_forget_stop_and_markers();
 void rtn_clear_level0_lift();     // level 0's saved flag 30 goes off
 // A stop level at or above the depth is dropped; true when it was.
 bool rtn_clear_stop_level();
-// Remembers prog_pos unless it is an equation's program or a marker.
+// Remembers the position unless it is an equation's program or a marker.
 void rtn_save_resume_pc();
 // After an error inside an equation's evaluation: the return stack is
 // cleared and the run goes on at the remembered position, when there is one.

@@ -67,7 +67,7 @@ void exec_set_step_offset(int offset) { run_detail::state.exec_step_offset = off
 // The program ran past its last byte (only a corrupt program has no END to
 // stop it): the position goes before the first line and the run stops.
 static void run_past_end() {
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     eng_set_running(false);
 }
 
@@ -78,12 +78,12 @@ static int traced_equation = -1, traced_position = -1;
 void key_trace_reset() { traced_equation = traced_position = -1; }
 
 void key_trace_equation_line(int offset) {
-    if (prog_pos.dir != DIR_EQUATIONS_ID) return;
+    if (prog_state().pos.dir != DIR_EQUATIONS_ID) return;
     const char *text = nullptr;
     int length = 0;
-    const int p = exec_link_equation_error_pos(prog_pos.program, offset, &text, &length);
-    if (p < 0 || (prog_pos.program == traced_equation && p == traced_position)) return;
-    traced_equation = prog_pos.program;
+    const int p = exec_link_equation_error_pos(prog_state().pos.program, offset, &text, &length);
+    if (p < 0 || (prog_state().pos.program == traced_equation && p == traced_position)) return;
+    traced_equation = prog_state().pos.program;
     traced_position = p;
     const bool wide = flag_bytes[FLAG_PRINT_WIDE] != 0;
     const int width = wide ? 12 : 24, before = wide ? 4 : 9;
@@ -101,23 +101,23 @@ static void trace_step(int command) {
     const int offset = run_detail::state.exec_step_offset < 0 ? 0 : run_detail::state.exec_step_offset;
     if (command == CMD_LBL) print_line(nullptr, 0, true);
     key_trace_equation_line(offset);
-    print_program_line(prog_pos.dir, prog_pos.program, offset);
+    print_program_line(prog_state().pos.dir, prog_state().pos.program, offset);
 }
 
 void exec_run_loop() {
     run_detail::state.run_indicator_due = true;
     do {
         CommandArg arg;
-        int offset = prog_pos.offset;
+        int offset = prog_state().pos.offset;
         run_detail::state.exec_step_offset = offset;
         if (offset < 0) offset = 0;
-        // Looked up once a step: the step just run may have moved prog_pos or
+        // Looked up once a step: the step just run may have moved the position or
         // changed program memory.
         ProgramEntry *program = prog_current();
         if (program == nullptr || offset >= program->code_length) return run_past_end();
         int command;
         prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
         if (flag_bytes[FLAG_PRINT_TRACE] && flag_bytes[FLAG_PRINTER]) trace_step(command);
         exec_pend_lift_disable(false);
         ErrorCode result = exec_invoke(command, &arg);

@@ -1,6 +1,7 @@
 // The state file's framing: primitives, header, the engine's globals, the
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
+#include "core/program_state_own.h"
 #include "core/state_try.h"
 #include "core/state_fields.h"
 
@@ -404,7 +405,7 @@ namespace {
 void settle_equation_steps() {
     static const char missing[] = "<Missing Equation>";
     Directory *d = dir_equations;
-    const ProgramPosition saved = prog_pos;
+    const ProgramPosition saved = prog_state_own().pos;
     for (int i = 0; i < d->program_count; i++) {
         for (int at = 0; d->programs[i].code != nullptr && at + 2 <= d->programs[i].code_length;) {
             const uint8_t *step = d->programs[i].code + at;
@@ -412,7 +413,7 @@ void settle_equation_steps() {
             const int slot = prog_code_command(step) == CMD_EMBEDDED_EQN ? prog_code_number(step) : 0;
             if (prog_code_command(step) == CMD_EMBEDDED_EQN &&
                 (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr)) {
-                prog_pos = ProgramPosition{DIR_EQUATIONS_ID, i, at};
+                prog_state_own().pos = ProgramPosition{DIR_EQUATIONS_ID, i, at};
                 CommandArg text;
                 text.kind = AK_LONG_TEXT;
                 text.length = sizeof missing - 1;
@@ -425,7 +426,7 @@ void settle_equation_steps() {
             at += length;
         }
     }
-    prog_pos = saved;
+    prog_state_own().pos = saved;
 }
 
 // Adds the references of every program of directory 1.
@@ -487,7 +488,7 @@ bool state_load(bool *only_magic, bool *too_new) {
     W(solve_read_state(version));
 
     // Lines back into byte offsets, now that every program is in.
-    prog_pos.offset = prog_line_to_offset(state_loaded_position_line);
+    prog_state_own().pos.offset = prog_line_to_offset(state_loaded_position_line);
     if (key_pending_own().saved_offset >= 0) key_pending_own().saved_offset = prog_line_to_offset(key_pending_own().saved_offset);
     prog_rebuild_labels();
 
@@ -498,10 +499,10 @@ bool state_load(bool *only_magic, bool *too_new) {
     if (version < 41) {
         eng_set_running(false);
         dir_clear_return_stack();
-        prog_pos.offset = -1;
+        prog_state_own().pos.offset = -1;
         val_reparse_equations();
         // The stored bitmap of an equation's program predates the reparse.
-        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
+        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
     }
     settle_equation_steps();
     state_adjust_tree_equation_refs(dir_home, true);
@@ -513,8 +514,8 @@ bool state_load(bool *only_magic, bool *too_new) {
 bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory) {
     state_shared_reset();
     state_measure_stream();
-    const bool was_loading = prog_loading;
-    prog_loading = true;
+    const bool was_loading = prog_state_own().loading;
+    prog_state_own().loading = true;
     const long failures = mem_failures();
     bool ok = false, thrown = false;
     try {
@@ -522,7 +523,7 @@ bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory) {
     } catch (const std::bad_alloc &) {   // a library container of a reader
         thrown = true;
     }
-    prog_loading = was_loading;
+    prog_state_own().loading = was_loading;
     state_shared_reset();
     // Every count is checked against what the rest of the file can hold
     // before it is allocated, so a failed allocation is a want of memory,

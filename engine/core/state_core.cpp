@@ -8,6 +8,7 @@
 
 #include "commands/finance.h"
 #include "core/eng.h"
+#include "core/program_state_own.h"
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rawprog.h"
@@ -69,11 +70,11 @@ bool import_programs(int count) {
 
 bool export_program(Directory *dir, int program) {
     Directory *saved = dir_current;
-    const ProgramPosition pos = prog_pos;
+    const ProgramPosition pos = prog_state_own().pos;
     dir_set_current(dir);
     const bool ok = rawprog_export(1, &program, nullptr);
     dir_set_current(saved);
-    prog_pos = pos;
+    prog_state_own().pos = pos;
     return ok;
 }
 
@@ -118,7 +119,7 @@ bool write_equation_programs() {
 }
 
 bool write_frames() {
-    const ProgramPosition saved = prog_pos;
+    const ProgramPosition saved = prog_state_own().pos;
     bool ok = true;
     for (int i = rtn_state_own().return_stack_depth - 1; ok && i >= 0; i--) {
         const ReturnFrame &f = rtn_state_own().return_stack[i];
@@ -127,7 +128,7 @@ bool write_frames() {
         if (program >= 0) where = prog_offset_to_line_in(f.dir, program, f.offset);
         ok = state_write_int(f.dir) && state_write_int(static_cast<int32_t>(f.word)) && state_write_int(where);
     }
-    prog_pos = saved;
+    prog_state_own().pos = saved;
     return ok;
 }
 
@@ -160,11 +161,11 @@ bool read_directory(Directory *d, int depth) {
     W(state_read_count(&m, STATE_MAX_ITEMS) && state_room_for(m, 1));
     if (m > 0) {
         Directory *saved = dir_current;
-        const ProgramPosition pos = prog_pos;
+        const ProgramPosition pos = prog_state_own().pos;
         dir_set_current(d);
         const bool ok = import_programs(m);
         dir_set_current(saved);
-        prog_pos = pos;
+        prog_state_own().pos = pos;
         W(ok);
     }
     if (state_version >= 43) {
@@ -275,7 +276,7 @@ bool take_old_locals() {
 }
 
 bool read_frames(int32_t depth) {
-    const ProgramPosition saved = prog_pos;
+    const ProgramPosition saved = prog_state_own().pos;
     for (int i = depth - 1; i >= 0; i--) {
         ReturnFrame &f = rtn_state_own().return_stack[i];
         int32_t word, where;
@@ -291,7 +292,7 @@ bool read_frames(int32_t depth) {
         }
     }
     rtn_state_own().return_stack_depth = depth;
-    prog_pos = saved;
+    prog_state_own().pos = saved;
     return true;
 }
 
@@ -436,12 +437,12 @@ bool state_read_directory(Directory **out, Directory *parent, int depth) {
 EqnRecord *state_read_equation_program() {
     Directory *d = dir_equations;
     Directory *saved = dir_current;
-    const ProgramPosition pos = prog_pos;
+    const ProgramPosition pos = prog_state_own().pos;
     dir_set_current(d);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, -1};
+    prog_state_own().pos = ProgramPosition{DIR_EQUATIONS_ID, 0, -1};
     const bool imported = import_programs(1);
     dir_set_current(saved);
-    prog_pos = pos;
+    prog_state_own().pos = pos;
     if (!imported) return nullptr;
     const int p = d->program_count - 1;
     int32_t s;
@@ -515,8 +516,8 @@ bool state_write_core() {
     W(state_write_int(stack_top));
     for (int i = 0; i <= stack_top; i++) W(state_write_value(stack_items[i]));
     W(state_write_value(stack_lastx));
-    const int line = prog_pos.program >= 0 ? prog_offset_to_line(prog_pos.offset) : prog_pos.offset;
-    W(state_write_int(prog_pos.dir) && state_write_int(prog_pos.program) && state_write_int(line));
+    const int line = prog_state_own().pos.program >= 0 ? prog_offset_to_line(prog_state_own().pos.offset) : prog_state_own().pos.offset;
+    W(state_write_int(prog_state_own().pos.dir) && state_write_int(prog_state_own().pos.program) && state_write_int(line));
     W(state_write_int(disp_screen_own().prgm_row));
     W(state_write_directory(dir_home));
     W(state_write_int(local_var_count));
@@ -656,7 +657,7 @@ bool state_read_core() {
     Directory *c = current >= DIR_HOME_ID ? dir_by_id(current) : nullptr;
     if (c == nullptr) return false;
     dir_set_current(c);
-    prog_pos = ProgramPosition{pos_dir, pos_program, -1};
+    prog_state_own().pos = ProgramPosition{pos_dir, pos_program, -1};
     state_loaded_position_line = pos_line;
     return true;
 }

@@ -61,7 +61,7 @@ int disp_draw_prgm_line(int relative, int first_row, int bottom_rows) {
     bool show = relative == PRGM_LINE_SHOW;
     bool current = show || relative == 0;
     ProgramEntry *p = prog_current();
-    int c = prog_offset_to_line(prog_pos.offset);
+    int c = prog_offset_to_line(prog_state().pos.offset);
     // The sentinel stands for the current line: no sum that could overflow.
     int n = show ? c : c + relative;
     int row = show ? 0 : first_row + disp_screen_own().prgm_row + relative;

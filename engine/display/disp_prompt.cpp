@@ -55,11 +55,11 @@ void put_command_part(Text &t, int command) {
 
 void put_line_prefix(Text &t) {
     char digits[16];
-    int line = prog_offset_to_line(prog_pos.offset);
+    int line = prog_offset_to_line(prog_state().pos.offset);
     int n = std::snprintf(digits, sizeof digits, "%02d", line);
     t.put(digits, n);
     DirSlot slot;
-    dir_slot_set(&slot, prog_pos.dir, prog_pos.program);
+    dir_slot_set(&slot, prog_state().pos.dir, prog_state().pos.program);
     if (!dir_slot_in_current(slot)) t.put(static_cast<char>(CHAR_MARK_OTHER_DIR));
     else if (dir_program_is_locked(slot)) t.put(static_cast<char>(CHAR_MARK_LOCKED));
     else t.put(CHAR_LINE_MARK);

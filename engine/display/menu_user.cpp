@@ -73,8 +73,8 @@ template <typename Visit>
 static int walk_label_mvars(const char *name, int length, Visit visit) {
     ProgramPosition label;
     if (!prog_find_global_label(name, length, &label)) return -1;
-    ProgramPosition saved = prog_pos;
-    prog_pos = label;
+    ProgramPosition saved = prog_state().pos;
+    prog_set_position(label);
     int at = label.offset + prog_step_length(label.dir, label.program, label.offset);
     int n = 0;
     ProgramEntry *p = prog_current();
@@ -89,7 +89,7 @@ static int walk_label_mvars(const char *name, int length, Visit visit) {
         }
         n++;
     }
-    prog_pos = saved;
+    prog_set_position(saved);
     return n;
 }
 
@@ -285,7 +285,7 @@ void menu_run_prog_key(int key) {
     }
     bool gto = user_menu_own().prog_is_gto[key - 1];
     if (print_tracing()) print_trace_command(gto ? CMD_GTO : CMD_XEQ, target);
-    ProgramPosition from = prog_pos;
+    ProgramPosition from = prog_state().pos;
     eng_set_running(true);
     // A label reference keeps its directory in the cache field: only the
     // other kinds are searched again.
@@ -298,7 +298,7 @@ void menu_run_prog_key(int key) {
     if (gto) return;
     err = rtn_push(from.dir, from.program, from.offset < 0 ? 0 : from.offset);
     if (err != E_NONE) {
-        prog_pos = from;
+        prog_set_position(from);
         menu_prog_key_failed(err);
         return;
     }

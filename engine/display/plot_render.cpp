@@ -355,7 +355,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
     }
     const bool from_program = exec_program_running();
     if (from_program) {
-        ErrorCode err = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
+        ErrorCode err = rtn_push(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
         if (err != E_NONE) return err;
     } else {
         dir_clear_return_stack();
@@ -396,7 +396,7 @@ void plot_close_function_frame(int level, bool back_to_caller) {
     bool stop;
     rtn_pop(&to, &stop);
     if (back_to_caller && to.program >= 0 && prog_entry(to.dir, to.program) != nullptr) {
-        prog_pos = to;
+        prog_set_position(to);
         // The error is the PLOT step's: the line before the return point.
         exec_set_step_offset(prog_line_to_offset(prog_offset_to_line(to.offset) - 1));
     }
@@ -473,10 +473,10 @@ ErrorCode plot_evaluate_at(PlotParams *p, const CalcReal &x) {
     const StringValue *s = val_string(p->function);
     if (s->length > PLOT_NAME_MAX) return E_NAME_TOO_LONG;
     if (s->length == 0) return E_LABEL_NOT_FOUND;
-    const ProgramPosition before = prog_pos;
+    const ProgramPosition before = prog_state().pos;
     err = solve_run_function(nullptr, val_get_string_chars(s), s->length, SOLVE_FOUR_LEVELS, RTN_MARKER_PLOT,
                              &marker_failed);
-    if (marker_failed) prog_pos = before;
+    if (marker_failed) prog_set_position(before);
     return err;
 }
 

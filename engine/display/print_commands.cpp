@@ -361,7 +361,7 @@ ErrorCode prusr_step(bool interrupted) {
 
 // ---- PRP and LIST -------------------------------------------------------------------------------
 ErrorCode cmd_prp(CommandArg *arg) {
-    DirSlot program{prog_pos.dir, prog_pos.program};
+    DirSlot program{prog_state().pos.dir, prog_state().pos.program};
     if (arg->kind == AK_LABEL_REF) {
         Directory *d = dir_by_id(arg->target);
         LabelEntry *l = d != nullptr ? prog_label_at(d, arg->payload.num) : nullptr;
@@ -384,7 +384,7 @@ ErrorCode cmd_list(CommandArg *arg) {
     if (arg->kind != AK_NUMBER) return E_INVALID_TYPE;
     if (arg->payload.num == 0) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
-    return print_listing_start(DirSlot{prog_pos.dir, prog_pos.program}, prog_pos.offset, arg->payload.num,
+    return print_listing_start(DirSlot{prog_state().pos.dir, prog_state().pos.program}, prog_state().pos.offset, arg->payload.num,
                                false);
 }
 

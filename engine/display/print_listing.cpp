@@ -174,7 +174,7 @@ void line_step(ListingState *s, const char *number_text) {
 }
 
 ErrorCode finish(ListingState *s) {
-    prog_pos = s->saved;
+    prog_set_position(s->saved);
     if (listing == s) listing = nullptr;
     release(s);
     print_annunciator(false);
@@ -216,14 +216,13 @@ ErrorCode print_listing_start(DirSlot program, int offset, int count, bool synch
     if (block == nullptr) return E_INSUFFICIENT_MEMORY;
     ListingState *s = new (block) ListingState();
     print_annunciator(true);
-    s->saved = prog_pos;
+    s->saved = prog_state().pos;
     s->line = offset < 0 ? 0 : prog_offset_to_line_in(program.dir, program.index, offset);
     s->offset = offset < 0 ? 0 : offset;
     s->lines_left = count;
     s->width = print_width();
     s->first = true;
-    prog_pos.dir = program.dir;
-    prog_pos.program = program.index;
+    prog_set_position(ProgramPosition{program.dir, program.index, prog_state().pos.offset});
     if (synchronous) {
         s->packed = false;
         s->aligned = true;
@@ -237,7 +236,7 @@ ErrorCode print_listing_start(DirSlot program, int offset, int count, bool synch
     s->aligned = flag_is_set(FLAG_PRINT_STACK);
     s->long_lines = true;
     if (s->packed && !collect_targets(s)) {
-        prog_pos = s->saved;
+        prog_set_position(s->saved);
         release(s);
         print_annunciator(false);
         return E_INSUFFICIENT_MEMORY;

@@ -157,8 +157,8 @@ void put_prefix(char *buf, int size, int *pos, int line, int mark) {
     if (mark == PRGM_MARK_LABEL) {
         m = static_cast<char>(CHAR_LINE_MARK);
     } else if (mark == PRGM_MARK_CURRENT) {
-        DirSlot slot{prog_pos.dir, prog_pos.program};
-        if (dir_current == nullptr || prog_pos.dir != dir_current->id)
+        DirSlot slot{prog_state().pos.dir, prog_state().pos.program};
+        if (dir_current == nullptr || prog_state().pos.dir != dir_current->id)
             m = static_cast<char>(CHAR_MARK_OTHER_DIR);
         else if (dir_program_is_locked(slot))
             m = static_cast<char>(CHAR_MARK_LOCKED);
@@ -172,17 +172,17 @@ void put_prefix(char *buf, int size, int *pos, int line, int mark) {
 // counts in the current directory.
 int program_raw_size() {
     Directory *saved = dir_current;
-    Directory *own = dir_by_id(prog_pos.dir);
-    if (own == nullptr || prog_pos.program < 0) return 0;
+    Directory *own = dir_by_id(prog_state().pos.dir);
+    if (own == nullptr || prog_state().pos.program < 0) return 0;
     dir_set_current(own);
-    int n = rawprog_program_size(prog_pos.program);
+    int n = rawprog_program_size(prog_state().pos.program);
     dir_set_current(saved);
     return n;
 }
 
 bool is_last_program() {
-    Directory *own = dir_by_id(prog_pos.dir);
-    return own != nullptr && prog_pos.program == own->program_count - 1;
+    Directory *own = dir_by_id(prog_state().pos.dir);
+    return own != nullptr && prog_state().pos.program == own->program_count - 1;
 }
 
 // The whole line in a new block of exactly `length` bytes.

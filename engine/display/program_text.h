@@ -19,7 +19,7 @@ constexpr int PRGM_MARK_CURRENT = 2;  // the program display's current line
 // "RCL IND ST X", "XROM 05,01", "ASSIGN "SIN" TO 01".  Returns the length.
 int disp_format_step(char *buf, int size, int command, const CommandArg *arg);
 
-// A line of the program prog_pos names: line number (-1: none) and mark,
+// A line of the current program: line number (-1: none) and mark,
 // then the step; line 0 is the program's header "{ n-Byte Prgm }".
 // number_text: the typed text of a number step, or none.  end_dotted: the
 // last program's END reads ".END.".  heap (may be none): a line that does
@@ -29,6 +29,6 @@ int disp_format_prgm_line(char *buf, int size, int line, int mark, int command,
                           const CommandArg *arg, const char *number_text, bool end_dotted,
                           char **heap);
 
-// The program prog_pos names as numbered text lines in UTF-8, CR LF after
+// The current program as numbered text lines in UTF-8, CR LF after
 // each, from the header line through END.
 void disp_append_program_text(ClipText *clip);

@@ -141,17 +141,17 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
         l.arg.payload.num = label > 0 && label <= ctx->label_counter ? label_line[static_cast<size_t>(label)] : 0;
     }
     // 5.
-    const ProgramPosition saved_pos = prog_pos;
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, -1};
+    const ProgramPosition saved_pos = prog_state().pos;
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, slot, -1});
     mem_free(entry->code);
     entry->code = nullptr;
     entry->code_length = entry->code_capacity = 0;
     // 6.
     const uint8_t f52 = flag_bytes[FLAG_PROGRAM_MODE], f55 = flag_bytes[FLAG_PRINTER];
-    const bool saved_loading = prog_loading;
+    const bool saved_loading = prog_state().loading;
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
     flag_bytes[FLAG_PRINTER] = 0;
-    prog_loading = true;
+    prog_set_loading(true);
     // 7. and 8.
     CommandArg none{};
     bool ok = prog_store_step(0, CMD_END, &none, nullptr);
@@ -183,10 +183,10 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
         entry->code_length = entry->code_capacity = 0;
     }
     // 10.
-    prog_pos = saved_pos;
+    prog_set_position(saved_pos);
     flag_bytes[FLAG_PROGRAM_MODE] = f52;
     flag_bytes[FLAG_PRINTER] = f55;
-    prog_loading = saved_loading;
+    prog_set_loading(saved_loading);
     return ok;
 }
 

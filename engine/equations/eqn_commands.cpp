@@ -47,20 +47,20 @@ bool nonzero(const Value *v) { return !real_iszero(val_real(v)->x); }
 // resumes here after an error inside the equation.
 ErrorCode call_equation(const EquationValue *eq) {
     if (!var_reserve(1)) return E_INSUFFICIENT_MEMORY;
-    const ProgramPosition caller = prog_pos;
+    const ProgramPosition caller = prog_state().pos;
     const bool running = exec_program_running();
     if (running) {
-        ErrorCode r = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
+        ErrorCode r = rtn_push(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
         if (r != E_NONE) return r;
     } else {
         dir_clear_return_stack();
         rtn_save_resume_pc();
     }
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, eq->eqn->slot, -1};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, eq->eqn->slot, -1});
     ErrorCode r = var_store_ref_local(eq);
     if (r != E_NONE) {
         if (running) rtn_discard_frame();
-        prog_pos = caller;
+        prog_set_position(caller);
         return r;
     }
     rtn_save_lift_flag();
@@ -114,7 +114,7 @@ ErrorCode cmd_eval_menu(CommandArg *arg) {
         ErrorCode r = rtn_push(0, RTN_MARKER_EQN_EDITOR, -1);
         if (r != E_NONE) return r;
     }
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, -1};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, slot, -1});
     return E_RUN;
 }
 
@@ -126,18 +126,18 @@ ErrorCode cmd_equation_literal(CommandArg *arg) {
     if (eq == nullptr) return E_INSUFFICIENT_MEMORY;
     if (arg->kind == AK_NUMBER) return stack_push(eq);
     // the EVAL form: a call of the equation, its value held by "REF"
-    ErrorCode r = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
+    ErrorCode r = rtn_push(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
     if (r != E_NONE) {
         val_free(eq);
         return r;
     }
-    const ProgramPosition caller = prog_pos;
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, -1};
+    const ProgramPosition caller = prog_state().pos;
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, slot, -1});
     r = var_store_ref_local(eq);
     val_free(eq);
     if (r != E_NONE) {
         rtn_discard_frame();
-        prog_pos = caller;
+        prog_set_position(caller);
         return r;
     }
     rtn_save_lift_flag();
@@ -178,14 +178,14 @@ ErrorCode cmd_gtol(CommandArg *arg) {
         arg->target = prog_line_to_target(line);
     }
     if (arg->target == ARG_TARGET_NOT_FOUND) return E_LABEL_NOT_FOUND;
-    prog_pos.offset = arg->target;
+    prog_set_offset(arg->target);
     disp_move_prgm_row(1);
     return E_NONE;
 }
 
 ErrorCode cmd_xeql(CommandArg *arg) {
     if (exec_program_running()) {
-        ErrorCode r = rtn_push(prog_pos.dir, prog_pos.program, prog_pos.offset);
+        ErrorCode r = rtn_push(prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset);
         if (r != E_NONE) return r;
         r = cmd_gtol(arg);
         if (r != E_NONE) {

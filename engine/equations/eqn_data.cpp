@@ -49,10 +49,10 @@ bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out) {
     out->count = 0;
     out->names = nullptr;
     if (length >= 8 || length <= 0) return true;
-    const ProgramPosition saved = prog_pos;
+    const ProgramPosition saved = prog_state().pos;
     ProgramPosition found;
     if (!prog_find_global_label(label, length, &found)) return true;
-    prog_pos = found;
+    prog_set_position(found);
     // The label's own line, then the MVAR lines right after it.
     int offset = found.offset, command;
     CommandArg arg;
@@ -76,7 +76,7 @@ bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out) {
         std::memcpy(out->names[i].name, arg.payload.text, static_cast<size_t>(n));
     }
     if (ok) out->count = count;
-    prog_pos = saved;
+    prog_set_position(saved);
     return ok;
 }
 

@@ -604,7 +604,7 @@ void recall_text(const char *text, int length) {
 
 // The text of the current program line when it is an XSTR or equation step.
 bool program_line_text(const char **text, int *length) {
-    int offset = prog_pos.offset, command;
+    int offset = prog_state().pos.offset, command;
     CommandArg arg{};
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     if (command == CMD_XSTR && arg.kind == AK_LONG_TEXT) {
@@ -703,11 +703,11 @@ void store_to_program(bool over, bool eval) {
     }
     bool ok;
     if (over) {
-        int offset = prog_pos.offset;
+        int offset = prog_state().pos.offset;
         prog_delete_step(offset);
         ok = prog_store_step(offset, command, &arg, nullptr);
     } else {
-        ok = prog_insert_step_after(&prog_pos.offset, command, &arg, nullptr);
+        ok = prog_insert_step_here(command, &arg, nullptr);
     }
     if (!ok) {
         eqn_show_message(E_INSUFFICIENT_MEMORY);
@@ -732,7 +732,7 @@ EqnKeyAnswer key_store(int key) {
         if (x != nullptr && x->kind == VK_STRING) set_prompt(EQN_PROMPT_STORE_X);
         else store_to_x(false);
     } else if (key == KEY_MENU2) {
-        DirSlot p{prog_pos.dir, prog_pos.program};
+        DirSlot p{prog_state().pos.dir, prog_state().pos.program};
         if (!dir_slot_in_current(p)) {
             E.prompt = 0;
             eqn_show_message(E_RESTRICTED_OPERATION);

@@ -528,7 +528,7 @@ ErrorCode start_direct(Value *isolated, bool cached, const Value *g1, const Valu
     // 2. At the isolated equation's first line.
     S.state = SOLVE_STATE_DIRECT;
     solve_restore_stack_depth(S.start_depth);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, val_equation(isolated)->eqn->slot, -1};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, val_equation(isolated)->eqn->slot, -1});
     // 3. The guesses kept.
     keep_guess("X1", g1);
     keep_guess("X2", g2);
@@ -648,8 +648,8 @@ ErrorCode solve_run_function(const Value *equation, const char *label, int lengt
     *marker_failed = false;
     solve_restore_stack_depth(depth);
     if (equation != nullptr && equation->kind == VK_EQUATION) {
-        const ProgramPosition before = prog_pos;
-        prog_pos = ProgramPosition{DIR_EQUATIONS_ID, val_equation(equation)->eqn->slot, -1};
+        const ProgramPosition before = prog_state().pos;
+        prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, val_equation(equation)->eqn->slot, -1});
         ErrorCode err = rtn_push(0, marker, 0);
         if (err == E_NONE) {
             err = var_store_ref_local(equation);
@@ -657,7 +657,7 @@ ErrorCode solve_run_function(const Value *equation, const char *label, int lengt
             if (err != E_NONE) rtn_discard_frame();
         }
         if (err == E_NONE) return E_RUN;
-        prog_pos = before;
+        prog_set_position(before);
         *marker_failed = true;
         return err;
     }
@@ -693,7 +693,7 @@ ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {
         if (error != E_NONE) return integ_abort(error);
         return integ_step(ret.flag == 0);
     }
-    prog_pos = ProgramPosition{ret.dir, ret.program, ret.offset};
+    prog_set_position(ProgramPosition{ret.dir, ret.program, ret.offset});
     if (error != E_NONE) return error;
     return ret.flag == 0 ? E_STOP : E_NONE;
 }
@@ -720,7 +720,7 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
     if (*h.chosen != nullptr && !flag_is_set(FLAG_DYNAMIC_STACK) && stack_items[0] != nullptr)
         *h.saved_t = val_duplicate(stack_items[0]);
     if (marker == 0)
-        *ret = SolveReturnPoint{0, prog_pos.dir, prog_pos.program, prog_pos.offset};
+        *ret = SolveReturnPoint{0, prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset};
     else
         *ret = SolveReturnPoint{0, 0, marker, 0};
     *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;

@@ -106,14 +106,14 @@ ErrorCode cmd_crdir(CommandArg *arg) {
     // position and the current directory pointed at it for the moment.
     // Loading mode keeps the return stack: a running program may create
     // directories without losing its callers.
-    const ProgramPosition saved_pos = prog_pos;
-    const bool saved_loading = prog_loading;
+    const ProgramPosition saved_pos = prog_state().pos;
+    const bool saved_loading = prog_state().loading;
     dir_set_current(d);
-    prog_loading = true;
+    prog_set_loading(true);
     const bool made = prog_goto_new_program(true);
-    prog_loading = saved_loading;
+    prog_set_loading(saved_loading);
     dir_set_current(cur);
-    prog_pos = saved_pos;
+    prog_set_position(saved_pos);
     if (!made) {
         dir_destroy(d);
         mem_free(d);
@@ -220,7 +220,7 @@ ErrorCode cmd_reffind(CommandArg *) {
         if (d == nullptr || r->program < 0 || r->program >= d->program_count) return E_INVALID_DATA;
         dir_set_current(d);
         if (!exec_program_running()) {
-            prog_pos = ProgramPosition{d->id, r->program, 0};
+            prog_set_position(ProgramPosition{d->id, r->program, 0});
             flag_bytes[FLAG_PROGRAM_MODE] = 1;
         }
         return E_NONE;
@@ -543,7 +543,7 @@ void commit_programs(RefWork &w) {
     }
     // Where the program position's program goes.
     int new_pos = -1;
-    const bool pos_moved = !w.copy && program_collected(w, prog_pos.dir, prog_pos.program);
+    const bool pos_moved = !w.copy && program_collected(w, prog_state().pos.dir, prog_state().pos.program);
     int n = 0;
     for (int i = 0; i <= last; i++) {
         if (!w.copy && program_collected(w, cur->id, i)) continue;
@@ -551,13 +551,13 @@ void commit_programs(RefWork &w) {
             mem_free(cur->programs[i].code);
             continue;
         }
-        if (prog_pos.dir == cur->id && prog_pos.program == i && !pos_moved) new_pos = n;
+        if (prog_state().pos.dir == cur->id && prog_state().pos.program == i && !pos_moved) new_pos = n;
         w.new_programs[n++] = cur->programs[i];
     }
     const int first_collected = n;
     for (int k = w.program_count - 1; k >= 0; k--) {
         const CollectedProgram &c = w.programs[k];
-        if (pos_moved && c.dir == prog_pos.dir && c.index == prog_pos.program) new_pos = n;
+        if (pos_moved && c.dir == prog_state().pos.dir && c.index == prog_state().pos.program) new_pos = n;
         w.new_programs[n++] = c.entry;
     }
     if (!w.copy) {
@@ -570,26 +570,26 @@ void commit_programs(RefWork &w) {
             int kept = 0, before_pos = 0;
             for (int i = 0; i < d->program_count; i++) {
                 if (program_collected(w, d->id, i)) {
-                    if (prog_pos.dir == d->id && i < prog_pos.program) before_pos++;
+                    if (prog_state().pos.dir == d->id && i < prog_state().pos.program) before_pos++;
                     continue;
                 }
                 d->programs[kept++] = d->programs[i];
             }
             for (int i = kept; i < d->program_count; i++) d->programs[i] = dir_program_empty();
             d->program_count = kept;
-            if (prog_pos.dir == d->id && !pos_moved) prog_pos.program -= before_pos;
+            if (prog_state().pos.dir == d->id && !pos_moved) prog_set_program(prog_state().pos.program - (before_pos));
             for (int e = 0; e < w.emptied_count; e++)
                 if (w.emptied[e] == d) {
                     d->programs[0] = dir_program_with_code(w.emptied_code[e], 2, 2);
                     w.emptied_code[e] = nullptr;
                     d->program_count = 1;
-                    if (prog_pos.dir == d->id && !pos_moved) prog_pos = ProgramPosition{d->id, 0, -1};
+                    if (prog_state().pos.dir == d->id && !pos_moved) prog_set_position(ProgramPosition{d->id, 0, -1});
                 }
             prog_rebuild_labels_of(d);
         }
     }
     for (int i = n; i < w.new_program_capacity; i++) w.new_programs[i] = dir_program_empty();
-    if (!w.copy && (frames_stale || (exec_program_running() && move_shifts(w, prog_pos.dir, prog_pos.program, false)))) {
+    if (!w.copy && (frames_stale || (exec_program_running() && move_shifts(w, prog_state().pos.dir, prog_state().pos.program, false)))) {
         eng_set_running(false);
         dir_clear_return_stack();
     }
@@ -599,10 +599,10 @@ void commit_programs(RefWork &w) {
     cur->program_capacity = w.new_program_capacity;
     w.new_programs = nullptr;
     if (new_pos >= 0) {
-        prog_pos = ProgramPosition{cur->id, new_pos, prog_pos.offset};
-    } else if (prog_pos.dir == cur->id && prog_pos.program == last && drop_last) {
+        prog_set_position(ProgramPosition{cur->id, new_pos, prog_state().pos.offset});
+    } else if (prog_state().pos.dir == cur->id && prog_state().pos.program == last && drop_last) {
         // The program the position named was the dropped empty one.
-        prog_pos = ProgramPosition{cur->id, first_collected, -1};
+        prog_set_position(ProgramPosition{cur->id, first_collected, -1});
     }
     if (w.copy)
         for (int i = first_collected; i < n; i++) dir_adjust_equation_refs(cur, i, true);

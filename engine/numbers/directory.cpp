@@ -172,7 +172,7 @@ bool dir_program_is_locked(const DirSlot &slot) {
 }
 
 // ---- destruction and deep copy --------------------------------------------------------
-bool dir_on_return_stack(int id) { return rtn_names_dir(id) || prog_pos.dir == id; }
+bool dir_on_return_stack(int id) { return rtn_names_dir(id) || prog_state().pos.dir == id; }
 
 // INDEX (mode 1) or EDITN (mode 3) on a variable of the directory: the id is
 // about to be reused, so neither may keep pointing at it.
@@ -191,7 +191,7 @@ void dir_destroy(Directory *dir) {
     if (dir_on_return_stack(dir->id)) {
         eng_set_running(false);
         dir_clear_return_stack();
-        prog_pos = ProgramPosition{dir_home ? dir_home->id : -1, 0, -1};
+        prog_set_position(ProgramPosition{dir_home ? dir_home->id : -1, 0, -1});
     }
     end_indexing_in(dir->id);
     if (dir != dir_equations) {
@@ -305,7 +305,7 @@ void dir_clear_return_stack() {
 void dir_free_all() {
     dir_clear_return_stack();
     rtn_release();
-    prog_pos = ProgramPosition{-1, 0, -1};
+    prog_set_position(ProgramPosition{-1, 0, -1});
     if (dir_home) {
         dir_destroy(dir_home);
         mem_free(dir_home);

@@ -41,7 +41,7 @@ protected:
     }
     // Runs program `index` of HOME from its first line with R/S.
     static void run(int index) {
-        prog_pos = ProgramPosition{dir_home->id, index, -1};
+        prog_set_position(ProgramPosition{dir_home->id, index, -1});
         drv_keys("R/S");
         drv_run();
     }

@@ -427,7 +427,7 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
                 if (!c.list) {
                     store_number("A", "3");
                     int t = paste("LBL \"T\"\nEQNSLV \"EQ\"\n0\nSTO \"B\"\n2\nSOLVE \"B\"\n7\nEND\n");
-                    prog_pos = ProgramPosition{dir_home->id, t, -1};
+                    prog_set_position(ProgramPosition{dir_home->id, t, -1});
                     if (interrupted) {
                         // R/S pressed and released with short slices: the run goes on after the key
                         host_double_slice_steps = 5;
@@ -456,10 +456,10 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
                     run_for(c.slices, 5);
                     ASSERT_TRUE(exec_program_running());
                     ASSERT_TRUE(c.list ? integ_is_active() : rtn_solver_active());
-                    ASSERT_EQ(prog_pos.dir, DIR_EQUATIONS_ID) << "stopped inside the equation's program";
+                    ASSERT_EQ(prog_state().pos.dir, DIR_EQUATIONS_ID) << "stopped inside the equation's program";
                     save_and_reload(c.what);
                     EXPECT_TRUE(c.list ? integ_is_active() : rtn_solver_active()) << "the marker came back";
-                    EXPECT_EQ(prog_pos.dir, DIR_EQUATIONS_ID);
+                    EXPECT_EQ(prog_state().pos.dir, DIR_EQUATIONS_ID);
                     EXPECT_NE(var_find_local("REF", 3, true), nullptr) << "the evaluation's REF came back";
                     drv_keys("R/S");
                 }

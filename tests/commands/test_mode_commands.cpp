@@ -170,9 +170,9 @@ TEST_F(ModeKeys, NullIsNeverFoundByNameNorWrittenToFiles) {
     int offset = -1;
     CommandArg none2;
     ASSERT_TRUE(prog_insert_step_after(&offset, CMD_DUP, &none2, nullptr));
-    const int size_without = rawprog_program_size(prog_pos.program);
+    const int size_without = rawprog_program_size(prog_state().pos.program);
     ASSERT_TRUE(prog_insert_step_after(&offset, CMD_NULL, &none2, nullptr));
-    EXPECT_EQ(rawprog_program_size(prog_pos.program), size_without);
+    EXPECT_EQ(rawprog_program_size(prog_state().pos.program), size_without);
 }
 
 }  // namespace

@@ -124,12 +124,12 @@ TEST_F(ProgramControl, CallsNestTo1024AndTheFailingCallLeavesNoFrame) {
     EXPECT_EQ(message(), "RTN Stack Full");
     EXPECT_EQ(rtn_depth(), RTN_MAX_DEPTH);
     EXPECT_FALSE(exec_program_running());
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 2) << "the failing XEQ stays the current line";
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 2) << "the failing XEQ stays the current line";
     // RTN from the keyboard clears the return stack and goes to line 0.
     CommandArg none;
     EXPECT_EQ(exec_invoke(CMD_RTN, &none), E_NONE);
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.offset, -1);
+    EXPECT_EQ(prog_state().pos.offset, -1);
 
     paste_and_run("LBL \"Q\"\nXEQ \"NONE\"\nEND\n");
     EXPECT_EQ(message(), "Label Not Found");
@@ -138,7 +138,7 @@ TEST_F(ProgramControl, CallsNestTo1024AndTheFailingCallLeavesNoFrame) {
 
 TEST_F(ProgramControl, XeqFromTheKeyboardStartsAtTheLabel) {
     int p = paste("LBL A\n5\nEND\n");
-    prog_pos = ProgramPosition{dir_home->id, p, -1};
+    prog_set_position(ProgramPosition{dir_home->id, p, -1});
     CommandArg a;
     a.kind = AK_LOCAL_LABEL;
     a.payload.letter = 'A';
@@ -147,9 +147,9 @@ TEST_F(ProgramControl, XeqFromTheKeyboardStartsAtTheLabel) {
     drv_run();
     EXPECT_EQ(x(), 5);
     a.payload.letter = 'B';
-    int before = prog_pos.offset;
+    int before = prog_state().pos.offset;
     EXPECT_EQ(exec_invoke(CMD_XEQ, &a), E_LABEL_NOT_FOUND);
-    EXPECT_EQ(prog_pos.offset, before);
+    EXPECT_EQ(prog_state().pos.offset, before);
 }
 
 // ---- FUNC --------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ TEST_F(ProgramControl, RtnerrRaisesInTheCaller) {
     paste_and_run("LBL \"T\"\n1\nXEQ \"E\"\n2\nEND\nLBL \"E\"\nRTNERR 5\nEND\n");
     EXPECT_EQ(message(), "Invalid Data");
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.program, dir_home->program_count - 2) << "the error shows at the caller's line";
+    EXPECT_EQ(prog_state().pos.program, dir_home->program_count - 2) << "the error shows at the caller's line";
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
     paste_and_run("LBL \"U\"\n1\nXEQ \"G\"\n2\nERRNO\nEND\nLBL \"G\"\nRTNERR 5\nEND\n");
     EXPECT_EQ(message(), "");
@@ -275,7 +275,7 @@ TEST_F(ProgramControl, ClearingTheMessageRows) {
 // ---- OFF ---------------------------------------------------------------------------------
 TEST_F(ProgramControl, OffRightAfterPowerOnIsRefused) {
     int p = paste("LBL \"T\"\nOFF\nEND\n");
-    prog_pos = ProgramPosition{dir_home->id, p, -1};
+    prog_set_position(ProgramPosition{dir_home->id, p, -1});
     flag_bytes[11] = 1;   // run at power-on
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
     if (eng_power_cycle()) drv_run();
@@ -323,19 +323,19 @@ namespace {
 // ---- positioning, pausing, key input, trace mode ------------------------------------------
 TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
     int p = paste("LBL \"G\"\n1\n2\n3\nEND\n");
-    prog_pos = ProgramPosition{dir_home->id, p, -1};
+    prog_set_position(ProgramPosition{dir_home->id, p, -1});
     CommandArg line;
     line.kind = AK_NUMBER;
     line.payload.num = 3;
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &line), E_NONE);
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 3);
-    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 3);
+    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
     CommandArg name = arg_name("G");
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &name), E_NONE);
-    EXPECT_EQ(prog_pos.program, p);
+    EXPECT_EQ(prog_state().pos.program, p);
     CommandArg missing = arg_name("NONE");
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &missing), E_LABEL_NOT_FOUND);
-    EXPECT_EQ(prog_pos.program, p) << "unchanged";
+    EXPECT_EQ(prog_state().pos.program, p) << "unchanged";
     CommandArg stack;
     stack.kind = AK_STACK;
     stack.payload.letter = 'X';
@@ -344,7 +344,7 @@ TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
     CommandArg none;
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
     EXPECT_EQ(dir_home->program_count, count + 1);
-    EXPECT_EQ(prog_pos.program, count);
+    EXPECT_EQ(prog_state().pos.program, count);
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
     EXPECT_EQ(dir_home->program_count, count + 1) << "the empty last program is reused";
 }

@@ -32,7 +32,7 @@ protected:
     // slices of `steps` program steps, leaving the program running.
     static void start_and_run_for(int index, int slices, int steps) {
         host_double_slice_steps = steps;
-        prog_pos = ProgramPosition{dir_home->id, index, -1};
+        prog_set_position(ProgramPosition{dir_home->id, index, -1});
         bool enqueued;
         int repeat;
         bool more = eng_keydown(36, &enqueued, &repeat);

@@ -49,7 +49,7 @@ TEST_P(StackKeys, TypedAndRunAsAProgram) {
     drv_keys(s.keys);
     drv_keys("S:R/S");
     ASSERT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
-    prog_pos.offset = -1;   // back to the top, as the RTN key takes it
+    prog_set_offset(-1);   // back to the top, as the RTN key takes it
     drv_keys("R/S");
     drv_run();
     EXPECT_DOUBLE_EQ(level(0), s.x) << "as a program: " << s.keys;

@@ -44,7 +44,7 @@ TEST_P(TestPrograms, NoSkipsTheNextLine) {
     if (*p.arg) drv_keys(p.arg);
     drv_keys("CHS 2 S:R/S");   // +/-, 2; out of program mode
     ASSERT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     drv_keys("R/S");
     drv_run();
     EXPECT_FALSE(exec_program_running());
@@ -72,7 +72,7 @@ TEST(TestProgramsEnd, NoBeforeTheEndStopsAtTheEnd) {
     drv_keys("S:R/S 5");
     drv_command(CMD_X_LT_0_Q);
     drv_keys("S:R/S");
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     drv_keys("R/S");
     drv_run();
     EXPECT_FALSE(exec_program_running());
@@ -97,7 +97,7 @@ protected:
         drv_keys("S:R/S");
         for (int c : steps) drv_command(c);
         drv_keys("S:R/S");
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
         drv_keys("R/S");
         drv_run();
     }

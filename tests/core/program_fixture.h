@@ -49,7 +49,7 @@ inline CommandArg arg_long(const char *s, int length) {
 // close gives back its programs and labels.
 inline bool program_home_open(Directory *home) {
     program_watch_reset();
-    prog_loading = false;
+    prog_set_loading(false);
     home->id = 2;
     if (!dir_register_id(2, home)) return false;
     dir_set_current(home);
@@ -63,7 +63,7 @@ inline void program_home_close(Directory *home) {
     dir_unregister_id(2);
     dir_free_id_table();
     program_watch_reset();
-    prog_loading = false;
+    prog_set_loading(false);
 }
 
 class ProgramTest : public StorageTest {
@@ -80,12 +80,12 @@ protected:
         StorageTest::TearDown();
     }
 
-    // Appends an empty program (END only) and points prog_pos at its line 0.
+    // Appends an empty program (END only) and points the position at its line 0.
     int new_program() {
         EXPECT_TRUE(dir_grow_programs(&home, 1));
         int index = home.program_count++;
         home.programs[index].targets_cleared = 1;
-        prog_pos = ProgramPosition{2, index, -1};
+        prog_set_position(ProgramPosition{2, index, -1});
         CommandArg none = arg_none();
         EXPECT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
         return index;

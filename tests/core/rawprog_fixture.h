@@ -75,8 +75,8 @@ protected:
     // Steps of a program up to (without) END.
     std::vector<Fetched> steps(int program) {
         std::vector<Fetched> out;
-        ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{2, program, 0};
+        ProgramPosition saved = prog_state().pos;
+        prog_set_position(ProgramPosition{2, program, 0});
         int offset = 0;
         for (;;) {
             Fetched f = fetch(offset);
@@ -84,7 +84,7 @@ protected:
             out.push_back(f);
             offset = f.next;
         }
-        prog_pos = saved;
+        prog_set_position(saved);
         return out;
     }
 };

@@ -111,7 +111,7 @@ protected:
 
     // Program 0 from its first line, running.
     static void start() {
-        prog_pos = ProgramPosition{2, 0, -1};
+        prog_set_position(ProgramPosition{2, 0, -1});
         eng_set_running(true);
     }
     // One key down (0: the runner's tick); returns keep-running.

@@ -256,10 +256,10 @@ TEST_F(ExecTest, ResultDecisions) {
         eng_set_running(c.context == RUN);
         exec_set_single_step(c.context == SST);
         exec_set_step_offset(STEP);
-        prog_pos.offset = c.pos;
+        prog_set_offset(c.pos);
 
         EXPECT_EQ(exec_handle_result(c.code), c.ret);
-        EXPECT_EQ(prog_pos.offset, c.pos_after == -2 ? c.pos : c.pos_after);
+        EXPECT_EQ(prog_state().pos.offset, c.pos_after == -2 ? c.pos : c.pos_after);
         EXPECT_EQ(exec_program_running(), c.running_after);
         EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], c.lifted ? 1 : 0);
         EXPECT_EQ(flag_bytes[FLAG_ERROR_IGNORE] != 0, c.flag25_after);
@@ -300,14 +300,14 @@ TEST_F(ExecTest, SecondErrorAfterFlag25StopsTheProgram) {
     eng_set_running(true);
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
     exec_set_step_offset(0);
-    prog_pos.offset = 2;
+    prog_set_offset(2);
     EXPECT_EQ(exec_handle_result(E_DIVIDE_BY_0), 1);
     EXPECT_EQ(message(0), "");
     exec_set_step_offset(2);
-    prog_pos.offset = 4;
+    prog_set_offset(4);
     EXPECT_EQ(exec_handle_result(E_DIVIDE_BY_0), 0);
     EXPECT_FALSE(exec_program_running());
-    EXPECT_EQ(prog_pos.offset, 2);
+    EXPECT_EQ(prog_state().pos.offset, 2);
     EXPECT_EQ(message(0), "Divide by 0");
 }
 
@@ -327,11 +327,11 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     const int line = line_at_text_pos(eq->eqn, 11);
     ASSERT_GT(line, 0) << "RCL Y, COS's argument";
     // EVAL ran the equation from line 0 of HOME's program, one call deep
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     rtn_save_resume_pc();
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     eng_set_running(true);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, slot, 9};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, slot, 9});
     exec_set_step_offset(prog_line_to_offset_in(DIR_EQUATIONS_ID, slot, line));
     EXPECT_EQ(exec_handle_result(E_INVALID_TYPE), 0);
     EXPECT_EQ(message(0), "Invalid Type");
@@ -339,11 +339,11 @@ TEST_F(ExecTest, ErrorInAnEquationShowsWhereInItsText) {
     EXPECT_EQ(eqn_catalog_state().error_equation, slot);
     EXPECT_EQ(eqn_catalog_state().error_position, 11);
     EXPECT_EQ(rtn_depth(), 0) << "the return stack is cleared";
-    EXPECT_EQ(prog_pos.dir, 2) << "back where the evaluation began";
-    EXPECT_EQ(prog_pos.program, 0);
+    EXPECT_EQ(prog_state().pos.dir, 2) << "back where the evaluation began";
+    EXPECT_EQ(prog_state().pos.program, 0);
     EXPECT_EQ(rtn_state().resume_position.program, -1);
     EXPECT_FALSE(exec_program_running());
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     val_free(eq);
 }
 
@@ -354,7 +354,7 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     EqnRecord *r = eq->eqn;
     eng_set_running(true);
     exec_set_step_offset(0);
-    prog_pos.offset = 2;
+    prog_set_offset(2);
     ASSERT_EQ(rtn_push(2, 0, -1), E_NONE);
     exec_handle_result(E_INVALID_TYPE);   // a program of HOME
     EXPECT_EQ(disp_screen().message_rows, 1);
@@ -365,13 +365,13 @@ TEST_F(ExecTest, NoEquationLineOutsideDirectoryOneOrWithoutMap) {
     EqnLineMap *map = r->line_map;
     r->line_map = nullptr;
     eng_set_running(true);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, r->slot, 2};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, r->slot, 2});
     exec_set_step_offset(2);
     disp_clear_messages();
     exec_handle_result(E_INVALID_TYPE);
     EXPECT_EQ(disp_screen().message_rows, 1);
     r->line_map = map;
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     val_free(eq);
 }
 

@@ -315,7 +315,7 @@ protected:
         drv_keys("S:R/S");
         ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
         ASSERT_GE(dir_home->program_count, 5);
-        prog_pos = ProgramPosition{dir_home->id, 0, -1};
+        prog_set_position(ProgramPosition{dir_home->id, 0, -1});
         drv_keys("R/S");
         drv_run();
     }

@@ -35,7 +35,7 @@ protected:
     static void program_mode() { flag_bytes[FLAG_PROGRAM_MODE] = 1; }
     // Program 0 of HOME gets lines numbered 1..n before its END.
     static void number_lines(int n) {
-        prog_pos = ProgramPosition{dir_current->id, 0, -1};
+        prog_set_position(ProgramPosition{dir_current->id, 0, -1});
         for (int i = 0; i < n; i++) {
             CommandArg a;
             a.kind = AK_LITERAL;
@@ -226,12 +226,12 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {
 TEST_F(AlphaKeyTest, BackspaceInProgramModeDeletesTheLineAndMovesUp) {
     number_lines(3);
     program_mode();
-    prog_pos.offset = prog_line_to_offset(2);
+    prog_set_offset(prog_line_to_offset(2));
     open_alpha();
     drv_keys("BSP");
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 1);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 1);
     EXPECT_EQ(prog_offset_to_line(prog_current()->code_length - 2), 3) << "two lines and END";
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     drv_keys("BSP");
     EXPECT_EQ(prog_offset_to_line(prog_current()->code_length - 2), 3) << "line 0 deletes nothing";
 }
@@ -239,20 +239,20 @@ TEST_F(AlphaKeyTest, BackspaceInProgramModeDeletesTheLineAndMovesUp) {
 TEST_F(AlphaKeyTest, BackspaceOnTheFinalEndOnlyMovesUp) {
     number_lines(2);
     program_mode();
-    prog_pos.offset = prog_current()->code_length - 2;
+    prog_set_offset(prog_current()->code_length - 2);
     const std::vector<uint8_t> before = code(0);
     open_alpha();
     drv_keys("BSP");
     EXPECT_EQ(code(0), before);
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 2);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 2);
 }
 
 TEST_F(AlphaKeyTest, BackspaceOnAnEndBeforeALockedProgramIsRefused) {
     number_lines(1);
     ASSERT_TRUE(prog_goto_new_program(true));
     dir_current->programs[1].flags |= PROG_FLAG_LOCKED;
-    prog_pos = ProgramPosition{dir_current->id, 0, 0};
-    prog_pos.offset = prog_current()->code_length - 2;
+    prog_set_position(ProgramPosition{dir_current->id, 0, 0});
+    prog_set_offset(prog_current()->code_length - 2);
     const std::vector<uint8_t> before = code(0);
     program_mode();
     open_alpha();

@@ -262,7 +262,7 @@ TEST_F(KeyTest, AnArgumentCommandInProgramModeBecomesAStep) {
     EXPECT_EQ(arg.kind, AK_NUMBER);
     EXPECT_EQ(arg.payload.num, 12);
     play("K8 EXIT");
-    EXPECT_EQ(prog_pos.offset, 0) << "a cancelled prompt puts the position back";
+    EXPECT_EQ(prog_state().pos.offset, 0) << "a cancelled prompt puts the position back";
 }
 
 TEST_F(KeyTest, ProgramModePromptStartsWithTheNewLineNumber) {

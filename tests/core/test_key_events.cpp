@@ -39,9 +39,9 @@ protected:
         KeyTest::TearDown();
     }
     static void append(int command, CommandArg arg = CommandArg{}) {
-        int offset = prog_pos.offset;
+        int offset = prog_state().pos.offset;
         ASSERT_TRUE(prog_insert_step_after(&offset, command, &arg, nullptr));
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
     }
     static CommandArg number(int n) {
         CommandArg a;
@@ -59,10 +59,10 @@ protected:
         append(12);
         append(12);
         append(CMD_RTN);
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
     }
     // The line that runs next.
-    static int line() { return prog_offset_to_line(prog_pos.offset); }
+    static int line() { return prog_offset_to_line(prog_state().pos.offset); }
     static void step(int command) {
         drv_command(command);
         drv_run();
@@ -81,7 +81,7 @@ TEST_F(KeyEventTest, SstStepsIntoACallAndSstOverRunsIt) {
     EXPECT_FALSE(exec_program_running());
 
     dir_clear_return_stack();
-    prog_pos.offset = prog_line_to_offset(2);
+    prog_set_offset(prog_line_to_offset(2));
     sin_calls = 0;
     step(SST_OVER);
     EXPECT_EQ(sin_calls, 2) << "the whole subroutine ran";
@@ -103,7 +103,7 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
     drv_hold(300);
     EXPECT_EQ(key_pending().command, CMD_SST) << "the step still runs on key up";
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE)) << "program mode is put back";
-    EXPECT_EQ(prog_pos.offset, -1) << "the position is put back";
+    EXPECT_EQ(prog_state().pos.offset, -1) << "the position is put back";
     std::string held = screen_row_text(disp_screen().rows - 1) + screen_row_text(disp_screen().rows - 2);
     EXPECT_NE(held, stack_view) << "the program view was drawn";
     drv_release();
@@ -113,7 +113,7 @@ TEST_F(KeyEventTest, HoldingAStepKeyShowsTheProgramLineItWillRun) {
 // ---- INPUT ---------------------------------------------------------------------------------------
 TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
     append(CMD_STOP);
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     eng_input_begin(number(5), "", 0);
     drv_keys("42");
     step(CMD_RUN);
@@ -128,7 +128,7 @@ TEST_F(KeyEventTest, RunWhileInputWaitsStoresXAndContinues) {
 
 TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
     append(12);
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     eng_input_begin(number(99), "", 0);   // beyond the 25 registers
     drv_keys("1");
     step(CMD_SST);
@@ -146,7 +146,7 @@ TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
     ASSERT_EQ(var_store_by_arg(&reg, STO_OP_NONE), E_NONE);
     val_free(stack_items[stack_top--]);
     append(CMD_STOP);
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     eng_input_begin(reg, "", 0);
     step(CMD_RUN);
     Value *v = nullptr;
@@ -192,7 +192,7 @@ TEST_F(TraceTest, ANumberEndedByAnotherNumberIsPrintedAlone) {
 TEST_F(TraceTest, SstPrintsTheProgramLineAndAnEmptyLineBeforeALabel) {
     append(CMD_LBL, number(1));
     append(12);
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     host_double_printed.clear();   // lines stored while tracing print too
     step(CMD_SST);
     ASSERT_EQ(host_double_printed.size(), 2u);
@@ -329,10 +329,10 @@ INSTANTIATE_TEST_SUITE_P(Rings, CatalogRing,
 TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
     program_with_a_call();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
-    prog_pos.offset = prog_line_to_offset(1);
-    key_pending_own().saved_offset = prog_pos.offset;
+    prog_set_offset(prog_line_to_offset(1));
+    key_pending_own().saved_offset = prog_state().pos.offset;
     key_pending_own().saved_row = disp_screen().prgm_row;
-    prog_pos.offset = prog_line_to_offset(3);   // where the argument prompt moved it
+    prog_set_offset(prog_line_to_offset(3));   // where the argument prompt moved it
     arg_entry_own().active = true;
     keys_set_pending(CMD_SST);
     exec_finish_pending(true);

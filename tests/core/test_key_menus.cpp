@@ -209,17 +209,17 @@ TEST_F(KeyMenuTest, BackspaceOnTheLastEndOnlyMovesUp) {
     drv_keys("1 ENTER 2");   // two lines before END
     drv_keys("S:R/S");
     int length = prog_current()->code_length;
-    prog_pos.offset = length - 2;   // on END
-    int line = prog_offset_to_line(prog_pos.offset);
+    prog_set_offset(length - 2);   // on END
+    int line = prog_offset_to_line(prog_state().pos.offset);
     drv_keys("S:R/S");
     drv_keys("BSP");
     EXPECT_EQ(prog_current()->code_length, length);
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line - 1);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), line - 1);
     // On a number line with a menu shown it deletes.
     show_main(MENUID_TOP_FCN);
     drv_keys("BSP");
     EXPECT_LT(prog_current()->code_length, length);
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line - 2);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), line - 2);
 }
 
 TEST_F(KeyMenuTest, ShiftedKeysOpenTheirMenus) {

@@ -20,17 +20,17 @@ protected:
         StorageTest::SetUp();
         command_bind_all_handlers();
         program_watch_reset();
-        prog_loading = false;
+        prog_set_loading(false);
         ASSERT_TRUE(dir_make_roots());
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         flag_bytes[FLAG_PROGRAM_MODE] = 1;
         ASSERT_TRUE(dir_grow_programs(dir_home, 1));
         dir_home->program_count = 1;
         dir_home->programs[0].targets_cleared = 1;
-        prog_pos = ProgramPosition{dir_home->id, 0, -1};
+        prog_set_position(ProgramPosition{dir_home->id, 0, -1});
         CommandArg none;
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
     }
     void TearDown() override {
         command_reset_handlers();
@@ -40,8 +40,8 @@ protected:
 
     // One program's steps: "command kind:argument", END left out.
     static std::string steps(int program) {
-        ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{dir_home->id, program, 0};
+        ProgramPosition saved = prog_state().pos;
+        prog_set_position(ProgramPosition{dir_home->id, program, 0});
         std::string out;
         int offset = 0;
         for (int guard = 0; guard < 1000; guard++) {
@@ -67,7 +67,7 @@ protected:
             default: break;
             }
         }
-        prog_pos = saved;
+        prog_set_position(saved);
         return out;
     }
     static std::string import(const char *text) {
@@ -163,7 +163,7 @@ TEST_F(ListingTest, Corpus) {
 
 TEST_F(ListingTest, NumbersHaveTheirValues) {
     import("01 1.5 E-3\n-2\n");
-    prog_pos = ProgramPosition{dir_home->id, 0, 0};
+    prog_set_position(ProgramPosition{dir_home->id, 0, 0});
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -174,7 +174,7 @@ TEST_F(ListingTest, NumbersHaveTheirValues) {
     for (const char *text : {"1.5 E-3", "01 1.5 E-3X"}) {
         SetUp();
         import(text);
-        prog_pos = ProgramPosition{dir_home->id, 0, 0};
+        prog_set_position(ProgramPosition{dir_home->id, 0, 0});
         offset = 0;
         prog_fetch_step(&offset, &command, &arg, false, nullptr);
         EXPECT_EQ(command, CMD_NUMBER) << text;
@@ -224,7 +224,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
     for (const auto &c : cases) {
         SetUp();
         clip_paste(c.text);
-        prog_pos = ProgramPosition{dir_home->id, dir_home->program_count - 1, 0};
+        prog_set_position(ProgramPosition{dir_home->id, dir_home->program_count - 1, 0});
         int offset = 0;
         for (const Want &w : c.steps) {
             int command;

@@ -25,8 +25,8 @@ struct Step {
 
 std::vector<Step> steps_of_current_program() {
     std::vector<Step> out;
-    ProgramPosition saved = prog_pos;
-    prog_pos.offset = 0;
+    ProgramPosition saved = prog_state().pos;
+    prog_set_offset(0);
     int offset = 0;
     for (int guard = 0; guard < 1000; guard++) {
         int command;
@@ -37,7 +37,7 @@ std::vector<Step> steps_of_current_program() {
         if (arg.kind == AK_NAME) s.text.assign(arg.payload.text, arg.length);
         out.push_back(s);
     }
-    prog_pos = saved;
+    prog_set_position(saved);
     return out;
 }
 

@@ -38,14 +38,14 @@ TEST_F(ProgramTest, StepsEncodeByteForByte) {
     };
     for (const EncodingCase &c : cases) {
         SCOPED_TRACE(c.what);
-        prog_pos.program = new_program();
-        EXPECT_EQ(code(prog_pos.program), bytes({0x93, 0x00}));
+        prog_set_program(new_program());
+        EXPECT_EQ(code(prog_state().pos.program), bytes({0x93, 0x00}));
         ASSERT_TRUE(prog_store_step(-1, c.command, &c.arg, nullptr));
         std::vector<uint8_t> want = c.expected;
         want.push_back(0x93);
         want.push_back(0x00);
-        EXPECT_EQ(code(prog_pos.program), want);
-        EXPECT_EQ(prog_step_length(2, prog_pos.program, 0), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(code(prog_state().pos.program), want);
+        EXPECT_EQ(prog_step_length(2, prog_state().pos.program, 0), static_cast<int>(c.expected.size()));
     }
 }
 
@@ -95,11 +95,11 @@ TEST_F(ProgramTest, LiteralsOutsideTheIntegerRangeKeepTheirBits) {
         real_div(real_from_int(-1), real_from_int(0)), REAL_NAN, REAL_NAN_TOO_LARGE, REAL_POS_HUGE,
     };
     for (const CalcReal &v : values) {
-        prog_pos.program = new_program();
+        prog_set_program(new_program());
         CommandArg a = arg_real(v);
         ASSERT_TRUE(prog_store_step(0, CMD_NUMBER, &a, nullptr));
         EXPECT_EQ(prog_current()->code_length, 2 + PROG_REAL_BYTES + 2);
-        EXPECT_EQ(code(prog_pos.program)[1], AK_LITERAL);
+        EXPECT_EQ(code(prog_state().pos.program)[1], AK_LITERAL);
         Fetched f = fetch(0);
         EXPECT_EQ(f.arg.kind, AK_LITERAL);
         EXPECT_TRUE(real_same_bits(f.arg.number, v));
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, LiteralTextStaysOnlyWhenItDiffersFromTheCanonicalText) {
         flag_bytes[FLAG_DECIMAL_POINT] = static_cast<uint8_t>(point);
         for (const TextCase &c : cases) {
             SCOPED_TRACE(std::string(c.typed) + (point ? " with '.'" : " with ','"));
-            prog_pos.program = new_program();
+            prog_set_program(new_program());
             CommandArg a = arg_real(real_from_string(c.value));
             ASSERT_TRUE(prog_store_step(0, CMD_NUMBER, &a, c.typed));
             Fetched f = fetch(0);
@@ -258,7 +258,7 @@ TEST_F(ProgramTest, LocalLabelSearchRulesAndOnePass) {
         {arg_letter('B', AK_LOCAL_LABEL), -1, 6},
     };
     for (auto &c : cases) {
-        prog_pos.offset = c.start;
+        prog_set_offset(c.start);
         EXPECT_EQ(prog_find_local_label(&c.want), c.found) << c.start;
     }
 }
@@ -292,13 +292,13 @@ TEST_F(ProgramTest, EndSplitsTheProgram) {
     ASSERT_TRUE(append(CMD_LBL, arg_name("Z")));
     int later = new_program();
     ASSERT_TRUE(append(CMD_LBL, arg_name("LATER")));
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
 
     CommandArg none = arg_none();
     ASSERT_TRUE(prog_store_step(prog_line_to_offset(4), CMD_END, &none, nullptr));
     EXPECT_EQ(home.program_count, later + 2);
-    EXPECT_EQ(prog_pos.program, 1);
+    EXPECT_EQ(prog_state().pos.program, 1);
     EXPECT_EQ(rtn_depth(), 0) << "an edit clears the return stack";
     EXPECT_EQ(code(0), bytes({0x94, 0x01, 0x81, 0x94, 0x01, 0x82, 0x94, 0x01, 0x83, 0x93, 0x00}));
     EXPECT_EQ(home.programs[1].code_capacity % PROG_CODE_GROWTH, 0);
@@ -315,13 +315,13 @@ TEST_F(ProgramTest, EndSplitsTheProgram) {
     EXPECT_EQ(prog_label_at(&home, 3)->program, 2);
 
     // Deleting the END joins them back.
-    prog_pos.program = 0;
+    prog_set_program(0);
     prog_delete_step(9);
     EXPECT_EQ(home.program_count, later + 1);
     EXPECT_EQ(prog_offset_to_line(home.programs[0].code_length - 2), 12);
     EXPECT_EQ(prog_label_at(&home, 0)->offset, 30);
     // The END of the last program stays.
-    prog_pos.program = later;
+    prog_set_program(later);
     int end = home.programs[later].code_length - 2;
     prog_delete_step(end);
     EXPECT_EQ(home.program_count, later + 1);
@@ -339,10 +339,10 @@ TEST_F(ProgramTest, LineAndOffsetConversions) {
     EXPECT_EQ(prog_offset_to_line(3), 3) << "inside a step: the next line";
     EXPECT_EQ(prog_offset_to_line(500), 4);
     int other = new_program();
-    prog_pos.program = other;
+    prog_set_program(other);
     EXPECT_EQ(prog_line_to_offset_in(2, 0, 3), 4);
     EXPECT_EQ(prog_offset_to_line_in(2, 0, 4), 3);
-    EXPECT_EQ(prog_pos.program, other);
+    EXPECT_EQ(prog_state().pos.program, other);
     EXPECT_EQ(prog_line_to_offset_in(2, -3, 7), 7) << "markers give the input back";
     EXPECT_EQ(prog_offset_to_line_in(2, -3, 7), 7);
 }
@@ -417,9 +417,9 @@ TEST_F(ProgramTest, EmbeddedEquationStepsHoldAReference) {
     int refs = rec->refcount;
     ASSERT_TRUE(append(CMD_EMBEDDED_EQN, arg_num(slot)));
     EXPECT_EQ(rec->refcount, refs + 1);
-    prog_loading = true;
+    prog_set_loading(true);
     ASSERT_TRUE(append(CMD_EMBEDDED_EQN, arg_num(slot)));
-    prog_loading = false;
+    prog_set_loading(false);
     EXPECT_EQ(rec->refcount, refs + 1) << "loading counts references later";
     prog_delete_step(0);
     EXPECT_EQ(rec->refcount, refs);

@@ -43,18 +43,18 @@ protected:
         ASSERT_TRUE(dir_grow_programs(&other, 1));
         other.program_count = 1;
         other.programs[0].targets_cleared = 1;
-        prog_pos = ProgramPosition{3, 0, -1};
+        prog_set_position(ProgramPosition{3, 0, -1});
         CommandArg none = arg_none();
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
         ASSERT_TRUE(append(CMD_LBL, arg_name("XY")));
         dir_set_current(&home);
-        prog_pos = ProgramPosition{2, 0, -1};
+        prog_set_position(ProgramPosition{2, 0, -1});
     }
 
     // The lines of a program of HOME, END included.
     std::vector<Line> lines(int program) {
-        const ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{home.id, program, 0};
+        const ProgramPosition saved = prog_state().pos;
+        prog_set_position(ProgramPosition{home.id, program, 0});
         std::vector<Line> out;
         const ProgramEntry *e = prog_current();
         for (int at = 0; at < e->code_length;) {
@@ -65,7 +65,7 @@ protected:
             out.push_back(l);
             at = f.next;
         }
-        prog_pos = saved;
+        prog_set_position(saved);
         return out;
     }
     std::vector<int> commands(int program) {
@@ -113,12 +113,12 @@ TEST_F(ProgramEditTest, DelRemovesLinesFromTheCurrentOneAndNeverEnd) {
     for (const Case &c : cases) {
         prog_delete_lines(1000);
         three_lines();
-        prog_pos.offset = prog_line_to_offset(c.line);
+        prog_set_offset(prog_line_to_offset(c.line));
         CommandArg n = arg_num(c.count);
         EXPECT_EQ(cmd_del(&n), E_NONE);
         EXPECT_EQ(commands(0), c.left) << "DEL " << c.count << " at line " << c.line;
-        EXPECT_EQ(prog_offset_to_line(prog_pos.offset), c.line_after);
-        prog_pos.offset = -1;
+        EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), c.line_after);
+        prog_set_offset(-1);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(ProgramEditTest, DelRefusals) {
     EXPECT_EQ(cmd_del(&n), E_PROGRAM_LOCKED);
     home.programs[0].flags = 0;
     make_other();
-    prog_pos = ProgramPosition{3, 0, 0};
+    prog_set_position(ProgramPosition{3, 0, 0});
     EXPECT_EQ(cmd_del(&n), E_RESTRICTED_OPERATION);
     EXPECT_EQ(commands(0).size(), 4u);
 }
@@ -142,7 +142,7 @@ TEST_F(ProgramEditTest, DelOfGlobalLabelsAndOtherLinesKeepsTheTableExact) {
     append(CMD_LBL, arg_name("CD"));
     new_program();
     append(CMD_LBL, arg_name("EF"));
-    prog_pos = ProgramPosition{2, 0, 0};
+    prog_set_position(ProgramPosition{2, 0, 0});
     CommandArg one = arg_num(1), two = arg_num(2);
     ASSERT_EQ(cmd_del(&one), E_NONE);   // the label AB
     expect_labels_exact();
@@ -164,13 +164,13 @@ TEST_F(ProgramEditTest, ClpOfANameClearsTheLaterProgramHoldingIt) {
     append(CMD_LBL, arg_name("AB"));
     new_program();
     append(CMD_NUMBER, arg_real(R(9)));
-    prog_pos = ProgramPosition{2, 2, 0};
+    prog_set_position(ProgramPosition{2, 2, 0});
     CommandArg ab = arg_name("AB");
     ASSERT_EQ(cmd_clp(&ab), E_NONE);
     ASSERT_EQ(home.program_count, 2);
     EXPECT_EQ(commands(0), (std::vector<int>{CMD_LBL, CMD_END}));
     EXPECT_EQ(commands(1), (std::vector<int>{CMD_NUMBER, CMD_END}));
-    EXPECT_EQ(prog_pos.program, 1) << "the position follows its program down";
+    EXPECT_EQ(prog_state().pos.program, 1) << "the position follows its program down";
     expect_labels_exact();
     CommandArg missing = arg_name("ZZ");
     EXPECT_EQ(cmd_clp(&missing), E_LABEL_NOT_FOUND);
@@ -181,15 +181,15 @@ TEST_F(ProgramEditTest, ClpOfTheCurrentLastProgramLeavesAnEmptyOneAtLineZero) {
     new_program();
     append(CMD_NUMBER, arg_real(R(2)));
     append(CMD_NUMBER, arg_real(R(3)));
-    prog_pos.offset = prog_line_to_offset(2);
+    prog_set_offset(prog_line_to_offset(2));
     CommandArg current = arg_name("");
     ASSERT_EQ(cmd_clp(&current), E_NONE);
     ASSERT_EQ(home.program_count, 2);
     EXPECT_EQ(commands(1), std::vector<int>{CMD_END});
-    EXPECT_EQ(prog_pos.program, 1);
-    EXPECT_EQ(prog_pos.offset, -1);
+    EXPECT_EQ(prog_state().pos.program, 1);
+    EXPECT_EQ(prog_state().pos.offset, -1);
     expect_labels_exact();
-    prog_pos.program = -3;
+    prog_set_program(-3);
     EXPECT_EQ(cmd_clp(&current), E_INTERNAL_ERROR);
 }
 
@@ -205,10 +205,10 @@ TEST_F(ProgramEditTest, DeletingTheOnlyProgramOfAnotherDirectoryLeavesItAnEmptyO
     ASSERT_EQ(other.program_count, 1) << "the directory keeps a program";
     EXPECT_TRUE(prog_code_is_end(other.programs[0].code));
     EXPECT_EQ(home.program_count, home_programs) << "the current directory gains nothing";
-    EXPECT_EQ(prog_pos.dir, 2);
+    EXPECT_EQ(prog_state().pos.dir, 2);
     EXPECT_EQ(dir_current, &home);
-    // CLP with an empty name names the program of prog_pos: not in HOME.
-    prog_pos = ProgramPosition{3, 0, -1};
+    // CLP with an empty name names the program of the position: not in HOME.
+    prog_set_position(ProgramPosition{3, 0, -1});
     CommandArg current = arg_name("");
     EXPECT_EQ(cmd_clp(&current), E_RESTRICTED_OPERATION);
 }
@@ -232,10 +232,10 @@ TEST_F(ProgramEditTest, AlphaToLineChunks) {
         {"HI", false, {{CMD_STRING, "HI"}}},
     };
     for (const Case &c : cases) {
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
         prog_delete_lines(1000);
         append(CMD_NUMBER, arg_real(R(1)));
-        prog_pos.offset = 0;
+        prog_set_offset(0);
         set_alpha(c.alpha);
         ASSERT_EQ(prog_alpha_to_line(c.append), E_NONE);
         std::vector<Line> got = lines(0);
@@ -244,10 +244,10 @@ TEST_F(ProgramEditTest, AlphaToLineChunks) {
             EXPECT_EQ(got[i + 1].command, c.steps[i].command) << c.alpha << " step " << i;
             EXPECT_EQ(got[i + 1].text, c.steps[i].text) << c.alpha << " step " << i;
         }
-        EXPECT_EQ(prog_offset_to_line(prog_pos.offset), static_cast<int>(c.steps.size()) + 1)
+        EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), static_cast<int>(c.steps.size()) + 1)
             << "the position ends on the last inserted line";
     }
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     prog_delete_lines(1000);
     alpha_length = 0;
     EXPECT_EQ(prog_alpha_to_line(false), E_NONE);
@@ -269,7 +269,7 @@ TEST_F(ProgramEditTest, XToLineByKind) {
     got = lines(0);
     EXPECT_EQ(got[4].command, CMD_XSTR);
     EXPECT_EQ(got[4].text, "HELLO WORLD");
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), 5);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 5);
 }
 
 TEST_F(ProgramEditTest, AFailedReservationInsertsNothing) {
@@ -277,12 +277,12 @@ TEST_F(ProgramEditTest, AFailedReservationInsertsNothing) {
     // either completes or leaves the program as it was.
     for (int series = 0; series < 3; series++) {
         for (long n = 1;; n++) {
-            prog_pos.offset = -1;
+            prog_set_offset(-1);
             prog_delete_lines(1000);
             ProgramEntry *e = prog_current();
             // Little room left: the series must grow the buffer.
             while (e->code_capacity - e->code_length >= 40) append(CMD_NUMBER, arg_real(R(5)));
-            prog_pos.offset = 0;
+            prog_set_offset(0);
             const std::vector<uint8_t> before = code(0);
             std::string unit(30, 'm');
             // A fraction: the number takes its widest form.
@@ -314,7 +314,7 @@ TEST_F(ProgramEditTest, LockAndItsRefusals) {
     ASSERT_EQ(cmd_unlock(nullptr), E_NONE);
     EXPECT_EQ(prog_x_to_line(), E_NONE);
     make_other();
-    prog_pos = ProgramPosition{3, 0, -1};
+    prog_set_position(ProgramPosition{3, 0, -1});
     EXPECT_EQ(prog_set_lock(true), E_RESTRICTED_OPERATION);
     EXPECT_EQ(prog_x_to_line(), E_RESTRICTED_OPERATION);
 }
@@ -322,7 +322,7 @@ TEST_F(ProgramEditTest, LockAndItsRefusals) {
 TEST_F(ProgramEditTest, GotoNewProgramInProgramModeFirstEntersTheListedDirectory) {
     make_other();
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
-    prog_pos = ProgramPosition{3, 0, -1};
+    prog_set_position(ProgramPosition{3, 0, -1});
     const int programs = home.program_count;
     ASSERT_TRUE(prog_goto_new_program(false));
     EXPECT_EQ(dir_current, &other);

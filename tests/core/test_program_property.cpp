@@ -83,7 +83,7 @@ protected:
     void expect_same_lines() {
         ASSERT_EQ(home.program_count, static_cast<int>(model.size()));
         for (int p = 0; p < home.program_count; p++) {
-            prog_pos = ProgramPosition{2, p, -1};
+            prog_set_position(ProgramPosition{2, p, -1});
             int off = 0;
             for (const Line &want : model[p]) {
                 int cmd;
@@ -129,7 +129,7 @@ protected:
     // filled first (as execution does) and the resolved targets checked too.
     void expect_targets_fresh(bool run) {
         for (int p = 0; p < home.program_count; p++) {
-            prog_pos = ProgramPosition{2, p, -1};
+            prog_set_position(ProgramPosition{2, p, -1});
             int off = 0, cmd = 0;
             while (cmd != CMD_END) {
                 const int at = off;
@@ -142,9 +142,9 @@ protected:
                 if (cmd == CMD_GTOL || cmd == CMD_XEQL) {
                     fresh = prog_line_to_target(a.payload.num);
                 } else {
-                    prog_pos.offset = off;
+                    prog_set_offset(off);
                     fresh = prog_find_local_label(&a);
-                    prog_pos.offset = -1;
+                    prog_set_offset(-1);
                 }
                 if (run) {
                     ASSERT_EQ(a.target, fresh);
@@ -164,7 +164,7 @@ TEST_F(ProgramPropertyTest, RandomEditsKeepStepsLabelsAndTargetsExact) {
         const int p = static_cast<int>(rng() % model.size());
         std::vector<Line> &lines = model[p];
         const int k = static_cast<int>(rng() % (lines.size() + 1));   // size: END
-        prog_pos = ProgramPosition{2, p, -1};
+        prog_set_position(ProgramPosition{2, p, -1});
         const int offset = prog_line_to_offset(k + 1);
         if (rng() % 3 == 0) {
             prog_delete_step(offset);
@@ -181,7 +181,7 @@ TEST_F(ProgramPropertyTest, RandomEditsKeepStepsLabelsAndTargetsExact) {
                 std::vector<Line> tail(lines.begin() + k, lines.end());
                 lines.resize(k);
                 model.insert(model.begin() + p + 1, tail);
-                EXPECT_EQ(prog_pos.program, p + 1);
+                EXPECT_EQ(prog_state().pos.program, p + 1);
             } else {
                 lines.insert(lines.begin() + k, g.decoded);
             }

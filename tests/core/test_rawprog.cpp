@@ -500,9 +500,9 @@ TEST_F(RawProgTest, StateLoadReadsSlotsAndSwapsCarets) {
     MemorySource src;
     src.bytes = {0xF6, 0xA7, 0x7E, 0, 0, 0, slot, 0xF6, 0xA7, 0x76, 0, 0, 0, 99, 0xF2, 0x41, 0x1E};
     RawSource source = src.source();
-    prog_loading = true;
+    prog_set_loading(true);
     EXPECT_TRUE(rawprog_import_from(&source, 0, true));
-    prog_loading = false;
+    prog_set_loading(false);
     ASSERT_EQ(home.program_count, 2);   // the empty program is kept
     auto s = steps(1);
     ASSERT_EQ(s.size(), 3u);
@@ -550,6 +550,6 @@ TEST_F(RawProgTest, ImportOfManyLabelsBuildsTheWholeTable) {
         if (l->length > 0 && l->program == 1) globals++;
     }
     EXPECT_EQ(globals, n);
-    EXPECT_FALSE(prog_defer_labels);
+    EXPECT_FALSE(prog_state().defer_labels);
 }
 }  // namespace

@@ -97,7 +97,7 @@ std::string run_checked(const std::string &listing, bool cached, int *steps_run)
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     clip_paste(listing.c_str());
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    prog_pos = ProgramPosition{dir_home->id, program, -1};
+    prog_set_position(ProgramPosition{dir_home->id, program, -1});
     host_double_slice_steps = 1;
     eng_set_running(true);
     *steps_run = 0;

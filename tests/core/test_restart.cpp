@@ -365,7 +365,7 @@ TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
     const fs::path path = dir.path / "calc.vnx";
     drv_start();
     drv_keys("S:R/S 1 ENTER 2 ENTER");
-    const int line = prog_offset_to_line(prog_pos.offset);
+    const int line = prog_offset_to_line(prog_state().pos.offset);
     ASSERT_GT(line, 1);
     drv_keys("7");
     ASSERT_NE(number_entry().mode, 0);
@@ -378,7 +378,7 @@ TEST(Restart, BackspacingANumberTypedBeforeARestartReturnsToItsLine) {
     ASSERT_NE(number_entry().mode, 0) << "the entry survives the restart";
     drv_keys("BSP");
     EXPECT_EQ(number_entry().mode, 0);
-    EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line);
+    EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), line);
     drv_stop();
 }
 
@@ -472,13 +472,13 @@ void held_equation_survives_restarts(bool inner_first) {
     ASSERT_EQ(var_store("EQ", 2, outer, false, false), E_NONE);
     // The outer equation's program gets a step naming the inner one; then
     // the step is all that holds it.
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1});
     CommandArg step;
     step.kind = AK_NUMBER;
     step.payload.num = inner_slot;
     int at = -1;
     ASSERT_TRUE(prog_insert_step_after(&at, CMD_EMBEDDED_EQN, &step, nullptr));
-    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    prog_set_position(ProgramPosition{DIR_HOME_ID, 0, -1});
     val_free(inner);
     ASSERT_NE(dir_equations->programs[inner_slot].equation, nullptr);
     ASSERT_EQ(dir_equations->programs[inner_slot].equation->refcount, 1);
@@ -513,13 +513,13 @@ TEST(Restart, AnEquationStepNamingNoEquationLoadsAsText) {
     ASSERT_NE(outer, nullptr);
     const int outer_slot = outer->eqn->slot;
     ASSERT_EQ(var_store("EQ", 2, outer, false, false), E_NONE);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, outer_slot, -1});
     CommandArg step;
     step.kind = AK_NUMBER;
     step.payload.num = outer_slot + 40;
     int at = -1;
     ASSERT_TRUE(prog_insert_step_after(&at, CMD_EMBEDDED_EQN, &step, nullptr));
-    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    prog_set_position(ProgramPosition{DIR_HOME_ID, 0, -1});
     eng_save_state(path.string().c_str());
     drv_stop();
     drv_start(1, path.string().c_str());
@@ -553,7 +553,7 @@ TEST(Restart, AProgrammableMenuStaysOpen) {
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     clip_paste("LBL \"M\"\n\"HI\"\nKEY 1 XEQ \"B\"\nMENU\nSTOP\nLBL \"B\"\n7\nEND\n");
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    prog_pos = ProgramPosition{DIR_HOME_ID, 0, -1};
+    prog_set_position(ProgramPosition{DIR_HOME_ID, 0, -1});
     drv_keys("R/S");
     drv_run();
     ASSERT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENU_PROGRAMMABLE);

@@ -54,14 +54,14 @@ TEST_F(RtnTest, RtnnoSkipsTheCallersNextLineExceptEnd) {
     for (const Case &c : cases) {
         ASSERT_EQ(rtn_push(2, 0, line(c.return_line)), E_NONE);
         EXPECT_EQ(rtn_return(c.code), E_NONE);
-        EXPECT_EQ(prog_pos.offset, line(c.lands_on_line)) << c.code << " from line " << c.return_line;
+        EXPECT_EQ(prog_state().pos.offset, line(c.lands_on_line)) << c.code << " from line " << c.return_line;
     }
 }
 
 TEST_F(RtnTest, ReturnAtTheTopLevelStopsAndShowsYesOrNo) {
-    prog_pos = ProgramPosition{2, 0, prog_current()->code_length};
+    prog_set_position(ProgramPosition{2, 0, prog_current()->code_length});
     EXPECT_EQ(rtn_return(E_NONE), E_STOP);
-    EXPECT_EQ(prog_pos.offset, -1) << "past the end goes before line 1";
+    EXPECT_EQ(prog_state().pos.offset, -1) << "past the end goes before line 1";
     EXPECT_EQ(shown_message(), "");
     EXPECT_EQ(rtn_return(E_YES), E_STOP);
     EXPECT_EQ(shown_message(), error_text(E_YES));
@@ -103,7 +103,7 @@ TEST_F(RtnTest, ErrorReturnReportsAtTheCallingLine) {
     ASSERT_TRUE(plain(CMD_COUNT_STEP));
     ASSERT_TRUE(plain(CMD_COUNT_STEP));
     ASSERT_EQ(rtn_push(2, 0, line(2)), E_NONE);   // XEQ on line 1
-    prog_pos = ProgramPosition{2, 0, line(3)};
+    prog_set_position(ProgramPosition{2, 0, line(3)});
     EXPECT_EQ(rtn_error_return(E_INVALID_DATA), E_INVALID_DATA);
     EXPECT_EQ(run_state().exec_step_offset, line(1));
     EXPECT_EQ(rtn_depth(), 0);
@@ -130,7 +130,7 @@ TEST_F(RtnTest, CalledFromProgramLooksAtTheNearestProgramFrame) {
 }
 
 TEST_F(RtnTest, ResumePositionIsWhatTheEmptyStackReturnsTo) {
-    prog_pos = ProgramPosition{2, 0, 0};
+    prog_set_position(ProgramPosition{2, 0, 0});
     rtn_save_resume_pc();
     ProgramPosition p;
     bool stop;
@@ -139,7 +139,7 @@ TEST_F(RtnTest, ResumePositionIsWhatTheEmptyStackReturnsTo) {
     EXPECT_EQ(p.program, 0);
     rtn_pop(&p, &stop);
     EXPECT_EQ(p.program, RTN_MARKER_END) << "kept once only";
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, 0};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, 0, 0});
     rtn_save_resume_pc();
     EXPECT_EQ(rtn_state().resume_position.program, -1) << "an equation's own program is not remembered";
 }

@@ -337,16 +337,16 @@ TEST_F(RtnLocalsTest, ErrorReturnInsideAnEvaluationReentersIt) {
 }
 
 TEST_F(RtnLocalsTest, ResumeAfterErrorClearsTheStackAndGoesBack) {
-    prog_pos = ProgramPosition{2, 0, 0};
+    prog_set_position(ProgramPosition{2, 0, 0});
     rtn_save_resume_pc();
     set_stack({1, 2, 3, 4, 5}, true);
     ASSERT_EQ(rtn_local_stack_mode(false), E_NONE);   // noted: dynamic
     ASSERT_EQ(rtn_push(DIR_EQUATIONS_ID, 0, -1), E_NONE);
-    prog_pos = ProgramPosition{DIR_EQUATIONS_ID, 0, 2};
+    prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, 0, 2});
     rtn_resume_after_error();
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.dir, 2);
-    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(prog_state().pos.dir, 2);
+    EXPECT_EQ(prog_state().pos.offset, 0);
     EXPECT_EQ(rtn_state().resume_position.program, -1);
     EXPECT_TRUE(flag_is_set(FLAG_DYNAMIC_STACK));
 }
@@ -473,7 +473,7 @@ TEST_F(RtnLocalsTest, AFuncSubroutineRunsAndReturnsItsResult) {
     start();
     EXPECT_FALSE(tick());
     EXPECT_EQ(disp_screen().message_rows, 0) << (disp_screen().message_rows ? disp_screen().messages[0] : "");
-    EXPECT_EQ(prog_pos.offset, line(3)) << "stopped after the STOP";
+    EXPECT_EQ(prog_state().pos.offset, line(3)) << "stopped after the STOP";
     EXPECT_EQ(levels(), (std::vector<int>{3, 3, 4, 4}));
     EXPECT_EQ(lastx(), 1);
     EXPECT_EQ(local_var_count, 0);

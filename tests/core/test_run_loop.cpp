@@ -126,7 +126,7 @@ TEST_F(RunTest, StopEndsTheRunAfterTheStopLine) {
     EXPECT_FALSE(tick());
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(step_count, 1);
-    EXPECT_EQ(prog_pos.offset, line(3)) << "R/S goes on after STOP";
+    EXPECT_EQ(prog_state().pos.offset, line(3)) << "R/S goes on after STOP";
     EXPECT_EQ(redraws(), 1) << "the display is redrawn when the run stops";
 }
 
@@ -135,7 +135,7 @@ TEST_F(RunTest, EndOfTheProgramStopsQuietlyBeforeLineOne) {
     start();
     EXPECT_FALSE(tick());
     EXPECT_FALSE(exec_program_running());
-    EXPECT_EQ(prog_pos.offset, -1);
+    EXPECT_EQ(prog_state().pos.offset, -1);
     EXPECT_EQ(shown_message(), "");
 }
 
@@ -146,7 +146,7 @@ TEST_F(RunTest, AnErrorLeavesThePositionOnTheFailingStep) {
     EXPECT_FALSE(tick());
     ASSERT_GE(disp_screen().message_rows, 1);
     EXPECT_EQ(disp_screen().messages[0], "Label Not Found");
-    EXPECT_EQ(prog_pos.offset, line(2));
+    EXPECT_EQ(prog_state().pos.offset, line(2));
 }
 
 // ---- subroutines ------------------------------------------------------------------------------
@@ -160,7 +160,7 @@ TEST_F(RunTest, XeqRunsTheSubroutineAndRtnComesBack) {
     EXPECT_FALSE(tick());
     EXPECT_EQ(step_count, 1);
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.offset, line(3));
+    EXPECT_EQ(prog_state().pos.offset, line(3));
 }
 
 TEST_F(RunTest, XeqOfAGlobalLabelInAnotherProgramReturnsAtItsEnd) {
@@ -173,8 +173,8 @@ TEST_F(RunTest, XeqOfAGlobalLabelInAnotherProgramReturnsAtItsEnd) {
     EXPECT_FALSE(tick());
     EXPECT_EQ(step_count, 2) << "the subroutine, then the caller's line";
     EXPECT_NE(sub, 0);
-    EXPECT_EQ(prog_pos.program, 0);
-    EXPECT_EQ(prog_pos.offset, -1) << "the caller's END ended the run";
+    EXPECT_EQ(prog_state().pos.program, 0);
+    EXPECT_EQ(prog_state().pos.offset, -1) << "the caller's END ended the run";
 }
 
 TEST_F(RunTest, The1025thNestedXeqFailsWithRtnStackFull) {
@@ -185,18 +185,18 @@ TEST_F(RunTest, The1025thNestedXeqFailsWithRtnStackFull) {
     ASSERT_GE(disp_screen().message_rows, 1);
     EXPECT_EQ(disp_screen().messages[0], "RTN Stack Full");
     EXPECT_EQ(rtn_depth(), RTN_MAX_DEPTH);
-    EXPECT_EQ(prog_pos.offset, line(2)) << "stopped on the XEQ that failed";
+    EXPECT_EQ(prog_state().pos.offset, line(2)) << "stopped on the XEQ that failed";
     EXPECT_STREQ(error_table[E_RTN_STACK_FULL].text, "RTN Stack Full");
 }
 
 TEST_F(RunTest, XeqFromTheKeyboardClearsTheStackAndStartsTheRun) {
     ASSERT_TRUE(local_label(CMD_LBL, 'C'));
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     CommandArg c = arg_letter('C', AK_LOCAL_LABEL);
     EXPECT_EQ(cmd_xeq(&c), E_RUN);
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(prog_state().pos.offset, 0);
 }
 
 // ---- long operations ------------------------------------------------------------------------------

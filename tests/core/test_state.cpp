@@ -40,16 +40,16 @@ void push(Value *v) { ASSERT_EQ(stack_push_quiet(v), E_NONE); }
 void store_step(int command, const CommandArg &arg, const char *text = nullptr) {
     ProgramEntry *p = prog_current();
     ASSERT_NE(p, nullptr);
-    int offset = prog_pos.offset;
+    int offset = prog_state().pos.offset;
     CommandArg a = arg;
     ASSERT_TRUE(prog_insert_step_after(&offset, command, &a, text));
-    prog_pos.offset = offset;
+    prog_set_offset(offset);
 }
 
 // Every value kind, shared bodies, nested directories with programs, locals,
 // a return stack with a marker, custom and programmable menus, ALPHA, flags.
 void build_rich_state() {
-    prog_loading = true;
+    prog_set_loading(true);
     flag_bytes[80] = 1;   // the dynamic stack keeps every level
     ASSERT_EQ(stack_init(), E_NONE);
     Value *m = text_matrix();
@@ -79,7 +79,7 @@ void build_rich_state() {
 
     // HOME: a variable, two programs, a subdirectory with its own program
     ASSERT_EQ(var_store("V", 1, val_new_real(R(9)), false, false), E_NONE);
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     store_step(CMD_LBL, arg_name("MAIN"));
     store_step(CMD_NUMBER, [] { CommandArg a; a.kind = AK_LITERAL; a.number = R(12); return a; }(), "12");
     ASSERT_TRUE(prog_goto_new_program(true));
@@ -101,11 +101,11 @@ void build_rich_state() {
     prog_rebuild_labels();
 
     // a frame into HOME's first program and a solver marker, with a local
-    prog_pos = ProgramPosition{2, 0, -1};
+    prog_set_position(ProgramPosition{2, 0, -1});
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
     ASSERT_EQ(rtn_push(0, RTN_MARKER_SOLVER, 0), E_NONE);
     ASSERT_EQ(var_store("L", 1, val_new_real(R(3)), true, false), E_NONE);
-    prog_pos = ProgramPosition{2, 1, -1};
+    prog_set_position(ProgramPosition{2, 1, -1});
 
     menu_assign_custom_key(1, "SIN", 3);
     CommandArg key = arg_name("MAIN");
@@ -116,7 +116,7 @@ void build_rich_state() {
     arg_entry_own().length = 3;
     std::memcpy(arg_entry_own().text, "abc", 3);
     random_set_seed(RandomState{12345678, 1234567});
-    prog_loading = false;
+    prog_set_loading(false);
 }
 
 }  // namespace

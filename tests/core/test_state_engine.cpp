@@ -53,7 +53,7 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     flag_bytes[36] = 0, flag_bytes[37] = 1, flag_bytes[38] = 1, flag_bytes[39] = 0;
     disp_modes_own().ltop_on = true;
     ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
-    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
     CommandArg label;
     label.kind = AK_NAME;
     label.length = 4;

@@ -125,14 +125,14 @@ const OwnedField fields[] = {
 
 // A program of two steps at the position, so that the saved offset is a line.
 void two_step_program() {
-    prog_pos = ProgramPosition{dir_home->id, 0, -1};
+    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
     for (int i = 0; i < 2; i++) {
-        int offset = prog_pos.offset;
+        int offset = prog_state().pos.offset;
         CommandArg none;
         ASSERT_TRUE(prog_insert_step_after(&offset, CMD_DUP, &none, nullptr));
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
     }
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
 }
 
 std::vector<uint8_t> fixture(const char *name) {

@@ -93,7 +93,7 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
 
     ASSERT_TRUE(load(fixture("v8_old_home.vnx")).ok);
     EXPECT_EQ(dir_home->program_count, 1);
-    EXPECT_EQ(prog_pos.dir, 2);
+    EXPECT_EQ(prog_state().pos.dir, 2);
 }
 
 TEST_F(StateTest, NumbersOfTheOtherBuildAreConverted) {

@@ -186,11 +186,11 @@ void dump_directory(Directory *d, const std::string &path) {
     for (int i = 0; i < d->program_count; i++) {
         if (d->programs[i].code == nullptr) continue;
         out += "  program " + std::to_string(i) + " flags " + std::to_string(d->programs[i].flags) + "\n";
-        const ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{d->id, i, -1};
+        const ProgramPosition saved = prog_state().pos;
+        prog_set_position(ProgramPosition{d->id, i, -1});
         ClipText clip{};
         disp_append_program_text(&clip);
-        prog_pos = saved;
+        prog_set_position(saved);
         // the numbers of the literal steps, which the listing shows as typed
         std::string literals;
         for (int offset = 0; offset < d->programs[i].code_length;) {
@@ -256,7 +256,7 @@ Value *text_cells_matrix() {
 void add_program(const char *label, const char *const *literals, int count) {
     Directory *home = dir_home;
     // the last program is the empty one; END splits the new steps off it
-    prog_pos = ProgramPosition{home->id, home->program_count - 1, -1};
+    prog_set_position(ProgramPosition{home->id, home->program_count - 1, -1});
     CommandArg lbl;
     lbl.kind = AK_NAME;
     lbl.length = static_cast<uint16_t>(std::strlen(label));
@@ -276,7 +276,7 @@ void add_program(const char *label, const char *const *literals, int count) {
     if (!prog_insert_step_after(&offset, CMD_PLUS, &none, nullptr)) std::abort();
     if (!prog_insert_step_after(&offset, CMD_END, &none, nullptr)) std::abort();
     prog_rebuild_labels();
-    prog_pos = ProgramPosition{home->id, 0, -1};
+    prog_set_position(ProgramPosition{home->id, 0, -1});
 }
 
 // What both builds hold alike: integers up to 2^53, dyadic fractions, texts.

@@ -25,7 +25,7 @@ protected:
         StorageTest::SetUp();
         display_reset(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
         program_watch_reset();
-        prog_loading = false;
+        prog_set_loading(false);
         ASSERT_TRUE(dir_make_roots());
         menu_clear_levels();
     }
@@ -45,7 +45,7 @@ protected:
         d->programs[index].targets_cleared = 1;
         Directory *saved = dir_current;
         dir_set_current(d);
-        prog_pos = ProgramPosition{d->id, index, -1};
+        prog_set_position(ProgramPosition{d->id, index, -1});
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
         for (const Step &s : steps) {
@@ -54,7 +54,7 @@ protected:
         }
         prog_rebuild_labels_of(d);
         dir_set_current(saved);
-        prog_pos = ProgramPosition{d->id, index, -1};
+        prog_set_position(ProgramPosition{d->id, index, -1});
         return index;
     }
 

@@ -95,8 +95,8 @@ protected:
 
     // Appends a step after the current line of the current program.
     static void append(int command, CommandArg arg = CommandArg{}) {
-        int offset = prog_pos.offset;
+        int offset = prog_state().pos.offset;
         ASSERT_TRUE(prog_insert_step_after(&offset, command, &arg, nullptr));
-        prog_pos.offset = offset;
+        prog_set_offset(offset);
     }
 };

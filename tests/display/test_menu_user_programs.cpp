@@ -82,7 +82,7 @@ TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
 TEST_F(VarmenuTest, DeletingTheLabelClosesTheMenuAtOnce) {
     int program = add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
-    prog_pos = ProgramPosition{dir_home->id, program, 0};
+    prog_set_position(ProgramPosition{dir_home->id, program, 0});
     prog_delete_step(0);  // the LBL
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
     EXPECT_EQ(varmenu_state().label_length, 0);
@@ -93,7 +93,7 @@ TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
     ASSERT_EQ(varmenu("AB"), E_NONE);
     EXPECT_EQ(menu_row_labels(), "X     ");
     // a second MVAR right after the first
-    prog_pos = ProgramPosition{dir_home->id, program, 0};
+    prog_set_position(ProgramPosition{dir_home->id, program, 0});
     int offset = prog_line_to_offset(2);
     CommandArg y = name_arg("Y");
     ASSERT_TRUE(prog_insert_step_after(&offset, CMD_MVAR, &y, nullptr));
@@ -177,7 +177,7 @@ protected:
         VarmenuTest::SetUp();
         main_program = add_program(dir_home, {{CMD_CLX, nullptr}, {CMD_CLX, nullptr}});
         target_program = add_program(dir_home, {{CMD_CLX, nullptr}, {CMD_LBL, "AB"}, {CMD_CLX, nullptr}});
-        prog_pos = ProgramPosition{dir_home->id, main_program, 2};
+        prog_set_position(ProgramPosition{dir_home->id, main_program, 2});
         menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
     }
     int label_offset() const { return dir_home->labels[1].offset; }  // END of 0, then AB
@@ -187,15 +187,15 @@ TEST_F(ProgKeyTest, GtoJumpsWithoutAFrame) {
     menu_set_prog_key(1, true, name_arg("AB"));
     menu_run_prog_key(1);
     EXPECT_TRUE(exec_program_running());
-    EXPECT_EQ(prog_pos.program, target_program);
-    EXPECT_EQ(prog_pos.offset, label_offset());
+    EXPECT_EQ(prog_state().pos.program, target_program);
+    EXPECT_EQ(prog_state().pos.offset, label_offset());
     EXPECT_EQ(rtn_depth(), 0);
 }
 
 TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
     for (bool lift : {false, true}) {
         dir_clear_return_stack();
-        prog_pos = ProgramPosition{dir_home->id, main_program, -1};
+        prog_set_position(ProgramPosition{dir_home->id, main_program, -1});
         flag_bytes[30] = lift;
         menu_set_prog_key(2, false, name_arg("AB"));
         menu_run_prog_key(2);
@@ -205,7 +205,7 @@ TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
         EXPECT_EQ(rtn_frame_program_index(f), main_program);
         EXPECT_EQ(f.offset, 0);  // line 0 counts as offset 0
         EXPECT_EQ(rtn_frame_saved_lift(f), lift);
-        EXPECT_EQ(prog_pos.program, target_program);
+        EXPECT_EQ(prog_state().pos.program, target_program);
         eng_set_running(false);
     }
 }
@@ -215,7 +215,7 @@ TEST_F(ProgKeyTest, ExitWithATargetClosesTheMenuAndRuns) {
     menu_run_prog_key(9);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_NONE);
     EXPECT_TRUE(exec_program_running());
-    EXPECT_EQ(prog_pos.offset, label_offset());
+    EXPECT_EQ(prog_state().pos.offset, label_offset());
 }
 
 TEST_F(ProgKeyTest, LabelReferenceKeepsItsDirectory) {
@@ -226,7 +226,7 @@ TEST_F(ProgKeyTest, LabelReferenceKeepsItsDirectory) {
     menu_set_prog_key(3, true, ref);
     menu_run_prog_key(3);
     EXPECT_TRUE(exec_program_running());
-    EXPECT_EQ(prog_pos.program, target_program);
+    EXPECT_EQ(prog_state().pos.program, target_program);
 }
 
 TEST_F(ProgKeyTest, FailuresShowTheErrorAndDoNotStart) {
@@ -235,18 +235,18 @@ TEST_F(ProgKeyTest, FailuresShowTheErrorAndDoNotStart) {
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(screen_row_text(0), "Label Not Found");
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_pos.program, main_program);
+    EXPECT_EQ(prog_state().pos.program, main_program);
 
     // A full return stack: the position goes back.
     disp_clear_messages();
     while (rtn_depth() < RTN_MAX_DEPTH) ASSERT_EQ(rtn_push(dir_home->id, main_program, 0), E_NONE);
-    prog_pos = ProgramPosition{dir_home->id, main_program, 2};
+    prog_set_position(ProgramPosition{dir_home->id, main_program, 2});
     menu_set_prog_key(5, false, name_arg("AB"));
     menu_run_prog_key(5);
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(screen_row_text(0), "RTN Stack Full");
-    EXPECT_EQ(prog_pos.program, main_program);
-    EXPECT_EQ(prog_pos.offset, 2);
+    EXPECT_EQ(prog_state().pos.program, main_program);
+    EXPECT_EQ(prog_state().pos.offset, 2);
 }
 
 }  // namespace

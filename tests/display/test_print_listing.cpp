@@ -14,14 +14,14 @@ protected:
     // HOME's program 0: LBL "AB", 1/X, X^2, (GTOL 03,) END.
     void SetUp() override {
         PrintTest::SetUp();
-        prog_pos = ProgramPosition{dir_current->id, 0, -1};
+        prog_set_position(ProgramPosition{dir_current->id, 0, -1});
     }
     static void program(bool with_gtol) {
         append(CMD_LBL, name_arg("AB"));
         append(CMD_1_OVER_X);  // steps that need no handler to be listed
         append(CMD_X_POW_2);
         if (with_gtol) append(CMD_GTOL, number_arg(3));
-        prog_pos.offset = -1;
+        prog_set_offset(-1);
         host_double_printed.clear();
     }
     static std::string header() {
@@ -66,14 +66,14 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
 
     // A line that GTOL jumps to starts a numbered group of its own.
     ASSERT_TRUE(prog_goto_new_program(true));
-    const int p = prog_pos.program;
-    prog_pos = ProgramPosition{dir_current->id, p, -1};
+    const int p = prog_state().pos.program;
+    prog_set_position(ProgramPosition{dir_current->id, p, -1});
     flag_bytes[FLAG_PRINT_TRACE] = 0;
     append(CMD_LBL, name_arg("T"));
     append(CMD_1_OVER_X);  // steps that need no handler to be listed
     append(CMD_X_POW_2);
     append(CMD_GTOL, number_arg(3));
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     host_double_printed.clear();
     ASSERT_EQ(run(CMD_PRP, name_arg("T")), E_INTERRUPTIBLE);
@@ -86,7 +86,7 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
 
 TEST_F(PrintListing, PackedLinesFillTheWidth) {
     for (int i = 0; i < 9; i++) append(CMD_1_OVER_X);  // steps that need no handler to be listed
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     host_double_printed.clear();
     flag_bytes[FLAG_PRINT_TRACE] = 1;
     ASSERT_EQ(run(CMD_PRP, name_arg("")), E_INTERRUPTIBLE);
@@ -99,13 +99,13 @@ TEST_F(PrintListing, PackedLinesFillTheWidth) {
 
 TEST_F(PrintListing, ListPrintsCountLinesFromTheCurrentLine) {
     program(false);
-    prog_pos.offset = prog_line_to_offset(2);
+    prog_set_offset(prog_line_to_offset(2));
     ASSERT_EQ(run(CMD_LIST, number_arg(3)), E_INTERRUPTIBLE);
     finish_job();
     EXPECT_EQ(printed(), (std::vector<std::string>{"", "02 1/X", "03 X^2", "04 .END."}));
-    EXPECT_EQ(prog_pos.offset, prog_line_to_offset(2)) << "the current line stays";
+    EXPECT_EQ(prog_state().pos.offset, prog_line_to_offset(2)) << "the current line stays";
     host_double_printed.clear();
-    prog_pos.offset = prog_line_to_offset(3);
+    prog_set_offset(prog_line_to_offset(3));
     ASSERT_EQ(run(CMD_LIST, number_arg(50)), E_INTERRUPTIBLE);
     finish_job();
     EXPECT_EQ(printed(), (std::vector<std::string>{"", "03 X^2", "04 .END."})) << "stops after END";
@@ -114,15 +114,15 @@ TEST_F(PrintListing, ListPrintsCountLinesFromTheCurrentLine) {
 TEST_F(PrintListing, ExitStopsTheListingAndRestoresTheProgram) {
     program(false);
     ASSERT_TRUE(prog_goto_new_program(true));
-    const ProgramPosition before = prog_pos;
+    const ProgramPosition before = prog_state().pos;
     ASSERT_EQ(run(CMD_PRP, name_arg("AB")), E_INTERRUPTIBLE);
-    EXPECT_EQ(prog_pos.program, 0) << "the listed program is current while it prints";
+    EXPECT_EQ(prog_state().pos.program, 0) << "the listed program is current while it prints";
     tick();
     drv_tap(33);   // EXIT
     EXPECT_EQ(continuation_job(), nullptr);
-    EXPECT_EQ(prog_pos.dir, before.dir);
-    EXPECT_EQ(prog_pos.program, before.program);
-    EXPECT_EQ(prog_pos.offset, before.offset);
+    EXPECT_EQ(prog_state().pos.dir, before.dir);
+    EXPECT_EQ(prog_state().pos.program, before.program);
+    EXPECT_EQ(prog_state().pos.offset, before.offset);
     EXPECT_EQ(print_annunciator(), 0);
     EXPECT_TRUE(host_double_messages.empty());
     EXPECT_EQ(printed().size(), 2u);
@@ -147,26 +147,26 @@ TEST_F(PrintListing, ListingRunsOutOfMemoryBeforePrinting) {
         EXPECT_TRUE(printed().empty());
         EXPECT_EQ(print_annunciator(), 0);
         EXPECT_EQ(continuation_job(), nullptr);
-        EXPECT_EQ(prog_pos.program, 0);
+        EXPECT_EQ(prog_state().pos.program, 0);
     }
 }
 
 TEST_F(PrintListing, SingleLineIsAlignedAndTheCallerGoesOn) {
     program(false);
-    prog_pos.offset = prog_line_to_offset(3);
-    print_program_line(prog_pos.dir, 0, prog_line_to_offset(1));
-    print_program_line(prog_pos.dir, 0, prog_line_to_offset(2));
+    prog_set_offset(prog_line_to_offset(3));
+    print_program_line(prog_state().pos.dir, 0, prog_line_to_offset(1));
+    print_program_line(prog_state().pos.dir, 0, prog_line_to_offset(2));
     EXPECT_EQ(printed(), (std::vector<std::string>{right("01\x06LBL \"AB\""), right("02 1/X     ")}))
         << "no empty line before a single label line";
-    EXPECT_EQ(prog_pos.offset, prog_line_to_offset(3));
+    EXPECT_EQ(prog_state().pos.offset, prog_line_to_offset(3));
     EXPECT_EQ(continuation_job(), nullptr);
 }
 
 TEST_F(PrintListing, LinesStoredInBulkAreNotPrinted) {
     flag_bytes[FLAG_PRINT_STACK] = 1;   // NORM prints each line stored
-    prog_loading = true;                // a state load, a compiled equation
+    prog_set_loading(true);                // a state load, a compiled equation
     append(CMD_1_OVER_X);  // steps that need no handler to be listed
-    prog_loading = false;
+    prog_set_loading(false);
     EXPECT_TRUE(printed().empty());
     append(CMD_X_POW_2);
     EXPECT_EQ(printed(), std::vector<std::string>{right("02 X^2     ")});
@@ -180,7 +180,7 @@ TEST_F(PrintListing, TracedProgramRunsAllItsSteps) {
         a.number = real_from_int(n);
         append(CMD_NUMBER, a);
     }
-    prog_pos.offset = -1;
+    prog_set_offset(-1);
     flag_bytes[FLAG_PRINT_TRACE] = 1;   // TRACE
     host_double_printed.clear();
     drv_keys("R/S");

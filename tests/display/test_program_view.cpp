@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(dir_grow_programs(&home, 1));
         home.program_count = 1;
         home.programs[0].targets_cleared = 1;
-        prog_pos = ProgramPosition{2, 0, -1};
+        prog_set_position(ProgramPosition{2, 0, -1});
         CommandArg none;
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
     }
@@ -52,7 +52,7 @@ protected:
         append(cmd("+"), arg_none());
         prog_rebuild_labels();
     }
-    static void at_line(int line) { prog_pos.offset = prog_line_to_offset(line); }
+    static void at_line(int line) { prog_set_offset(prog_line_to_offset(line)); }
     static std::string step_text(int command, CommandArg a) {
         char buf[100];
         return std::string(buf, disp_format_step(buf, sizeof buf, command, &a));

@@ -220,12 +220,12 @@ TEST_F(EqnCatalog, StoreToAlphaKeepsTheLast44Characters) {
 TEST_F(EqnCatalog, StoreToProgramAsksPlainOrEval) {
     eqns({"A+B", "\"TEXT"});
     int first = paste("LBL \"P\"\n+\nEND\n");
-    prog_pos = ProgramPosition{dir_home->id, first, prog_line_to_offset(1)};
+    prog_set_position(ProgramPosition{dir_home->id, first, prog_line_to_offset(1)});
     open();
     drv_keys("K7 F2");
     EXPECT_EQ(row(0), "Plain eqn or EVAL?") << "the line is no text step: no insert-or-overwrite";
     drv_keys("F3");
-    int offset = prog_pos.offset, command;
+    int offset = prog_state().pos.offset, command;
     CommandArg arg{};
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     EXPECT_EQ(command, CMD_EMBEDDED_EQN);
@@ -234,14 +234,14 @@ TEST_F(EqnCatalog, StoreToProgramAsksPlainOrEval) {
     drv_keys("K7 F2");
     EXPECT_EQ(row(0), "Insert or overwrite?") << "the line is an equation step now";
     drv_keys("F3 F1");   // OVER, PLAIN
-    offset = prog_pos.offset;
+    offset = prog_state().pos.offset;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     EXPECT_EQ(command, CMD_EMBEDDED_EQN);
     EXPECT_EQ(arg.kind, AK_NUMBER) << "PLAIN over the EVAL line";
 
     drv_keys("DOWN K7 F2 F1");  // the string entry, INSR: no plain-or-eval question
     EXPECT_EQ(eqn_catalog_state().prompt, 0);
-    offset = prog_pos.offset;
+    offset = prog_state().pos.offset;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
     EXPECT_EQ(command, CMD_XSTR);
     EXPECT_EQ(std::string(arg.payload.long_text, arg.length), "TEXT");
@@ -657,21 +657,21 @@ TEST_F(EqnCatalog, PendingEquationArgumentShowsItsText) {
 TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
     eqns({"A+B"});
     int first = paste("LBL \"P\"\n+\nEND\n");
-    prog_pos = ProgramPosition{dir_home->id, first, prog_line_to_offset(1)};
+    prog_set_position(ProgramPosition{dir_home->id, first, prog_line_to_offset(1)});
     open();
     drv_keys("K7 F2 F1 EXIT");   // a PLAIN equation line after line 1
     ASSERT_FALSE(eqn_is_active());
-    const int line = prog_offset_to_line(prog_pos.offset);
+    const int line = prog_offset_to_line(prog_state().pos.offset);
     const int length = prog_current()->code_length;
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     for (int expected : {AK_IND_NUMBER, AK_NUMBER}) {
         drv_command(CMD_EVAL);
-        int offset = prog_pos.offset, command;
+        int offset = prog_state().pos.offset, command;
         CommandArg arg{};
         prog_fetch_step(&offset, &command, &arg, false, nullptr);
         EXPECT_EQ(command, CMD_EMBEDDED_EQN);
         EXPECT_EQ(arg.kind, expected);
-        EXPECT_EQ(prog_offset_to_line(prog_pos.offset), line) << "no EVAL line was added";
+        EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), line) << "no EVAL line was added";
         EXPECT_EQ(prog_current()->code_length, length);
     }
     flag_bytes[FLAG_PROGRAM_MODE] = 0;

@@ -175,14 +175,14 @@ TEST_F(EqnProgramTest, StoreKeepsFlagsAndPosition) {
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     flag_bytes[FLAG_PRINTER] = 1;
     flag_bytes[FLAG_PRINT_TRACE] = 1;
-    prog_pos = ProgramPosition{2, 5, 17};
+    prog_set_position(ProgramPosition{2, 5, 17});
     EXPECT_EQ(listing("A+1"), "FSTART; RCL \"A\"; 1; +; END");
     EXPECT_EQ(flag_bytes[FLAG_PROGRAM_MODE], 1);
     EXPECT_EQ(flag_bytes[FLAG_PRINTER], 1);
-    EXPECT_FALSE(prog_loading);
-    EXPECT_EQ(prog_pos.dir, 2);
-    EXPECT_EQ(prog_pos.program, 5);
-    EXPECT_EQ(prog_pos.offset, 17);
+    EXPECT_FALSE(prog_state().loading);
+    EXPECT_EQ(prog_state().pos.dir, 2);
+    EXPECT_EQ(prog_state().pos.program, 5);
+    EXPECT_EQ(prog_state().pos.offset, 17);
     EXPECT_TRUE(host_double_printed.empty()) << "nothing traced while storing";
 }
 

@@ -71,7 +71,7 @@ TEST_F(EqnRecords, ProgramStepsHoldTheirEquation) {
     EXPECT_DOUBLE_EQ(x(), 26.0);
     EXPECT_EQ(r->refcount, 1) << "the REF local went with the call";
     // removing the step releases the equation
-    prog_pos = ProgramPosition{dir_home->id, program, -1};
+    prog_set_position(ProgramPosition{dir_home->id, program, -1});
     prog_delete_step(at);
     EXPECT_TRUE(slot_free(slot));
 }
@@ -85,7 +85,7 @@ TEST_F(EqnRecords, TheRefLocalKeepsARunningEquationAlive) {
     drv_command(CMD_EVAL);
     drv_run();
     ASSERT_FALSE(exec_program_running()) << "stopped inside the equation";
-    ASSERT_EQ(prog_pos.dir, DIR_EQUATIONS_ID);
+    ASSERT_EQ(prog_state().pos.dir, DIR_EQUATIONS_ID);
     // the caller's X (kept by the function frame) and the "REF" local
     EXPECT_EQ(dir_equations->programs[slot].equation->refcount, 2);
     drv_keys("R/S");

@@ -51,7 +51,7 @@ void fresh_home() {
     home.id = 2;
     dir_register_id(2, &home);
     dir_set_current(&home);
-    prog_loading = false;
+    prog_set_loading(false);
 }
 
 void free_home() {

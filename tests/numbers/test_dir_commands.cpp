@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(dir_make_roots());
         home = dir_home;
         ASSERT_TRUE(prog_goto_new_program(true));
-        ASSERT_EQ(prog_pos.program, 0);
+        ASSERT_EQ(prog_state().pos.program, 0);
         continuation_end();
     }
     void TearDown() override {
@@ -76,15 +76,15 @@ protected:
     }
     // Stores one step (command with no argument) at the top of a new program of d.
     static int add_program(Directory *d, int command) {
-        ProgramPosition saved = prog_pos;
+        ProgramPosition saved = prog_state().pos;
         Directory *saved_dir = dir_current;
         dir_set_current(d);
         EXPECT_TRUE(prog_goto_new_program(true));
         dir_set_current(saved_dir);
-        const int index = prog_pos.program;
+        const int index = prog_state().pos.program;
         CommandArg none;
         EXPECT_TRUE(prog_store_step(0, command, &none, nullptr));
-        prog_pos = saved;
+        prog_set_position(saved);
         prog_rebuild_labels_of(d);
         return index;
     }
@@ -154,13 +154,13 @@ TEST_F(DirCmdTest, CreateWalkAndDelete) {
 TEST_F(DirCmdTest, CrdirKeepsTheReturnStackAndThePosition) {
     add_program(home, 24);
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
-    prog_pos = ProgramPosition{home->id, 1, 0};
+    prog_set_position(ProgramPosition{home->id, 1, 0});
     ASSERT_EQ(rtn_push(home->id, 0, -1), E_NONE);
     EXPECT_EQ(run(cmd_crdir, "A"), E_NONE);
     EXPECT_EQ(rtn_state().return_stack_depth, 1);
-    EXPECT_EQ(prog_pos.dir, home->id);
-    EXPECT_EQ(prog_pos.program, 1);
-    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(prog_state().pos.dir, home->id);
+    EXPECT_EQ(prog_state().pos.program, 1);
+    EXPECT_EQ(prog_state().pos.offset, 0);
     EXPECT_EQ(dir_current, home);
     Directory *a = sub(home, "A");
     ASSERT_NE(a, nullptr);
@@ -177,7 +177,7 @@ TEST_F(DirCmdTest, CrdirFailingAllocationsChangeNothing) {
         if (err == E_NONE) break;
         ASSERT_EQ(err, E_INSUFFICIENT_MEMORY) << n;
         EXPECT_EQ(subdirs(home), "") << n;
-        EXPECT_EQ(prog_pos.dir, home->id) << n;
+        EXPECT_EQ(prog_state().pos.dir, home->id) << n;
         // The subdirectory array may have grown; nothing else stays.
         EXPECT_LE(mem_live_blocks(), live + (home->subdir_capacity > 0 ? 1 : 0)) << n;
         ASSERT_LT(n, 50);
@@ -189,11 +189,11 @@ TEST_F(DirCmdTest, CrdirFailingAllocationsChangeNothing) {
 TEST_F(DirCmdTest, PgdirStopsAProgramRunningInside) {
     run(cmd_crdir, "A");
     Directory *a = sub(home, "A");
-    prog_pos = ProgramPosition{a->id, 0, -1};
+    prog_set_position(ProgramPosition{a->id, 0, -1});
     eng_set_running(true);
     EXPECT_EQ(run(cmd_pgdir, "A"), E_INTERRUPTED);
     EXPECT_FALSE(exec_program_running());
-    EXPECT_EQ(prog_pos.dir, home->id);
+    EXPECT_EQ(prog_state().pos.dir, home->id);
 }
 
 TEST_F(DirCmdTest, Rename) {
@@ -225,9 +225,9 @@ TEST_F(DirCmdTest, ReffindByKind) {
     push(val_new_program_ref(a->id, p));
     EXPECT_EQ(run(cmd_reffind), E_NONE);
     EXPECT_EQ(dir_current, a);
-    EXPECT_EQ(prog_pos.dir, a->id);
-    EXPECT_EQ(prog_pos.program, p);
-    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(prog_state().pos.dir, a->id);
+    EXPECT_EQ(prog_state().pos.program, p);
+    EXPECT_EQ(prog_state().pos.offset, 0);
     EXPECT_TRUE(flag_is_set(FLAG_PROGRAM_MODE));
     push(val_new_program_ref(a->id, 9));
     EXPECT_EQ(run(cmd_reffind), E_INVALID_DATA);
@@ -317,27 +317,27 @@ TEST_F(DirCmdTest, ProgramsOrderKeptThenCollectedReversed) {
     list->body->items[0] = val_new_program_ref(a->id, 1);
     list->body->items[1] = val_new_program_ref(a->id, 2);
     push(list);
-    prog_pos = ProgramPosition{a->id, 2, 0};   // editing the 19 program
+    prog_set_position(ProgramPosition{a->id, 2, 0});   // editing the 19 program
     // HOME's only program is empty and last: it is dropped.
     EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE);
     EXPECT_EQ(programs(home), "19 24 ");
     EXPECT_EQ(programs(a), "END ");
-    EXPECT_EQ(prog_pos.dir, home->id);
-    EXPECT_EQ(prog_pos.program, 0);
-    EXPECT_EQ(prog_pos.offset, 0);
+    EXPECT_EQ(prog_state().pos.dir, home->id);
+    EXPECT_EQ(prog_state().pos.program, 0);
+    EXPECT_EQ(prog_state().pos.offset, 0);
 }
 
 TEST_F(DirCmdTest, MovingEveryProgramLeavesTheSourceAnEmptyOne) {
     run(cmd_crdir, "A");
     Directory *a = sub(home, "A");
     push(val_new_program_ref(a->id, 0));
-    prog_pos = ProgramPosition{a->id, 0, -1};
+    prog_set_position(ProgramPosition{a->id, 0, -1});
     EXPECT_EQ(dir_move_or_copy_refs(false), E_NONE);
     EXPECT_EQ(programs(a), "END ");
     // HOME's own empty last program is dropped; the moved one takes its place.
     EXPECT_EQ(programs(home), "END ");
-    EXPECT_EQ(prog_pos.dir, home->id);
-    EXPECT_EQ(prog_pos.program, 0);
+    EXPECT_EQ(prog_state().pos.dir, home->id);
+    EXPECT_EQ(prog_state().pos.program, 0);
 }
 
 TEST_F(DirCmdTest, VariablesOrderAndConflicts) {
@@ -460,9 +460,9 @@ TEST_F(DirCmdTest, RefmoveClearsReturnFramesIntoShiftedPrograms) {
 
 TEST_F(DirCmdTest, ReturnToAMissingProgramStopsSafely) {
     ASSERT_EQ(rtn_push(home->id, 5, 0), E_NONE);   // no program 5
-    const ProgramPosition before = prog_pos;
+    const ProgramPosition before = prog_state().pos;
     EXPECT_EQ(rtn_return(E_NONE), E_INTERNAL_ERROR);
-    EXPECT_EQ(prog_pos.program, before.program);
+    EXPECT_EQ(prog_state().pos.program, before.program);
 }
 
 // ---- PRALL -------------------------------------------------------------------------------

@@ -71,9 +71,9 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(local_var_count, 0);   // every level's locals, level 0 too
-    EXPECT_EQ(prog_pos.dir, 2);
-    EXPECT_EQ(prog_pos.program, 0);
-    EXPECT_EQ(prog_pos.offset, -1);
+    EXPECT_EQ(prog_state().pos.dir, 2);
+    EXPECT_EQ(prog_state().pos.program, 0);
+    EXPECT_EQ(prog_state().pos.offset, -1);
     EXPECT_EQ(menu_state().levels[3], -1);
     EXPECT_EQ(varmenu_state().role, 0);
     EXPECT_EQ(dir_current, home);
@@ -81,7 +81,7 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
 }
 
 TEST_F(TreeTest, DestroyingAnIdleDirectoryLeavesTheProgramRunning) {
-    prog_pos = ProgramPosition{home->id, 0, 3};
+    prog_set_position(ProgramPosition{home->id, 0, 3});
     eng_set_running(true);
     home->subdir_count--;
     dir_destroy(p);

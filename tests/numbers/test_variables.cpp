@@ -327,10 +327,10 @@ protected:
         ASSERT_TRUE(dir_grow_programs(d, 1));
         const int index = d->program_count++;
         d->programs[index] = dir_program_fresh();
-        const ProgramPosition saved = prog_pos;
-        prog_pos = ProgramPosition{d->id, index, -1};
+        const ProgramPosition saved = prog_state().pos;
+        prog_set_position(ProgramPosition{d->id, index, -1});
         // as a bulk load: the return stack and the printer stay out of it
-        prog_loading = true;
+        prog_set_loading(true);
         const uint8_t trace = flag_bytes[FLAG_PRINT_TRACE];
         flag_bytes[FLAG_PRINT_TRACE] = 0;
         CommandArg a;
@@ -345,8 +345,8 @@ protected:
             ASSERT_TRUE(prog_insert_step_after(&at, CMD_MVAR, &a, nullptr));
         }
         flag_bytes[FLAG_PRINT_TRACE] = trace;
-        prog_loading = false;
-        prog_pos = saved;
+        prog_set_loading(false);
+        prog_set_position(saved);
     }
 };
 
