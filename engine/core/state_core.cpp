@@ -34,7 +34,6 @@
 #include "numbers/variables.h"
 #include "display/disp_own.h"
 #include "display/menus_own.h"
-#include "display/plot_own.h"
 
 int32_t state_loaded_position_line = 0;
 

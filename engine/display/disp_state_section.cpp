@@ -14,7 +14,6 @@
 #include "display/menus.h"
 #include "numbers/variables.h"
 #include "display/disp_own.h"
-#include "display/menus_own.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "numbers/mem.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
-#include "equations/eqn_own.h"
 
 namespace {
 EqnCatalogState fresh() {
