@@ -137,18 +137,7 @@ ErrorCode cmd_clall(CommandArg *arg) {
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
     dir_clear_return_stack();
     prog_set_position(ProgramPosition{0, 0, -1});
-    if (dir_home != nullptr) {
-        Directory *old_home = dir_home;
-        dir_destroy(old_home);
-        mem_free(old_home);
-    }
-    // The id table is emptied in place and refilled: it is never smaller
-    // than HOME's id, so the two registrations cannot fail.
-    for (int i = 0; i < dir_table_size; i++) dir_table[i] = nullptr;
-    dir_register_id(DIR_EQUATIONS_ID, dir_equations);
-    dir_register_id(DIR_HOME_ID, home);
-    dir_home = home;
-    dir_set_current(home);
+    dir_replace_home(home);
     prog_goto_new_program(false);
     if (RealMatrixValue *regs = val_new_real_matrix(25, 1)) {
         if (var_store("REGS", 4, regs, false, false) != E_NONE) val_free(regs);

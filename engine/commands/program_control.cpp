@@ -112,7 +112,7 @@ ErrorCode cmd_gto(CommandArg *arg) {
 ErrorCode cmd_xeq(CommandArg *arg) {
     if (!exec_program_running()) {
         // A label reference chooses the program, not the directory, from the keyboard.
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         ErrorCode r = jump_to_label(arg);
         if (r != E_NONE) return r;
         dir_clear_return_stack();

@@ -61,7 +61,7 @@ int keypad_char(bool shift, int key) {
 // ---- typing ----------------------------------------------------------------------------------------
 void show_text_line_refusal() {
     const ProgramEntry *e = prog_current();
-    const bool here = e != nullptr && dir_current != nullptr && prog_state().pos.dir == dir_current->id;
+    const bool here = e != nullptr && dir_current() != nullptr && prog_state().pos.dir == dir_current()->id;
     disp_show_error(here ? E_PROGRAM_LOCKED : E_RESTRICTED_OPERATION);
     disp_redisplay();
 }
@@ -136,7 +136,7 @@ void delete_program_line() {
         disp_set_prgm_row(disp_screen().prgm_row - 1);
         return;
     }
-    if (dir_current == nullptr || d != dir_current) return disp_show_error(E_RESTRICTED_OPERATION);
+    if (dir_current() == nullptr || d != dir_current()) return disp_show_error(E_RESTRICTED_OPERATION);
     if (e->flags & PROG_FLAG_LOCKED) return disp_show_error(E_PROGRAM_LOCKED);
     if (on_end && (d->programs[prog_state().pos.program + 1].flags & PROG_FLAG_LOCKED))
         return disp_show_error(E_NEXT_PROGRAM_LOCKED);

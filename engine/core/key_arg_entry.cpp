@@ -295,7 +295,7 @@ void open_if_any(int section) {
 }
 
 void open_dirs() {
-    if (arg_entry_own().command == CMD_ASSIGN || dir_current == nullptr || dir_current->subdir_count == 0)
+    if (arg_entry_own().command == CMD_ASSIGN || dir_current() == nullptr || dir_current()->subdir_count == 0)
         return disp_beep_error();
     catalog_set_section(CATSECT_SUBDIRS);
     redraw();
@@ -571,7 +571,7 @@ void open_type_section_when_any() {
     case ARG_DIRECTORY: section = CATSECT_SUBDIRS; break;
     default: break;
     }
-    if (section == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
+    if (section == CATSECT_SUBDIRS ? dir_current() != nullptr && dir_current()->subdir_count > 0
                                    : has_entries(section))
         catalog_open(section);
 }

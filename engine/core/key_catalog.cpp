@@ -75,7 +75,7 @@ static bool combined_unit(const char *base, int base_length, const char *u, int 
 }
 
 static void apply_unit_to_line(const char *u, int length, bool shift) {
-    if (dir_current == nullptr || prog_state().pos.dir != dir_current->id || prog_current() == nullptr ||
+    if (dir_current() == nullptr || prog_state().pos.dir != dir_current()->id || prog_current() == nullptr ||
         prog_state().pos.offset < 0)
         return disp_beep_error();
     int offset = prog_state().pos.offset, command;
@@ -370,7 +370,7 @@ static void variable_key(int level, int dir, int item) {
 // ---- DIRS ---------------------------------------------------------------------------------------
 // The key's entry comes from the same list the row was drawn from.
 static void dirs_key(bool shift, int k) {
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d == nullptr) return disp_beep_error();
     CatalogDirsEntry e;
     if (!catalog_dirs_entry_at(d, menu_get_row() * 6 + k, &e)) return disp_beep_error();

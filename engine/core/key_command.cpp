@@ -50,7 +50,7 @@ static void show_error_and_redraw(ErrorCode code) {
 }
 
 static bool directory_has_no_variables() {
-    return dir_current == nullptr || dir_current->variable_count == 0;
+    return dir_current() == nullptr || dir_current()->variable_count == 0;
 }
 
 static bool is_clear_variables(int command) {
@@ -234,7 +234,7 @@ void key_start_arg_entry(int command) {
         else menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
         break;
     case ARG_DIRECTORY:
-        if (command != CMD_CRDIR && dir_current != nullptr && dir_current->subdir_count > 0)
+        if (command != CMD_CRDIR && dir_current() != nullptr && dir_current()->subdir_count > 0)
             catalog_open(CATSECT_SUBDIRS);
         else menu_set(MENU_LEVEL_ARG, MENUID_ALPHA1);
         break;

@@ -203,7 +203,7 @@ bool key_entry_start(bool shift, int key) {
     if (program_mode()) {
         ErrorCode err = E_NONE;
         DirSlot slot{prog_state().pos.dir, prog_state().pos.program};
-        if (dir_current == nullptr || prog_state().pos.dir != dir_current->id) err = E_RESTRICTED_OPERATION;
+        if (dir_current() == nullptr || prog_state().pos.dir != dir_current()->id) err = E_RESTRICTED_OPERATION;
         else if (dir_program_is_locked(slot)) err = E_PROGRAM_LOCKED;
         if (err != E_NONE) {
             disp_show_error(err);

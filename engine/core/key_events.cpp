@@ -220,7 +220,7 @@ static void alpha_from_arg(const CommandArg &arg) {
 static ErrorCode push_editor_argument() {
     if (key_pending_own().arg.kind == AK_EQUATION) {
         const int slot = key_pending_own().arg.payload.num;
-        Directory *d = dir_equations;
+        Directory *d = dir_equations_dir();
         EqnRecord *rec = slot >= 0 && slot < d->program_count ? d->programs[slot].equation : nullptr;
         if (rec == nullptr) return E_NONEXISTENT;
         EquationValue *eq = val_new_equation_shared(rec);

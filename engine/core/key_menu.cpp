@@ -117,7 +117,7 @@ static void custom_command_key(int command) {
     }
     if (command == CMD_CLV || command == CMD_PRV || command == CMD_LCLV) {
         key_pending_own().command = PENDING_NONE;
-        if (!program_mode() && dir_current != nullptr && dir_current->variable_count == 0) {
+        if (!program_mode() && dir_current() != nullptr && dir_current()->variable_count == 0) {
             disp_show_error(E_NO_VARIABLES);
             return disp_redisplay();
         }

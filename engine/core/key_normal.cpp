@@ -70,7 +70,7 @@ static void delete_program_line() {
     ErrorCode err = E_NONE;
     if (on_end && last) {
         // The last END stays: the key only moves up.
-    } else if (d != dir_current) {
+    } else if (d != dir_current()) {
         err = E_RESTRICTED_OPERATION;
     } else if (p->flags & PROG_FLAG_LOCKED) {
         err = E_PROGRAM_LOCKED;

@@ -114,7 +114,7 @@ void stop_out_of_memory() {
 // Steps go into the current directory: a position elsewhere moves to its
 // program 0, and a due program is started (the empty last one reused).
 bool position_for_step() {
-    if (prog_state().pos.dir != dir_current->id) prog_set_position(ProgramPosition{dir_current->id, 0, -1});
+    if (prog_state().pos.dir != dir_current()->id) prog_set_position(ProgramPosition{dir_current()->id, 0, -1});
     if (!new_program_due) return true;
     if (!prog_goto_new_program(program_has_equations)) return false;
     new_program_due = false;

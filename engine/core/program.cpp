@@ -398,7 +398,7 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
 
     // 1. Program mode edits only the current directory's unlocked programs.
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
-        Directory *current = dir_current;
+        Directory *current = dir_current();
         if (current == nullptr || current->id != d->id) {
             prog_show_error(E_RESTRICTED_OPERATION);
             return false;

@@ -36,7 +36,7 @@ constexpr int EQUATION_DIR = 1;
 // current directory and is not locked.
 ErrorCode check_editable() {
     const ProgramEntry *e = prog_current();
-    if (e == nullptr || dir_current == nullptr || prog_state_own().pos.dir != dir_current->id)
+    if (e == nullptr || dir_current() == nullptr || prog_state_own().pos.dir != dir_current()->id)
         return E_RESTRICTED_OPERATION;
     if (e->flags & PROG_FLAG_LOCKED) return E_PROGRAM_LOCKED;
     return E_NONE;
@@ -46,7 +46,7 @@ ErrorCode check_editable() {
 // The directory that lost a program again ends with an empty one, made the
 // way GTO .. makes it but in that directory, not the current one.
 bool ensure_empty_last_program(Directory *d) {
-    Directory *saved_dir = dir_current;
+    Directory *saved_dir = dir_current();
     const ProgramPosition saved = prog_state_own().pos;
     dir_set_current(d);
     prog_state_own().pos = ProgramPosition{d->id, d->program_count > 0 ? d->program_count - 1 : 0, -1};
@@ -142,10 +142,10 @@ ErrorCode prog_clear_program(const CommandArg *arg_in) {
     if (arg.kind != AK_NAME) return E_INVALID_TYPE;
     if (arg.length == 0) {
         if (prog_state_own().pos.program < 0) return E_INTERNAL_ERROR;
-        if (dir_current == nullptr || prog_state_own().pos.dir != dir_current->id) return E_RESTRICTED_OPERATION;
+        if (dir_current() == nullptr || prog_state_own().pos.dir != dir_current()->id) return E_RESTRICTED_OPERATION;
         return prog_delete_program(prog_state_own().pos.dir, prog_state_own().pos.program);
     }
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     for (int i = d != nullptr ? d->label_count - 1 : -1; i >= 0; i--) {
         const LabelEntry &l = d->labels[i];
         if (l.length != 0 && alpha_text_equal(l.name, l.length, arg.payload.text, arg.length))
@@ -265,8 +265,8 @@ ErrorCode prog_alpha_to_line(bool append) {
 // ---- LOCK, the equation switch and the MVAR tests ------------------------------------------
 ErrorCode prog_set_lock(bool lock) {
     ProgramEntry *e = prog_current();
-    if (!flag_is_set(FLAG_PROGRAM_MODE) || e == nullptr || dir_current == nullptr ||
-        prog_state_own().pos.dir != dir_current->id)
+    if (!flag_is_set(FLAG_PROGRAM_MODE) || e == nullptr || dir_current() == nullptr ||
+        prog_state_own().pos.dir != dir_current()->id)
         return E_RESTRICTED_OPERATION;
     if (lock) e->flags |= PROG_FLAG_LOCKED;
     else e->flags &= static_cast<uint8_t>(~PROG_FLAG_LOCKED);
@@ -290,9 +290,9 @@ bool prog_dir_has_mvar_program(const Directory *dir) {
 }
 
 bool prog_any_mvar_program() {
-    for (const Directory *d = dir_current; d != nullptr; d = d->parent) {
+    for (const Directory *d = dir_current(); d != nullptr; d = d->parent) {
         if (prog_dir_has_mvar_program(d)) return true;
-        if (d == dir_home) break;
+        if (d == dir_home_dir()) break;
     }
     ListValue *path = var_find_path_list();
     for (int k = 0; path != nullptr && k < path->count; k++) {

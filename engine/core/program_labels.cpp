@@ -49,7 +49,7 @@ void prog_rebuild_labels_of(Directory *dir) {
     }
 }
 
-void prog_rebuild_labels() { prog_rebuild_labels_of(dir_current); }
+void prog_rebuild_labels() { prog_rebuild_labels_of(dir_current()); }
 
 void prog_shift_labels(int dir, int program, int offset, int delta) {
     Directory *d = dir_by_id(dir);

@@ -14,7 +14,7 @@ void prog_show_error(ErrorCode code) { disp_show_error(code); }
 void prog_refresh_varmenu() { menu_draw_varmenu(); }
 
 void prog_equation_ref_add(int slot) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_capacity) return;
     if (EqnRecord *r = d->programs[slot].equation) r->refcount++;
 }

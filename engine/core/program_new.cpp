@@ -7,7 +7,7 @@
 #include "numbers/flags.h"
 
 bool prog_goto_new_program(bool force) {
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d == nullptr) return false;
     if (!prog_state_own().loading) {
         dir_clear_return_stack();

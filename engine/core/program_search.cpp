@@ -51,7 +51,7 @@ const Directory *running_dir() {
 
 bool prog_find_global_label(const char *name, int length, ProgramPosition *found, int *label_index) {
     if (length <= 0) return false;
-    if (search_up(dir_current, name, length, found, label_index)) return true;
+    if (search_up(dir_current(), name, length, found, label_index)) return true;
     ListValue *path = var_find_path_list();
     for (int k = 0; path != nullptr && k < path->count; k++) {
         const Value *item = path->body->items[k];

@@ -289,9 +289,9 @@ int rawprog_decode_long_form(uint8_t prefix, const uint8_t *bytes, RawImportStat
             // equations read before hold it.  An equation's own program may
             // name one the file holds further on: the load checks those
             // steps once every equation is in.
-            const bool read_before = id >= 0 && id < dir_equations->program_count &&
-                                     dir_equations->programs[id].equation != nullptr;
-            if (prog_state().loading && (read_before || (id >= 0 && dir_current == dir_equations))) {
+            const bool read_before = id >= 0 && id < dir_equations_dir()->program_count &&
+                                     dir_equations_dir()->programs[id].equation != nullptr;
+            if (prog_state().loading && (read_before || (id >= 0 && dir_current() == dir_equations_dir()))) {
                 arg->kind = o == 0x76 ? AK_NUMBER : AK_IND_NUMBER;
                 arg->payload.num = id;
                 return CMD_EMBEDDED_EQN;

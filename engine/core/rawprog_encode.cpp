@@ -228,7 +228,7 @@ inline bool number_in(const CommandArg &a, int lo, int hi) {
 
 // Text of an embedded equation's record, or none.
 const EqnRecord *equation_of(int slot) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_count) return nullptr;
     return d->programs[slot].equation;
 }
@@ -423,7 +423,7 @@ namespace {
 // Steps 1-3: decode the program through its END, encode each step.
 // Returns false on a short write.
 bool encode_program(RawOut *o, int program, bool with_end) {
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d == nullptr || program < 0 || program >= d->program_count) return true;
     const ProgramPosition saved = prog_state().pos;
     prog_set_position(ProgramPosition{d->id, program, 0});
@@ -534,7 +534,7 @@ char *rawprog_list_names() {
     NameBuffer b{static_cast<char *>(mem_alloc(NAMES_STEP)), 4, NAMES_STEP};
     if (b.data == nullptr) return nullptr;
     uint32_t entries = 0;
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     const int count = d != nullptr ? d->label_count : 0;
     bool open = false;   // an entry has a label in it
     for (int i = 0; i < count; i++) {

@@ -238,7 +238,7 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     static Step step;
 
     // 3.
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     bool go = d != nullptr;
     if (go && prog_state().loading) {
         go = prog_goto_new_program(true);

@@ -220,7 +220,7 @@ void rtn_resume_after_error() {
 // a freed equation program goes.
 void rtn_move_off_equation_program(ProgramPosition *p, int program) {
     if (p->dir != DIR_EQUATIONS_ID || p->program != program) return;
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d == nullptr || d->program_count == 0) {
         *p = ProgramPosition{-1, -1, -1};
         return;

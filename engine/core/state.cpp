@@ -399,7 +399,7 @@ namespace {
 // file never held it) becomes the text the decoder gives a missing one.
 void settle_equation_steps() {
     static const char missing[] = "<Missing Equation>";
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     const ProgramPosition saved = prog_state_own().pos;
     for (int i = 0; i < d->program_count; i++) {
         for (int at = 0; d->programs[i].code != nullptr && at + 2 <= d->programs[i].code_length;) {
@@ -426,7 +426,7 @@ void settle_equation_steps() {
 
 // Adds the references of every program of directory 1.
 void add_equation_program_refs() {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     for (int i = 0; i < d->program_count; i++)
         if (d->programs[i].code != nullptr) dir_adjust_equation_refs(d, i, true);
 }
@@ -435,7 +435,7 @@ void add_equation_program_refs() {
 // equation that only another equation's program names is held.  A record
 // dropped lets go of what its own program holds, which may drop that too.
 void drop_unreferenced_equations() {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     for (int i = 0; i < d->program_count; i++) {
         ProgramEntry &p = d->programs[i];
         if (p.equation == nullptr || p.equation->refcount > 0) continue;
@@ -500,7 +500,7 @@ bool state_load(bool *only_magic, bool *too_new) {
         if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
     }
     settle_equation_steps();
-    state_adjust_tree_equation_refs(dir_home, true);
+    state_adjust_tree_equation_refs(dir_home_dir(), true);
     add_equation_program_refs();
     drop_unreferenced_equations();
     return true;

@@ -26,6 +26,7 @@
 #include "numbers/alpha.h"
 #include "numbers/base.h"
 #include "numbers/directory.h"
+#include "numbers/directory_own.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/reg_access.h"
@@ -58,7 +59,7 @@ bool stream_error(void *) { return state_stream != nullptr && io_ferror(state_st
 // Reads count programs to the end of the current directory; false unless
 // every one of them came in whole.
 bool import_programs(int count) {
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     const int before = d->program_count;
     RawSource source{stream_read_one, stream_error, nullptr};
     const bool running = exec_state_own().exec_running;
@@ -68,7 +69,7 @@ bool import_programs(int count) {
 }
 
 bool export_program(Directory *dir, int program) {
-    Directory *saved = dir_current;
+    Directory *saved = dir_current();
     const ProgramPosition pos = prog_state_own().pos;
     dir_set_current(dir);
     const bool ok = rawprog_export(1, &program, nullptr);
@@ -97,7 +98,7 @@ bool valid_program(int dir, int program) {
 
 // ---- writing ------------------------------------------------------------------------------
 bool write_equation_programs() {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     int32_t n = 0;
     for (int i = 0; i < d->program_count; i++)
         if (d->programs[i].equation != nullptr) n++;
@@ -135,7 +136,7 @@ bool write_frames() {
 bool read_variables(Directory *d, bool old_layout) {
     int32_t n;
     W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 3));
-    Directory *saved = dir_current;
+    Directory *saved = dir_current();
     dir_set_current(d);
     const bool room = var_reserve(n);
     dir_set_current(saved);
@@ -159,7 +160,7 @@ bool read_directory(Directory *d, int depth) {
     int32_t m;
     W(state_read_count(&m, STATE_MAX_ITEMS) && state_room_for(m, 1));
     if (m > 0) {
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         const ProgramPosition pos = prog_state_own().pos;
         dir_set_current(d);
         const bool ok = import_programs(m);
@@ -255,7 +256,7 @@ bool read_locals() {
 
 // Pre-9 files keep the locals among the home variables.
 bool take_old_locals() {
-    Directory *h = dir_home;
+    Directory *h = dir_home_dir();
     if (h->variable_count == 0) return true;
     local_vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * h->variable_count));
     if (local_vars == nullptr) return false;
@@ -424,7 +425,7 @@ bool state_read_directory(Directory **out, Directory *parent, int depth) {
     }
     // linked at once, so that a failure leaves everything reachable for memory clear
     if (parent == nullptr) {
-        dir_home = d;
+        dir_state_own().home = d;
     } else {
         parent->subdirs[parent->subdir_count++] = SubdirEntry{0, {}, d};
         d->parent = parent;
@@ -434,8 +435,8 @@ bool state_read_directory(Directory **out, Directory *parent, int depth) {
 }
 
 EqnRecord *state_read_equation_program() {
-    Directory *d = dir_equations;
-    Directory *saved = dir_current;
+    Directory *d = dir_equations_dir();
+    Directory *saved = dir_current();
     const ProgramPosition pos = prog_state_own().pos;
     dir_set_current(d);
     prog_state_own().pos = ProgramPosition{DIR_EQUATIONS_ID, 0, -1};
@@ -518,7 +519,7 @@ bool state_write_core() {
     const int line = prog_state_own().pos.program >= 0 ? prog_offset_to_line(prog_state_own().pos.offset) : prog_state_own().pos.offset;
     W(state_write_int(prog_state_own().pos.dir) && state_write_int(prog_state_own().pos.program) && state_write_int(line));
     W(state_write_int(disp_screen_own().prgm_row));
-    W(state_write_directory(dir_home));
+    W(state_write_directory(dir_home_dir()));
     W(state_write_int(local_var_count));
     for (int i = 0; i < local_var_count; i++) {
         const LocalVar &e = local_vars[i];
@@ -532,7 +533,7 @@ bool state_write_core() {
       state_write_int(rtn_state_own().resume_position.offset));
     W(write_frames());
     W(state_write_fields(CORE_MARKER_FIELDS));
-    return state_write_int(dir_current ? dir_current->id : DIR_HOME_ID);
+    return state_write_int(dir_current() ? dir_current()->id : DIR_HOME_ID);
 }
 
 void state_release_for_load() {
@@ -569,7 +570,7 @@ bool state_read_core() {
         }
     }
     dir_free_id_table();
-    bool ok = dir_register_id(DIR_EQUATIONS_ID, dir_equations);
+    bool ok = dir_register_id(DIR_EQUATIONS_ID, dir_equations_dir());
     if (ok && v >= 46) ok = read_equation_programs();
     ok = ok && read_stack();
     int32_t pos_dir = DIR_HOME_ID, pos_program = 0, pos_line = 0, listing_row = 0;
@@ -584,7 +585,7 @@ bool state_read_core() {
         ok = home != nullptr && dir_register_id(DIR_HOME_ID, home);
         if (!ok) mem_free(home);
         if (ok) {
-            dir_home = home;
+            dir_state_own().home = home;
             ok = read_variables(home, true);
             home->programs = old_home->programs;
             home->program_count = old_home->program_count;
@@ -598,9 +599,9 @@ bool state_read_core() {
         mem_free(old_home);
     }
     if (!ok) return false;
-    dir_set_current(dir_home);
+    dir_set_current(dir_home_dir());
     if (v < 9) {
-        const int home_count = dir_home->program_count;
+        const int home_count = dir_home_dir()->program_count;
         if (pos_program >= home_count) {
             pos_dir = DIR_EQUATIONS_ID;
             pos_program -= home_count;
@@ -628,7 +629,7 @@ bool state_read_core() {
     int32_t depth;
     W(state_read_count(&depth, STATE_MAX_RETURN_DEPTH) && state_room_for(depth, 12));
     W(state_read_bool(&rtn_state_own().level0_mat_flag) && state_read_bool(&rtn_state_own().level0_stk_flag));
-    int32_t rdir = dir_current->id;
+    int32_t rdir = dir_current()->id;
     if (v >= 9) W(state_read_int(&rdir));
     int32_t rprogram, roffset;
     W(state_read_int(&rprogram) && state_read_int(&roffset));

@@ -252,7 +252,7 @@ Value *read_equation() {
     int32_t i;
     if (!state_read_int(&i)) return nullptr;
     if (state_version >= 46) {
-        Directory *d = dir_equations;
+        Directory *d = dir_equations_dir();
         if (i >= 0 && i < d->program_count && d->programs[i].equation != nullptr)
             return equation_or_text(d->programs[i].equation);
         static const char missing[] = "<Missing Equation>";

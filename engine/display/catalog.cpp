@@ -174,10 +174,10 @@ void collect_variables(int section) {
         if ((v.flags & (1 | VAR_FLAG_HIDDEN)) != 0) continue;
         if (var_category_matches(section, v.value->kind)) add_entry(0, i, v.name, v.length, false);
     }
-    if (dir_current == nullptr) return;
-    collect_dir_variables(dir_current, section, false);
+    if (dir_current() == nullptr) return;
+    collect_dir_variables(dir_current(), section, false);
     if (catalog_includes_parents(section))
-        visit_outer_dirs(dir_current, [&](const Directory *d) { collect_dir_variables(d, section, true); });
+        visit_outer_dirs(dir_current(), [&](const Directory *d) { collect_dir_variables(d, section, true); });
 }
 
 // Labels from the last to the first; a program without global labels by its END.
@@ -212,7 +212,7 @@ void collect_programs(int section) {
     entries_reset();
     bool mvar_only = section >= CATSECT_PGM_SOLVE && section <= CATSECT_PGM_MENU;
     if (mvar_only) push_entry(0, -2, "=", 1, true);
-    Directory *current = dir_current;
+    Directory *current = dir_current();
     if (current == nullptr) return;
     collect_dir_labels(current, mvar_only, false);
     if (program_section_searches_outside(section))
@@ -248,7 +248,7 @@ bool draw_dirs_entry(const CatalogDirsEntry &e, void *context) {
 
 void collect_directory(int section) {
     entries_reset();
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d == nullptr) return;
     if (section == CATSECT_DIRS) {
         // Every entry in the order of its key: no name is left out.
@@ -308,7 +308,7 @@ bool section_is_variables(int s) {
 // ---- the DIRS list ------------------------------------------------------------------------
 void catalog_visit_dirs(const Directory *d, CatalogDirsVisit visit, void *context) {
     if (d == nullptr) return;
-    if (d != dir_home && !visit(CatalogDirsEntry{CATDIRS_UP, -1}, context)) return;
+    if (d != dir_home_dir() && !visit(CatalogDirsEntry{CATDIRS_UP, -1}, context)) return;
     for (int i = 0; i < d->subdir_count; i++)
         if (!visit(CatalogDirsEntry{CATDIRS_SUBDIR, i}, context)) return;
     for (int i = d->label_count - 1; i >= 0; i--) {
@@ -536,7 +536,7 @@ void catalog_open(int s) {
     catalog_set_section(s);
     bool open;
     if (s == CATSECT_EQN_NAMED || (s >= CATSECT_PGM_SOLVE && s <= CATSECT_PGM_MENU)) open = false;
-    else if (s == CATSECT_SUBDIRS) open = dir_current != nullptr && dir_current->subdir_count > 0;
+    else if (s == CATSECT_SUBDIRS) open = dir_current() != nullptr && dir_current()->subdir_count > 0;
     else if (section_is_variables(s)) open = var_any_in_category(s);
     else open = true;
     if (!open) menu_state_own().levels[MENU_LEVEL_ARG] = MENUID_NONE;
@@ -586,7 +586,7 @@ void catalog_refresh() {
     } else if (s == CATSECT_LIST || s == CATSECT_EQN || s == CATSECT_OTHER) {
         if (!var_any_in_category(s)) catalog_state_own().section[level] = CATSECT_TOP_2;
     } else if ((s >= CATSECT_REAL_ARG && s <= CATSECT_VARS) || s == CATSECT_STR_LIST_ARG || s == CATSECT_MAT_LIST_PATH || s == CATSECT_LIST_ARG || s == CATSECT_SUBDIRS) {
-        bool stays = s == CATSECT_SUBDIRS ? dir_current != nullptr && dir_current->subdir_count > 0
+        bool stays = s == CATSECT_SUBDIRS ? dir_current() != nullptr && dir_current()->subdir_count > 0
                                           : var_any_in_category(s);
         if (!stays) {
             menu_state_own().levels[level] = MENUID_NONE;

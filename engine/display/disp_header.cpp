@@ -34,7 +34,7 @@ void append_blank_unless_empty(char *buf, int size, int *pos) {
 int format_path(char *buf, int size) {
     const Directory *chain[64];
     int depth = 0;
-    for (const Directory *d = dir_current; d != nullptr && d->parent != nullptr; d = d->parent) {
+    for (const Directory *d = dir_current(); d != nullptr && d->parent != nullptr; d = d->parent) {
         if (depth == 64) break;
         chain[depth++] = d;
     }

@@ -114,7 +114,7 @@ void put_argument(Text &t, const CommandArg &arg) {
         break;
     case AK_EQUATION: {
         const int slot = arg.payload.num;
-        const Directory *d = dir_equations;
+        const Directory *d = dir_equations_dir();
         const EqnRecord *r = slot >= 0 && slot < d->program_count ? d->programs[slot].equation : nullptr;
         const char quote = r != nullptr && r->compat_mode ? '`' : '\'';
         t.put(quote);

@@ -308,7 +308,7 @@ ErrorCode cmd_prusr(CommandArg *arg) {
     print_annunciator(true);
     print_line(nullptr, 0, true);
     jobs.prusr_phase = arg != nullptr ? PRUSR_ALL : PRUSR_VARIABLES;
-    jobs.prusr_index = dir_current->variable_count - 1;
+    jobs.prusr_index = dir_current()->variable_count - 1;
     continuation_begin(prusr_step);
     continuation_set_rs_abort(true);
     return E_INTERRUPTIBLE;
@@ -319,7 +319,7 @@ ErrorCode prusr_step(bool interrupted) {
         print_annunciator(false);
         return E_STOP;
     }
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (jobs.prusr_phase != PRUSR_LABELS) {
         if (jobs.prusr_index >= d->variable_count) jobs.prusr_index = d->variable_count - 1;
         if (jobs.prusr_index >= 0) {

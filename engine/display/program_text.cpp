@@ -40,8 +40,8 @@ void put_padded(char *buf, int size, int *pos, int n, int width) {
 
 // The equation a directory-1 slot holds, or none.
 const EqnRecord *equation_of_slot(int slot) {
-    if (slot < 0 || slot >= dir_equations->program_count) return nullptr;
-    return dir_equations->programs[slot].equation;
+    if (slot < 0 || slot >= dir_equations_dir()->program_count) return nullptr;
+    return dir_equations_dir()->programs[slot].equation;
 }
 
 void put_equation(char *buf, int size, int *pos, const EqnRecord *e) {
@@ -158,7 +158,7 @@ void put_prefix(char *buf, int size, int *pos, int line, int mark) {
         m = static_cast<char>(CHAR_LINE_MARK);
     } else if (mark == PRGM_MARK_CURRENT) {
         DirSlot slot{prog_state().pos.dir, prog_state().pos.program};
-        if (dir_current == nullptr || prog_state().pos.dir != dir_current->id)
+        if (dir_current() == nullptr || prog_state().pos.dir != dir_current()->id)
             m = static_cast<char>(CHAR_MARK_OTHER_DIR);
         else if (dir_program_is_locked(slot))
             m = static_cast<char>(CHAR_MARK_LOCKED);
@@ -171,7 +171,7 @@ void put_prefix(char *buf, int size, int *pos, int line, int mark) {
 // The raw size with the program's own directory current, as the raw coder
 // counts in the current directory.
 int program_raw_size() {
-    Directory *saved = dir_current;
+    Directory *saved = dir_current();
     Directory *own = dir_by_id(prog_state().pos.dir);
     if (own == nullptr || prog_state().pos.program < 0) return 0;
     dir_set_current(own);

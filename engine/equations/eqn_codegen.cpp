@@ -110,7 +110,7 @@ void gen_emit_real_check(CodeGenContext *ctx, int32_t pos) {
 }
 
 bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     ProgramEntry *entry = &d->programs[slot];
     // 1.
     entry->targets_cleared = 0;
@@ -204,7 +204,7 @@ void gen_compile_equation(const Evaluator *tree, int slot, EqnLineMap *map, bool
     } catch (const std::bad_alloc &) {
     }
     if (ok) return;
-    ProgramEntry *entry = &dir_equations->programs[slot];
+    ProgramEntry *entry = &dir_equations_dir()->programs[slot];
     mem_free(entry->code);
     entry->code = nullptr;
     entry->code_length = entry->code_capacity = 0;

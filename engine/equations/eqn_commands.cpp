@@ -105,7 +105,7 @@ ErrorCode cmd_evaln(CommandArg *arg) {
 ErrorCode cmd_eval_menu(CommandArg *arg) {
     if (arg->kind != AK_EQUATION) return E_INVALID_TYPE;
     const int slot = arg->payload.num;
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr) return E_INVALID_TYPE;
     dir_clear_return_stack();
     rtn_save_resume_pc();
@@ -119,7 +119,7 @@ ErrorCode cmd_eval_menu(CommandArg *arg) {
 }
 
 ErrorCode cmd_equation_literal(CommandArg *arg) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     const int slot = arg->payload.num;
     if (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr) return E_NONEXISTENT;
     EquationValue *eq = val_new_equation_shared(d->programs[slot].equation);

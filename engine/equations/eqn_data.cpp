@@ -81,7 +81,7 @@ bool eqn_get_program_mvars(const char *label, int length, EqnNameList *out) {
 }
 
 int eqn_error_text_pos(int slot, int offset, const char **text, int *length) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_count) return -1;
     const EqnRecord *r = d->programs[slot].equation;
     if (r == nullptr || r->line_map == nullptr || r->text == nullptr) return -1;

@@ -488,7 +488,7 @@ void catalog_key(int k, bool shifted) {
         return insert_unit_from_menu(labels[key_menu_index(k)], lengths[key_menu_index(k)], shifted);
     }
     int item = E.catalog_items[key_menu_index(k)];
-    const Directory *d = dir_current;
+    const Directory *d = dir_current();
     if (s == CATSECT_PGM) {
         if (item < 0 || d == nullptr || item >= d->label_count) return disp_beep_error();
         const LabelEntry &l = d->labels[item];

@@ -271,7 +271,7 @@ namespace {
 
 // The record and its slot go together: code freed, link cleared, record gone.
 void drop_record(EqnRecord *r) {
-    ProgramEntry &e = dir_equations->programs[r->slot];
+    ProgramEntry &e = dir_equations_dir()->programs[r->slot];
     mem_free(e.code);
     e.code = nullptr;
     e.code_length = e.code_capacity = 0;
@@ -294,7 +294,7 @@ EquationValue *build_isolated_equation(Value *equation, const char *name, int le
     r->compat_mode = source->compat_mode;
     r->slot = slot;
     r->isolated = true;
-    dir_equations->programs[slot].equation = r;
+    dir_equations_dir()->programs[slot].equation = r;
     EqnLineMap *map = nullptr;
     if (keep_text && source->text_length > 0) {
         r->text = static_cast<char *>(mem_alloc(static_cast<size_t>(source->text_length)));
@@ -319,7 +319,7 @@ EquationValue *build_isolated_equation(Value *equation, const char *name, int le
         map = nullptr;
     }
     r->line_map = map;
-    EquationValue *result = dir_equations->programs[slot].code ? val_new_equation_shared(r) : nullptr;
+    EquationValue *result = dir_equations_dir()->programs[slot].code ? val_new_equation_shared(r) : nullptr;
     if (result == nullptr) drop_record(r);
     return result;
 }

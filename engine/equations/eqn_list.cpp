@@ -553,7 +553,7 @@ void go_to_last_error() {
             return;
         }
     }
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     EqnRecord *rec = slot < d->program_count ? d->programs[slot].equation : nullptr;
     EquationValue *eq = rec != nullptr && rec->text != nullptr ? val_new_equation_shared(rec) : nullptr;
     if (eq == nullptr) {
@@ -613,7 +613,7 @@ bool program_line_text(const char **text, int *length) {
         return true;
     }
     if (command == CMD_EMBEDDED_EQN && (arg.kind == AK_NUMBER || arg.kind == AK_IND_NUMBER)) {
-        Directory *d = dir_equations;
+        Directory *d = dir_equations_dir();
         int slot = arg.payload.num;
         if (slot >= 0 && slot < d->program_count && d->programs[slot].equation != nullptr) {
             *text = d->programs[slot].equation->text;

@@ -81,7 +81,7 @@ bool cursor_in_text(const StateField &) {
 // An error remembered for a slot that holds no equation now is forgotten.
 bool settle_error_equation(const StateField &) {
     EqnCatalogState &e = eqn_detail::catalog;
-    const Directory *d = dir_equations;
+    const Directory *d = dir_equations_dir();
     if (e.error_equation < 0 || e.error_equation >= d->program_count ||
         d->programs[e.error_equation].equation == nullptr)
         e.error_equation = -1;

@@ -195,7 +195,7 @@ ErrorCode exit_var_menu(int next, bool forced, int section) {
 ErrorCode choose_equation_with_menu(CommandArg *arg, int kind) {
     if (arg->kind != AK_EQUATION) return E_INVALID_TYPE;
     const int slot = arg->payload.num;
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_count || d->programs[slot].equation == nullptr) return E_INVALID_TYPE;
     eqn_stop();
     EquationValue *eqn = val_new_equation_shared(d->programs[slot].equation);

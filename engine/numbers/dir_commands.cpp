@@ -31,8 +31,8 @@
 // ---- small helpers ---------------------------------------------------------
 
 int dir_find_subdir(const char *name, int length) {
-    for (int i = 0; i < dir_current->subdir_count; i++) {
-        const SubdirEntry &e = dir_current->subdirs[i];
+    for (int i = 0; i < dir_current()->subdir_count; i++) {
+        const SubdirEntry &e = dir_current()->subdirs[i];
         if (alpha_text_equal(e.name, e.length, name, length)) return i;
     }
     return -1;
@@ -87,7 +87,7 @@ ErrorCode cmd_crdir(CommandArg *arg) {
     if (err != E_NONE) return err;
     if (arg->length < 1 || arg->length > 7) return arg->length ? E_NAME_TOO_LONG : E_RESTRICTED_OPERATION;
     if (dir_find_subdir(arg->payload.text, arg->length) >= 0) return E_NONE;
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     if (cur->subdir_count == cur->subdir_capacity) {
         void *p = mem_realloc(cur->subdirs, sizeof(SubdirEntry) * (cur->subdir_capacity + DIR_SUBDIR_STEP));
         if (p == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -134,7 +134,7 @@ ErrorCode cmd_pgdir(CommandArg *arg) {
     const int i = dir_find_subdir(arg->payload.text, arg->length);
     if (i < 0) return E_NONE;
     const bool was_running = exec_program_running();
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     Directory *d = cur->subdirs[i].child;
     dir_destroy(d);
     mem_free(d);
@@ -148,24 +148,24 @@ ErrorCode cmd_chdir(CommandArg *arg) {
     if (err != E_NONE) return err;
     const int i = dir_find_subdir(arg->payload.text, arg->length);
     if (i < 0) return E_NONEXISTENT;
-    dir_set_current(dir_current->subdirs[i].child);
+    dir_set_current(dir_current()->subdirs[i].child);
     return E_NONE;
 }
 
 ErrorCode cmd_updir(CommandArg *) {
-    if (dir_current->parent != nullptr) dir_set_current(dir_current->parent);
+    if (dir_current()->parent != nullptr) dir_set_current(dir_current()->parent);
     return E_NONE;
 }
 
 ErrorCode cmd_home(CommandArg *) {
-    while (dir_current->parent != nullptr) dir_set_current(dir_current->parent);
+    while (dir_current()->parent != nullptr) dir_set_current(dir_current()->parent);
     return E_NONE;
 }
 
 ErrorCode cmd_path(CommandArg *) {
     // Measure first, then fill from the end: no intermediate texts.
     int length = 4;
-    for (const Directory *d = dir_current; d->parent != nullptr; d = d->parent) {
+    for (const Directory *d = dir_current(); d->parent != nullptr; d = d->parent) {
         const int i = index_in_parent(d);
         if (i < 0) return E_INTERNAL_ERROR;
         length += 1 + d->parent->subdirs[i].length;
@@ -173,7 +173,7 @@ ErrorCode cmd_path(CommandArg *) {
     char *text = static_cast<char *>(mem_alloc(length));
     if (text == nullptr) return E_INSUFFICIENT_MEMORY;
     int end = length;
-    for (const Directory *d = dir_current; d->parent != nullptr; d = d->parent) {
+    for (const Directory *d = dir_current(); d->parent != nullptr; d = d->parent) {
         const SubdirEntry &e = d->parent->subdirs[index_in_parent(d)];
         end -= e.length;
         std::memcpy(text + end, e.name, e.length);
@@ -198,7 +198,7 @@ ErrorCode cmd_rename(CommandArg *arg) {
     const int other = dir_find_subdir(alpha_buffer, alpha_length);
     if (other == i) return E_NONE;
     if (other >= 0) return E_DIRECTORY_EXISTS;
-    SubdirEntry &e = dir_current->subdirs[i];
+    SubdirEntry &e = dir_current()->subdirs[i];
     alpha_copy_counted_u8(e.name, &e.length, alpha_buffer, alpha_length);
     return E_NONE;
 }
@@ -323,7 +323,7 @@ bool program_collected(const RefWork &w, int dir, int index) {
 }
 
 ErrorCode collect_dir(RefWork &w, const DirRefValue *r) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     Directory *d = dir_by_id(r->dir);
     if (d == nullptr || !dir_not_in_chain(d, cur)) return E_INVALID_DATA;
     const int i = index_in_parent(d);
@@ -348,7 +348,7 @@ ErrorCode collect_program(RefWork &w, const ProgramRefValue *r) {
     Directory *d = dir_by_id(r->dir);
     // Directory 1's programs belong to their equations: moving one would
     // leave its equation naming another program.
-    if (d == nullptr || d == dir_equations || r->program < 0 || r->program >= d->program_count)
+    if (d == nullptr || d == dir_equations_dir() || r->program < 0 || r->program >= d->program_count)
         return E_INVALID_DATA;
     if (program_collected(w, d->id, r->program)) return E_NONE;
     CollectedProgram &c = w.programs[w.program_count];
@@ -373,7 +373,7 @@ ErrorCode collect_program(RefWork &w, const ProgramRefValue *r) {
 }
 
 ErrorCode collect_var(RefWork &w, const VarRefValue *r) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     Directory *d = dir_by_id(r->dir);
     if (d == nullptr) return E_INVALID_DATA;
     const int i = find_variable(d, r->name, r->length);
@@ -403,7 +403,7 @@ bool alloc_array(T **out, int n) {
 
 // Steps 1-4 and the checks of step 5: nothing outside w changes here.
 ErrorCode collect_refs(RefWork &w) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     Value *x = stack_items[stack_top];
     if (x->kind == VK_LIST) {
         ListValue *list = val_list(x);
@@ -481,7 +481,7 @@ ErrorCode collect_refs(RefWork &w) {
 }
 
 ErrorCode commit_subdirs(RefWork &w) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     int n = 0;
     ErrorCode result = E_NONE;
     for (int k = 0; k < w.dir_count; k++) {
@@ -520,14 +520,14 @@ ErrorCode commit_subdirs(RefWork &w) {
 // directory's dropped last program.
 bool move_shifts(const RefWork &w, int dir, int program, bool dropped_last) {
     if (program < 0) return false;
-    if (dir == dir_current->id && dropped_last && program == dir_current->program_count - 1) return true;
+    if (dir == dir_current()->id && dropped_last && program == dir_current()->program_count - 1) return true;
     for (int i = 0; i < w.program_count; i++)
         if (w.programs[i].dir == dir && program >= w.programs[i].index) return true;
     return false;
 }
 
 void commit_programs(RefWork &w) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     const int last = cur->program_count - 1;
     const bool drop_last = last >= 0 && program_is_empty(cur->programs[last]) &&
                            !(!w.copy && program_collected(w, cur->id, last));
@@ -610,7 +610,7 @@ void commit_programs(RefWork &w) {
 }
 
 void commit_vars(RefWork &w) {
-    Directory *cur = dir_current;
+    Directory *cur = dir_current();
     int n = 0;
     for (int i = 0; i < cur->variable_count; i++) {
         const VarEntry &e = cur->variables[i];
@@ -696,7 +696,7 @@ void prall_print(const char *text, int length) { print_text_wrapped(text, length
 // The program's size in the raw program code, which counts with the
 // program's own directory current.
 int prall_program_size(Directory *d, int program) {
-    Directory *saved = dir_current;
+    Directory *saved = dir_current();
     dir_set_current(d);
     const int size = rawprog_program_size(program);
     dir_set_current(saved);
@@ -826,7 +826,7 @@ ErrorCode cmd_prall(CommandArg *) {
     eng_update_annunciators({.print = 1});
     print_line(nullptr, 0, true);
     print_line("HOME: Dir", 9, true);
-    Directory *home = dir_current;
+    Directory *home = dir_current();
     while (home->parent != nullptr) home = home->parent;
     prall_dir = home;
     prall_item = 0;

@@ -7,6 +7,7 @@
 //   destruction and deep copy
 //   return-stack clearing and teardown
 #include "numbers/directory.h"
+#include "numbers/directory_own.h"
 
 #include <cstring>
 
@@ -23,24 +24,14 @@
 #include "numbers/variables.h"
 
 // ---- globals, records and ids ------------------------------------------------------
-Directory **dir_table = nullptr;
-int32_t dir_table_size = 0;
-Directory *dir_home = nullptr;
 namespace dir_detail {
-Directory *current = nullptr;
+DirectoryTable table;
 }
-uint64_t dir_scope_generation = 0;
 
 void dir_set_current(Directory *dir) {
-    dir_detail::current = dir;
+    dir_state_own().current = dir;
     dir_note_scope_change();
 }
-
-// Directory 1 is a static record so that equation code never meets none,
-// not even between teardown and the next memory clear.
-static Directory dir_equations_record = {DIR_EQUATIONS_ID, 0, 0, nullptr, 0, 0, nullptr,
-                                         0, 0, nullptr, 0, 0, nullptr, nullptr};
-Directory *dir_equations = &dir_equations_record;
 
 void dir_init(Directory *dir, int id) {
     std::memset(dir, 0, sizeof *dir);
@@ -54,51 +45,64 @@ Directory *dir_new_record(int id) {
 }
 
 int dir_new_id() {
-    for (int id = DIR_HOME_ID; id < dir_table_size; id++)
-        if (dir_table[id] == nullptr) return id;
-    return dir_table_size < DIR_HOME_ID ? DIR_HOME_ID : dir_table_size;
+    const DirectoryTable &t = dir_state();
+    for (int id = DIR_HOME_ID; id < t.size; id++)
+        if (t.by_id[id] == nullptr) return id;
+    return t.size < DIR_HOME_ID ? DIR_HOME_ID : t.size;
 }
 
 bool dir_register_id(int id, Directory *dir) {
     if (id < 0) return false;
-    if (id >= dir_table_size) {
+    DirectoryTable &t = dir_state_own();
+    if (id >= t.size) {
         int size = id + DIR_TABLE_EXTRA;
-        void *p = mem_realloc(dir_table, sizeof(Directory *) * size);
+        void *p = mem_realloc(t.by_id, sizeof(Directory *) * size);
         if (p == nullptr) return false;
-        dir_table = static_cast<Directory **>(p);
-        for (int i = dir_table_size; i < size; i++) dir_table[i] = nullptr;
-        dir_table_size = size;
+        t.by_id = static_cast<Directory **>(p);
+        for (int i = t.size; i < size; i++) t.by_id[i] = nullptr;
+        t.size = size;
     }
-    dir_table[id] = dir;
+    t.by_id[id] = dir;
     return true;
 }
 
-Directory *dir_by_id(int id) {
-    if (id < 0 || id >= dir_table_size) return nullptr;
-    return dir_table[id];
-}
-
 void dir_unregister_id(int id) {
-    if (id >= 0 && id < dir_table_size) dir_table[id] = nullptr;
+    DirectoryTable &t = dir_state_own();
+    if (id >= 0 && id < t.size) t.by_id[id] = nullptr;
 }
 
 void dir_free_id_table() {
-    mem_free(dir_table);
-    dir_table = nullptr;
-    dir_table_size = 0;
+    DirectoryTable &t = dir_state_own();
+    mem_free(t.by_id);
+    t.by_id = nullptr;
+    t.size = 0;
 }
 
 bool dir_make_roots() {
     Directory *home = dir_new_record(DIR_HOME_ID);
     if (home == nullptr) return false;
-    if (!dir_register_id(DIR_EQUATIONS_ID, dir_equations) || !dir_register_id(DIR_HOME_ID, home)) {
+    if (!dir_register_id(DIR_EQUATIONS_ID, dir_equations_dir()) || !dir_register_id(DIR_HOME_ID, home)) {
         dir_unregister_id(DIR_EQUATIONS_ID);
         mem_free(home);
         return false;
     }
-    dir_home = home;
+    dir_state_own().home = home;
     dir_set_current(home);
     return true;
+}
+
+void dir_replace_home(Directory *home) {
+    DirectoryTable &t = dir_state_own();
+    if (t.home != nullptr) {
+        Directory *old_home = t.home;
+        dir_destroy(old_home);
+        mem_free(old_home);
+    }
+    for (int i = 0; i < t.size; i++) t.by_id[i] = nullptr;
+    dir_register_id(DIR_EQUATIONS_ID, dir_equations_dir());
+    dir_register_id(DIR_HOME_ID, home);
+    t.home = home;
+    dir_set_current(home);
 }
 
 // ---- programs and equation slots ----------------------------------------------------
@@ -115,7 +119,7 @@ bool dir_grow_programs(Directory *dir, int n) {
 }
 
 int dir_alloc_equation_program() {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     for (int i = 0; i < d->program_capacity; i++) {
         if (d->programs[i].code == nullptr && d->programs[i].equation == nullptr) {
             if (i >= d->program_count) d->program_count = i + 1;
@@ -162,7 +166,7 @@ void var_handle_set_none(DirSlot *slot) { dir_slot_set(slot, DIR_EQUATIONS_ID, -
 bool dir_slot_is_none(const DirSlot &slot) { return slot.index == -1; }
 
 bool dir_slot_in_current(const DirSlot &slot) {
-    return dir_current != nullptr && slot.dir == dir_current->id;
+    return dir_current() != nullptr && slot.dir == dir_current()->id;
 }
 
 bool dir_program_is_locked(const DirSlot &slot) {
@@ -187,14 +191,14 @@ static void end_indexing_in(int id) {
 
 void dir_destroy(Directory *dir) {
     dir_note_scope_change();
-    if (dir == dir_current) dir_set_current(dir_home);
+    if (dir == dir_current()) dir_set_current(dir_home_dir());
     if (dir_on_return_stack(dir->id)) {
         eng_set_running(false);
         dir_clear_return_stack();
-        prog_set_position(ProgramPosition{dir_home ? dir_home->id : -1, 0, -1});
+        prog_set_position(ProgramPosition{dir_home_dir() ? dir_home_dir()->id : -1, 0, -1});
     }
     end_indexing_in(dir->id);
-    if (dir != dir_equations) {
+    if (dir != dir_equations_dir()) {
         for (int i = 0; i < dir->variable_count; i++) val_free(dir->variables[i].value);
         mem_free(dir->variables);
         dir->variables = nullptr;
@@ -306,13 +310,13 @@ void dir_free_all() {
     dir_clear_return_stack();
     rtn_release();
     prog_set_position(ProgramPosition{-1, 0, -1});
-    if (dir_home) {
-        dir_destroy(dir_home);
-        mem_free(dir_home);
+    if (dir_home_dir()) {
+        dir_destroy(dir_home_dir());
+        mem_free(dir_home_dir());
     }
-    dir_home = nullptr;
+    dir_state_own().home = nullptr;
     dir_set_current(nullptr);
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     dir_destroy(d);
     // teardown empties directory 1's slots, which destruction never does
     for (int i = 0; i < d->program_capacity; i++) {

@@ -1,12 +1,12 @@
 // The tree of directories that holds variables, programs and labels.  HOME
 // (id 2) is the root the user sees; directory 1 stands beside it and holds
 // the hidden programs that equations compile into.  Every directory has a
-// small id, and dir_table maps ids to records, so that values, return frames
-// and the program position can name a directory by id.
+// small id, and the table of directories maps ids to records, so that
+// values, return frames and the program position can name a directory by id.
 //
 // Map of this header:
 //   records (Directory and its four entry kinds)
-//   globals and the id table
+//   the table of directories (record and views) and the ids
 //   programs and equation slots
 //   DirSlot helpers
 //   destruction, copy, return-stack clearing, teardown
@@ -92,25 +92,46 @@ constexpr int DIR_TABLE_EXTRA = 11;
 constexpr int DIR_EQUATIONS_ID = 1;
 constexpr int DIR_HOME_ID = 2;
 
-// ---- globals and the id table ---------------------------------------------------
-extern Directory **dir_table;   // indexed by id; ids 0 and unused ids hold none
-extern int32_t dir_table_size;
-extern Directory *dir_home;       // id 2; none before memory clear
-extern Directory *dir_equations;  // directory 1: a static record, never none
-// The current directory: where searches start and new entries go.  It is
-// read through dir_current and changed only through dir_set_current, so
-// that lookups cached by the run loop see every change.
-namespace dir_detail {
-extern Directory *current;
-}
-inline Directory *const &dir_current = dir_detail::current;
-void dir_set_current(Directory *dir);
+// ---- the table of directories ---------------------------------------------------
+// Which directory is which: the id table, the two roots, the current
+// directory and the count of scope changes.  Written by the directory module
+// only (directory.cpp) and by the state file's reader, through
+// numbers/directory_own.h; everyone else reads it through the views below
+// and changes it through this header's functions.  The directories' own
+// contents (variables, programs, subdirectories) are not this record.
+struct DirectoryTable {
+    Directory **by_id = nullptr;   // indexed by id; ids 0 and unused ids hold none; grown by dir_register_id
+    int32_t size = 0;              // entries of by_id; 0 before memory clear and after teardown
+    Directory *home = nullptr;     // id 2; none before memory clear
+    // Directory 1 itself, held here so that equation code never meets none,
+    // not even between teardown and the next memory clear.
+    Directory equations = {DIR_EQUATIONS_ID, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, nullptr};
+    // Where searches start and new entries go; changed only through
+    // dir_set_current, so that lookups cached by the run loop see every change.
+    Directory *current = nullptr;
+    // Counts every change of what a variable name finds: the current
+    // directory, a variable or local added, removed or given a new value, the
+    // tree rearranged.  A cached lookup stays good while the count stays the same.
+    uint64_t scope_generation = 0;
+};
+namespace dir_detail { extern DirectoryTable table; }   // written by the directory module only
+inline const DirectoryTable &dir_state() { return dir_detail::table; }
 
-// Counts every change of what a variable name finds: the current directory,
-// a variable or local added, removed or given a new value, the tree
-// rearranged.  A cached lookup stays good while the count stays the same.
-extern uint64_t dir_scope_generation;
-inline void dir_note_scope_change() { dir_scope_generation++; }
+// The views variable lookup uses on every step: inline, one load each.
+inline Directory *dir_current() { return dir_detail::table.current; }
+inline Directory *dir_home_dir() { return dir_detail::table.home; }   // none before memory clear
+inline Directory *dir_equations_dir() { return &dir_detail::table.equations; }   // never none
+// None for an id out of the table or unused.
+inline Directory *dir_by_id(int id) {
+    const DirectoryTable &t = dir_detail::table;
+    if (id < 0 || id >= t.size) return nullptr;
+    return t.by_id[id];
+}
+
+// Makes dir the current directory (none only around teardown and loading)
+// and counts a scope change.
+void dir_set_current(Directory *dir);
+inline void dir_note_scope_change() { dir_detail::table.scope_generation++; }
 
 void dir_init(Directory *dir, int id);   // id set, every array empty, no parent
 Directory *dir_new_record(int id);       // an initialised record on the heap, or none
@@ -119,12 +140,16 @@ int dir_new_id();
 // Grows the table to id + 11 entries when needed; false (nothing changed)
 // when memory runs out: the caller reports 34 and undoes its work.
 bool dir_register_id(int id, Directory *dir);
-Directory *dir_by_id(int id);   // none for an id out of the table or unused
 void dir_unregister_id(int id);
 void dir_free_id_table();
 // Memory clear's start: directory 1 and an empty HOME registered, HOME
 // current.  False when memory ran out (nothing is then registered).
 bool dir_make_roots();
+// CLALL's new tree: the old HOME and its tree destroyed and freed, the id
+// table emptied in place (never smaller than HOME's id, so that registering
+// directory 1 and home cannot fail), home (a fresh record with id 2) HOME
+// and current.
+void dir_replace_home(Directory *home);
 
 // ---- programs and equation slots ---------------------------------------------------
 bool dir_grow_programs(Directory *dir, int n);   // room for n more; false: unchanged

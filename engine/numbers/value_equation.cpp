@@ -47,7 +47,7 @@ void val_eqndata_destroy(EqnRecord *record) {
 }
 
 static EqnRecord *find_interned(const char *text, int length, bool compat_mode) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     for (int i = 0; i < d->program_count; i++) {
         EqnRecord *r = d->programs[i].equation;
         // a slot without code is still being built: never hand it out
@@ -85,12 +85,12 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
 
     // Enter the record before parsing: the slot is taken from here on, so an
     // equation made while this one is parsed gets a slot of its own.
-    ProgramEntry *entry = &dir_equations->programs[slot];
+    ProgramEntry *entry = &dir_equations_dir()->programs[slot];
     entry->equation = r;
 
     bool compat = compat_mode, mode_given = false;
     r->tree = parse_equation_text(text, length, &compat, &mode_given, error_pos);
-    entry = &dir_equations->programs[slot];   // the parse may have grown the array
+    entry = &dir_equations_dir()->programs[slot];   // the parse may have grown the array
     if (r->tree == nullptr) {
         entry->equation = nullptr;
         val_eqndata_destroy(r);
@@ -103,7 +103,7 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
     if (map) eqn_init_codemap(map);
     bool not_compilable = false;
     gen_compile_equation(r->tree, slot, map, &not_compilable);
-    entry = &dir_equations->programs[slot];
+    entry = &dir_equations_dir()->programs[slot];
     if (map && eqn_get_codemap_length(map) == -1) {
         eqn_free_codemap(map);
         mem_free(map);
@@ -118,7 +118,7 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
 }
 
 void val_release_equation_slot(int slot) {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     if (slot < 0 || slot >= d->program_capacity) return;
     EqnRecord *r = d->programs[slot].equation;
     if (r == nullptr) return;
@@ -137,7 +137,7 @@ void val_release_equation_slot(int slot) {
 }
 
 void val_reparse_equations() {
-    Directory *d = dir_equations;
+    Directory *d = dir_equations_dir();
     bool compat = flag_is_set(FLAG_EQN_COMPAT);
     for (int i = 0; i < d->program_capacity; i++) {
         if (d->programs[i].code == nullptr) continue;

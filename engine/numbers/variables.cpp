@@ -135,10 +135,10 @@ static int find_in_dir(const Directory *d, const char *name, int length) {
 }
 
 ListValue *var_find_path_list() {
-    if (dir_home == nullptr) return nullptr;
-    for (int i = 0; i < dir_home->variable_count; i++) {
-        if (names_equal(dir_home->variables[i], "PATH", 4))
-            return val_as_list(dir_home->variables[i].value);
+    if (dir_home_dir() == nullptr) return nullptr;
+    for (int i = 0; i < dir_home_dir()->variable_count; i++) {
+        if (names_equal(dir_home_dir()->variables[i], "PATH", 4))
+            return val_as_list(dir_home_dir()->variables[i].value);
     }
     return nullptr;
 }
@@ -150,7 +150,7 @@ DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current
             if (!is_hidden(v) && names_equal(v, name, length)) return DirSlot{-v.level, i};
         }
     }
-    for (const Directory *d = dir_current; d != nullptr; d = d->parent) {
+    for (const Directory *d = dir_current(); d != nullptr; d = d->parent) {
         int i = find_in_dir(d, name, length);
         if (i >= 0) return DirSlot{d->id, i};
         if (current_only) return none_handle();
@@ -196,18 +196,20 @@ struct RegsCache {
 RegsCache regs_cache = {0, nullptr, nullptr};
 }  // namespace
 
-bool var_regs_cache_enabled = true;
+// A test switch, not calculator state: never saved, no key changes it.
+static bool regs_cache_enabled = true;
+void var_set_regs_cache_enabled(bool enabled) { regs_cache_enabled = enabled; }
 
 Value *var_find_regs() {
-    if (regs_cache.entry != nullptr && regs_cache.generation == dir_scope_generation &&
-        regs_cache.dir == dir_current && var_regs_cache_enabled)
+    if (regs_cache.entry != nullptr && regs_cache.generation == dir_state().scope_generation &&
+        regs_cache.dir == dir_current() && regs_cache_enabled)
         return regs_cache.entry->value;
     DirSlot h = var_resolve("REGS", 4, false, false);
     VarEntry *e = entry_of(h);
     // One found through "PATH" is not kept: the list can change in place.
     bool in_chain = is_local(h);
-    for (const Directory *d = dir_current; d != nullptr && !in_chain; d = d->parent) in_chain = d->id == h.dir;
-    regs_cache = RegsCache{dir_scope_generation, dir_current, in_chain ? e : nullptr};
+    for (const Directory *d = dir_current(); d != nullptr && !in_chain; d = d->parent) in_chain = d->id == h.dir;
+    regs_cache = RegsCache{dir_state().scope_generation, dir_current(), in_chain ? e : nullptr};
     return e ? e->value : nullptr;
 }
 
@@ -231,7 +233,7 @@ ErrorCode var_store(const char *name, int length, Value *value, bool as_local, b
     DirSlot h = var_resolve(name, length, skip_locals, true);
     bool found = !dir_slot_is_none(h);
     if (!found && !as_local) {
-        Directory *d = dir_current;
+        Directory *d = dir_current();
         if (!room_for_one(&d->variables, &d->variable_count, &d->variable_capacity))
             return E_INSUFFICIENT_MEMORY;
         append_entry(d->variables, &d->variable_count, name, length, 0, 0, value);
@@ -261,15 +263,15 @@ ErrorCode var_store_visible_or_home(const char *name, int length, Value *value) 
         replace_value(entry_of(h), value);
         return E_NONE;
     }
-    Directory *saved = dir_current;
-    dir_set_current(dir_home);
+    Directory *saved = dir_current();
+    dir_set_current(dir_home_dir());
     ErrorCode e = var_store(name, length, value, false, true);
     dir_set_current(saved);
     return e;
 }
 
 bool var_reserve(int n) {
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     if (d->variable_capacity >= d->variable_count + n) return true;
     int cap = d->variable_count + n;
     void *p = mem_realloc(d->variables, sizeof(VarEntry) * cap);
@@ -502,10 +504,10 @@ bool var_any_in_category(int category) {
         if ((v.flags & (1 | VAR_FLAG_HIDDEN)) == 0 && var_category_matches(category, v.value->kind))
             return true;
     }
-    if (dir_current == nullptr) return false;
-    if (dir_has_category(dir_current, category)) return true;
+    if (dir_current() == nullptr) return false;
+    if (dir_has_category(dir_current(), category)) return true;
     if (!catalog_includes_parents(category)) return false;
-    for (const Directory *d = dir_current->parent; d != nullptr; d = d->parent)
+    for (const Directory *d = dir_current()->parent; d != nullptr; d = d->parent)
         if (dir_has_category(d, category)) return true;
     ListValue *path = var_find_path_list();
     for (int k = 0; path != nullptr && k < path->count; k++) {

@@ -52,10 +52,10 @@ DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current
 Value *var_find(const char *name, int length, bool *in_scope);
 Value *var_find_nonlocal(const char *name, int length, bool *in_scope);
 // The visible "REGS" (the numbered registers) or none: var_find's answer,
-// kept between calls while dir_scope_generation and the current directory
+// kept between calls while dir_state().scope_generation and the current directory
 // stay the same.
 Value *var_find_regs();
-extern bool var_regs_cache_enabled;   // false: every call searches (tests compare the two)
+void var_set_regs_cache_enabled(bool enabled);   // false: every call searches (tests compare the two)
 Value *var_value_of_handle(const DirSlot &handle);   // none for index -1
 void var_set_handle_value(const DirSlot &handle, Value *value);   // the old one is not released
 bool var_handle_in_scope(const DirSlot &handle);

@@ -30,9 +30,9 @@ protected:
     // Pastes the listing as new programs at the end of HOME; the index of
     // the first of them.
     static int paste(const std::string &listing) {
-        int first = dir_home->program_count;
+        int first = dir_home_dir()->program_count;
         // An empty last program is filled by the paste.
-        const ProgramEntry &last = dir_home->programs[first - 1];
+        const ProgramEntry &last = dir_home_dir()->programs[first - 1];
         if (last.code_length <= 3) first--;
         flag_bytes[FLAG_PROGRAM_MODE] = 1;
         clip_paste(listing.c_str());
@@ -41,7 +41,7 @@ protected:
     }
     // Runs program `index` of HOME from its first line with R/S.
     static void run(int index) {
-        prog_set_position(ProgramPosition{dir_home->id, index, -1});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, index, -1});
         drv_keys("R/S");
         drv_run();
     }

@@ -73,11 +73,11 @@ TEST_F(ClearCommands, ClearRegistersZeroesEveryCellOfItsOwnBody) {
 
 TEST_F(ClearCommands, ClvAndLclvReachOnlyTheirOwnScope) {
     store("A", val_new_real(real_from_int(1)));
-    Directory *home = dir_home;
+    Directory *home = dir_home_dir();
     // A parent's variable is out of CLV's reach.
     paste_and_run("LBL \"T\"\nCRDIR \"SUB\"\nCHDIR \"SUB\"\nCLV \"A\"\nCLV \"NONE\"\nEND\n");
     EXPECT_EQ(message(), "");
-    EXPECT_NE(dir_current, home);
+    EXPECT_NE(dir_current(), home);
     bool in_scope;
     EXPECT_NE(var_find("A", 1, &in_scope), nullptr);
     dir_set_current(home);
@@ -127,7 +127,7 @@ TEST_F(ClearCommands, ClstInBothStackModesKeepsLastx) {
 }
 
 TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
-    const int empty_program_length = dir_home->programs[0].code_length;
+    const int empty_program_length = dir_home_dir()->programs[0].code_length;
     paste("LBL \"P\"\n1\nEND\nLBL \"Q\"\n2\n");
     store("V", val_new_real(real_from_int(4)));
     SigmaRegStart = 17;
@@ -135,7 +135,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     flag_bytes[FLAG_DYNAMIC_STACK] = 0;
     alpha_append_text("TEXT", 4, false);
     paste_and_run("LBL \"T\"\nCRDIR \"SUB\"\nCHDIR \"SUB\"\n3\nLSTO \"L\"\n7\nEND\n");
-    ASSERT_NE(dir_current, dir_home);
+    ASSERT_NE(dir_current(), dir_home_dir());
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     drv_command(CMD_CLALL_ASK);
     EXPECT_TRUE(key_flags().confirm_clear_all);
@@ -145,17 +145,17 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     for (int i = 0; i < 4; i++) EXPECT_EQ(x(i), 0);
     EXPECT_EQ(lastx(), 0);
     EXPECT_EQ(alpha_length, 0);
-    EXPECT_EQ(dir_current, dir_home);
-    EXPECT_EQ(dir_home->id, DIR_HOME_ID);
-    EXPECT_EQ(dir_home->subdir_count, 0);
-    ASSERT_EQ(dir_home->variable_count, 1);
-    EXPECT_EQ(std::string(dir_home->variables[0].name, dir_home->variables[0].length), "REGS");
+    EXPECT_EQ(dir_current(), dir_home_dir());
+    EXPECT_EQ(dir_home_dir()->id, DIR_HOME_ID);
+    EXPECT_EQ(dir_home_dir()->subdir_count, 0);
+    ASSERT_EQ(dir_home_dir()->variable_count, 1);
+    EXPECT_EQ(std::string(dir_home_dir()->variables[0].name, dir_home_dir()->variables[0].length), "REGS");
     RealMatrixValue *regs = val_as_real_matrix(var_find_regs());
     ASSERT_NE(regs, nullptr);
     EXPECT_EQ(regs->rows, 25);
     EXPECT_EQ(regs->columns, 1);
-    ASSERT_EQ(dir_home->program_count, 1);
-    EXPECT_EQ(dir_home->programs[0].code_length, empty_program_length) << "only END";
+    ASSERT_EQ(dir_home_dir()->program_count, 1);
+    EXPECT_EQ(dir_home_dir()->programs[0].code_length, empty_program_length) << "only END";
     EXPECT_EQ(local_var_count, 0);
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(dir_by_id(3), nullptr) << "the old subdirectory's id is free again";

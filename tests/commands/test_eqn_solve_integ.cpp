@@ -427,7 +427,7 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
                 if (!c.list) {
                     store_number("A", "3");
                     int t = paste("LBL \"T\"\nEQNSLV \"EQ\"\n0\nSTO \"B\"\n2\nSOLVE \"B\"\n7\nEND\n");
-                    prog_set_position(ProgramPosition{dir_home->id, t, -1});
+                    prog_set_position(ProgramPosition{dir_home_dir()->id, t, -1});
                     if (interrupted) {
                         // R/S pressed and released with short slices: the run goes on after the key
                         host_double_slice_steps = 5;

@@ -258,7 +258,7 @@ TEST_F(Integrator, FailedSolveInsideAnIntegrationEndsIt) {
     solve_set_program("G", 1);
     store("LLIM", val_new_real(real_from_int(0)));
     store("ULIM", val_new_real(real_from_int(1)));
-    while (rtn_push(dir_home->id, 0, 0) == E_NONE) {}
+    while (rtn_push(dir_home_dir()->id, 0, 0) == E_NONE) {}
     ASSERT_EQ(stack_push(val_new_real(real_from_int(42))), E_NONE);
     int depth = stack_top;
     ListValue *list = val_new_list(4);

@@ -280,8 +280,8 @@ protected:
         command_reset_handlers();
         command_bind_all_handlers();
         keys_set_var_menu_last_key(false);
-        add_program(dir_home, {{CMD_LBL, "P"}, {CMD_MVAR, "A"}, {CMD_MVAR, "BB"}, {CMD_CLX, nullptr}});
-        add_program(dir_home, {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}});
+        add_program(dir_home_dir(), {{CMD_LBL, "P"}, {CMD_MVAR, "A"}, {CMD_MVAR, "BB"}, {CMD_CLX, nullptr}});
+        add_program(dir_home_dir(), {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}});
     }
     void TearDown() override {
         keys_set_var_menu_last_key(false);
@@ -326,7 +326,7 @@ TEST_F(ItemMenus, PgmvarPrintsTheVariables) {
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("Q")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("NONE")), E_LABEL_NOT_FOUND);
     EXPECT_TRUE(host_double_printed.empty());
-    put(dir_home, "A", val_new_string("HI", 2));
+    put(dir_home_dir(), "A", val_new_string("HI", 2));
     ASSERT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
     ASSERT_EQ(host_double_printed.size(), 3u);
     EXPECT_EQ(host_double_printed[0], "");
@@ -345,19 +345,19 @@ TEST_F(ItemMenus, PgmvarPrintsTheVariables) {
 
 TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     flag_bytes[FLAG_PRINTER] = 1;
-    put(dir_home, "R", real_v(1));
+    put(dir_home_dir(), "R", real_v(1));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_INVALID_TYPE);
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("NONE")), E_NONEXISTENT);
     EXPECT_FALSE(key_flags().var_menu_last_key);
     // an equation that reads no variable has no menu
     int pos;
-    put(dir_home, "EQ", val_new_equation("2+1", 3, false, &pos));
+    put(dir_home_dir(), "EQ", val_new_equation("2+1", 3, false, &pos));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_EQNMNU1, name_arg("EQ")), E_NO_MENU_VARIABLES);
     EXPECT_TRUE(host_double_printed.empty());
     // one that reads variables lists them
-    put(dir_home, "EQ2", val_new_equation("A+B*A", 5, false, &pos));
+    put(dir_home_dir(), "EQ2", val_new_equation("A+B*A", 5, false, &pos));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ2")), E_NONE);
     EXPECT_FALSE(host_double_printed.empty());
     host_double_printed.clear();

@@ -138,7 +138,7 @@ TEST_F(ProgramControl, CallsNestTo1024AndTheFailingCallLeavesNoFrame) {
 
 TEST_F(ProgramControl, XeqFromTheKeyboardStartsAtTheLabel) {
     int p = paste("LBL A\n5\nEND\n");
-    prog_set_position(ProgramPosition{dir_home->id, p, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, p, -1});
     CommandArg a;
     a.kind = AK_LOCAL_LABEL;
     a.payload.letter = 'A';
@@ -204,7 +204,7 @@ TEST_F(ProgramControl, RtnerrRaisesInTheCaller) {
     paste_and_run("LBL \"T\"\n1\nXEQ \"E\"\n2\nEND\nLBL \"E\"\nRTNERR 5\nEND\n");
     EXPECT_EQ(message(), "Invalid Data");
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(prog_state().pos.program, dir_home->program_count - 2) << "the error shows at the caller's line";
+    EXPECT_EQ(prog_state().pos.program, dir_home_dir()->program_count - 2) << "the error shows at the caller's line";
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
     paste_and_run("LBL \"U\"\n1\nXEQ \"G\"\n2\nERRNO\nEND\nLBL \"G\"\nRTNERR 5\nEND\n");
     EXPECT_EQ(message(), "");
@@ -275,7 +275,7 @@ TEST_F(ProgramControl, ClearingTheMessageRows) {
 // ---- OFF ---------------------------------------------------------------------------------
 TEST_F(ProgramControl, OffRightAfterPowerOnIsRefused) {
     int p = paste("LBL \"T\"\nOFF\nEND\n");
-    prog_set_position(ProgramPosition{dir_home->id, p, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, p, -1});
     flag_bytes[11] = 1;   // run at power-on
     flag_bytes[FLAG_ERROR_IGNORE] = 1;
     if (eng_power_cycle()) drv_run();
@@ -323,13 +323,13 @@ namespace {
 // ---- positioning, pausing, key input, trace mode ------------------------------------------
 TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
     int p = paste("LBL \"G\"\n1\n2\n3\nEND\n");
-    prog_set_position(ProgramPosition{dir_home->id, p, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, p, -1});
     CommandArg line;
     line.kind = AK_NUMBER;
     line.payload.num = 3;
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &line), E_NONE);
     EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), 3);
-    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
     CommandArg name = arg_name("G");
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &name), E_NONE);
     EXPECT_EQ(prog_state().pos.program, p);
@@ -340,13 +340,13 @@ TEST_F(ProgramControl, GtoDotMovesInProgramModeAndGtoDotDotStartsAProgram) {
     stack.kind = AK_STACK;
     stack.payload.letter = 'X';
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT, &stack), E_INVALID_TYPE);
-    const int count = dir_home->program_count;
+    const int count = dir_home_dir()->program_count;
     CommandArg none;
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
-    EXPECT_EQ(dir_home->program_count, count + 1);
+    EXPECT_EQ(dir_home_dir()->program_count, count + 1);
     EXPECT_EQ(prog_state().pos.program, count);
     EXPECT_EQ(exec_invoke(CMD_GTO_DOT_DOT, &none), E_NONE);
-    EXPECT_EQ(dir_home->program_count, count + 1) << "the empty last program is reused";
+    EXPECT_EQ(dir_home_dir()->program_count, count + 1) << "the empty last program is reused";
 }
 
 TEST_F(ProgramControl, PauseGoesOnAfterItsSecond) {
@@ -404,11 +404,11 @@ TEST_F(ProgramControl, RegistersFoundThroughPathAreLookedUpAfresh) {
     ASSERT_EQ(exec_invoke(CMD_SIZE, &zero), E_NONE);
     CommandArg p = arg_name("P");
     ASSERT_EQ(exec_invoke(CMD_CRDIR, &p), E_NONE);
-    Directory *other = dir_home->subdirs[0].child;
+    Directory *other = dir_home_dir()->subdirs[0].child;
     dir_set_current(other);
     Value *regs = val_new_real_matrix(3, 1);
     store("REGS", regs);
-    dir_set_current(dir_home);
+    dir_set_current(dir_home_dir());
     ListValue *path = val_new_list(1);
     path->body->items[0] = val_new_dir_ref(other->id);
     store("PATH", path);

@@ -32,7 +32,7 @@ protected:
     // slices of `steps` program steps, leaving the program running.
     static void start_and_run_for(int index, int slices, int steps) {
         host_double_slice_steps = steps;
-        prog_set_position(ProgramPosition{dir_home->id, index, -1});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, index, -1});
         bool enqueued;
         int repeat;
         bool more = eng_keydown(36, &enqueued, &repeat);
@@ -429,7 +429,7 @@ namespace {
 // directory's last program, as the run position does; others stay.
 TEST_F(SolveFlow, ReturnPointsLeaveAFreedEquationProgram) {
     paste("LBL \"P\"\n1\nEND\n");
-    const Directory *d = dir_current;
+    const Directory *d = dir_current();
     const ProgramEntry &last = d->programs[d->program_count - 1];
     const SolveReturnPoint end{1, d->id, d->program_count - 1, last.code_length - 2};
     solver_state_own().ret = SolveReturnPoint{1, DIR_EQUATIONS_ID, 3, 10};

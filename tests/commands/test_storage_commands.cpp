@@ -118,7 +118,7 @@ TEST_F(StorageCommands, Size) {
     mat_index_own().index_target_mode = 1;
     std::memcpy(mat_index_own().index_target_name, "REGS", 4);
     mat_index_own().index_target_length = 4;
-    mat_index_own().index_target_dir = dir_current->id;
+    mat_index_own().index_target_dir = dir_current()->id;
     mat_index_own().index_row = 3;
     ASSERT_EQ(run(CMD_SIZE, arg_reg(2)), E_NONE);
     EXPECT_EQ(regs()->rows, 2);

@@ -314,8 +314,8 @@ protected:
         eng_paste(SESSION_LISTING);
         drv_keys("S:R/S");
         ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
-        ASSERT_GE(dir_home->program_count, 5);
-        prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+        ASSERT_GE(dir_home_dir()->program_count, 5);
+        prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
         drv_keys("R/S");
         drv_run();
     }

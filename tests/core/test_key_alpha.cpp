@@ -35,7 +35,7 @@ protected:
     static void program_mode() { flag_bytes[FLAG_PROGRAM_MODE] = 1; }
     // Program 0 of HOME gets lines numbered 1..n before its END.
     static void number_lines(int n) {
-        prog_set_position(ProgramPosition{dir_current->id, 0, -1});
+        prog_set_position(ProgramPosition{dir_current()->id, 0, -1});
         for (int i = 0; i < n; i++) {
             CommandArg a;
             a.kind = AK_LITERAL;
@@ -44,7 +44,7 @@ protected:
         }
     }
     static std::vector<uint8_t> code(int program) {
-        const ProgramEntry &e = dir_current->programs[program];
+        const ProgramEntry &e = dir_current()->programs[program];
         return std::vector<uint8_t>(e.code, e.code + e.code_length);
     }
     static bool screen_shows(const std::string &text) {
@@ -196,7 +196,7 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineSurvivesARestartMidLine) {
         drv_type("C");
         drv_keys("ENTER");
         EXPECT_FALSE(key_flags().alpha_entry_active);
-        const ProgramEntry *e = &dir_current->programs[0];
+        const ProgramEntry *e = &dir_current()->programs[0];
         ASSERT_GE(e->code_length, 6);
         EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 'A', 'B', 'C'}));
         return;
@@ -218,7 +218,7 @@ TEST_F(AlphaKeyTest, ProgramModeTextLineIsStoredAsAStringStep) {
     drv_keys("ENTER");
     EXPECT_FALSE(key_flags().alpha_entry_active);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_ALPHA], -1);
-    const ProgramEntry *e = &dir_current->programs[0];
+    const ProgramEntry *e = &dir_current()->programs[0];
     ASSERT_GE(e->code_length, 6);
     EXPECT_EQ(std::vector<uint8_t>(e->code, e->code + 6), (std::vector<uint8_t>{0x95, 0x04, 3, 0x7F, 'A', 'B'}));
 }
@@ -250,21 +250,21 @@ TEST_F(AlphaKeyTest, BackspaceOnTheFinalEndOnlyMovesUp) {
 TEST_F(AlphaKeyTest, BackspaceOnAnEndBeforeALockedProgramIsRefused) {
     number_lines(1);
     ASSERT_TRUE(prog_goto_new_program(true));
-    dir_current->programs[1].flags |= PROG_FLAG_LOCKED;
-    prog_set_position(ProgramPosition{dir_current->id, 0, 0});
+    dir_current()->programs[1].flags |= PROG_FLAG_LOCKED;
+    prog_set_position(ProgramPosition{dir_current()->id, 0, 0});
     prog_set_offset(prog_current()->code_length - 2);
     const std::vector<uint8_t> before = code(0);
     program_mode();
     open_alpha();
     drv_keys("BSP");
     EXPECT_EQ(code(0), before);
-    EXPECT_EQ(dir_current->program_count, 2);
+    EXPECT_EQ(dir_current()->program_count, 2);
     EXPECT_TRUE(screen_shows("Next Program Locked"));
 }
 
 TEST_F(AlphaKeyTest, TypingIntoALockedProgramIsRefused) {
     number_lines(1);
-    dir_current->programs[0].flags |= PROG_FLAG_LOCKED;
+    dir_current()->programs[0].flags |= PROG_FLAG_LOCKED;
     program_mode();
     open_alpha();
     drv_type("A");

@@ -24,10 +24,10 @@ protected:
         ASSERT_TRUE(dir_make_roots());
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
         flag_bytes[FLAG_PROGRAM_MODE] = 1;
-        ASSERT_TRUE(dir_grow_programs(dir_home, 1));
-        dir_home->program_count = 1;
-        dir_home->programs[0].targets_cleared = 1;
-        prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+        ASSERT_TRUE(dir_grow_programs(dir_home_dir(), 1));
+        dir_home_dir()->program_count = 1;
+        dir_home_dir()->programs[0].targets_cleared = 1;
+        prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
         CommandArg none;
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
         prog_set_offset(-1);
@@ -41,7 +41,7 @@ protected:
     // One program's steps: "command kind:argument", END left out.
     static std::string steps(int program) {
         ProgramPosition saved = prog_state().pos;
-        prog_set_position(ProgramPosition{dir_home->id, program, 0});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, program, 0});
         std::string out;
         int offset = 0;
         for (int guard = 0; guard < 1000; guard++) {
@@ -72,7 +72,7 @@ protected:
     }
     static std::string import(const char *text) {
         clip_paste(text);
-        return steps(dir_home->program_count - 1);
+        return steps(dir_home_dir()->program_count - 1);
     }
 };
 
@@ -163,7 +163,7 @@ TEST_F(ListingTest, Corpus) {
 
 TEST_F(ListingTest, NumbersHaveTheirValues) {
     import("01 1.5 E-3\n-2\n");
-    prog_set_position(ProgramPosition{dir_home->id, 0, 0});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, 0, 0});
     int offset = 0, command;
     CommandArg arg;
     prog_fetch_step(&offset, &command, &arg, false, nullptr);
@@ -174,7 +174,7 @@ TEST_F(ListingTest, NumbersHaveTheirValues) {
     for (const char *text : {"1.5 E-3", "01 1.5 E-3X"}) {
         SetUp();
         import(text);
-        prog_set_position(ProgramPosition{dir_home->id, 0, 0});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, 0, 0});
         offset = 0;
         prog_fetch_step(&offset, &command, &arg, false, nullptr);
         EXPECT_EQ(command, CMD_NUMBER) << text;
@@ -186,12 +186,12 @@ TEST_F(ListingTest, NumbersHaveTheirValues) {
 
 TEST_F(ListingTest, EndStartsANewProgram) {
     clip_paste("LBL \"A\"\nEND\nLBL \"B\"\n.END.\n");
-    ASSERT_EQ(dir_home->program_count, 2);
+    ASSERT_EQ(dir_home_dir()->program_count, 2);
     EXPECT_EQ(steps(0), "94 4:A");
     EXPECT_EQ(steps(1), "94 4:B");
     // Another paste goes to a new program after the filled ones.
     clip_paste("NOP");
-    ASSERT_EQ(dir_home->program_count, 3);
+    ASSERT_EQ(dir_home_dir()->program_count, 3);
     EXPECT_EQ(steps(2), "368 0:");
 }
 
@@ -224,7 +224,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
     for (const auto &c : cases) {
         SetUp();
         clip_paste(c.text);
-        prog_set_position(ProgramPosition{dir_home->id, dir_home->program_count - 1, 0});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, dir_home_dir()->program_count - 1, 0});
         int offset = 0;
         for (const Want &w : c.steps) {
             int command;
@@ -235,7 +235,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
             if (w.command == 148) continue;
             EXPECT_EQ(arg.kind, w.kind) << c.text;
             if (command == 491) {
-                const EqnRecord *r = dir_equations->programs[arg.payload.num].equation;
+                const EqnRecord *r = dir_equations_dir()->programs[arg.payload.num].equation;
                 ASSERT_NE(r, nullptr) << c.text;
                 EXPECT_EQ(std::string(r->text, r->text_length), w.text) << c.text;
                 EXPECT_EQ(r->compat_mode, w.compat) << c.text;
@@ -257,7 +257,7 @@ TEST_F(ListingTest, EquationLiteralsBecomeEquationSteps) {
 // program after its END is a new one.
 TEST_F(ListingTest, EquationsGoToTheProgramTheyWereReadIn) {
     clip_paste("NOP\nEND\n'A+B'\nEND\n'C'\n");
-    ASSERT_EQ(dir_home->program_count, 3);
+    ASSERT_EQ(dir_home_dir()->program_count, 3);
     EXPECT_EQ(steps(0), "368 0:");
     EXPECT_EQ(steps(1).substr(0, 6), "491 1:");
     EXPECT_EQ(steps(2).substr(0, 6), "491 1:");
@@ -273,14 +273,14 @@ TEST_F(ListingTest, EquationWithoutMemoryStopsTheImport) {
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
     EXPECT_EQ(rawprog_pending_equation_count(), 0);
-    EXPECT_EQ(steps(dir_home->program_count - 1), "");
+    EXPECT_EQ(steps(dir_home_dir()->program_count - 1), "");
     // A text chunk the decoder cannot keep stops it the same way.
     program_watch_reset();
     mem_fail_at(2);
     clip_paste("'C'\nXROM 0xa749414243\nNOP\n");
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
-    EXPECT_EQ(steps(dir_home->program_count - 1), "");
+    EXPECT_EQ(steps(dir_home_dir()->program_count - 1), "");
 }
 
 TEST_F(ListingTest, EscapesAndTokens) {
@@ -313,7 +313,7 @@ TEST_F(ListingTest, LongLineWithoutMemoryStopsTheImport) {
     clip_paste(text.c_str());
     mem_fail_at(0);
     EXPECT_EQ(shown_message(), error_text(E_INSUFFICIENT_MEMORY));
-    EXPECT_EQ(steps(dir_home->program_count - 1), "");
+    EXPECT_EQ(steps(dir_home_dir()->program_count - 1), "");
 }
 
 }  // namespace

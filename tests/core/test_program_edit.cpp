@@ -206,7 +206,7 @@ TEST_F(ProgramEditTest, DeletingTheOnlyProgramOfAnotherDirectoryLeavesItAnEmptyO
     EXPECT_TRUE(prog_code_is_end(other.programs[0].code));
     EXPECT_EQ(home.program_count, home_programs) << "the current directory gains nothing";
     EXPECT_EQ(prog_state().pos.dir, 2);
-    EXPECT_EQ(dir_current, &home);
+    EXPECT_EQ(dir_current(), &home);
     // CLP with an empty name names the program of the position: not in HOME.
     prog_set_position(ProgramPosition{3, 0, -1});
     CommandArg current = arg_name("");
@@ -325,7 +325,7 @@ TEST_F(ProgramEditTest, GotoNewProgramInProgramModeFirstEntersTheListedDirectory
     prog_set_position(ProgramPosition{3, 0, -1});
     const int programs = home.program_count;
     ASSERT_TRUE(prog_goto_new_program(false));
-    EXPECT_EQ(dir_current, &other);
+    EXPECT_EQ(dir_current(), &other);
     EXPECT_EQ(home.program_count, programs);
     EXPECT_EQ(other.program_count, 1);
 }

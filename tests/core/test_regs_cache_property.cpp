@@ -76,13 +76,13 @@ void append_dir(std::string *out, const Directory *d) {
 
 // Everything the program can have changed.
 std::string fingerprint() {
-    std::string out = "dir " + std::to_string(dir_current ? dir_current->id : -1) + " stack ";
+    std::string out = "dir " + std::to_string(dir_current() ? dir_current()->id : -1) + " stack ";
     for (int i = 0; i <= stack_top; i++) {
         append_value(&out, stack_items[i]);
         out += " ";
     }
     out += "locals " + std::to_string(local_var_count) + " ";
-    append_dir(&out, dir_home);
+    append_dir(&out, dir_home_dir());
     return out;
 }
 
@@ -90,14 +90,14 @@ std::string fingerprint() {
 // lookup after every step; the state it ends in.
 std::string run_checked(const std::string &listing, bool cached, int *steps_run) {
     drv_start();
-    var_regs_cache_enabled = cached;
+    var_set_regs_cache_enabled(cached);
     EXPECT_EQ(var_store("M", 1, matrix(3, 1), false, false), E_NONE);
     EXPECT_EQ(var_store("N", 1, matrix(6, 10), false, false), E_NONE);
-    const int program = dir_home->program_count - 1;   // the empty program memory clear made
+    const int program = dir_home_dir()->program_count - 1;   // the empty program memory clear made
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     clip_paste(listing.c_str());
     flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    prog_set_position(ProgramPosition{dir_home->id, program, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, program, -1});
     host_double_slice_steps = 1;
     eng_set_running(true);
     *steps_run = 0;
@@ -107,16 +107,16 @@ std::string run_checked(const std::string &listing, bool cached, int *steps_run)
         flag_bytes[FLAG_ERROR_IGNORE] = 1;
         eng_keydown(0, &enqueued, &repeat);
         (*steps_run)++;
-        var_regs_cache_enabled = true;
+        var_set_regs_cache_enabled(true);
         Value *from_cache = var_find_regs();
         Value *searched = var_find("REGS", 4, nullptr);
-        var_regs_cache_enabled = cached;
+        var_set_regs_cache_enabled(cached);
         EXPECT_EQ(from_cache, searched) << "after step " << *steps_run << " of\n" << listing;
         if (from_cache != searched) break;
     }
     EXPECT_FALSE(exec_program_running());
     std::string state = fingerprint();
-    var_regs_cache_enabled = true;
+    var_set_regs_cache_enabled(true);
     drv_stop();
     return state;
 }

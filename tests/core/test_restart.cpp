@@ -408,7 +408,7 @@ TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
 
 // ---- equations held by program steps ---------------------------------------------------------
 // The slot named by the first embedded-equation step of a HOME program, or -1.
-int embedded_slot(const Directory *d = dir_home) {
+int embedded_slot(const Directory *d = dir_home_dir()) {
     for (int i = 0; i < d->program_count; i++) {
         const ProgramEntry &e = d->programs[i];
         for (int at = 0; e.code != nullptr && at + 2 <= e.code_length && !prog_code_is_end(e.code + at);
@@ -436,8 +436,8 @@ TEST(Restart, AnEquationStepOfAnImportedProgramSurvivesRestarts) {
         drv_start(1, path.string().c_str());
         const int slot = embedded_slot();
         ASSERT_GE(slot, 0) << start;
-        ASSERT_LT(slot, dir_equations->program_capacity);
-        const EqnRecord *r = dir_equations->programs[slot].equation;
+        ASSERT_LT(slot, dir_equations_dir()->program_capacity);
+        const EqnRecord *r = dir_equations_dir()->programs[slot].equation;
         ASSERT_NE(r, nullptr) << "the step still has its equation after start " << start;
         EXPECT_EQ(std::string(r->text, r->text_length), "A+B");
         EXPECT_EQ(r->refcount, 1) << "held by the one step";
@@ -480,23 +480,23 @@ void held_equation_survives_restarts(bool inner_first) {
     ASSERT_TRUE(prog_insert_step_after(&at, CMD_EMBEDDED_EQN, &step, nullptr));
     prog_set_position(ProgramPosition{DIR_HOME_ID, 0, -1});
     val_free(inner);
-    ASSERT_NE(dir_equations->programs[inner_slot].equation, nullptr);
-    ASSERT_EQ(dir_equations->programs[inner_slot].equation->refcount, 1);
+    ASSERT_NE(dir_equations_dir()->programs[inner_slot].equation, nullptr);
+    ASSERT_EQ(dir_equations_dir()->programs[inner_slot].equation->refcount, 1);
     eng_save_state(path.string().c_str());
     drv_stop();
     for (int start = 0; start < 2; start++) {
         SCOPED_TRACE(start);
         drv_start(1, path.string().c_str());
         ASSERT_NE(screen_row_text(0), "State File Corrupt");
-        const int slot = embedded_slot(dir_equations);
+        const int slot = embedded_slot(dir_equations_dir());
         ASSERT_GE(slot, 0) << "the step is gone";
-        ASSERT_LT(slot, dir_equations->program_capacity);
-        const EqnRecord *r = dir_equations->programs[slot].equation;
+        ASSERT_LT(slot, dir_equations_dir()->program_capacity);
+        const EqnRecord *r = dir_equations_dir()->programs[slot].equation;
         ASSERT_NE(r, nullptr) << "the equation the step names is gone";
         EXPECT_EQ(std::string(r->text, static_cast<size_t>(r->text_length)), "B*2");
         EXPECT_EQ(r->refcount, 1) << "held by the one step";
-        ASSERT_NE(dir_equations->programs[outer_slot].equation, nullptr);
-        EXPECT_EQ(dir_equations->programs[outer_slot].equation->refcount, 1) << "held by EQ";
+        ASSERT_NE(dir_equations_dir()->programs[outer_slot].equation, nullptr);
+        EXPECT_EQ(dir_equations_dir()->programs[outer_slot].equation->refcount, 1) << "held by EQ";
         eng_save_state(path.string().c_str());
         drv_stop();
     }
@@ -523,8 +523,8 @@ TEST(Restart, AnEquationStepNamingNoEquationLoadsAsText) {
     eng_save_state(path.string().c_str());
     drv_stop();
     drv_start(1, path.string().c_str());
-    EXPECT_EQ(embedded_slot(dir_equations), -1);
-    const ProgramEntry &e = dir_equations->programs[outer_slot];
+    EXPECT_EQ(embedded_slot(dir_equations_dir()), -1);
+    const ProgramEntry &e = dir_equations_dir()->programs[outer_slot];
     ASSERT_NE(e.code, nullptr);
     EXPECT_EQ(prog_code_command(e.code), CMD_XSTR);
     const std::string code(reinterpret_cast<const char *>(e.code), static_cast<size_t>(e.code_length));

@@ -84,20 +84,20 @@ void build_rich_state() {
     store_step(CMD_NUMBER, [] { CommandArg a; a.kind = AK_LITERAL; a.number = R(12); return a; }(), "12");
     ASSERT_TRUE(prog_goto_new_program(true));
     store_step(CMD_LBL, arg_name("TWO"));
-    dir_home->programs[0].flags = PROG_FLAG_LOCKED;
+    dir_home_dir()->programs[0].flags = PROG_FLAG_LOCKED;
     Directory *sub = dir_new_record(dir_new_id());
     ASSERT_NE(sub, nullptr);
     ASSERT_TRUE(dir_register_id(sub->id, sub));
-    dir_home->subdirs = static_cast<SubdirEntry *>(mem_alloc(sizeof(SubdirEntry) * 10));
-    dir_home->subdir_capacity = 10;
-    dir_home->subdirs[0] = SubdirEntry{3, {'S', 'U', 'B'}, sub};
-    dir_home->subdir_count = 1;
-    sub->parent = dir_home;
+    dir_home_dir()->subdirs = static_cast<SubdirEntry *>(mem_alloc(sizeof(SubdirEntry) * 10));
+    dir_home_dir()->subdir_capacity = 10;
+    dir_home_dir()->subdirs[0] = SubdirEntry{3, {'S', 'U', 'B'}, sub};
+    dir_home_dir()->subdir_count = 1;
+    sub->parent = dir_home_dir();
     dir_set_current(sub);
     ASSERT_TRUE(prog_goto_new_program(true));
     store_step(CMD_LBL, arg_name("INSUB"));
     ASSERT_EQ(var_store("W", 1, val_new_string("in sub", 6), false, false), E_NONE);
-    dir_set_current(dir_home);
+    dir_set_current(dir_home_dir());
     prog_rebuild_labels();
 
     // a frame into HOME's first program and a solver marker, with a local
@@ -152,8 +152,8 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->body, val_as_list(stack_items[5])->body);
     EXPECT_EQ(val_as_list(l->body->items[0])->body, val_as_list(l->body->items[1])->body);
-    EXPECT_EQ(dir_home->subdir_count, 1);
-    EXPECT_EQ(dir_home->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
+    EXPECT_EQ(dir_home_dir()->subdir_count, 1);
+    EXPECT_EQ(dir_home_dir()->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
     EXPECT_EQ(rtn_state().return_stack_depth, 2);
     EXPECT_EQ(local_var_count, 1);
     EXPECT_EQ(alpha_length, 5);

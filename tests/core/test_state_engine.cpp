@@ -53,7 +53,7 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     flag_bytes[36] = 0, flag_bytes[37] = 1, flag_bytes[38] = 1, flag_bytes[39] = 0;
     disp_modes_own().ltop_on = true;
     ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
-    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
     CommandArg label;
     label.kind = AK_NAME;
     label.length = 4;
@@ -80,8 +80,8 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     EXPECT_EQ(flag_bytes[37] + flag_bytes[38], 2);
     EXPECT_TRUE(disp_modes().ltop_on);
     const VarEntry *v = nullptr;
-    for (int i = 0; i < dir_home->variable_count; i++)
-        if (dir_home->variables[i].length == 1 && dir_home->variables[i].name[0] == 'V') v = &dir_home->variables[i];
+    for (int i = 0; i < dir_home_dir()->variable_count; i++)
+        if (dir_home_dir()->variables[i].length == 1 && dir_home_dir()->variables[i].name[0] == 'V') v = &dir_home_dir()->variables[i];
     ASSERT_NE(v, nullptr);
     EXPECT_DOUBLE_EQ(real_to_double(val_as_real(v->value)->x), 9);
     ProgramPosition found;

@@ -125,7 +125,7 @@ const OwnedField fields[] = {
 
 // A program of two steps at the position, so that the saved offset is a line.
 void two_step_program() {
-    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
     for (int i = 0; i < 2; i++) {
         int offset = prog_state().pos.offset;
         CommandArg none;

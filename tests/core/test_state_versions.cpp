@@ -30,7 +30,7 @@ TEST_F(StateTest, EveryBoundaryFixtureLoads) {
         const std::vector<uint8_t> bytes = fixture(name);
         ASSERT_FALSE(bytes.empty()) << name;
         EXPECT_TRUE(load(bytes).ok) << name;
-        EXPECT_NE(dir_home, nullptr) << name;
+        EXPECT_NE(dir_home_dir(), nullptr) << name;
         release_all();
     }
 }
@@ -70,10 +70,10 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v43_locked.vnx")).ok);
-    EXPECT_EQ(dir_home->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
+    EXPECT_EQ(dir_home_dir()->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
     release_all();
     ASSERT_TRUE(load(fixture("v42_unlocked.vnx")).ok);
-    EXPECT_EQ(dir_home->programs[0].flags & PROG_FLAG_LOCKED, 0);
+    EXPECT_EQ(dir_home_dir()->programs[0].flags & PROG_FLAG_LOCKED, 0);
     release_all();
 
     ASSERT_TRUE(load(fixture("v10_labelref.vnx")).ok);
@@ -92,7 +92,7 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v8_old_home.vnx")).ok);
-    EXPECT_EQ(dir_home->program_count, 1);
+    EXPECT_EQ(dir_home_dir()->program_count, 1);
     EXPECT_EQ(prog_state().pos.dir, 2);
 }
 

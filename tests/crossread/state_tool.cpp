@@ -229,7 +229,7 @@ void dump() {
     out += "\nmenus";
     for (int i = 0; i < MENU_LEVELS; i++) out += " " + std::to_string(menu_state().levels[i]);
     out += "\n";
-    dump_directory(dir_home, "HOME");
+    dump_directory(dir_home_dir(), "HOME");
     std::fputs(out.c_str(), stdout);
 }
 
@@ -254,7 +254,7 @@ Value *text_cells_matrix() {
 }
 
 void add_program(const char *label, const char *const *literals, int count) {
-    Directory *home = dir_home;
+    Directory *home = dir_home_dir();
     // the last program is the empty one; END splits the new steps off it
     prog_set_position(ProgramPosition{home->id, home->program_count - 1, -1});
     CommandArg lbl;

@@ -43,7 +43,7 @@ protected:
         EXPECT_TRUE(dir_grow_programs(d, 1));
         int index = d->program_count++;
         d->programs[index].targets_cleared = 1;
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         dir_set_current(d);
         prog_set_position(ProgramPosition{d->id, index, -1});
         CommandArg none;
@@ -63,7 +63,7 @@ protected:
     }
 
     static void put(Directory *d, const char *name, Value *v) {
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         dir_set_current(d);
         EXPECT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, true), E_NONE);
         dir_set_current(saved);

@@ -33,13 +33,13 @@ protected:
     // then B, an empty last program, and the variables V1, V2, V3.
     Directory *s = nullptr, *t = nullptr;
     void build_home() {
-        s = add_subdir(dir_home, "S");
-        t = add_subdir(dir_home, "T");
-        add_program(dir_home, {{CMD_LBL, "A"}, {CMD_CLX, nullptr}, {CMD_LBL, "B"}});
-        add_program(dir_home, {});
-        put(dir_home, "V1", val_new_real(R(1)));
-        put(dir_home, "V2", val_new_real(R(2)));
-        put(dir_home, "V3", val_new_real(R(3)));
+        s = add_subdir(dir_home_dir(), "S");
+        t = add_subdir(dir_home_dir(), "T");
+        add_program(dir_home_dir(), {{CMD_LBL, "A"}, {CMD_CLX, nullptr}, {CMD_LBL, "B"}});
+        add_program(dir_home_dir(), {});
+        put(dir_home_dir(), "V1", val_new_real(R(1)));
+        put(dir_home_dir(), "V2", val_new_real(R(2)));
+        put(dir_home_dir(), "V3", val_new_real(R(3)));
     }
 };
 
@@ -60,9 +60,9 @@ TEST_F(CatalogListTest, DirsListsSubdirectoriesProgramsThenVariables) {
 // A label and a variable may share a name: both are listed, and each key
 // gives what it shows.
 TEST_F(CatalogListTest, DirsKeysGiveWhatTheyShowWhenALabelAndAVariableShareAName) {
-    add_program(dir_home, {{CMD_LBL, "A"}});
-    put(dir_home, "B", val_new_real(R(2)));
-    put(dir_home, "A", val_new_real(R(1)));
+    add_program(dir_home_dir(), {{CMD_LBL, "A"}});
+    put(dir_home_dir(), "B", val_new_real(R(2)));
+    put(dir_home_dir(), "A", val_new_real(R(1)));
     show(CATSECT_DIRS);
     EXPECT_EQ(menu_row_mismatch({"(A)", "A", "B", "", "", ""}), "");
     struct { int key; int command; int kind; const char *name; } cases[] = {
@@ -95,12 +95,12 @@ TEST_F(CatalogListTest, DirsOfASubdirectoryStartWithUp) {
 
 TEST_F(CatalogListTest, ProgramListsAndTheirSearch) {
     build_home();
-    Directory *lib = add_subdir(dir_home, "LIB");
+    Directory *lib = add_subdir(dir_home_dir(), "LIB");
     add_program(lib, {{CMD_LBL, "L"}});
     ListValue *path = val_new_list(2);
     path->body->items[0] = val_new_dir_ref(lib->id);
-    path->body->items[1] = val_new_dir_ref(dir_home->id);  // HOME again: visited once
-    put(dir_home, "PATH", path);
+    path->body->items[1] = val_new_dir_ref(dir_home_dir()->id);  // HOME again: visited once
+    put(dir_home_dir(), "PATH", path);
     dir_set_current(s);
     add_program(s, {{CMD_LBL, "M"}});
     show(CATSECT_PGM);
@@ -118,7 +118,7 @@ TEST_F(CatalogListTest, ProgramListsAndTheirSearch) {
 }
 
 TEST_F(CatalogListTest, MvarLabelsForTheSolver) {
-    add_program(dir_home, {{CMD_LBL, "F"}, {110, "X"}, {CMD_LBL, "G"}, {CMD_CLX, nullptr}});
+    add_program(dir_home_dir(), {{CMD_LBL, "F"}, {110, "X"}, {CMD_LBL, "G"}, {CMD_CLX, nullptr}});
     show(15);
     EXPECT_EQ(menu_row_mismatch({"(=)", "F", "", "", "", ""}), "");
     int item;
@@ -127,9 +127,9 @@ TEST_F(CatalogListTest, MvarLabelsForTheSolver) {
 }
 
 TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
-    Directory *sub = add_subdir(dir_home, "SUB");
-    put(dir_home, "H", val_new_real(R(1)));
-    put(dir_home, "D", val_new_real(R(2)));
+    Directory *sub = add_subdir(dir_home_dir(), "SUB");
+    put(dir_home_dir(), "H", val_new_real(R(1)));
+    put(dir_home_dir(), "D", val_new_real(R(2)));
     put(sub, "D", val_new_real(R(3)));
     put(sub, "W", val_new_string("w", 1));
     dir_set_current(sub);
@@ -138,7 +138,7 @@ TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
     EXPECT_EQ(menu_row_mismatch({"W", "D", "(H)", "", "", ""}), "");  // D once, plain
     int dir, item;
     ASSERT_TRUE(catalog_get_key_item(2, &dir, &item));
-    EXPECT_EQ(dir, dir_home->id);
+    EXPECT_EQ(dir, dir_home_dir()->id);
     catalog_state_own().arg_command = command("STO");
     show(CATSECT_REAL_ARG);
     EXPECT_EQ(menu_row_mismatch({"W", "D", "", "", "", ""}), "");
@@ -146,7 +146,7 @@ TEST_F(CatalogListTest, ArgumentListsIncludeParentsUnlessTheCommandStores) {
 }
 
 TEST_F(CatalogListTest, LocalsComeFirstNewestFirst) {
-    put(dir_home, "G", val_new_real(R(1)));
+    put(dir_home_dir(), "G", val_new_real(R(1)));
     ASSERT_EQ(var_store("L1", 2, val_new_real(R(1)), true, false), E_NONE);
     ASSERT_EQ(var_store("L2", 2, val_new_real(R(2)), true, false), E_NONE);
     show(CATSECT_REAL);
@@ -158,16 +158,16 @@ TEST_F(CatalogListTest, LocalsComeFirstNewestFirst) {
 
 TEST_F(CatalogListTest, RowsClampToTheLastOne) {
     const char *names[] = {"A", "B", "C", "D", "E", "F", "G"};
-    for (const char *n : names) put(dir_home, n, val_new_real(R(1)));
+    for (const char *n : names) put(dir_home_dir(), n, val_new_real(R(1)));
     show(CATSECT_REAL, 9);
     EXPECT_EQ(menu_state().row[MENU_LEVEL_MAIN], 1);
     EXPECT_EQ(menu_row_labels(), "A     ");
 }
 
 TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
-    put(dir_home, "Z", val_new_complex(R(1), R(2)));
-    put(dir_home, "L", val_new_list(0));
-    Directory *sub = add_subdir(dir_home, "SUB");
+    put(dir_home_dir(), "Z", val_new_complex(R(1), R(2)));
+    put(dir_home_dir(), "L", val_new_list(0));
+    Directory *sub = add_subdir(dir_home_dir(), "SUB");
     static int redisplays;
     redisplays = 0;
     menu_redisplay_hook = [] { redisplays++; };
@@ -178,8 +178,8 @@ TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
     } cases[] = {{CATSECT_CPX, "Z", CATSECT_TOP}, {CATSECT_LIST, "L", CATSECT_TOP_2},
                  {14, "Z", -1}};
     for (const Case &c : cases) {
-        put(dir_home, "Z", val_new_complex(R(1), R(2)));
-        put(dir_home, "L", val_new_list(0));
+        put(dir_home_dir(), "Z", val_new_complex(R(1), R(2)));
+        put(dir_home_dir(), "L", val_new_list(0));
         show(c.section);
         ASSERT_EQ(catalog_state().section[MENU_LEVEL_MAIN], c.section);
         redisplays = 0;
@@ -202,10 +202,10 @@ TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
     show(CATSECT_SUBDIRS);
     catalog_refresh();
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_CATALOG);
-    dir_home->subdir_count = 0;
+    dir_home_dir()->subdir_count = 0;
     catalog_refresh();
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_NONE);
-    dir_home->subdir_count = 1;   // the tree gives it back
+    dir_home_dir()->subdir_count = 1;   // the tree gives it back
     (void)sub;
     menu_redisplay_hook = nullptr;
 }
@@ -213,10 +213,10 @@ TEST_F(CatalogListTest, RefreshFallsBackOrCloses) {
 TEST_F(CatalogListTest, OutOfMemoryShowsOneRowOfEmptyHollowKeys) {
     // Every allocation of the draw fails in turn: each time the row is
     // either the whole list or six empty hollow keys, and nothing leaks.
-    Directory *sub = add_subdir(dir_home, "SUB");
+    Directory *sub = add_subdir(dir_home_dir(), "SUB");
     for (int i = 0; i < 40; i++) {
         char name[4] = {'V', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), 0};
-        put(i % 2 ? sub : dir_home, name, val_new_real(R(i)));
+        put(i % 2 ? sub : dir_home_dir(), name, val_new_real(R(i)));
     }
     dir_set_current(sub);
     catalog_state_own().arg_command = command("RCL");

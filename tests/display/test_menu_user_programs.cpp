@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(VarmenuTest, TwoVariablesMakeOneRow) {
-    add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}, {CMD_MVAR, "Y"}, {CMD_CLX, nullptr}});
+    add_program(dir_home_dir(), {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}, {CMD_MVAR, "Y"}, {CMD_CLX, nullptr}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
     EXPECT_EQ(menu_row_labels(), "X Y    ");
@@ -42,7 +42,7 @@ TEST_F(VarmenuTest, TwoVariablesMakeOneRow) {
 }
 
 TEST_F(VarmenuTest, EightVariablesMakeTwoRows) {
-    add_program(dir_home, {{CMD_LBL, "P"}, {CMD_MVAR, "A"}, {CMD_MVAR, "B"}, {CMD_MVAR, "C"},
+    add_program(dir_home_dir(), {{CMD_LBL, "P"}, {CMD_MVAR, "A"}, {CMD_MVAR, "B"}, {CMD_MVAR, "C"},
                            {CMD_MVAR, "D"}, {CMD_MVAR, "E"}, {CMD_MVAR, "F"}, {CMD_MVAR, "G"},
                            {CMD_MVAR, "H"}});
     ASSERT_EQ(varmenu("P"), E_NONE);
@@ -55,14 +55,14 @@ TEST_F(VarmenuTest, EightVariablesMakeTwoRows) {
 }
 
 TEST_F(VarmenuTest, OnlyMvarRightAfterTheLabelCounts) {
-    add_program(dir_home, {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}, {CMD_MVAR, "Z"}});
+    add_program(dir_home_dir(), {{CMD_LBL, "Q"}, {CMD_CLX, nullptr}, {CMD_MVAR, "Z"}});
     EXPECT_EQ(varmenu("Q"), E_NO_MENU_VARIABLES);
     EXPECT_EQ(varmenu("NONE"), E_LABEL_NOT_FOUND);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
 }
 
 TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
-    add_program(dir_home, {{CMD_LBL, "S"}, {CMD_MVAR, "A"}, {CMD_MVAR, "B"}, {CMD_MVAR, "C"},
+    add_program(dir_home_dir(), {{CMD_LBL, "S"}, {CMD_MVAR, "A"}, {CMD_MVAR, "B"}, {CMD_MVAR, "C"},
                            {CMD_MVAR, "D"}, {CMD_MVAR, "E"}, {CMD_MVAR, "F"}});
     ASSERT_EQ(varmenu("S", 4), E_NONE);
     EXPECT_EQ(menu_row_mismatch({"(STK)", "A", "B", "C", "D", "E"}), "");
@@ -80,20 +80,20 @@ TEST_F(VarmenuTest, StkKeyOnlyOnRowZero) {
 }
 
 TEST_F(VarmenuTest, DeletingTheLabelClosesTheMenuAtOnce) {
-    int program = add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
+    int program = add_program(dir_home_dir(), {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
-    prog_set_position(ProgramPosition{dir_home->id, program, 0});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, program, 0});
     prog_delete_step(0);  // the LBL
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_NONE);
     EXPECT_EQ(varmenu_state().label_length, 0);
 }
 
 TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
-    int program = add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
+    int program = add_program(dir_home_dir(), {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
     ASSERT_EQ(varmenu("AB"), E_NONE);
     EXPECT_EQ(menu_row_labels(), "X     ");
     // a second MVAR right after the first
-    prog_set_position(ProgramPosition{dir_home->id, program, 0});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, program, 0});
     int offset = prog_line_to_offset(2);
     CommandArg y = name_arg("Y");
     ASSERT_TRUE(prog_insert_step_after(&offset, CMD_MVAR, &y, nullptr));
@@ -105,24 +105,24 @@ TEST_F(VarmenuTest, StoredAndDeletedMvarStepsRedrawTheKeys) {
 }
 
 TEST_F(VarmenuTest, LabelsInParentsAndPathDirectories) {
-    Directory *sub = add_subdir(dir_home, "SUB");
-    Directory *lib = add_subdir(dir_home, "LIB");
+    Directory *sub = add_subdir(dir_home_dir(), "SUB");
+    Directory *lib = add_subdir(dir_home_dir(), "LIB");
     add_program(lib, {{CMD_LBL, "LB"}, {CMD_MVAR, "R"}});
-    add_program(dir_home, {{CMD_LBL, "HM"}, {CMD_MVAR, "H"}});
+    add_program(dir_home_dir(), {{CMD_LBL, "HM"}, {CMD_MVAR, "H"}});
     dir_set_current(sub);
     EXPECT_EQ(varmenu("HM"), E_NONE);  // a parent
     EXPECT_EQ(varmenu("LB"), E_LABEL_NOT_FOUND);
     ListValue *path = val_new_list(1);
     path->body->items[0] = val_new_dir_ref(lib->id);
-    put(dir_home, "PATH", path);
+    put(dir_home_dir(), "PATH", path);
     EXPECT_EQ(varmenu("LB"), E_NONE);
     EXPECT_EQ(menu_row_labels(), "R     ");
 }
 
 TEST_F(VarmenuTest, VarmenuResolvesIndirectArguments) {
-    add_program(dir_home, {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
-    put(dir_home, "N", val_new_string("AB", 2));
-    put(dir_home, "R", val_new_real(R(3)));
+    add_program(dir_home_dir(), {{CMD_LBL, "AB"}, {CMD_MVAR, "X"}});
+    put(dir_home_dir(), "N", val_new_string("AB", 2));
+    put(dir_home_dir(), "R", val_new_real(R(3)));
     CommandArg ind = name_arg("N", AK_IND_NAME);
     EXPECT_EQ(command_table[111].handler(&ind), E_NONE);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_VARMENU);
@@ -138,8 +138,8 @@ TEST_F(VarmenuTest, VarmenuResolvesIndirectArguments) {
 
 TEST_F(VarmenuTest, EqnmenuChecksItsArgument) {
     int pos;
-    put(dir_home, "EQ", val_new_equation("2+1", 3, false, &pos));
-    put(dir_home, "R", val_new_real(R(3)));
+    put(dir_home_dir(), "EQ", val_new_equation("2+1", 3, false, &pos));
+    put(dir_home_dir(), "R", val_new_real(R(3)));
     struct Case {
         const char *var;
         ErrorCode err;
@@ -175,12 +175,12 @@ protected:
     int main_program = 0, target_program = 0;
     void SetUp() override {
         VarmenuTest::SetUp();
-        main_program = add_program(dir_home, {{CMD_CLX, nullptr}, {CMD_CLX, nullptr}});
-        target_program = add_program(dir_home, {{CMD_CLX, nullptr}, {CMD_LBL, "AB"}, {CMD_CLX, nullptr}});
-        prog_set_position(ProgramPosition{dir_home->id, main_program, 2});
+        main_program = add_program(dir_home_dir(), {{CMD_CLX, nullptr}, {CMD_CLX, nullptr}});
+        target_program = add_program(dir_home_dir(), {{CMD_CLX, nullptr}, {CMD_LBL, "AB"}, {CMD_CLX, nullptr}});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, main_program, 2});
         menu_set(MENU_LEVEL_MAIN, MENUID_PROGRAMMABLE);
     }
-    int label_offset() const { return dir_home->labels[1].offset; }  // END of 0, then AB
+    int label_offset() const { return dir_home_dir()->labels[1].offset; }  // END of 0, then AB
 };
 
 TEST_F(ProgKeyTest, GtoJumpsWithoutAFrame) {
@@ -195,13 +195,13 @@ TEST_F(ProgKeyTest, GtoJumpsWithoutAFrame) {
 TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
     for (bool lift : {false, true}) {
         dir_clear_return_stack();
-        prog_set_position(ProgramPosition{dir_home->id, main_program, -1});
+        prog_set_position(ProgramPosition{dir_home_dir()->id, main_program, -1});
         flag_bytes[30] = lift;
         menu_set_prog_key(2, false, name_arg("AB"));
         menu_run_prog_key(2);
         ASSERT_EQ(rtn_depth(), 1);
         const ReturnFrame &f = rtn_state().return_stack[0];
-        EXPECT_EQ(f.dir, dir_home->id);
+        EXPECT_EQ(f.dir, dir_home_dir()->id);
         EXPECT_EQ(rtn_frame_program_index(f), main_program);
         EXPECT_EQ(f.offset, 0);  // line 0 counts as offset 0
         EXPECT_EQ(rtn_frame_saved_lift(f), lift);
@@ -221,7 +221,7 @@ TEST_F(ProgKeyTest, ExitWithATargetClosesTheMenuAndRuns) {
 TEST_F(ProgKeyTest, LabelReferenceKeepsItsDirectory) {
     CommandArg ref;
     ref.kind = AK_LABEL_REF;
-    ref.target = dir_home->id;
+    ref.target = dir_home_dir()->id;
     ref.payload.num = 1;
     menu_set_prog_key(3, true, ref);
     menu_run_prog_key(3);
@@ -239,8 +239,8 @@ TEST_F(ProgKeyTest, FailuresShowTheErrorAndDoNotStart) {
 
     // A full return stack: the position goes back.
     disp_clear_messages();
-    while (rtn_depth() < RTN_MAX_DEPTH) ASSERT_EQ(rtn_push(dir_home->id, main_program, 0), E_NONE);
-    prog_set_position(ProgramPosition{dir_home->id, main_program, 2});
+    while (rtn_depth() < RTN_MAX_DEPTH) ASSERT_EQ(rtn_push(dir_home_dir()->id, main_program, 0), E_NONE);
+    prog_set_position(ProgramPosition{dir_home_dir()->id, main_program, 2});
     menu_set_prog_key(5, false, name_arg("AB"));
     menu_run_prog_key(5);
     EXPECT_FALSE(exec_program_running());

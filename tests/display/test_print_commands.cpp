@@ -318,7 +318,7 @@ TEST_F(PrintCommands, PrusrPrintsVariablesLastFirstThenLabels) {
                                                    lv("REGS=", "[ 25x1 Matrix ]"), "", "LBL \"P\"", "END",
                                                    ".END."}));
     // Without variables the labels follow the first empty line at once.
-    Directory *d = dir_current;
+    Directory *d = dir_current();
     while (d->variable_count > 0) {
         val_free(d->variables[d->variable_count - 1].value);
         d->variable_count--;

@@ -14,7 +14,7 @@ protected:
     // HOME's program 0: LBL "AB", 1/X, X^2, (GTOL 03,) END.
     void SetUp() override {
         PrintTest::SetUp();
-        prog_set_position(ProgramPosition{dir_current->id, 0, -1});
+        prog_set_position(ProgramPosition{dir_current()->id, 0, -1});
     }
     static void program(bool with_gtol) {
         append(CMD_LBL, name_arg("AB"));
@@ -67,7 +67,7 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
     // A line that GTOL jumps to starts a numbered group of its own.
     ASSERT_TRUE(prog_goto_new_program(true));
     const int p = prog_state().pos.program;
-    prog_set_position(ProgramPosition{dir_current->id, p, -1});
+    prog_set_position(ProgramPosition{dir_current()->id, p, -1});
     flag_bytes[FLAG_PRINT_TRACE] = 0;
     append(CMD_LBL, name_arg("T"));
     append(CMD_1_OVER_X);  // steps that need no handler to be listed

@@ -87,7 +87,7 @@ protected:
         const int slot = dir_alloc_equation_program();
         gen_compile_equation(tree, slot, map);
         std::string s = eqn_joined(eqn_listing(slot));
-        ProgramEntry &e = dir_equations->programs[slot];
+        ProgramEntry &e = dir_equations_dir()->programs[slot];
         mem_free(e.code);
         e = dir_program_empty();
         return s;

@@ -163,7 +163,7 @@ TEST_F(EqnBuiltinListing, NodeWithoutCodeGenerationIsRefused) {
     bool refused = false;
     gen_compile_equation(&tree, slot, nullptr, &refused);
     EXPECT_TRUE(refused);
-    ProgramEntry &e = dir_equations->programs[slot];
+    ProgramEntry &e = dir_equations_dir()->programs[slot];
     EXPECT_EQ(e.code, nullptr);
     e = dir_program_empty();
 }

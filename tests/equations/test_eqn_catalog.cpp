@@ -220,7 +220,7 @@ TEST_F(EqnCatalog, StoreToAlphaKeepsTheLast44Characters) {
 TEST_F(EqnCatalog, StoreToProgramAsksPlainOrEval) {
     eqns({"A+B", "\"TEXT"});
     int first = paste("LBL \"P\"\n+\nEND\n");
-    prog_set_position(ProgramPosition{dir_home->id, first, prog_line_to_offset(1)});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, first, prog_line_to_offset(1)});
     open();
     drv_keys("K7 F2");
     EXPECT_EQ(row(0), "Plain eqn or EVAL?") << "the line is no text step: no insert-or-overwrite";
@@ -657,7 +657,7 @@ TEST_F(EqnCatalog, PendingEquationArgumentShowsItsText) {
 TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
     eqns({"A+B"});
     int first = paste("LBL \"P\"\n+\nEND\n");
-    prog_set_position(ProgramPosition{dir_home->id, first, prog_line_to_offset(1)});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, first, prog_line_to_offset(1)});
     open();
     drv_keys("K7 F2 F1 EXIT");   // a PLAIN equation line after line 1
     ASSERT_FALSE(eqn_is_active());

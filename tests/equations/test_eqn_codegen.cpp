@@ -125,7 +125,7 @@ TEST_F(EqnProgramTest, OneSharedCheckSubroutine) {
     const int32_t expected[] = {-1, 0, 3, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
     for (int line = 0; line < 16; line++) EXPECT_EQ(eqn_find_text_pos(&map, line), expected[line]) << line;
     eqn_free_codemap(&map);
-    ProgramEntry &e = dir_equations->programs[slot];
+    ProgramEntry &e = dir_equations_dir()->programs[slot];
     mem_free(e.code);
     e = dir_program_empty();
 }
@@ -165,8 +165,8 @@ TEST_F(EqnProgramTest, RefusedProgramMemoryFailsTheWholeEquation) {
         }
         EXPECT_EQ(pos, -1) << n;
         EXPECT_EQ(mem_live_blocks(), live) << n;
-        for (int i = 0; i < dir_equations->program_count; i++)
-            EXPECT_EQ(dir_equations->programs[i].code, nullptr) << n;
+        for (int i = 0; i < dir_equations_dir()->program_count; i++)
+            EXPECT_EQ(dir_equations_dir()->programs[i].code, nullptr) << n;
         ASSERT_LT(n, 500);
     }
 }

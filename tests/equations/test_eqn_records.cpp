@@ -22,12 +22,12 @@ protected:
         return val_new_equation(text.data(), static_cast<int>(text.size()), false, &pos);
     }
     static bool slot_free(int slot) {
-        const ProgramEntry &e = dir_equations->programs[slot];
+        const ProgramEntry &e = dir_equations_dir()->programs[slot];
         return e.code == nullptr && e.equation == nullptr;
     }
     // The first embedded-equation step of a HOME program: its offset.
     static int step_offset(int program) {
-        const ProgramEntry &e = dir_home->programs[program];
+        const ProgramEntry &e = dir_home_dir()->programs[program];
         for (int at = 0; e.code != nullptr && at + 2 <= e.code_length && !prog_code_is_end(e.code + at);
              at += prog_code_line_length(e.code + at))
             if (prog_code_command(e.code + at) == CMD_EMBEDDED_EQN) return at;
@@ -62,8 +62,8 @@ TEST_F(EqnRecords, ProgramStepsHoldTheirEquation) {
     const int program = paste("LBL \"T\"\n5\nSTO \"A\"\nEVAL 'A*A+1'\nEND\n");
     const int at = step_offset(program);
     ASSERT_GE(at, 0);
-    const int slot = prog_code_number(dir_home->programs[program].code + at);
-    const EqnRecord *r = dir_equations->programs[slot].equation;
+    const int slot = prog_code_number(dir_home_dir()->programs[program].code + at);
+    const EqnRecord *r = dir_equations_dir()->programs[slot].equation;
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->refcount, 1) << "the step";
     run(program);
@@ -71,7 +71,7 @@ TEST_F(EqnRecords, ProgramStepsHoldTheirEquation) {
     EXPECT_DOUBLE_EQ(x(), 26.0);
     EXPECT_EQ(r->refcount, 1) << "the REF local went with the call";
     // removing the step releases the equation
-    prog_set_position(ProgramPosition{dir_home->id, program, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, program, -1});
     prog_delete_step(at);
     EXPECT_TRUE(slot_free(slot));
 }
@@ -87,13 +87,13 @@ TEST_F(EqnRecords, TheRefLocalKeepsARunningEquationAlive) {
     ASSERT_FALSE(exec_program_running()) << "stopped inside the equation";
     ASSERT_EQ(prog_state().pos.dir, DIR_EQUATIONS_ID);
     // the caller's X (kept by the function frame) and the "REF" local
-    EXPECT_EQ(dir_equations->programs[slot].equation->refcount, 2);
+    EXPECT_EQ(dir_equations_dir()->programs[slot].equation->refcount, 2);
     drv_keys("R/S");
     drv_run();
     EXPECT_EQ(message(), "");
     EXPECT_DOUBLE_EQ(x(), 5.0);
     ASSERT_EQ(level(1)->kind, VK_EQUATION);
-    EXPECT_EQ(dir_equations->programs[slot].equation->refcount, 1) << "REF went with the call";
+    EXPECT_EQ(dir_equations_dir()->programs[slot].equation->refcount, 1) << "REF went with the call";
     drv_command(CMD_CLST);
     EXPECT_TRUE(slot_free(slot)) << "nothing holds the record";
 }

@@ -112,7 +112,7 @@ TEST_F(EqnRun, ErrorShowsTheEquationTextAtItsPlace) {
     ASSERT_GE(disp_screen().message_rows, 2);
     // the row under the message shows the text with the cursor at "/"
     EXPECT_NE(disp_screen().messages[1].find(std::string("A+A") + '\6' + "/B"), std::string::npos) << disp_screen().messages[1];
-    EXPECT_EQ(prog_state().pos.dir, dir_home->id) << "back where the evaluation began";
+    EXPECT_EQ(prog_state().pos.dir, dir_home_dir()->id) << "back where the evaluation began";
 }
 
 // Tracing prints, before each line of the equation's program, the text

@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     flag_bytes[FLAG_DECIMAL_POINT] = size > 0 ? data[0] & 1 : 1;
     flag_bytes[FLAG_PROGRAM_MODE] = 1;
     prog_set_loading(false);
-    prog_set_position(ProgramPosition{dir_home->id, 0, -1});
+    prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
     clip_paste(text.c_str());
     // Every equation read as text is placed (or dropped) by the end of the paste.
     if (rawprog_pending_equation_count() != 0) __builtin_trap();
-    for (int p = 0; p < dir_home->program_count; p++) {
-        prog_set_position(ProgramPosition{dir_home->id, p, 0});
+    for (int p = 0; p < dir_home_dir()->program_count; p++) {
+        prog_set_position(ProgramPosition{dir_home_dir()->id, p, 0});
         int offset = 0;
         const ProgramEntry *e = prog_current();
         while (e != nullptr && offset < e->code_length) {

@@ -106,10 +106,10 @@ protected:
     }
     // A subdirectory "SUB" of HOME made current.
     static Directory *enter_subdirectory() {
-        Directory *home = dir_current;
+        Directory *home = dir_current();
         EXPECT_EQ(named(CMD_CRDIR, "SUB"), E_NONE);
         EXPECT_EQ(named(CMD_CHDIR, "SUB"), E_NONE);
-        EXPECT_NE(dir_current, home);
+        EXPECT_NE(dir_current(), home);
         return home;
     }
     // The three matrices as SIMQ 2 makes them, stored directly.
@@ -300,7 +300,7 @@ TEST_F(Simq, EquationMatricesOfAParentAreNotWritable) {
     put("MATA", matrix(1, 1, {"1"}));
     put("MATB", matrix(1, 1, {"4"}));
     Directory *home = enter_subdirectory();
-    const int child = dir_current->id;
+    const int child = dir_current()->id;
     EXPECT_EQ(run(CMD_MATA), E_VARIABLE_NOT_WRITABLE);
     EXPECT_EQ(run(CMD_MATB), E_VARIABLE_NOT_WRITABLE);
     // Solving reads them from the parent and stores the solution here.

@@ -88,7 +88,7 @@ protected:
         return m;
     }
     // A new subdirectory of the current one becomes current.
-    static void enter_subdir(const char *name) { dir_set_current(tree_add_subdir(dir_current, name)); }
+    static void enter_subdir(const char *name) { dir_set_current(tree_add_subdir(dir_current(), name)); }
     static RealMatrixValue *regs() { return val_as_real_matrix(get("REGS")); }
     static CalcReal cell(int n) { return regs()->body->cells[n].number; }
 };

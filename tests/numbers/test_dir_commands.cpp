@@ -29,7 +29,7 @@ protected:
         flag_bytes[FLAG_DYNAMIC_STACK] = 1;
         ASSERT_EQ(stack_init(), E_NONE);
         ASSERT_TRUE(dir_make_roots());
-        home = dir_home;
+        home = dir_home_dir();
         ASSERT_TRUE(prog_goto_new_program(true));
         ASSERT_EQ(prog_state().pos.program, 0);
         continuation_end();
@@ -69,7 +69,7 @@ protected:
         return s;
     }
     static void put(Directory *d, const char *name, int n) {
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         dir_set_current(d);
         EXPECT_EQ(var_store(name, static_cast<int>(std::strlen(name)), val_new_real(R(n)), false, true), E_NONE);
         dir_set_current(saved);
@@ -77,7 +77,7 @@ protected:
     // Stores one step (command with no argument) at the top of a new program of d.
     static int add_program(Directory *d, int command) {
         ProgramPosition saved = prog_state().pos;
-        Directory *saved_dir = dir_current;
+        Directory *saved_dir = dir_current();
         dir_set_current(d);
         EXPECT_TRUE(prog_goto_new_program(true));
         dir_set_current(saved_dir);
@@ -124,7 +124,7 @@ TEST_F(DirCmdTest, CreateWalkAndDelete) {
     EXPECT_EQ(run(cmd_crdir, "B"), E_NONE);
     EXPECT_EQ(run(cmd_crdir, "A"), E_NONE);   // exists: nothing happens
     EXPECT_EQ(subdirs(home), "B A ");         // the newest first
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
     Directory *a = sub(home, "A");
     EXPECT_EQ(programs(a), "END ");
     EXPECT_EQ(a->parent, home);
@@ -137,11 +137,11 @@ TEST_F(DirCmdTest, CreateWalkAndDelete) {
     EXPECT_EQ(run(cmd_path), E_NONE);
     EXPECT_EQ(x_text(), "HOME:A:C");
     EXPECT_EQ(run(cmd_updir), E_NONE);
-    EXPECT_EQ(dir_current, a);
+    EXPECT_EQ(dir_current(), a);
     EXPECT_EQ(run(cmd_home), E_NONE);
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
     EXPECT_EQ(run(cmd_updir), E_NONE);
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
     EXPECT_EQ(run(cmd_pgdir, "Q"), E_NONE);
     EXPECT_EQ(run(cmd_pgdir, "A"), E_NONE);
     EXPECT_EQ(subdirs(home), "B ");
@@ -161,7 +161,7 @@ TEST_F(DirCmdTest, CrdirKeepsTheReturnStackAndThePosition) {
     EXPECT_EQ(prog_state().pos.dir, home->id);
     EXPECT_EQ(prog_state().pos.program, 1);
     EXPECT_EQ(prog_state().pos.offset, 0);
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
     Directory *a = sub(home, "A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(programs(a), "END ");
@@ -220,11 +220,11 @@ TEST_F(DirCmdTest, ReffindByKind) {
     const int p = add_program(a, 368);
     push(val_new_dir_ref(a->id));
     EXPECT_EQ(run(cmd_reffind), E_NONE);
-    EXPECT_EQ(dir_current, a);
+    EXPECT_EQ(dir_current(), a);
     dir_set_current(home);
     push(val_new_program_ref(a->id, p));
     EXPECT_EQ(run(cmd_reffind), E_NONE);
-    EXPECT_EQ(dir_current, a);
+    EXPECT_EQ(dir_current(), a);
     EXPECT_EQ(prog_state().pos.dir, a->id);
     EXPECT_EQ(prog_state().pos.program, p);
     EXPECT_EQ(prog_state().pos.offset, 0);

@@ -10,10 +10,10 @@ namespace {
 
 TEST_F(StorageTest, RootsAndIds) {
     ASSERT_TRUE(dir_make_roots());
-    EXPECT_EQ(dir_table_size, 12);
-    EXPECT_EQ(dir_by_id(1), dir_equations);
-    EXPECT_EQ(dir_by_id(2), dir_home);
-    EXPECT_EQ(dir_current, dir_home);
+    EXPECT_EQ(dir_state().size, 12);
+    EXPECT_EQ(dir_by_id(1), dir_equations_dir());
+    EXPECT_EQ(dir_by_id(2), dir_home_dir());
+    EXPECT_EQ(dir_current(), dir_home_dir());
     EXPECT_EQ(dir_new_id(), 3);
     EXPECT_EQ(dir_by_id(12), nullptr);
     EXPECT_EQ(dir_by_id(-1), nullptr);
@@ -24,10 +24,10 @@ TEST_F(StorageTest, RootsAndIds) {
     for (int id = 3; id < 12; id++) ASSERT_TRUE(dir_register_id(id, &dummy));
     EXPECT_EQ(dir_new_id(), 12);
     ASSERT_TRUE(dir_register_id(12, &dummy));
-    EXPECT_EQ(dir_table_size, 23);
+    EXPECT_EQ(dir_state().size, 23);
     mem_fail_at(1);
     EXPECT_FALSE(dir_register_id(30, &dummy));
-    EXPECT_EQ(dir_table_size, 23);
+    EXPECT_EQ(dir_state().size, 23);
     for (int id = 3; id <= 12; id++) dir_unregister_id(id);
     EXPECT_EQ(dir_new_id(), 3);
 }
@@ -38,7 +38,7 @@ TEST_F(StorageTest, MakeRootsFailsCleanly) {
         mem_fail_at(n);
         EXPECT_FALSE(dir_make_roots());
         mem_fail_at(0);
-        EXPECT_EQ(dir_home, nullptr);
+        EXPECT_EQ(dir_home_dir(), nullptr);
         EXPECT_EQ(dir_by_id(1), nullptr);
     }
 }
@@ -57,7 +57,7 @@ TEST_F(TreeTest, DestroyingTheCurrentDirectoryMakesHomeCurrent) {
     s->subdir_count--;
     dir_destroy(t);
     mem_free(t);
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
 }
 
 TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
@@ -76,7 +76,7 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     EXPECT_EQ(prog_state().pos.offset, -1);
     EXPECT_EQ(menu_state().levels[3], -1);
     EXPECT_EQ(varmenu_state().role, 0);
-    EXPECT_EQ(dir_current, home);
+    EXPECT_EQ(dir_current(), home);
     EXPECT_EQ(dir_by_id(4), nullptr);   // T went with S
 }
 
@@ -182,7 +182,7 @@ TEST_F(TreeTest, CopyFailureLeavesNothingBehind) {
         val_drain_pools();
         EXPECT_EQ(mem_live_blocks(), live) << "failing allocation " << n;
         EXPECT_EQ(dir_new_id(), 6) << "ids left registered after failure " << n;
-        for (int id = 6; id < dir_table_size; id++) EXPECT_EQ(dir_by_id(id), nullptr);
+        for (int id = 6; id < dir_state().size; id++) EXPECT_EQ(dir_by_id(id), nullptr);
     }
 }
 

@@ -293,7 +293,7 @@ TEST_F(RegAccess, DeferredProductIntoAVariable) {
     mat_index_own().index_target_mode = 1;   // INDEX on "M" at (1, 1)
     std::memcpy(mat_index_own().index_target_name, "M", 1);
     mat_index_own().index_target_length = 1;
-    mat_index_own().index_target_dir = dir_current->id;
+    mat_index_own().index_target_dir = dir_current()->id;
     mat_index_own().index_row = mat_index_own().index_column = 1;
     set_stack({rmat(2, 2, {0, 1, 1, 0})});
     CommandArg a = arg_var("M");
@@ -321,7 +321,7 @@ TEST_F(RegAccess, ProductIntoTheMatrixEditnEdits) {
     mat_index_own().index_target_mode = 3;
     std::memcpy(mat_index_own().index_target_name, "M", 1);
     mat_index_own().index_target_length = 1;
-    mat_index_own().index_target_dir = dir_current->id;
+    mat_index_own().index_target_dir = dir_current()->id;
     set_stack({rmat(1, 1, {3})});
     CommandArg a = arg_var("M");
     EXPECT_EQ(var_store_by_arg(&a, '*'), E_RESTRICTED_OPERATION);

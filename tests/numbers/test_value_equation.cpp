@@ -18,8 +18,8 @@ TEST_F(EquationTest, SameTextAndModeShareOneRecord) {
     EXPECT_EQ(a->eqn, b->eqn);
     EXPECT_EQ(a->eqn->refcount, 2);
     int slot = a->eqn->slot;
-    EXPECT_EQ(dir_equations->programs[slot].equation, a->eqn);
-    EXPECT_NE(dir_equations->programs[slot].code, nullptr);
+    EXPECT_EQ(dir_equations_dir()->programs[slot].equation, a->eqn);
+    EXPECT_NE(dir_equations_dir()->programs[slot].code, nullptr);
 
     EquationValue *other_mode = eqn("A+B", true);
     EXPECT_NE(other_mode->eqn, a->eqn);
@@ -30,10 +30,10 @@ TEST_F(EquationTest, SameTextAndModeShareOneRecord) {
     val_free(dup);
     val_free(a);
     EXPECT_EQ(b->eqn->refcount, 1);
-    EXPECT_NE(dir_equations->programs[slot].code, nullptr);
+    EXPECT_NE(dir_equations_dir()->programs[slot].code, nullptr);
     val_free(b);   // the last reference empties the slot
-    EXPECT_EQ(dir_equations->programs[slot].code, nullptr);
-    EXPECT_EQ(dir_equations->programs[slot].equation, nullptr);
+    EXPECT_EQ(dir_equations_dir()->programs[slot].code, nullptr);
+    EXPECT_EQ(dir_equations_dir()->programs[slot].equation, nullptr);
     // the lowest free slot is reused
     EquationValue *c = eqn("C");
     EXPECT_EQ(c->eqn->slot, slot);
@@ -45,9 +45,9 @@ TEST_F(EquationTest, ParseErrorGivesItsPositionAndFreesTheSlot) {
     int pos;
     EXPECT_EQ(eqn("AB+*C", false, &pos), nullptr);
     EXPECT_EQ(pos, 3);
-    for (int i = 0; i < dir_equations->program_capacity; i++) {
-        EXPECT_EQ(dir_equations->programs[i].equation, nullptr);
-        EXPECT_EQ(dir_equations->programs[i].code, nullptr);
+    for (int i = 0; i < dir_equations_dir()->program_capacity; i++) {
+        EXPECT_EQ(dir_equations_dir()->programs[i].equation, nullptr);
+        EXPECT_EQ(dir_equations_dir()->programs[i].code, nullptr);
     }
 }
 
@@ -65,8 +65,8 @@ TEST_F(EquationTest, EquationMadeDuringParsingGetsItsOwnSlot) {
     ASSERT_NE(outer, nullptr);
     ASSERT_NE(nested_made, nullptr);
     EXPECT_NE(outer->eqn->slot, nested_made->eqn->slot);
-    EXPECT_EQ(dir_equations->programs[outer->eqn->slot].equation, outer->eqn);
-    EXPECT_EQ(dir_equations->programs[nested_made->eqn->slot].equation, nested_made->eqn);
+    EXPECT_EQ(dir_equations_dir()->programs[outer->eqn->slot].equation, outer->eqn);
+    EXPECT_EQ(dir_equations_dir()->programs[nested_made->eqn->slot].equation, nested_made->eqn);
     val_free(nested_made);
     val_free(outer);
     nested_made = nullptr;
@@ -74,7 +74,7 @@ TEST_F(EquationTest, EquationMadeDuringParsingGetsItsOwnSlot) {
 
 TEST_F(EquationTest, EveryAllocationFailureIsClean) {
     // keep the slot array from growing, so that its size does not count as a leak
-    ASSERT_TRUE(dir_grow_programs(dir_equations, 4));
+    ASSERT_TRUE(dir_grow_programs(dir_equations_dir(), 4));
     EquationValue *kept = eqn("KEPT");
     for (long n = 1;; n++) {
         long live = mem_live_blocks();
@@ -86,7 +86,7 @@ TEST_F(EquationTest, EveryAllocationFailureIsClean) {
         if (v == nullptr) {
             EXPECT_EQ(pos, -1) << "a memory failure is not a parse error";
         } else {
-            EXPECT_NE(dir_equations->programs[v->eqn->slot].code, nullptr);
+            EXPECT_NE(dir_equations_dir()->programs[v->eqn->slot].code, nullptr);
         }
         val_free(v);
         EXPECT_EQ(mem_live_blocks(), live) << "leak when allocation " << n << " failed";
@@ -114,13 +114,13 @@ TEST_F(EquationTest, ReparseKeepsTheRecordAndItsReferences) {
     EXPECT_EQ(a->eqn, rec);
     EXPECT_EQ(rec->refcount, 2);
     EXPECT_FALSE(rec->compat_mode);   // flags stay with the record
-    EXPECT_EQ(dir_equations->programs[rec->slot].equation, rec);
-    EXPECT_NE(dir_equations->programs[rec->slot].code, nullptr);
+    EXPECT_EQ(dir_equations_dir()->programs[rec->slot].equation, rec);
+    EXPECT_NE(dir_equations_dir()->programs[rec->slot].code, nullptr);
 
     // a failure puts the saved entry back unchanged; a lost line map is not
     // a failure, so leaks are counted once everything is freed (TearDown)
     for (long n = 1; n < 20; n++) {
-        ProgramEntry before = dir_equations->programs[rec->slot];
+        ProgramEntry before = dir_equations_dir()->programs[rec->slot];
         Evaluator *tree = rec->tree;
         mem_fail_at(n);
         val_reparse_equations();
@@ -128,8 +128,8 @@ TEST_F(EquationTest, ReparseKeepsTheRecordAndItsReferences) {
         mem_fail_at(0);
         if (calls < n) break;
         if (rec->tree == tree) {   // this run failed
-            EXPECT_EQ(dir_equations->programs[rec->slot].code, before.code);
-            EXPECT_EQ(dir_equations->programs[rec->slot].equation, rec);
+            EXPECT_EQ(dir_equations_dir()->programs[rec->slot].code, before.code);
+            EXPECT_EQ(dir_equations_dir()->programs[rec->slot].equation, rec);
         }
     }
     val_free(a);

@@ -182,7 +182,7 @@ TEST_F(TreeTest, StoreVisibleOrHome) {
     ASSERT_EQ(var_store_visible_or_home("NEW", 3, val_new_real(R(8))), E_NONE);
     EXPECT_TRUE(same_real(in_dir(home, "NEW"), R(8)));
     EXPECT_TRUE(real_isnan(in_dir(t, "NEW")));
-    EXPECT_EQ(dir_current, t);
+    EXPECT_EQ(dir_current(), t);
 }
 
 // A name that does not fit the 7-byte field is refused wherever a variable
@@ -323,7 +323,7 @@ protected:
     // A program of the current directory: LBL "F", then MVAR lines for the
     // first n of X, Y, Z.  The last program defining F is the one found.
     static void define_f(int n) {
-        Directory *d = dir_current;
+        Directory *d = dir_current();
         ASSERT_TRUE(dir_grow_programs(d, 1));
         const int index = d->program_count++;
         d->programs[index] = dir_program_fresh();

@@ -39,7 +39,7 @@ protected:
         return tree_add_subdir(parent, name);
     }
     static void put(Directory *d, const char *name, Value *v) {
-        Directory *saved = dir_current;
+        Directory *saved = dir_current();
         dir_set_current(d);
         EXPECT_EQ(var_store(name, name_len(name), v, false, true), E_NONE);
         dir_set_current(saved);
@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         ASSERT_TRUE(dir_make_roots());
-        home = dir_home;
+        home = dir_home_dir();
         s = add_subdir(home, "S");
         t = add_subdir(s, "T");
         p = add_subdir(home, "P");

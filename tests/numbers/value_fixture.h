@@ -78,7 +78,7 @@ protected:
         storage_reset();
         live_at_start = mem_live_blocks();
         // Directory 1 is where equations compile to; teardown frees the table.
-        ASSERT_TRUE(dir_register_id(DIR_EQUATIONS_ID, dir_equations));
+        ASSERT_TRUE(dir_register_id(DIR_EQUATIONS_ID, dir_equations_dir()));
     }
     void TearDown() override {
         storage_reset();
