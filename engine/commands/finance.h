@@ -55,10 +55,24 @@ ErrorCode fin_uniform_series_factor(bool present);
 // FIRST, LAST and INCR of the printed table are whole numbers up to this.
 constexpr int32_t FIN_AMORT_TABLE_MAX = 1000000;
 
-// Which results the status rows show, most recently pushed first: the digits
-// 1 Interest, 2 Principal, 3 Balance, each once; 0 stands for 321.  Kept in
-// the state file.
-extern int32_t amort_label_order;
+struct RealMatrixValue;
+
+// The amortization state that lives across keys: the status rows' label
+// order and GO's print job.  Written by finance_amort.cpp only (the state
+// file's reader restores label_order in place).
+struct AmortState {
+    // Which results the status rows show, most recently pushed first: the
+    // digits 1 Interest, 2 Principal, 3 Balance, each once; 0 stands for 321.
+    // Kept in the state file.
+    int32_t label_order = 0;
+    RealMatrixValue *print_job = nullptr;   // the working copy GO prints from, owned; none idle
+    int32_t job_last = 0;         // LAST of the table being printed
+    int32_t job_incr = 0;         // its INCR: payments per group
+    int32_t job_advance_to = 0;   // payments to run through before the first group
+    int32_t job_group_left = 0;   // payments still to run in the group under way
+};
+namespace finance_detail { extern AmortState amort; }   // written by finance_amort.cpp only
+inline const AmortState &amort_state() { return finance_detail::amort; }
 bool fin_amort_label_order_valid(int32_t order);
 
 // The status rows after AMORT, NEXT and #P (k = 0) or after INT, PRIN, BAL

@@ -28,7 +28,10 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-int32_t amort_label_order = 0;
+namespace finance_detail {
+AmortState amort;
+}
+using finance_detail::amort;
 
 bool fin_amort_label_order_valid(int32_t order) {
     static const int32_t orders[] = {0, 123, 132, 213, 231, 312, 321};
@@ -60,13 +63,6 @@ const AmortLabel AmortLabels[10] = {
 };
 
 CalcReal &cell(RealMatrixValue *m, int k) { return m->body->cells[k].number; }
-
-// The working copy GO prints from, and where its job stands.
-RealMatrixValue *amort_print_job = nullptr;
-int32_t job_last = 0;
-int32_t job_incr = 0;
-int32_t job_advance_to = 0;   // payments to run through before the first group
-int32_t job_group_left = 0;   // payments still to run in the group under way
 
 // A value of cell k that is a whole number from 1 to max.
 bool whole_in_range(const CalcReal &x, int32_t max) {
@@ -203,15 +199,15 @@ ErrorCode fin_amort_show_status(int k) {
     if (k == 0) {
         order = rows == 1 ? 3 : rows == 2 ? 31 : 321;
     } else {
-        int old = fin_amort_label_order_valid(amort_label_order) && amort_label_order != 0
-                      ? amort_label_order : 321;
+        int old = fin_amort_label_order_valid(amort.label_order) && amort.label_order != 0
+                      ? amort.label_order : 321;
         int rest = 0;
         for (int scale = 100; scale >= 1; scale /= 10) {
             const int digit = old / scale % 10;
             if (digit != k) rest = rest * 10 + digit;
         }
         order = k * 100 + rest;
-        amort_label_order = order;
+        amort.label_order = order;
         if (rows == 1) order /= 100;
         else if (rows == 2) order /= 10;
     }
@@ -346,8 +342,8 @@ namespace {
 
 // ---- GO and its print job ------------------------------------------------------------------
 void end_print_job() {
-    val_free(amort_print_job);
-    amort_print_job = nullptr;
+    val_free(amort.print_job);
+    amort.print_job = nullptr;
     print_annunciator(false);
 }
 
@@ -363,7 +359,7 @@ void print_cell(int entry, RealMatrixValue *m) {
 // to FIRST or a group is: a slice stays short and EXIT is heard.
 ErrorCode advance_slice(RealMatrixValue *m) {
     const int32_t done = cell_int(m, AC_LAST_PAID);
-    int32_t n = job_advance_to - done;
+    int32_t n = amort.job_advance_to - done;
     if (n > AMORT_MAX_NUM_P) n = AMORT_MAX_NUM_P;
     return amort_payments(m, n, false);
 }
@@ -371,30 +367,31 @@ ErrorCode advance_slice(RealMatrixValue *m) {
 }  // namespace
 
 ErrorCode fin_amort_print_step(bool interrupted) {
-    RealMatrixValue *m = amort_print_job;
+    RealMatrixValue *m = amort.print_job;
     if (interrupted || m == nullptr) {
         end_print_job();
         return E_STOP;
     }
     ErrorCode e = E_NONE;
-    if (cell_int(m, AC_LAST_PAID) < job_advance_to) {
+    if (cell_int(m, AC_LAST_PAID) < amort.job_advance_to) {
         e = advance_slice(m);
         if (e == E_NONE) return E_INTERRUPTIBLE;
     } else {
-        const bool fresh = job_group_left == 0;
+        const bool fresh = amort.job_group_left == 0;
         if (fresh) {
             const int32_t done = cell_int(m, AC_LAST_PAID);
-            if (done >= job_last) {
+            if (done >= amort.job_last) {
                 end_print_job();
                 return E_NONE;
             }
-            job_group_left = job_last - done < job_incr ? job_last - done : job_incr;
+            amort.job_group_left =
+                amort.job_last - done < amort.job_incr ? amort.job_last - done : amort.job_incr;
         }
-        const int32_t n = job_group_left < AMORT_MAX_NUM_P ? job_group_left : AMORT_MAX_NUM_P;
+        const int32_t n = amort.job_group_left < AMORT_MAX_NUM_P ? amort.job_group_left : AMORT_MAX_NUM_P;
         e = amort_payments(m, n, !fresh);
         if (e == E_NONE) {
-            job_group_left -= n;
-            if (job_group_left > 0) return E_INTERRUPTIBLE;
+            amort.job_group_left -= n;
+            if (amort.job_group_left > 0) return E_INTERRUPTIBLE;
             char line[50];
             print_line(nullptr, 0, true);
             print_line(line, payments_text(m, line, sizeof line), true);
@@ -430,19 +427,19 @@ ErrorCode cmd_go(CommandArg *) {
     cell(copy, AC_BALANCE) = cell(copy, AC_PV);
     for (int k : {AC_INTEREST, AC_PRINCIPAL, AC_FIRST_PAID, AC_LAST_PAID}) cell(copy, k) = real_from_int(0);
     const int32_t first = cell_int(state, AC_FIRST);
-    job_last = cell_int(state, AC_LAST);
-    job_incr = cell_int(state, AC_INCR);
-    job_advance_to = first - 1;
-    job_group_left = 0;
+    amort.job_last = cell_int(state, AC_LAST);
+    amort.job_incr = cell_int(state, AC_INCR);
+    amort.job_advance_to = first - 1;
+    amort.job_group_left = 0;
     ErrorCode e = E_NONE;
-    if (job_last < first) {
+    if (amort.job_last < first) {
         e = E_NONE;   // only the header
     } else {
         // The common case reaches the payment before FIRST at once.
         if (first >= 2) e = advance_slice(copy);
         if (e == E_NONE) {
-            val_free(amort_print_job);
-            amort_print_job = copy;
+            val_free(amort.print_job);
+            amort.print_job = copy;
             continuation_begin(fin_amort_print_step);
             continuation_set_rs_abort(true);
             return E_INTERRUPTIBLE;
@@ -456,8 +453,6 @@ ErrorCode cmd_go(CommandArg *) {
 // ---- reset ----------------------------------------------------------------------
 void fin_amort_reset() {
     if (continuation_job() == fin_amort_print_step) continuation_end();
-    val_free(amort_print_job);
-    amort_print_job = nullptr;
-    job_last = job_incr = job_advance_to = job_group_left = 0;
-    amort_label_order = 0;
+    val_free(amort.print_job);
+    amort = AmortState{};
 }

@@ -206,10 +206,12 @@ ErrorCode cmd_ip(CommandArg *) { return num_map_x(num_ip_real, nullptr, true); }
 ErrorCode cmd_fp(CommandArg *) { return num_map_x(num_fp_real, nullptr, true); }
 
 // ---- rounding ---------------------------------------------------------------------------------
-CalcReal rnd_scale = real_from_int(1);
-CalcReal rnd_offset = real_from_int(0);
-
 namespace {
+
+// The rounding pair the element callbacks read, per-call scratch set just
+// before the map runs (the callbacks' signature has no room for it).
+CalcReal rnd_scale = real_from_int(1);   // 10^d for d rounding digits (0 to 11)
+CalcReal rnd_offset = real_from_int(0);  // 0.5 to round, 0 to truncate
 
 bool format_is_fix() { return flag_is_set(FLAG_FIX_OR_ALL) && !flag_is_set(FLAG_ENG_OR_ALL); }
 bool format_is_all() { return flag_is_set(FLAG_FIX_OR_ALL) && flag_is_set(FLAG_ENG_OR_ALL); }

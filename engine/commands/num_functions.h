@@ -13,14 +13,12 @@ ErrorCode num_to_hr_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_to_hms_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_ip_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_fp_real(const CalcReal &x, CalcReal *out);
-// Round (or cut) to rnd_scale = 10^d as the display format counts digits;
-// set by num_round_x and num_round_to_display just before use.
+// Round (or cut) to 10^d as the display format counts digits; the scale
+// and the offset are set by num_round_x and num_round_to_display just
+// before use.
 ErrorCode num_rnd_real(const CalcReal &x, CalcReal *out);
 ErrorCode num_rnd_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
 ErrorCode num_sign_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcReal *im);
-
-extern CalcReal rnd_scale;   // 10^d for d rounding digits (0 to 11)
-extern CalcReal rnd_offset;  // 0.5 to round, 0 to truncate
 
 // The body of RND (truncate false) and TRUNC (truncate true) on X.
 ErrorCode num_round_x(CommandArg *arg, bool truncate);

@@ -22,12 +22,24 @@
 #include "numbers/variables.h"
 
 // ---- records and small helpers ---------------------------------------------------------
-// All-zero bits are the value 0 in both number formats, so both records
-// start at zero: a sum read before any load is 0, never garbage.
+namespace {
+
+// The sums of the transformed variables u and v of one model, and the line
+// v = intercept + slope·u fitted to them (for EXPF and PWRF the intercept is
+// the logarithm of the factor).
+struct FitSumsRecord {
+    CalcReal sum_u, sum_u2, sum_v, sum_v2, sum_uv, n;
+    int u_log, v_log;
+    CalcReal slope, intercept;
+};
+
+// Per-command scratch, not calculator state: every command that reads them
+// loads them first.  A scratch copy of the block (cells 6-12 are only
+// refreshed with flag 60 set) and the fit of the current model.  All-zero
+// bits are the value 0 in both number formats, so both start at zero: a sum
+// read before any load is 0, never garbage.
 CalcReal StatSums[STAT_BLOCK_FULL] = {};
 FitSumsRecord FitSums = {};
-
-namespace {
 
 // An infinity becomes the largest finite value of its sign.
 CalcReal clamp_huge(const CalcReal &r) {

@@ -27,21 +27,11 @@ constexpr int FLAG_STAT_NO_PWRF = 63;   // either
 constexpr int STAT_BLOCK_SMALL = 6;
 constexpr int STAT_BLOCK_FULL = 13;
 
-// A scratch copy of the block, rewritten by every command that reads it.
-// Cells 6-12 are only refreshed with flag 60 set; they start at zero.
-extern CalcReal StatSums[STAT_BLOCK_FULL];
+// The commands work on a scratch copy of the block and of one model's fit,
+// file-local to stat_commands.cpp: each command loads them afresh, so they
+// are no calculator state.
 
-// The sums of the transformed variables u and v of one model, and the line
-// v = intercept + slope·u fitted to them (for EXPF and PWRF the intercept is
-// the logarithm of the factor).
-struct FitSumsRecord {
-    CalcReal sum_u, sum_u2, sum_v, sum_v2, sum_uv, n;
-    int u_log, v_log;
-    CalcReal slope, intercept;
-};
-extern FitSumsRecord FitSums;
-
-// Checks the block and copies it into StatSums: 9 for no visible "REGS", a
+// Checks the block and copies it into the scratch copy: 9 for no visible "REGS", a
 // block start below 0 or a "REGS" too small, 4 for a "REGS" that is not a
 // real matrix, 1 for a text cell in the block.
 ErrorCode stat_load_sums();
@@ -52,10 +42,10 @@ CalcReal stat_accumulate(MatrixCell *block, const CalcReal &x, const CalcReal &y
 
 // 0 LINF, 1 LOGF, 2 EXPF, 3 PWRF by flags 56-59; -1 when none is set.
 int stat_model_index();
-// Loads the block and fills FitSums' sums for the model: the block's error,
+// Loads the block and fills the fit's sums for the model: the block's error,
 // 25 for no model or one the data cannot take.
 ErrorCode stat_fit_setup(int model);
-// The slope and intercept from FitSums' sums; 24 for fewer than 2 points or
+// The slope and intercept from the fit's sums; 24 for fewer than 2 points or
 // all u equal.
 ErrorCode stat_fit_line();
 // The correlation coefficient of one model, within [-1, 1].

@@ -20,7 +20,10 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-Value *rcl_arith_operand = nullptr;
+namespace storage_detail {
+RclArithJob rcl_job;
+}
+using storage_detail::rcl_job;
 
 // ---- STO and its arithmetic forms ---------------------------------------------------
 ErrorCode cmd_sto(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_NONE); }
@@ -50,8 +53,8 @@ static ErrorCode recall_operand(CommandArg *arg, Value **out) {
 }
 
 static ErrorCode rcl_complete(ErrorCode code, Value *result) {
-    val_free(rcl_arith_operand);
-    rcl_arith_operand = nullptr;
+    val_free(rcl_job.operand);
+    rcl_job.operand = nullptr;
     if (code != E_NONE) {
         val_free(result);
         return code;
@@ -85,8 +88,8 @@ static ErrorCode rcl_mul_or_div(CommandArg *arg, bool divide) {
     Value *operand = nullptr;
     ErrorCode e = recall_operand(arg, &operand);
     if (e != E_NONE) return e;
-    val_free(rcl_arith_operand);   // left only by a job that never finished
-    rcl_arith_operand = operand;
+    val_free(rcl_job.operand);   // left only by a job that never finished
+    rcl_job.operand = operand;
     const Value *x = stack_items[stack_top];
     return divide ? arith_divide(operand, x, num_rcl_div_complete)
                   : arith_multiply(operand, x, num_rcl_mul_complete);

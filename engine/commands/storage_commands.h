@@ -18,8 +18,12 @@ struct Value;
 ErrorCode cmd_sto_menu(CommandArg *arg);
 ErrorCode cmd_sto_solver(CommandArg *arg);
 
-// The recalled copy RCL / and RCL x keep while a matrix job may still run;
-// their completions free it.
-extern Value *rcl_arith_operand;
+// What RCL / and RCL x keep while a matrix job may still run (across ticks).
+// Written by storage_commands.cpp only.
+struct RclArithJob {
+    Value *operand = nullptr;   // the recalled copy, owned; the completions free it
+};
+namespace storage_detail { extern RclArithJob rcl_job; }   // written by storage_commands.cpp only
+inline const RclArithJob &rcl_arith_job() { return storage_detail::rcl_job; }
 ErrorCode num_rcl_div_complete(ErrorCode code, Value *result);
 ErrorCode num_rcl_mul_complete(ErrorCode code, Value *result);

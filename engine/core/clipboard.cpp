@@ -31,16 +31,22 @@
 #include "vornak_engine.h"
 #include "vornak_chars.h"
 
-bool localized_copy_paste = false;
-char clip_separator_spec[8];
+namespace clip_detail {
+ClipPrefs prefs;
+}
+
+void clip_set_localized_copy_paste(bool on) { clip_detail::prefs.localized_copy_paste = on; }
 
 namespace {
+
+// clip_separators()'s answer, rebuilt by every call: a result buffer, not state.
+char clip_separator_spec[8];
 
 constexpr int CLIP_DIGITS = REAL_DIGITS;
 constexpr int FLAG_ALPHA_INPUT = 23;
 constexpr int FLAG_DATA_INPUT = 22;
 
-const char *active_separators() { return localized_copy_paste ? clip_separators() : nullptr; }
+const char *active_separators() { return clip_prefs().localized_copy_paste ? clip_separators() : nullptr; }
 
 void show_out_of_memory() {
     const ErrorText &e = error_table[E_INSUFFICIENT_MEMORY];

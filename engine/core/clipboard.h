@@ -13,17 +13,23 @@ struct ListValue;
 struct RealValue;
 struct Value;
 
-// The front end's localized copy-and-paste preference.
-extern bool localized_copy_paste;
-// Radix mark, group separator or NUL, first and further group sizes ("1"-"9"), NUL.
-extern char clip_separator_spec[8];
+// The front end's localized copy-and-paste preference, a plain setting the
+// door's eng_set_localized_copy_paste sets.
+struct ClipPrefs {
+    bool localized_copy_paste = false;   // copy and paste numbers in the locale's format
+};
+namespace clip_detail { extern ClipPrefs prefs; }   // written by clipboard.cpp only
+inline const ClipPrefs &clip_prefs() { return clip_detail::prefs; }
+void clip_set_localized_copy_paste(bool on);
 
 // ---- copy ----------------------------------------------------------------------
 // A new NUL-terminated UTF-8 text (free it with clip_free_text), or none when
 // nothing can be copied or memory ran out ("Insufficient Memory" shown).
 char *clip_copy();
 void clip_free_text(char *text);
-// clip_separator_spec filled from the locale's number format.
+// The locale's number format as the formatter takes it: radix mark, group
+// separator or NUL, first and further group sizes ("1"-"9"), NUL.  The text
+// is a buffer the next call rewrites.
 const char *clip_separators();
 // buffer holds at least 100 bytes; returns the bytes written (no NUL).
 int clip_complex_to_text(char *buffer, const CalcReal &re, const CalcReal &im, bool rectangular_only,

@@ -14,14 +14,14 @@
 bool eng_program_running() { return exec_program_running(); }
 
 // ---- preferences: the variables stay with the modules that read them -------------
-bool eng_get_localized_copy_paste() { return localized_copy_paste; }
-void eng_set_localized_copy_paste(bool on) { localized_copy_paste = on; }
-bool eng_get_singular_matrix_error() { return mat_singular_is_error; }
-void eng_set_singular_matrix_error(bool on) { mat_singular_is_error = on; }
-bool eng_get_matrix_out_of_range_error() { return mat_out_of_range_is_error; }
-void eng_set_matrix_out_of_range_error(bool on) { mat_out_of_range_is_error = on; }
-bool eng_get_auto_repeat() { return auto_repeat_enabled; }
-void eng_set_auto_repeat(bool on) { auto_repeat_enabled = on; }
+bool eng_get_localized_copy_paste() { return clip_prefs().localized_copy_paste; }
+void eng_set_localized_copy_paste(bool on) { clip_set_localized_copy_paste(on); }
+bool eng_get_singular_matrix_error() { return mat_error_prefs().singular_is_error; }
+void eng_set_singular_matrix_error(bool on) { mat_set_singular_is_error(on); }
+bool eng_get_matrix_out_of_range_error() { return mat_error_prefs().out_of_range_is_error; }
+void eng_set_matrix_out_of_range_error(bool on) { mat_set_out_of_range_is_error(on); }
+bool eng_get_auto_repeat() { return entry_prefs().auto_repeat_enabled; }
+void eng_set_auto_repeat(bool on) { entry_set_auto_repeat(on); }
 
 void eng_beep_error() { disp_beep_error(); }
 void eng_redisplay(int mode) { disp_redisplay(mode); }

@@ -2,5 +2,7 @@
 
 namespace entry_detail {
 NumberEntry number;
+EntryPrefs prefs;
 }
-bool auto_repeat_enabled = true;
+
+void entry_set_auto_repeat(bool on) { entry_detail::prefs.auto_repeat_enabled = on; }

@@ -22,4 +22,12 @@ struct NumberEntry {
 // the power-on paths end it through the keys module's functions).
 namespace entry_detail { extern NumberEntry number; }
 inline const NumberEntry &number_entry() { return entry_detail::number; }
-extern bool auto_repeat_enabled;  // the front end's auto-repeat preference
+
+// The front end's auto-repeat preference, a plain setting the door's
+// eng_set_auto_repeat sets; read by the key handlers and the equation editor.
+struct EntryPrefs {
+    bool auto_repeat_enabled = true;   // a held typing or deleting key repeats
+};
+namespace entry_detail { extern EntryPrefs prefs; }   // written by entry.cpp only
+inline const EntryPrefs &entry_prefs() { return entry_detail::prefs; }
+void entry_set_auto_repeat(bool on);

@@ -84,7 +84,7 @@ void type_char(int c, bool first_test, bool shift, int key) {
         if (first_test && prgm_text_line_own().length == 0 && (c & 0x80)) disp_beep_error();
         else if (prgm_text_line_own().length < PRGM_TEXT_CAPACITY) prgm_text_line_own().text[prgm_text_line_own().length++] = static_cast<char>(c);
     }
-    if (auto_repeat_enabled) {
+    if (entry_prefs().auto_repeat_enabled) {
         if (first_test) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + (c & 0xFF));
         else key_arm_repeat(REPEAT_TYPE, shift, key);
     }
@@ -160,7 +160,7 @@ void backspace_key(bool shift) {
         if (key_flags_own().alpha_entry_active) {
             if (prgm_text_line_own().length > 0) {
                 prgm_text_line_own().length--;
-                if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
+                if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
             } else {
                 key_prgm_text_end();
             }
@@ -172,7 +172,7 @@ void backspace_key(bool shift) {
         disp_redisplay();
     } else if (key_flags_own().alpha_entry_active && alpha_length > 0) {
         alpha_length--;
-        if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
+        if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
         disp_redisplay();
     } else {
         key_pending_own().command = CMD_CLA;

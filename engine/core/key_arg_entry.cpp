@@ -553,7 +553,7 @@ void type_name_char(bool shift, int key) {
         const MenuDef *m = menu_def(front());
         if (m != nullptr && m->parent >= 0) menu_set(MENU_LEVEL_ARG, m->parent);
     }
-    if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + ch);
+    if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + ch);
     arg_entry_own().name_mode = true;
     redraw();
 }
@@ -588,7 +588,7 @@ void name_backspace() {
     }
     if (arg_entry_own().length > 0) {
         arg_entry_own().length--;
-        if (auto_repeat_enabled && arg_entry_own().length > 0) key_arm_repeat(REPEAT_TYPE, false, KEY_BACKSPACE);
+        if (entry_prefs().auto_repeat_enabled && arg_entry_own().length > 0) key_arm_repeat(REPEAT_TYPE, false, KEY_BACKSPACE);
         if (arg_entry_own().length > 0 || (arg_entry_own().ind && alpha_front)) return redraw();
         if (c == CMD_GTO_DOT) {
             to_gto_dot();

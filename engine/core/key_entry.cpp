@@ -342,7 +342,7 @@ static void end_by_removing_last(int was) {
 }
 
 static void arm_char_repeat(bool shift, int key) {
-    if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, key);
+    if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, key);
 }
 
 static void backspace(bool shift, int key) {
@@ -367,7 +367,7 @@ static void backspace(bool shift, int key) {
 
 static void append_unit_char(char c) {
     if (!entry_append(c)) return;
-    if (auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + static_cast<unsigned char>(c));
+    if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, false, KEY_CHAR_BASE + static_cast<unsigned char>(c));
     disp_redisplay();
 }
 

@@ -71,20 +71,17 @@ static void run_past_end() {
     eng_set_running(false);
 }
 
-// The equation and text position traced last: consecutive lines from one
-// place of the text print it once.
-static int traced_equation = -1, traced_position = -1;
-
-void key_trace_reset() { traced_equation = traced_position = -1; }
+void key_trace_reset() { run_detail::state.traced_equation = run_detail::state.traced_position = -1; }
 
 void key_trace_equation_line(int offset) {
     if (prog_state().pos.dir != DIR_EQUATIONS_ID) return;
     const char *text = nullptr;
     int length = 0;
     const int p = exec_link_equation_error_pos(prog_state().pos.program, offset, &text, &length);
-    if (p < 0 || (prog_state().pos.program == traced_equation && p == traced_position)) return;
-    traced_equation = prog_state().pos.program;
-    traced_position = p;
+    if (p < 0 || (prog_state().pos.program == run_state().traced_equation && p == run_state().traced_position))
+        return;
+    run_detail::state.traced_equation = prog_state().pos.program;
+    run_detail::state.traced_position = p;
     const bool wide = flag_bytes[FLAG_PRINT_WIDE] != 0;
     const int width = wide ? 12 : 24, before = wide ? 4 : 9;
     char line[24];

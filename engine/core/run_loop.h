@@ -41,6 +41,10 @@ struct RunState {
     // instead of at every label keeps tight loops fast; a slice is far
     // shorter than the indicator's 100 ms step.
     bool run_indicator_due = false;
+    // The equation and text position traced last, -1 none: consecutive lines
+    // from one place of the text print it once (key_trace_reset forgets it).
+    int traced_equation = -1;
+    int traced_position = -1;
 };
 
 namespace run_detail { extern RunState state; }   // written by the run loop only

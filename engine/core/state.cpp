@@ -251,7 +251,7 @@ constexpr StateField sf_menu_level(const char *name, int level) {
 constexpr StateField GLOBAL_FIELDS[] = {
     sf_reserved("reserved_1", SF_BOOL),
     sf_reserved("reserved_2", SF_BOOL),
-    sf_bool("auto_repeat_enabled", &auto_repeat_enabled).not_loaded(),   // the front end keeps its own
+    sf_bool("auto_repeat_enabled", &entry_detail::prefs.auto_repeat_enabled).not_loaded(),   // the front end keeps its own
     sf_bool("confirm_clear_all", &keys_detail::flags.confirm_clear_all),
     sf_bool("arg_entry_active", &keys_detail::arg_entry.active),
     sf_byte("number_entry", &entry_detail::number.mode).range(0, 2),

@@ -6,7 +6,7 @@
 
 #include "file_io.h"
 
-#include "commands/finance.h"
+#include "commands/finance_own.h"
 #include "core/eng.h"
 #include "core/program_state_own.h"
 #include "core/exec.h"
@@ -300,7 +300,7 @@ bool read_frames(int32_t depth) {
 // Its digits pick the status rows' labels: anything but an order of 1, 2
 // and 3 from a damaged or foreign file falls back to the default.
 bool settle_amort_label_order(const StateField &) {
-    if (!fin_amort_label_order_valid(amort_label_order)) amort_label_order = 0;
+    if (!fin_amort_label_order_valid(amort_state().label_order)) amort_state_own().label_order = 0;
     return true;
 }
 bool settle_old_flags(const StateField &) {
@@ -333,7 +333,7 @@ constexpr StateField CORE_MODE_FIELDS[] = {
     sf_bool("clock_24h", &disp_detail::modes.clock_24h),
     sf_int("base_word_size", &base_word_size).range(1, 64),
     sf_bool("header_on", &disp_detail::modes.header_on).since_version(13, true),
-    sf_int("amort_label_order", &amort_label_order).since_version(18, 0),
+    sf_int("amort_label_order", &finance_detail::amort.label_order).since_version(18, 0),
     sf_step("amort_label_order_check", settle_amort_label_order),
     sf_reserved("reserved_4", SF_BOOL).before_version(12),
     sf_bytes("flag_bytes", flag_bytes, 100),

@@ -655,7 +655,7 @@ EqnKeyAnswer eqn_key_editing(int key, bool shifted, int *repeat_kind) {
     int repeat = REPEAT_NONE;
     E.inserted_count = 0;
     eqn_edit_key(key, shifted, &repeat);
-    if (auto_repeat_enabled && E.inserted_count == 1) {
+    if (entry_prefs().auto_repeat_enabled && E.inserted_count == 1) {
         repeat = REPEAT_TYPE;
         E.repeat_key = E.inserted_char;
     } else if (repeat != 0) {

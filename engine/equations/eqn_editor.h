@@ -66,7 +66,7 @@ extern const EqnInsertion eqn_insert_table[];
 // message, no prompt and no print or mode menu.  Clears inserted_count, runs
 // eqn_edit_key, then arms auto-repeat: a key that inserted exactly one
 // character repeats as that character (REPEAT_TYPE, repeat_key 1024 + c)
-// when auto_repeat_enabled; else a key that asked for a repeat sets
+// when entry_prefs().auto_repeat_enabled; else a key that asked for a repeat sets
 // repeat_key to itself.  Returns EQN_KEY_HANDLED.
 EqnKeyAnswer eqn_key_editing(int key, bool shifted, int *repeat_kind);
 // One key of the editor (the table of keys and menu keys); always

@@ -18,8 +18,12 @@
 #include "numbers/mem.h"
 #include "numbers/value.h"
 
-bool mat_singular_is_error = false;
-bool mat_out_of_range_is_error = false;
+namespace linalg_detail {
+MatrixErrorPrefs prefs;
+}
+
+void mat_set_singular_is_error(bool on) { linalg_detail::prefs.singular_is_error = on; }
+void mat_set_out_of_range_is_error(bool on) { linalg_detail::prefs.out_of_range_is_error = on; }
 
 namespace {
 
@@ -134,7 +138,7 @@ void uninstall(Continuation step) {
 bool solution_part_ok(CalcReal *x) {
     int s = real_isinf(*x);
     if (s == 0 && !real_isnan(*x)) return true;
-    if (mat_out_of_range_is_error && !flag_is_set(FLAG_RANGE_IGNORE)) return false;
+    if (mat_error_prefs().out_of_range_is_error && !flag_is_set(FLAG_RANGE_IGNORE)) return false;
     *x = s < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
     return true;
 }
@@ -145,7 +149,7 @@ bool solution_ok(Cx *x) { return solution_part_ok(&x->re) && solution_part_ok(&x
 bool product_part_ok(CalcReal *x) {
     int s = real_isinf(*x);
     if (s == 0) return true;
-    if (mat_out_of_range_is_error && !flag_is_set(FLAG_RANGE_IGNORE)) return false;
+    if (mat_error_prefs().out_of_range_is_error && !flag_is_set(FLAG_RANGE_IGNORE)) return false;
     *x = s < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
     return true;
 }
@@ -667,10 +671,10 @@ CalcReal lu_tiny_pivot(const CalcReal &scale) {
 }
 
 ErrorCode lu_start_real(RealMatrixValue *matrix, int *pivots, LuDoneFn done) {
-    return lu_start<CalcReal>(matrix, pivots, done, mat_singular_is_error);
+    return lu_start<CalcReal>(matrix, pivots, done, mat_error_prefs().singular_is_error);
 }
 ErrorCode lu_start_complex(ComplexMatrixValue *matrix, int *pivots, LuComplexDoneFn done) {
-    return lu_start<Cx>(matrix, pivots, done, mat_singular_is_error);
+    return lu_start<Cx>(matrix, pivots, done, mat_error_prefs().singular_is_error);
 }
 ErrorCode lu_start_backsub_real(RealMatrixValue *lu, int *pivots, RealMatrixValue *b, BackSubDoneFn done) {
     return backsub_start<CalcReal, CalcReal>(lu, pivots, b, done);
@@ -717,9 +721,9 @@ ErrorCode mat_divide(const Value *b, const Value *a, MatDoneFn done) {
     chain.done = done;
     if (a_complex)
         return lu_start<Cx>(val_complex_matrix(chain.work), chain.pivots,
-                            divide_after_lu_complex, mat_singular_is_error);
+                            divide_after_lu_complex, mat_error_prefs().singular_is_error);
     return lu_start<CalcReal>(val_real_matrix(chain.work), chain.pivots, divide_after_lu_real,
-                              mat_singular_is_error);
+                              mat_error_prefs().singular_is_error);
 }
 
 ErrorCode mat_invert(const Value *m, MatDoneFn done) {
@@ -734,9 +738,9 @@ ErrorCode mat_invert(const Value *m, MatDoneFn done) {
     chain.done = done;
     if (m->kind == VK_COMPLEX_MATRIX)
         return lu_start<Cx>(val_complex_matrix(chain.work), chain.pivots,
-                            invert_after_lu_complex, mat_singular_is_error);
+                            invert_after_lu_complex, mat_error_prefs().singular_is_error);
     return lu_start<CalcReal>(val_real_matrix(chain.work), chain.pivots, invert_after_lu_real,
-                              mat_singular_is_error);
+                              mat_error_prefs().singular_is_error);
 }
 
 // A zero pivot must end the decomposition (the determinant is then 0): the

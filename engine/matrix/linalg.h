@@ -23,10 +23,17 @@ struct ComplexMatrixValue;
 
 constexpr int LU_SLICE_STEPS = 1000;
 
-// The front end's preferences (set through the door's eng_set_ functions):
-extern bool mat_singular_is_error;      // a zero pivot is 26 instead of a tiny pivot
-extern bool mat_out_of_range_is_error;  // an overflowing element of a product or solution is 2
-                                        // (unless flag 24), instead of the largest finite value
+// The front end's preferences for matrix errors, plain settings the door's
+// eng_set_ functions (and the tests) set through the two setters below.
+struct MatrixErrorPrefs {
+    bool singular_is_error = false;      // a zero pivot is 26 instead of a tiny pivot
+    bool out_of_range_is_error = false;  // an overflowing element of a product or solution is 2
+                                         // (unless flag 24), instead of the largest finite value
+};
+namespace linalg_detail { extern MatrixErrorPrefs prefs; }   // written by linalg.cpp only
+inline const MatrixErrorPrefs &mat_error_prefs() { return linalg_detail::prefs; }
+void mat_set_singular_is_error(bool on);
+void mat_set_out_of_range_is_error(bool on);
 
 // The caller's completion: (error, result or none); what it returns is the
 // result of the whole operation.  The result belongs to the completion.

@@ -682,8 +682,12 @@ ErrorCode cmd_refcopy(CommandArg *) { return dir_move_or_copy_refs(true); }
 // ---- PRALL and its Continuation --------------------------------------------------------------
 namespace {
 
-Directory *prall_dir = nullptr;   // the directory being listed
-int prall_item = 0;               // its next item: subdirectories, labels, variables
+// PRALL's walk, kept between the slices of its job.
+struct PrallJob {
+    Directory *dir = nullptr;   // the directory being listed; none when no walk runs
+    int item = 0;               // its next item: subdirectories, labels, variables
+};
+PrallJob prall;
 
 int prall_depth(const Directory *d) {
     int depth = 1;
@@ -756,12 +760,12 @@ void prall_stop() { eng_update_annunciators({.print = 0}); }
 }  // namespace
 
 ErrorCode dir_print_all_step(bool interrupted) {
-    if (interrupted || prall_dir == nullptr) {
+    if (interrupted || prall.dir == nullptr) {
         prall_stop();
         return E_STOP;
     }
-    Directory *d = prall_dir;
-    int item = prall_item;
+    Directory *d = prall.dir;
+    int item = prall.item;
     char line[96];
     int n = 0;
     const int indent = prall_depth(d);
@@ -773,8 +777,8 @@ ErrorCode dir_print_all_step(bool interrupted) {
         n += e.length;
         n += append_text(line + n, ": Dir");
         prall_print(line, n);
-        prall_dir = e.child;
-        prall_item = 0;
+        prall.dir = e.child;
+        prall.item = 0;
         // Back in d, the walk goes on after this subdirectory.
         return E_INTERRUPTIBLE;
     }
@@ -793,7 +797,7 @@ ErrorCode dir_print_all_step(bool interrupted) {
             line[n++] = ')';
         }
         prall_print(line, n);
-        prall_item++;
+        prall.item++;
         return E_INTERRUPTIBLE;
     }
     item -= d->label_count;
@@ -804,19 +808,19 @@ ErrorCode dir_print_all_step(bool interrupted) {
         n += append_text(line + n, ": ");
         n += variable_kind_text(line + n, e.value);
         prall_print(line, n);
-        prall_item++;
+        prall.item++;
         return E_INTERRUPTIBLE;
     }
     // This directory is done: on with the parent's next subdirectory.
     Directory *parent = d->parent;
     const int i = parent != nullptr ? index_in_parent(d) : -1;
     if (i < 0) {
-        prall_dir = nullptr;
+        prall.dir = nullptr;
         prall_stop();
         return E_NONE;
     }
-    prall_dir = parent;
-    prall_item = i + 1;
+    prall.dir = parent;
+    prall.item = i + 1;
     return E_INTERRUPTIBLE;
 }
 
@@ -828,8 +832,8 @@ ErrorCode cmd_prall(CommandArg *) {
     print_line("HOME: Dir", 9, true);
     Directory *home = dir_current();
     while (home->parent != nullptr) home = home->parent;
-    prall_dir = home;
-    prall_item = 0;
+    prall.dir = home;
+    prall.item = 0;
     continuation_begin(dir_print_all_step);
     return E_INTERRUPTIBLE;
 }

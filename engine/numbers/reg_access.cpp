@@ -17,7 +17,10 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-StoArithTarget sto_arith_target = {};
+namespace reg_access_detail {
+StoArithTarget sto_target = {};
+}
+using reg_access_detail::sto_target;
 int32_t SigmaRegStart = 11;
 
 // ---- shared lookups ------------------------------------------------------------------
@@ -291,14 +294,14 @@ ErrorCode var_store_by_arg(CommandArg *arg, char op) {
         return store_register(arg->payload.num, op, x);
     case AK_STACK:
         if (op != STO_OP_NONE) {
-            sto_arith_target = StoArithTarget{};
-            sto_arith_target.arg = *arg;
+            sto_target = StoArithTarget{};
+            sto_target.arg = *arg;
         }
         return store_stack(arg->payload.letter, op);
     case AK_NAME:
         if (op != STO_OP_NONE) {
-            sto_arith_target = StoArithTarget{};
-            sto_arith_target.arg = *arg;
+            sto_target = StoArithTarget{};
+            sto_target.arg = *arg;
         }
         return store_variable(arg, op, x);
     default:
@@ -307,6 +310,8 @@ ErrorCode var_store_by_arg(CommandArg *arg, char op) {
 }
 
 // ---- storage arithmetic on whole values ----------------------------------------------------
+void sto_arith_target_clear() { sto_target = StoArithTarget{}; }
+
 ErrorCode arith_check_operand(const Value *v) {
     switch (v->kind) {
     case VK_REAL:
@@ -324,8 +329,8 @@ ErrorCode arith_store_with_op(char op, const Value *target, bool print) {
     if (e != E_NONE) return e;
     // room for the store made now, so that it cannot fail for want of a slot
     if (!var_reserve(1)) return E_INSUFFICIENT_MEMORY;
-    sto_arith_target.print = print;
-    sto_arith_target.restore = op != STO_OP_MUL;   // a product may change the shape
+    sto_target.print = print;
+    sto_target.restore = op != STO_OP_MUL;   // a product may change the shape
     const Value *x = stack_items[stack_top];
     Value *result = nullptr;
     switch (op) {
@@ -346,7 +351,7 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
         val_free(result);
         return code;
     }
-    const CommandArg &arg = sto_arith_target.arg;
+    const CommandArg &arg = sto_target.arg;
     if (arg.kind == AK_STACK) {
         Value **slot = stack_slot(arg.payload.letter);
         if (!slot) {   // the stack cannot shrink while the job runs; guard all the same
@@ -362,10 +367,10 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
             val_free(result);
             return e;
         }
-        if (sto_arith_target.restore) {
+        if (sto_target.restore) {
             mat_index_set_position(row, column);
         }
     }
-    if (sto_arith_target.print) cmd_prstk(nullptr);
+    if (sto_target.print) cmd_prstk(nullptr);
     return E_NONE;
 }

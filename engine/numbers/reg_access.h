@@ -5,7 +5,7 @@
 //
 // Storage arithmetic on whole values (stack registers and variables) goes
 // through typed arithmetic; a matrix product or quotient may finish in a
-// later tick, so the target waits in sto_arith_target until
+// later tick, so the target waits in sto_arith_target() until
 // arith_store_result runs.
 //
 // Map of this header:
@@ -43,25 +43,30 @@ constexpr char STO_OP_DIV = '/';
 ErrorCode var_store_by_arg(CommandArg *arg, char op);
 
 // ---- storage arithmetic on whole values --------------------------------------------
-// The target of a pending storage arithmetic.
+// The target of a pending storage arithmetic; it lives across ticks while a
+// matrix product or quotient runs.  Written by var_store_by_arg and
+// arith_store_with_op only.
 struct StoArithTarget {
     CommandArg arg;      // a stack letter or a variable name, indirection resolved
     bool print;          // print the stack afterwards (stack trace printing)
     bool restore;        // put the INDEX row and column back after storing into a variable
 };
-extern StoArithTarget sto_arith_target;
+namespace reg_access_detail { extern StoArithTarget sto_target; }   // written by reg_access.cpp only
+inline const StoArithTarget &sto_arith_target() { return reg_access_detail::sto_target; }
+// Forgets the target (a test's fresh start; a new storage arithmetic sets it whole).
+void sto_arith_target_clear();
 
 // 0 for the kinds typed arithmetic takes (real, complex, real and complex
 // matrix, unit), 1 for a string, 4 for any other kind.
 ErrorCode arith_check_operand(const Value *v);
 
-// target op X through typed arithmetic, the result going to sto_arith_target
+// target op X through typed arithmetic, the result going to sto_arith_target()
 // (whose arg the caller has filled).  1 or 4 for a target arithmetic cannot
 // take, 34 when a variable slot cannot be reserved, 36 for an unknown op.
 ErrorCode arith_store_with_op(char op, const Value *target, bool print);
 
 // The completion of STO x and STO / (and the end of STO+ and STO-): stores
-// the result where sto_arith_target says and owns it from here on.  A
+// the result where sto_arith_target() says and owns it from here on.  A
 // non-zero code is returned as it is.
 ErrorCode arith_store_result(ErrorCode code, Value *result);
 

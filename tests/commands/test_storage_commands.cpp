@@ -69,11 +69,11 @@ TEST_F(StorageCommands, RclArithmetic) {
         EXPECT_TRUE(real_eq(num_of(level(0)), real_from_ratio(c.expect_num, c.expect_den)));
         EXPECT_TRUE(real_eq(num_of(level(1)), R(3)));        // Y stays
         EXPECT_TRUE(real_eq(num_of(stack_lastx), R(10)));    // the old X
-        EXPECT_EQ(rcl_arith_operand, nullptr);
+        EXPECT_EQ(rcl_arith_job().operand, nullptr);
     }
     set_stack({real_v(10)});
     EXPECT_EQ(run(CMD_RCL_DIV, arg_reg(1)), E_DIVIDE_BY_0);
-    EXPECT_EQ(rcl_arith_operand, nullptr);
+    EXPECT_EQ(rcl_arith_job().operand, nullptr);
 
     put("ABC", val_new_string("T", 1));
     set_stack({real_v(10)});
@@ -86,16 +86,16 @@ TEST_F(StorageCommands, DeferredRclProduct) {
     put("M", rmat(2, 1, {3, 4}));
     set_stack({rmat(1, 2, {1, 2})});
     ASSERT_EQ(run(CMD_RCL_MUL, arg_var("M")), E_INTERRUPTIBLE);
-    EXPECT_NE(rcl_arith_operand, nullptr);
+    EXPECT_NE(rcl_arith_job().operand, nullptr);
     ASSERT_EQ(finish(E_INTERRUPTIBLE), E_NONE);
-    EXPECT_EQ(rcl_arith_operand, nullptr);
+    EXPECT_EQ(rcl_arith_job().operand, nullptr);
     EXPECT_TRUE(real_eq(val_as_real_matrix(level(0))->body->cells[0].number, R(11)));
 
     set_stack({rmat(1, 2, {1, 2})});
     ASSERT_EQ(run(CMD_RCL_MUL, arg_var("M")), E_INTERRUPTIBLE);
     EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);   // the copy goes with the job
     continuation_end();
-    EXPECT_EQ(rcl_arith_operand, nullptr);
+    EXPECT_EQ(rcl_arith_job().operand, nullptr);
 }
 
 TEST_F(StorageCommands, StoProductIntoAVariableThroughAProgram) {

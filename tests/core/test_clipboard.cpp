@@ -34,12 +34,12 @@ protected:
         flag_bytes[FLAG_DYNAMIC_STACK] = 1;
         ASSERT_EQ(stack_init(), E_NONE);
         flag_bytes[FLAG_DECIMAL_POINT] = 1;
-        localized_copy_paste = false;
+        clip_set_localized_copy_paste(false);
         host_double_locale_format = ".";
         base_word_size = 36;
     }
     void TearDown() override {
-        localized_copy_paste = false;
+        clip_set_localized_copy_paste(false);
         StorageTest::TearDown();
     }
     std::string copy_of(Value *v) {
@@ -141,7 +141,7 @@ TEST_F(ClipTest, CopyHexAndLocale) {
     base_set_mode(10, false);
     host_double_locale_format = ".'33";
     EXPECT_EQ(copy_of(val_new_real(R(1234567))), "1234567");
-    localized_copy_paste = true;
+    clip_set_localized_copy_paste(true);
     EXPECT_EQ(copy_of(val_new_real(R(1234567))), "1'234'567");
     host_double_locale_format = ",.33";
     EXPECT_EQ(copy_of(val_new_real(D("1234567.5"))), "1.234.567,5");
@@ -443,7 +443,7 @@ bool same(const Value *a, const Value *b) {
 TEST_P(ClipRoundTrip, ValuesComeBackEqual) {
     int mode = GetParam();
     bool dot = mode & 1;
-    localized_copy_paste = (mode & 2) != 0;
+    clip_set_localized_copy_paste((mode & 2) != 0);
     host_double_locale_format = (mode & 4) ? ",.33" : ".'33";
     Value *(*makers[])() = {
         build_list,

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "commands/finance.h"
+#include "commands/finance_own.h"
 #include "core/key_state_own.h"
 #include "matrix/mat_index_own.h"
 #include "matrix/solve_state_own.h"
@@ -103,8 +103,8 @@ const OwnedField fields[] = {
     {"listing row", [] { disp_set_prgm_row(1); }, [] { return disp_screen().prgm_row == 1; }, [] { return disp_screen().prgm_row == 0; }},
     {"reserved flag", [] { state_held.reserved_flag = true; }, [] { return state_held.reserved_flag; },
      [] { return !state_held.reserved_flag; }},
-    {"amort_label_order", [] { amort_label_order = 213; }, [] { return amort_label_order == 213; },
-     [] { return amort_label_order == 0; }},
+    {"amort_label_order", [] { amort_state_own().label_order = 213; }, [] { return amort_state().label_order == 213; },
+     [] { return amort_state().label_order == 0; }},
     {"plot fields",
      [] {
          plot_screen_own().active = true;
@@ -194,12 +194,12 @@ TEST_F(StateTest, AmortLabelOrderFromTheFileIsChecked) {
     const Case cases[] = {{132, 132}, {321, 321}, {0, 0},    {4, 0},    {322, 0},
                           {124, 0},   {1234, 0},  {-321, 0}, {2147483647, 0}};
     for (const Case &c : cases) {
-        amort_label_order = c.saved;
+        amort_state_own().label_order = c.saved;
         const std::vector<uint8_t> bytes = save();
         ASSERT_FALSE(bytes.empty());
         release_all();
         ASSERT_TRUE(load(bytes).ok) << c.saved << ": the rest of the file still loads";
-        EXPECT_EQ(amort_label_order, c.loaded) << c.saved;
+        EXPECT_EQ(amort_state().label_order, c.loaded) << c.saved;
     }
 }
 

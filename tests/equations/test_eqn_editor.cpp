@@ -43,7 +43,7 @@ protected:
     void SetUp() override { drv_start(); }
     void TearDown() override {
         mem_fail_at(0);
-        auto_repeat_enabled = true;
+        entry_set_auto_repeat(true);
         disp_modes_own().skin_flags = 0;
         eqn_state_reset();
         drv_stop();
@@ -718,9 +718,9 @@ TEST_F(EqnEditorTest, AutoRepeatOfTypedCharacters) {
     EXPECT_EQ(key(19), 2);
     EXPECT_EQ(E.repeat_key, KEY_CHAR_BASE + '7');
     EXPECT_EQ(key(K_SIN), 0) << "several characters: no repeat";
-    auto_repeat_enabled = false;
+    entry_set_auto_repeat(false);
     EXPECT_EQ(key(19), 0);
-    auto_repeat_enabled = true;
+    entry_set_auto_repeat(true);
     EXPECT_EQ(key(KEY_COMMAND_BASE + CMD_LAND), 0);  // " AND " as one insertion
     EXPECT_EQ(text(), "7SIN(7 AND ");
     EXPECT_EQ(key(2), 2);  // left repeats as the key

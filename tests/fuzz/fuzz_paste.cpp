@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);   // NUL-terminated copy
     uint8_t selector = size > 0 ? data[0] : 0;
     host_double_locale_format = (selector & 4) ? ",.33" : ".'32";
-    localized_copy_paste = (selector & 2) != 0;
+    clip_set_localized_copy_paste((selector & 2) != 0);
     flag_bytes[FLAG_DECIMAL_POINT] = selector & 1;
     flag_bytes[73] = (selector >> 3) & 1;
     base_word_size = 16;

@@ -33,7 +33,7 @@ protected:
         live_at_start = mem_live_blocks();
     }
     void TearDown() override {
-        mat_singular_is_error = mat_out_of_range_is_error = false;
+        mat_set_singular_is_error(false); mat_set_out_of_range_is_error(false);
         RegTest::TearDown();
     }
     long live_at_start = 0;
@@ -116,10 +116,10 @@ TEST_F(LinAlg, SingularMatricesBySetting) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " " << c.singular_is_error << " " << c.complex);
-        mat_singular_is_error = c.singular_is_error;
+        mat_set_singular_is_error(c.singular_is_error);
         Value *m = c.complex ? cmat(1, 1, {{0, 0}}) : rmat(1, 1, {0});
         ASSERT_EQ(on_stack(c.command, {m}), c.want);
-        EXPECT_EQ(mat_singular_is_error, c.singular_is_error);  // DET keeps its forcing to itself
+        EXPECT_EQ(mat_error_prefs().singular_is_error, c.singular_is_error);  // DET keeps its forcing to itself
         if (c.want != E_NONE) continue;
         if (c.command == CMD_DET) {
             if (c.complex) {
@@ -151,16 +151,16 @@ TEST_F(LinAlg, DeterminantSignFollowsTheExchanges) {
 }
 
 TEST_F(LinAlg, DeterminantForcingSurvivesExit) {
-    mat_singular_is_error = false;
+    mat_set_singular_is_error(false);
     set_stack({rmat(30, 30, {})});
     for (int i = 0; i < 30; i++) val_as_real_matrix(level(0))->body->cells[i * 31].number = real_from_int(2);
     Value *x = level(0);
     ASSERT_EQ(run(CMD_DET), E_INTERRUPTIBLE);
     ASSERT_NE(continuation_job(), nullptr);
     EXPECT_EQ(continuation_job()(false), E_INTERRUPTIBLE);
-    mat_singular_is_error = true;   // the preferences changed meanwhile
+    mat_set_singular_is_error(true);   // the preferences changed meanwhile
     EXPECT_EQ(continuation_job()(true), E_INTERRUPTED);
-    EXPECT_TRUE(mat_singular_is_error);
+    EXPECT_TRUE(mat_error_prefs().singular_is_error);
     EXPECT_EQ(level(0), x);
     EXPECT_FALSE(mat_job_active());
 }
@@ -216,7 +216,7 @@ TEST_F(LinAlg, ProductOverflowByFlag24AndSetting) {
     const Case cases[] = {{true, false, E_OUT_OF_RANGE}, {true, true, E_NONE}, {false, false, E_NONE}, {false, true, E_NONE}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << c.flag24);
-        mat_out_of_range_is_error = c.setting;
+        mat_set_out_of_range_is_error(c.setting);
         flag_bytes[FLAG_RANGE_IGNORE] = c.flag24;
         for (int sign : {1, -1}) {
             Value *y = val_new_real_matrix(1, 2);
@@ -242,7 +242,7 @@ TEST_F(LinAlg, SolutionOverflowBySetting) {
     const Case cases[] = {{true, false, E_OUT_OF_RANGE}, {true, true, E_NONE}, {false, false, E_NONE}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << c.flag24);
-        mat_out_of_range_is_error = c.setting;
+        mat_set_out_of_range_is_error(c.setting);
         flag_bytes[FLAG_RANGE_IGNORE] = c.flag24;
         Value *b = val_new_real_matrix(1, 1);
         val_as_real_matrix(b)->body->cells[0].number = -REAL_POS_HUGE;

@@ -67,7 +67,7 @@ TEST_F(ArithTest, ProductOverflowClampsUnlessTheRangeOptionIsOn) {
     for (int i = 0; i < 2; i++) val_as_real_matrix(y)->body->cells[i].number = REAL_POS_HUGE;
     ASSERT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
     EXPECT_TRUE(real_same_bits(val_as_real_matrix(completed_value)->body->cells[0].number, REAL_POS_HUGE));
-    mat_out_of_range_is_error = true;
+    mat_set_out_of_range_is_error(true);
     EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_OUT_OF_RANGE);
     flag_bytes[FLAG_RANGE_IGNORE] = 1;
     EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
@@ -77,10 +77,10 @@ TEST_F(ArithTest, ProductOverflowClampsUnlessTheRangeOptionIsOn) {
 
 TEST_F(ArithTest, SingularDivisor) {
     Value *y = rmat(2, 1, {1, 1}), *x = rmat(2, 2, {1, 2, 2, 4});
-    mat_singular_is_error = true;
+    mat_set_singular_is_error(true);
     EXPECT_EQ(settle(arith_divide(x, y, keep_completion)), E_SINGULAR_MATRIX);
     EXPECT_EQ(completed_value, nullptr);
-    mat_singular_is_error = false;
+    mat_set_singular_is_error(false);
     EXPECT_EQ(settle(arith_divide(x, y, keep_completion)), E_NONE);  // a tiny pivot instead
     EXPECT_NE(completed_value, nullptr);
     Value *rect = rmat(2, 3, {1, 2, 3, 4, 5, 6});

@@ -70,7 +70,7 @@ protected:
         mem_fail_at(0);
         if (continuation_job() != nullptr) continuation_job()(true);
         continuation_end();
-        mat_singular_is_error = false;
+        mat_set_singular_is_error(false);
         EXPECT_EQ(mat_simq_prepared(), nullptr);
         EditorTest::TearDown();
     }
@@ -350,7 +350,7 @@ TEST_F(Simq, ComplexSolutionOpensWithAComplexX) {
 TEST_F(Simq, SingularMatrixBothWays) {
     // A consistent singular system: the tiny pivot gives the exact [3 0].
     for (bool is_error : {true, false}) {
-        mat_singular_is_error = is_error;
+        mat_set_singular_is_error(is_error);
         two_unknowns(matrix(2, 2, {"1", "2", "2", "4"}), matrix(2, 1, {"3", "6"}));
         drv_keys("F3");
         if (is_error) {

@@ -59,7 +59,7 @@ protected:
         StorageTest::SetUp();
         completed_calls = 0;
         completed_code = -100;
-        mat_out_of_range_is_error = mat_singular_is_error = false;
+        mat_set_out_of_range_is_error(false); mat_set_singular_is_error(false);
         continuation_end();
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ protected:
         continuation_end();
         val_free(completed_value);
         completed_value = nullptr;
-        mat_out_of_range_is_error = mat_singular_is_error = false;
+        mat_set_out_of_range_is_error(false); mat_set_singular_is_error(false);
         StorageTest::TearDown();
     }
 };

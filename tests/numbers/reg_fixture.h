@@ -39,7 +39,7 @@ protected:
         ArithTest::SetUp();
         ASSERT_TRUE(dir_make_roots());
         ASSERT_EQ(stack_init(), E_NONE);
-        sto_arith_target = StoArithTarget{};
+        sto_arith_target_clear();
         command_reset_handlers();
         command_bind_all_handlers();
     }
