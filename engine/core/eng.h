@@ -1,6 +1,8 @@
 // Engine-wide mode queries (the entry points join here).
 #pragma once
 
+#include <string>
+
 #include "vornak_engine.h"
 
 #include "core/command_arg.h"
@@ -19,8 +21,29 @@ inline const InputPrompt &input_prompt() { return eng_detail::input; }
 // INPUT waits for arg with this prompt (length at most INPUT_PROMPT_CAPACITY).
 void eng_input_begin(const CommandArg &arg, const char *prompt, int length);
 void eng_input_clear();   // Clear All Memory
-// The next repaint redraws the whole display instead of showing the bitmap.
-extern bool redisplay_needed;
+
+// The engine's life as the front end drives it (eng_lifecycle.cpp).  Written
+// by the lifecycle only (through eng_own.h); others ask for a full redraw
+// with eng_request_redisplay().
+struct EngineLifecycle {
+    // 0 before eng_init() and after eng_quit(); 1 started; 2 the first
+    // repaint has sent every annunciator.
+    int init_state = 0;
+    // The next repaint redraws the whole display instead of showing the
+    // bitmap; eng_repaint() clears it.
+    bool redisplay_needed = false;
+    // A sound state that start-up could not load for want of memory, left at
+    // its path; empty: none.  Set by eng_init(), cleared once a save has
+    // kept it under unloaded_aside.
+    std::string unloaded_path;
+    // The name that state is kept under when its path is next saved; valid
+    // while unloaded_path is not empty.
+    std::string unloaded_aside;
+};
+namespace eng_detail { extern EngineLifecycle life; }   // written by the lifecycle only
+inline const EngineLifecycle &eng_lifecycle() { return eng_detail::life; }
+// The next repaint redraws the whole display (the bitmap no longer matches).
+void eng_request_redisplay();
 bool eng_alpha_menu_active(); // the frontmost menu is an ALPHA menu (ids 0-20)
 
 // Starts or stops the running program.  On a change the run annunciator

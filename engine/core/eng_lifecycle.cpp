@@ -55,8 +55,11 @@
 
 namespace fs = std::filesystem;
 
-int engine_init_state = 0;
-bool redisplay_needed = false;
+namespace eng_detail {
+EngineLifecycle life;
+}
+
+void eng_request_redisplay() { eng_detail::life.redisplay_needed = true; }
 
 static std::string crash_name(const char *path) {
     uint32_t time = 0, date = 0;
@@ -91,10 +94,6 @@ static std::vector<std::string> crash_files_of(const char *path, const std::stri
 }
 
 static std::string set_aside_name(const std::string &crash) { return crash.substr(0, crash.size() - 6) + ".set_aside"; }
-
-// A state that could not be loaded for want of memory, left at its path,
-// and the name it is kept under when that path is next saved; empty: none.
-static std::string unloaded_state_path, unloaded_state_aside;
 
 // With no state file, the newest crash file is the state whose load was cut
 // short.  It is renamed to its set-aside name (a name the clean-up after a
@@ -143,7 +142,7 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     // Binding is idempotent: every start binds, so a start after the table
     // was reset finds every handler again.
     command_bind_all_handlers();
-    unloaded_state_path.clear();
+    eng_detail::life.unloaded_path.clear();
     // The file being read under a guard name (a crash or set-aside name),
     // and the length of the suffix that the names after the load replace.
     std::string crash;
@@ -152,21 +151,21 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     if (!retry.empty()) {
         crash = retry;
         suffix = retry.size() - retry.rfind('.');
-        state_stream = io_fopen(crash.c_str(), "rb");
-        load_code = state_stream != nullptr ? 1 : 0;
-        if (state_stream == nullptr) crash.clear();
+        state_set_stream(io_fopen(crash.c_str(), "rb"));
+        load_code = state_session().stream != nullptr ? 1 : 0;
+        if (state_session().stream == nullptr) crash.clear();
     } else if (load_code == 1 && path != nullptr) {
         crash = crash_name(path);
         if (io_rename(path, crash.c_str()) == 0) {
-            state_stream = io_fopen(crash.c_str(), "rb");
-            if (state_stream == nullptr) io_rename(crash.c_str(), path);
+            state_set_stream(io_fopen(crash.c_str(), "rb"));
+            if (state_session().stream == nullptr) io_rename(crash.c_str(), path);
         } else {
             // A folder that cannot be written to (or a missing file): the
             // state is read in place, without the guard of the crash name.
-            state_stream = io_fopen(path, "rb");
+            state_set_stream(io_fopen(path, "rb"));
         }
-        if (state_stream == nullptr || fs::exists(path)) crash.clear();
-        if (state_stream == nullptr) load_code = 0;
+        if (state_session().stream == nullptr || fs::exists(path)) crash.clear();
+        if (state_session().stream == nullptr) load_code = 0;
     }
     bool only_magic = false, too_new = false, no_memory = false, loaded = false;
     if (load_code == 1) loaded = state_load_file(&only_magic, &too_new, &no_memory);
@@ -176,11 +175,11 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
         disp_set_requested_size(DISP_DEFAULT_ROWS, DISP_DEFAULT_COLS);
         if (!disp_is_ready()) disp_set_size(disp_screen().req_rows, disp_screen().req_cols);
         state_memory_clear(reason);
-        redisplay_needed = true;
+        eng_detail::life.redisplay_needed = true;
     }
-    if (state_stream != nullptr) {
-        io_fclose(state_stream);
-        state_stream = nullptr;
+    if (state_session().stream != nullptr) {
+        io_fclose(state_session().stream);
+        state_set_stream(nullptr);
     }
     if (!crash.empty()) {
         if (reason == 1 || reason == 2) {
@@ -193,40 +192,40 @@ void eng_init(int *rows, int *columns, int load_code, const char *path) {
     if (reason == 3 && path != nullptr) {
         // The file is sound: it stays where it is for a later start with
         // more memory, and the next save keeps it beside the new state.
-        unloaded_state_path = path;
-        unloaded_state_aside = crash.empty() ? set_aside_name(crash_name(path)) : crash.substr(0, crash.size() - suffix) + ".set_aside";
+        eng_detail::life.unloaded_path = path;
+        eng_detail::life.unloaded_aside = crash.empty() ? set_aside_name(crash_name(path)) : crash.substr(0, crash.size() - suffix) + ".set_aside";
         const std::string text = "The state could not be loaded: there is not enough memory for it. It stays in \"" +
-                                 unloaded_state_path + "\" and is kept as \"" + unloaded_state_aside +
+                                 eng_detail::life.unloaded_path + "\" and is kept as \"" + eng_detail::life.unloaded_aside +
                                  "\" when this state is saved.";
         host_show_message(text.c_str());
     }
     *rows = disp_screen().req_rows;
     *columns = disp_screen().req_cols;
     set_skin_mode();
-    engine_init_state = 1;
+    eng_detail::life.init_state = 1;
 }
 
 void eng_save_state(const char *path) {
     if (continuation_job() != nullptr) eng_abort_interruptible();
     eng_set_running(false);
     std::string crash = crash_name(path);
-    state_stream = io_fopen(crash.c_str(), "wb");
-    if (state_stream == nullptr) {
+    state_set_stream(io_fopen(crash.c_str(), "wb"));
+    if (state_session().stream == nullptr) {
         host_show_message("The state could not be saved: the state file could not be created.");
         return;
     }
     bool ok = state_save_file();
-    ok = !io_ferror(state_stream) && ok;
+    ok = !io_ferror(state_session().stream) && ok;
     // On the disk before the rename: a power cut must not leave a renamed
     // file whose blocks were never written.
-    ok = io_fflush(state_stream) == 0 && ok;
-    ok = ok && state_fsync(fileno(state_stream)) == 0;
-    ok = io_fclose(state_stream) == 0 && ok;   // buffered write errors show here
-    state_stream = nullptr;
+    ok = io_fflush(state_session().stream) == 0 && ok;
+    ok = ok && state_fsync(fileno(state_session().stream)) == 0;
+    ok = io_fclose(state_session().stream) == 0 && ok;   // buffered write errors show here
+    state_set_stream(nullptr);
     // A state this start could not load for want of memory is kept, not
     // written over.
-    if (ok && unloaded_state_path == path && io_rename(path, unloaded_state_aside.c_str()) == 0)
-        unloaded_state_path.clear();
+    if (ok && eng_detail::life.unloaded_path == path && io_rename(path, eng_detail::life.unloaded_aside.c_str()) == 0)
+        eng_detail::life.unloaded_path.clear();
     // rename replaces the old file in one step: there is always a state file.
     if (!ok || io_rename(crash.c_str(), path) != 0) {
         // An unfinished file is of no use beside the previous state.  A
@@ -253,7 +252,7 @@ void eng_quit() {
     stack_top = -1;
     dir_free_all();
     val_drain_pools();
-    engine_init_state = 0;
+    eng_detail::life.init_state = 0;
 }
 
 static void send_all_annunciators() {
@@ -263,21 +262,21 @@ static void send_all_annunciators() {
 }
 
 void eng_repaint(int rows, int columns, int skin_flags) {
-    if (engine_init_state == 1) {
-        engine_init_state = 2;
+    if (eng_detail::life.init_state == 1) {
+        eng_detail::life.init_state = 2;
         send_all_annunciators();
     }
     if (skin_flags != -1 && skin_flags != disp_modes().skin_flags) {
         disp_set_skin_flags(skin_flags);
-        redisplay_needed = true;
+        eng_detail::life.redisplay_needed = true;
     }
     const bool resized = disp_set_size(rows, columns);
-    if (resized || redisplay_needed) disp_redisplay();
+    if (resized || eng_detail::life.redisplay_needed) disp_redisplay();
     else disp_repaint_all();
     // The editor's cursor blinks again on the new display (also after a
     // state was loaded with the editor open).
-    if ((resized || redisplay_needed) && eqn_is_editing_idle()) eqn_restart_cursor_blink();
-    redisplay_needed = false;
+    if ((resized || eng_detail::life.redisplay_needed) && eqn_is_editing_idle()) eqn_restart_cursor_blink();
+    eng_detail::life.redisplay_needed = false;
 }
 
 bool eng_power_cycle() {

@@ -39,7 +39,7 @@ RawSource rawprog_file_source(FILE *file);
 
 // ---- export, import, names and size ----------------------------------------------------
 // Writes the programs with these indexes of the current directory, in that
-// order, to the file at path ("wb"), or to state_stream when path is none.
+// order, to the file at path ("wb"), or to the state file's stream when path is none.
 // Failures are shown (host_show_message); false when anything was not written.
 bool rawprog_export(int count, const int *indexes, const char *path);
 bool rawprog_export_to(const RawSink *sink, int count, const int *indexes);
@@ -49,7 +49,7 @@ bool rawprog_encode_program(const RawSink *sink, int program);
 
 // Reads programs into the current directory: count > 0 stops after that many
 // ENDs, 0 reads to the end.  From the file at path ("rb"), or from
-// state_stream when path is none.  Failures are shown.
+// the state file's stream when path is none.  Failures are shown.
 void rawprog_import(int count, const char *path);
 // The same from any source; swap_carets: the texts come from a state file
 // older than version 44.  Returns false when the source had an error.

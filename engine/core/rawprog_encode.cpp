@@ -439,7 +439,7 @@ bool encode_program(RawOut *o, int program, bool with_end) {
             break;
         }
         encode_step(o, command, arg, command == CMD_NUMBER || command == CMD_N_PLUS_U ? kept : nullptr,
-                    state_saving);
+                    state_session().saving);
     }
     out_flush(o);
     prog_set_position(saved);
@@ -474,8 +474,8 @@ void rawprog_show_open_failure(const char *path, bool writing) {
 
 bool rawprog_export(int count, const int *indexes, const char *path) {
     if (path == nullptr) {
-        if (state_stream == nullptr) return false;
-        RawSink sink = rawprog_file_sink(state_stream);
+        if (state_session().stream == nullptr) return false;
+        RawSink sink = rawprog_file_sink(state_session().stream);
         return rawprog_export_to(&sink, count, indexes);
     }
     FILE *file = io_fopen(path, "wb");

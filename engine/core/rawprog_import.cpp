@@ -284,9 +284,9 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
 
 void rawprog_import(int count, const char *path) {
     if (path == nullptr) {
-        if (state_stream == nullptr) return;
-        RawSource source = rawprog_file_source(state_stream);
-        rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
+        if (state_session().stream == nullptr) return;
+        RawSource source = rawprog_file_source(state_session().stream);
+        rawprog_import_from(&source, count, state_session().version < STATE_VERSION_CARET_SWAP);
         return;
     }
     FILE *file = io_fopen(path, "rb");

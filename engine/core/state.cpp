@@ -1,6 +1,7 @@
 // The state file's framing: primitives, header, the engine's globals, the
 // order of the sections, the trailer and what a load does after them.
 #include "core/state.h"
+#include "core/state_session_own.h"
 #include "core/program_state_own.h"
 #include "core/state_try.h"
 #include "core/state_fields.h"
@@ -43,24 +44,25 @@
 #include "binary/bin_backend.h"
 #endif
 
-FILE *state_stream = nullptr;
-bool state_saving = false;
-int state_version = STATE_VERSION_CURRENT;
-bool state_file_decimal = false;
-StateHeldFields state_held = {};
+namespace state_detail {
+StateSession session;
+StateHeldFields held;
+}
 
-void state_held_reset() { state_held = StateHeldFields{}; }
+void state_held_reset() { state_detail::held = StateHeldFields{}; }
+void state_set_stream(FILE *f) { state_detail::session.stream = f; }
+void state_set_file_decimal(bool decimal) { state_detail::session.file_decimal = decimal; }
 
 // ---- primitives ----------------------------------------------------------------------
 bool state_write_bytes(const void *bytes, int n) {
     if (n <= 0) return n == 0;
-    return state_stream != nullptr &&
-           io_fwrite(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
+    return state_detail::session.stream != nullptr &&
+           io_fwrite(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
 }
 bool state_read_bytes(void *bytes, int n) {
     if (n <= 0) return n == 0;
-    return state_stream != nullptr &&
-           io_fread(bytes, 1, static_cast<size_t>(n), state_stream) == static_cast<size_t>(n);
+    return state_detail::session.stream != nullptr &&
+           io_fread(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
 }
 bool state_write_bool(bool b) {
     const uint8_t c = b ? 1 : 0;
@@ -87,7 +89,7 @@ bool state_read_int64(int64_t *n) { return state_read_bytes(n, 8); }
 
 bool state_read_real(CalcReal *x) {
 #if VORNAK_BINARY
-    if (!state_file_decimal) return state_read_bytes(x, 8);
+    if (!state_detail::session.file_decimal) return state_read_bytes(x, 8);
     uint8_t bytes[16];
     if (!state_read_bytes(bytes, 16)) return false;
     x->v = bin_decimal128_to_double(bytes);
@@ -96,7 +98,7 @@ bool state_read_real(CalcReal *x) {
     if (bin_is_inf(x->v)) *x = x->v < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
     return true;
 #else
-    if (state_file_decimal) return state_read_bytes(x, 16);
+    if (state_detail::session.file_decimal) return state_read_bytes(x, 16);
     double d;
     if (!state_read_bytes(&d, 8)) return false;
     real_from_double_exact(x, d);
@@ -104,29 +106,25 @@ bool state_read_real(CalcReal *x) {
 #endif
 }
 
-namespace {
-long state_stream_end = -1;   // -1: unknown
-}
-
 void state_measure_stream() {
-    state_stream_end = -1;
-    if (state_stream == nullptr) return;
-    const long here = io_ftell(state_stream);
-    if (here < 0 || io_fseek(state_stream, 0, SEEK_END) != 0) return;
-    const long end = io_ftell(state_stream);
-    if (io_fseek(state_stream, here, SEEK_SET) != 0) {
-        io_clearerr(state_stream);
+    state_detail::session.stream_end = -1;
+    if (state_detail::session.stream == nullptr) return;
+    const long here = io_ftell(state_detail::session.stream);
+    if (here < 0 || io_fseek(state_detail::session.stream, 0, SEEK_END) != 0) return;
+    const long end = io_ftell(state_detail::session.stream);
+    if (io_fseek(state_detail::session.stream, here, SEEK_SET) != 0) {
+        io_clearerr(state_detail::session.stream);
         return;
     }
-    state_stream_end = end;
+    state_detail::session.stream_end = end;
 }
 
 bool state_room_for(int64_t count, int bytes_each) {
     if (count < 0) return false;
-    if (state_stream_end < 0 || state_stream == nullptr) return true;
-    const long here = io_ftell(state_stream);
+    if (state_detail::session.stream_end < 0 || state_detail::session.stream == nullptr) return true;
+    const long here = io_ftell(state_detail::session.stream);
     if (here < 0) return true;
-    return count * bytes_each <= static_cast<int64_t>(state_stream_end - here);
+    return count * bytes_each <= static_cast<int64_t>(state_detail::session.stream_end - here);
 }
 
 bool state_read_count(int32_t *n, int32_t max) {
@@ -148,10 +146,10 @@ bool menu_id_ok(int64_t id) { return id >= -1 && id < MENU_COUNT; }
 bool renumber_menus(const StateField &) {
     for (int i = 0; i < MENU_LEVELS; i++) {
         int &id = menu_state_own().levels[i];
-        if (state_version < 21 && id >= 30 && id <= 85) id++;
-        if (state_version < 26 && id >= 76 && id <= 86) id++;
-        if (state_version < 30 && id >= 31 && id <= 87) id++;
-        if (state_version < 45 && id >= 18 && id <= 88) id++;
+        if (state_detail::session.version < 21 && id >= 30 && id <= 85) id++;
+        if (state_detail::session.version < 26 && id >= 76 && id <= 86) id++;
+        if (state_detail::session.version < 30 && id >= 31 && id <= 87) id++;
+        if (state_detail::session.version < 45 && id >= 18 && id <= 88) id++;
     }
     for (int i = 0; i < MENU_LEVELS; i++)
         if (!menu_id_ok(menu_detail::state.levels[i])) return false;
@@ -166,7 +164,7 @@ bool command_ok(int64_t n) {
 bool pending_command_ok(int64_t n) { return (n >= -4 && n <= -1) || command_ok(n); }
 bool arg_entry_command_ok(int64_t n) { return n == -1 || (n >= 0 && n < CMD_COUNT); }
 // Older files keep the argument text in 22 bytes.
-bool arg_entry_length_ok(int64_t n) { return state_version >= 23 || n <= 22; }
+bool arg_entry_length_ok(int64_t n) { return state_detail::session.version >= 23 || n <= 22; }
 bool entry_unit_pos_ok(int64_t n) { return n >= -1 && n <= entry_detail::number.length; }
 
 // The saved offset travels as a line of the current program; it is a line
@@ -192,7 +190,7 @@ bool read_list_path(const StateField &) {
     mem_free(mat_index_detail::state.index_list_path);
     mat_index_detail::state.index_list_path = nullptr;
     mat_index_detail::state.index_list_path_count = 0;
-    if (state_version < 33) return true;
+    if (state_detail::session.version < 33) return true;
     int32_t n;
     W(state_read_count(&n, STATE_MAX_NESTING));
     if (n == 0) return true;
@@ -200,7 +198,7 @@ bool read_list_path(const StateField &) {
     if (mat_index_detail::state.index_list_path == nullptr) return false;
     mat_index_detail::state.index_list_path_count = n;
     for (int i = 0; i < n; i++) {
-        if (state_version >= 36) {
+        if (state_detail::session.version >= 36) {
             int64_t pair;
             W(state_read_int64(&pair));
             mat_index_detail::state.index_list_path[i].position = static_cast<int32_t>(static_cast<uint64_t>(pair) & 0xFFFFFFFFu);
@@ -378,18 +376,18 @@ bool state_save(bool *written) {
 
 bool state_save_file() {
     state_shared_reset();
-    state_saving = true;
+    state_detail::session.saving = true;
 #if VORNAK_BINARY
-    state_file_decimal = false;
+    state_detail::session.file_decimal = false;
 #else
-    state_file_decimal = true;
+    state_detail::session.file_decimal = true;
 #endif
     bool written = false;
     state_save(&written);
-    state_saving = false;
+    state_detail::session.saving = false;
     state_shared_reset();
     // A buffered write error shows only in the stream's error flag.
-    return written && state_stream != nullptr && io_ferror(state_stream) == 0;
+    return written && state_detail::session.stream != nullptr && io_ferror(state_detail::session.stream) == 0;
 }
 
 // ---- load ---------------------------------------------------------------------------------
@@ -456,25 +454,25 @@ bool state_load(bool *only_magic, bool *too_new) {
     if (!state_read_int(&magic) || magic != STATE_MAGIC) return false;
     // Only a file that ends right after the magic is a state never saved; one
     // to three bytes of a version are a damaged file.
-    const int after_magic = io_fgetc(state_stream);
+    const int after_magic = io_fgetc(state_detail::session.stream);
     if (after_magic == EOF) {
-        *only_magic = !io_ferror(state_stream);
+        *only_magic = !io_ferror(state_detail::session.stream);
         return false;
     }
-    if (io_ungetc(after_magic, state_stream) == EOF || !state_read_int(&version)) return false;
+    if (io_ungetc(after_magic, state_detail::session.stream) == EOF || !state_read_int(&version)) return false;
     if (version < STATE_VERSION_OLDEST) return false;
     if (version > STATE_VERSION_CURRENT) {
         *too_new = true;
         return false;
     }
-    state_version = version;
+    state_detail::session.version = version;
     for (int i = 0;; i++) {
         char c;
         if (!state_read_byte(&c)) return false;
         if (c == 0) break;
         if (i > 256) return false;
     }
-    W(state_read_bool(&state_file_decimal));
+    W(state_read_bool(&state_detail::session.file_decimal));
     state_release_for_load();
     W(read_globals());
     W(disp_read_state(version));
@@ -483,13 +481,13 @@ bool state_load(bool *only_magic, bool *too_new) {
     W(solve_read_state(version));
 
     // Lines back into byte offsets, now that every program is in.
-    prog_state_own().pos.offset = prog_line_to_offset(state_loaded_position_line);
+    prog_state_own().pos.offset = prog_line_to_offset(state_detail::session.loaded_position_line);
     if (key_pending_own().saved_offset >= 0) key_pending_own().saved_offset = prog_line_to_offset(key_pending_own().saved_offset);
     prog_rebuild_labels();
 
     int32_t trailer_magic, trailer_version;
     if (!state_read_int(&trailer_magic) || trailer_magic != STATE_MAGIC) return false;
-    if (!state_read_int(&trailer_version) || trailer_version != state_version) return false;
+    if (!state_read_int(&trailer_version) || trailer_version != state_detail::session.version) return false;
 
     if (version < 41) {
         eng_set_running(false);
@@ -497,7 +495,7 @@ bool state_load(bool *only_magic, bool *too_new) {
         prog_state_own().pos.offset = -1;
         val_reparse_equations();
         // The stored bitmap of an equation's program predates the reparse.
-        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
+        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) eng_request_redisplay();
     }
     settle_equation_steps();
     state_adjust_tree_equation_refs(dir_home_dir(), true);

@@ -30,16 +30,8 @@ struct Directory;
 struct EqnRecord;
 
 // ---- stream, version and flags --------------------------------------------------
-// The one open stream of the state file; none when no file is open.
-extern FILE *state_stream;
 // fsync of a saved state file and of its folder (tests watch the calls).
 extern int (*state_fsync)(int fd);
-// Set for the whole of a save: embedded equations are then written by slot.
-extern bool state_saving;
-// The version of the file being read.
-extern int state_version;
-// The file being read stores numbers as 16-byte decimals.  Kept after the load.
-extern bool state_file_decimal;
 
 constexpr int32_t STATE_MAGIC = 0x72566e6b;   // "knVr"
 // The version this engine writes.
@@ -47,6 +39,57 @@ constexpr int STATE_VERSION_CURRENT = 47;
 constexpr int STATE_VERSION_OLDEST = 7;
 // Files before this version hold texts with the caret codes 30 and 94 swapped.
 constexpr int STATE_VERSION_CARET_SWAP = 44;
+
+// The table of matrix and list bodies shared by several values: on saving the
+// bodies already written, on loading the values already read.
+struct StateSharedEntry {
+    const void *body;   // saving: the body written; loading: the value read
+    int32_t kind;       // loading: the value's kind
+    bool open;          // loading: a list whose elements are still being read
+};
+struct StateSharedTable {
+    StateSharedEntry *entries;
+    int32_t count;
+    int32_t capacity;
+};
+
+// What one save or load of the state file works with.  Written by the state
+// module only (state*.cpp, through state_session_own.h); the section readers
+// and writers of the other modules read it through state_session() and move
+// bytes through the primitives below.  The stream is set from outside with
+// state_set_stream(), the number format of a section read alone with
+// state_set_file_decimal().
+struct StateSession {
+    // The one open stream of the state file; none when no file is open.  The
+    // lifecycle opens it around a save or a load and closes it after.
+    FILE *stream = nullptr;
+    // Set for the whole of state_save_file(): embedded equations are then
+    // written by slot.  Clear at every other time.
+    bool saving = false;
+    // The version of the file being read: set from the header of a load and
+    // kept after it; a section read alone sets it with StateVersionScope.
+    // A save writes STATE_VERSION_CURRENT whatever it holds.
+    int version = STATE_VERSION_CURRENT;
+    // The stream stores numbers as 16-byte decimals: set from the header of a
+    // load and kept after it; a save sets it to this build's format.
+    bool file_decimal = false;
+    // Load only: the stream's length in bytes for state_room_for(), measured
+    // when the load starts; -1 unknown (no limit).  Stale after the load.
+    long stream_end = -1;
+    // Save and load: the shared bodies; emptied before and after each.
+    StateSharedTable shared = {nullptr, 0, 0};
+    // Load only: the program position as the core section read it, its offset
+    // still a line; valid from the core section until the end of the load,
+    // which turns it into the offset once every program is in.
+    int32_t loaded_position_line = 0;
+};
+namespace state_detail { extern StateSession session; }   // written by the state module only
+inline const StateSession &state_session() { return state_detail::session; }
+// Saves and loads go through f (open "wb" or "rb"); none: no file is open.
+void state_set_stream(FILE *f);
+// Numbers of the stream are read as 16-byte decimals: for a section read alone
+// (a whole load takes this from the file's header).
+void state_set_file_decimal(bool decimal);
 
 // ---- primitives: true when the whole field was transferred ------------------------
 bool state_write_bool(bool b);
@@ -74,19 +117,7 @@ bool state_room_for(int64_t count, int bytes_each);
 void state_measure_stream();
 
 // ---- value and argument records --------------------------------------------------
-// The table of matrix and list bodies shared by several values: on saving the
-// bodies already written, on loading the values already read.
-struct StateSharedEntry {
-    const void *body;   // saving: the body written; loading: the value read
-    int32_t kind;       // loading: the value's kind
-    bool open;          // loading: a list whose elements are still being read
-};
-struct StateSharedTable {
-    StateSharedEntry *entries;
-    int32_t count;
-    int32_t capacity;
-};
-extern StateSharedTable state_shared_table;
+// The shared bodies of the session (StateSession::shared).
 int state_find_shared(const void *body);
 bool state_grow_shared();
 void state_shared_reset();   // empties and frees the table
@@ -120,14 +151,12 @@ EqnRecord *state_read_equation_program();
 struct StateFieldTable;
 // The core section's tables of the fields around its memory records.
 const StateFieldTable *state_core_tables(int *n);
-// The program position as read, its offset still a line (set after all sections).
-extern int32_t state_loaded_position_line;
 
 // ---- whole-file save and load -------------------------------------------------------
-// state_stream must be open ("wb").  True when every byte was written.
+// The stream must be open ("wb").  True when every byte was written.
 bool state_save_file();
 bool state_save(bool *written);
-// state_stream must be open ("rb").  only_magic: the file held the magic and
+// The stream must be open ("rb").  only_magic: the file held the magic and
 // nothing more; too_new: a version above the current one; out_of_memory (may
 // be none): the load failed because an allocation did, not for the file.
 bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory);
@@ -143,10 +172,13 @@ void state_memory_clear(int reason);
 // Kept here so that a file round-trips them; each moves to its owner's module
 // when that joins, behind the same name.  Every other field of the file is
 // read and written through its owner's global.
+// Saved state, unlike the session: a memory clear resets it, a load sets it.
+// Written by the state module only (through state_session_own.h).
 struct StateHeldFields {
     // core section: a flag the file keeps and nothing reads
-    bool reserved_flag;
+    bool reserved_flag = false;
 };
-extern StateHeldFields state_held;
+namespace state_detail { extern StateHeldFields held; }   // written by the state module only
+inline const StateHeldFields &state_held() { return state_detail::held; }
 // Frees what the held fields own and gives each its memory-clear default.
 void state_held_reset();

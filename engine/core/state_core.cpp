@@ -16,6 +16,7 @@
 #include "core/exec_state_own.h"
 #include "core/rtn_state_own.h"
 #include "core/state.h"
+#include "core/state_session_own.h"
 #include "core/state_fields.h"
 #include "core/state_try.h"
 #include "display/disp_bitmap.h"
@@ -36,8 +37,6 @@
 #include "display/disp_own.h"
 #include "display/menus_own.h"
 
-int32_t state_loaded_position_line = 0;
-
 namespace {
 
 // Highest directory id a file may name: the id table grows to id + 11.
@@ -48,13 +47,13 @@ constexpr int32_t MAX_EQN_SLOT = 1 << 16;
 // The raw importer reads ahead in blocks; in the state file the next field
 // follows the last END, so its source hands out one byte at a time.
 int stream_read_one(void *, uint8_t *bytes, int n) {
-    if (n < 1 || state_stream == nullptr) return 0;
-    const int c = io_fgetc(state_stream);
+    if (n < 1 || state_session().stream == nullptr) return 0;
+    const int c = io_fgetc(state_session().stream);
     if (c == EOF) return 0;
     bytes[0] = static_cast<uint8_t>(c);
     return 1;
 }
-bool stream_error(void *) { return state_stream != nullptr && io_ferror(state_stream) != 0; }
+bool stream_error(void *) { return state_session().stream != nullptr && io_ferror(state_session().stream) != 0; }
 
 // Reads count programs to the end of the current directory; false unless
 // every one of them came in whole.
@@ -63,9 +62,9 @@ bool import_programs(int count) {
     const int before = d->program_count;
     RawSource source{stream_read_one, stream_error, nullptr};
     const bool running = exec_state_own().exec_running;
-    const bool ok = rawprog_import_from(&source, count, state_version < STATE_VERSION_CARET_SWAP);
+    const bool ok = rawprog_import_from(&source, count, state_session().version < STATE_VERSION_CARET_SWAP);
     exec_set_running_flag(running);
-    return ok && d->program_count == before + count && !io_feof(state_stream);
+    return ok && d->program_count == before + count && !io_feof(state_session().stream);
 }
 
 bool export_program(Directory *dir, int program) {
@@ -86,7 +85,7 @@ bool read_name(char *name, uint8_t *length) {
     W(state_read_byte(&n));
     if (n < 1 || n > 7) return false;
     W(state_read_bytes(name, n));
-    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(name, n);
+    if (state_session().version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(name, n);
     *length = static_cast<uint8_t>(n);
     return true;
 }
@@ -168,7 +167,7 @@ bool read_directory(Directory *d, int depth) {
         prog_state_own().pos = pos;
         W(ok);
     }
-    if (state_version >= 43) {
+    if (state_session().version >= 43) {
         for (int i = 0; i < m; i++) {
             bool locked;
             W(state_read_bool(&locked));
@@ -304,7 +303,7 @@ bool settle_amort_label_order(const StateField &) {
     return true;
 }
 bool settle_old_flags(const StateField &) {
-    if (state_version < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
+    if (state_session().version < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
     return true;
 }
 // Files before 13 keep the message rows in two flags.
@@ -312,7 +311,7 @@ bool write_message_rows(const StateField &) { return state_write_int(disp_detail
 bool read_message_rows(const StateField &) {
     int32_t rows;
     W(state_read_int(&rows));
-    if (state_version < 13) {
+    if (state_session().version < 13) {
         rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
         flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
     }
@@ -329,7 +328,7 @@ constexpr StateField CORE_MODE_FIELDS[] = {
     // the summation block starts at a register
     sf_int("sigma_reg_start", &SigmaRegStart).range(0, INT32_MAX),
     sf_int("disp_run_col", &disp_detail::screen.run_col),
-    sf_bool("reserved_flag", &state_held.reserved_flag),
+    sf_bool("reserved_flag", &state_detail::held.reserved_flag),
     sf_bool("clock_24h", &disp_detail::modes.clock_24h),
     sf_int("base_word_size", &base_word_size).range(1, 64),
     sf_bool("header_on", &disp_detail::modes.header_on).since_version(13, true),
@@ -478,7 +477,7 @@ EqnRecord *state_read_equation_program() {
     r->text = static_cast<char *>(mem_alloc(length));
     if (r->text == nullptr || !state_read_bytes(r->text, length)) return nullptr;
     r->text_length = length;
-    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(r->text, length);
+    if (state_session().version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(r->text, length);
     int32_t map_length;
     if (!state_read_count(&map_length, STATE_MAX_ITEMS) || !state_room_for(map_length, 1)) return nullptr;
     if (map_length > 0) {
@@ -546,7 +545,7 @@ void state_release_for_load() {
 }
 
 bool state_read_core() {
-    const int v = state_version;
+    const int v = state_session().version;
     W(state_read_fields(CORE_MODE_FIELDS));
 
     Directory *old_home = nullptr;
@@ -658,7 +657,7 @@ bool state_read_core() {
     if (c == nullptr) return false;
     dir_set_current(c);
     prog_state_own().pos = ProgramPosition{pos_dir, pos_program, -1};
-    state_loaded_position_line = pos_line;
+    state_session_own().loaded_position_line = pos_line;
     return true;
 }
 

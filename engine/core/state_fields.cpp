@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_session_own.h"
 #include "core/state_try.h"
 #include "numbers/variables.h"
 #include "numbers/value.h"
@@ -121,7 +122,7 @@ bool write_field(const StateField &f) {
 }
 
 void swap_old_carets(const StateField &f) {
-    if (!f.old_carets || state_version >= STATE_VERSION_CARET_SWAP) return;
+    if (!f.old_carets || state_session().version >= STATE_VERSION_CARET_SWAP) return;
     alpha_swap_caret_chars(static_cast<char *>(f.at), f.length != nullptr ? *f.length : f.size);
 }
 
@@ -205,7 +206,7 @@ bool state_write_fields(const StateField *fields, int n) {
 }
 
 bool state_read_fields(const StateField *fields, int n) {
-    const int version = state_version;
+    const int version = state_session().version;
     for (int i = 0; i < n; i++) {
         const StateField &f = fields[i];
         if (f.in_file(version)) {
@@ -217,5 +218,5 @@ bool state_read_fields(const StateField *fields, int n) {
     return true;
 }
 
-StateVersionScope::StateVersionScope(int version) : saved_(state_version) { state_version = version; }
-StateVersionScope::~StateVersionScope() { state_version = saved_; }
+StateVersionScope::StateVersionScope(int version) : saved_(state_session().version) { state_session_own().version = version; }
+StateVersionScope::~StateVersionScope() { state_session_own().version = saved_; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "core/state_session_own.h"
 #include "core/state_try.h"
 #include "equations/eqn_data.h"
 #include "numbers/directory.h"
@@ -10,16 +11,14 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
-StateSharedTable state_shared_table = {nullptr, 0, 0};
-
 int state_find_shared(const void *body) {
-    for (int i = 0; i < state_shared_table.count; i++)
-        if (state_shared_table.entries[i].body == body) return i;
+    for (int i = 0; i < state_session().shared.count; i++)
+        if (state_session().shared.entries[i].body == body) return i;
     return -1;
 }
 
 bool state_grow_shared() {
-    StateSharedTable &t = state_shared_table;
+    StateSharedTable &t = state_session_own().shared;
     if (t.count < t.capacity) return true;
     const int capacity = t.capacity + 10;
     void *p = mem_realloc(t.entries, sizeof(StateSharedEntry) * capacity);
@@ -30,22 +29,24 @@ bool state_grow_shared() {
 }
 
 void state_shared_reset() {
-    mem_free(state_shared_table.entries);
-    state_shared_table = {nullptr, 0, 0};
+    StateSharedTable &t = state_session_own().shared;
+    mem_free(t.entries);
+    t = {nullptr, 0, 0};
 }
 
 namespace {
 
 bool register_shared(const void *body, int kind, bool open) {
     if (!state_grow_shared()) return false;
-    state_shared_table.entries[state_shared_table.count++] = StateSharedEntry{body, kind, open};
+    StateSharedTable &t = state_session_own().shared;
+    t.entries[t.count++] = StateSharedEntry{body, kind, open};
     return true;
 }
 
 // A further occurrence: the registered value of that kind, finished.
 Value *shared_duplicate(int32_t index, int kind_a, int kind_b) {
-    if (index < 0 || index >= state_shared_table.count) return nullptr;
-    const StateSharedEntry &e = state_shared_table.entries[index];
+    if (index < 0 || index >= state_session().shared.count) return nullptr;
+    const StateSharedEntry &e = state_session().shared.entries[index];
     if (e.open || (e.kind != kind_a && e.kind != kind_b)) return nullptr;
     return val_duplicate(static_cast<const Value *>(e.body));
 }
@@ -147,7 +148,7 @@ bool read_text(char **text, int32_t *length) {
         *text = nullptr;
         return false;
     }
-    if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(*text, *length);
+    if (state_session().version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(*text, *length);
     return true;
 }
 
@@ -224,17 +225,17 @@ Value *read_list(int depth) {
             val_free(l);
             return nullptr;
         }
-        index = state_shared_table.count - 1;
+        index = state_session().shared.count - 1;
     }
     bool ok = true;
     for (int i = 0; ok && i < n; i++) ok = read_value(&l->body->items[i], depth + 1);
     if (!ok) {
         // the registered entry must not outlive the list
-        if (index >= 0) state_shared_table.entries[index] = StateSharedEntry{nullptr, 0, true};
+        if (index >= 0) state_session_own().shared.entries[index] = StateSharedEntry{nullptr, 0, true};
         val_free(l);
         return nullptr;
     }
-    if (index >= 0) state_shared_table.entries[index].open = false;
+    if (index >= 0) state_session_own().shared.entries[index].open = false;
     return l;
 }
 
@@ -251,7 +252,7 @@ Value *equation_or_text(EqnRecord *record) {
 Value *read_equation() {
     int32_t i;
     if (!state_read_int(&i)) return nullptr;
-    if (state_version >= 46) {
+    if (state_session().version >= 46) {
         Directory *d = dir_equations_dir();
         if (i >= 0 && i < d->program_count && d->programs[i].equation != nullptr)
             return equation_or_text(d->programs[i].equation);
@@ -339,7 +340,7 @@ bool read_value(Value **out, int depth) {
         W(state_read_int(&dir) && state_read_byte(&length));
         if (length < 1 || length > 7) return false;
         W(state_read_bytes(name, length));
-        if (state_version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(name, length);
+        if (state_session().version < STATE_VERSION_CARET_SWAP) alpha_swap_caret_chars(name, length);
         v = val_new_var_ref(dir, name, length);
         break;
     }
@@ -398,7 +399,7 @@ bool state_read_arg(CommandArg *arg) {
     case AK_LABEL_REF: {
         int32_t value, target = DIR_HOME_ID;
         W(state_read_int(&value));
-        if (state_version >= 11) W(state_read_int(&target));
+        if (state_session().version >= 11) W(state_read_int(&target));
         arg->payload.num = value;
         arg->target = target;
         break;

@@ -41,7 +41,7 @@ bool write_size(const StateField &) {
            state_write_int(disp_detail::screen.req_cols);
 }
 bool read_size(const StateField &) {
-    const int version = state_version;
+    const int version = state_session().version;
     int32_t rows = 2, cols = 22;
     if (version > 12) W(state_read_int(&rows) && state_read_int(&cols));
     int32_t req_rows = rows, req_cols = cols;
@@ -69,7 +69,7 @@ bool read_bitmap(const StateField &) {
 // Taken only when the front end has not set the skin's flags itself.
 bool write_skin_flags(const StateField &) { return state_write_int(disp_detail::modes.skin_flags); }
 bool read_skin_flags(const StateField &) {
-    if (state_version <= 14) return true;
+    if (state_session().version <= 14) return true;
     int32_t skin;
     W(state_read_int(&skin));
     if (disp_detail::modes.skin_flags == -1) disp_detail::modes.skin_flags = skin;
@@ -84,7 +84,7 @@ bool write_messages(const StateField &) {
 }
 bool read_messages(const StateField &) {
     disp_detail::screen.messages.clear();
-    if (state_version <= 12) return true;
+    if (state_session().version <= 12) return true;
     int32_t n;
     W(state_read_count(&n, DISP_MAX_ROWS));
     for (int i = 0; i < n; i++) {
@@ -100,7 +100,7 @@ bool read_messages(const StateField &) {
 
 // Files before 16 have five levels: the sixth starts as the fifth.
 bool copy_fifth_level(const StateField &) {
-    if (state_version >= 16) return true;
+    if (state_session().version >= 16) return true;
     catalog_detail::state.section[5] = catalog_detail::state.section[4];
     menu_detail::state.row_count[5] = menu_detail::state.row_count[4];
     menu_detail::state.row[5] = menu_detail::state.row[4];

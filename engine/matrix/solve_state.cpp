@@ -46,11 +46,11 @@ bool read_return(SolveReturnPoint *r, int version, bool marker_on) {
 }
 bool write_solver_return(const StateField &) { return write_return(solve_detail::solver.ret, rtn_solver_active()); }
 bool read_solver_return(const StateField &) {
-    return read_return(&solve_detail::solver.ret, state_version, rtn_solver_active());
+    return read_return(&solve_detail::solver.ret, state_session().version, rtn_solver_active());
 }
 bool write_integ_return(const StateField &) { return write_return(solve_detail::integ.ret, integ_is_active()); }
 // the solver's return point, read before, tells a list integration
-bool read_integ_return(const StateField &) { return read_return(&solve_detail::integ.ret, state_version, integ_is_active()); }
+bool read_integ_return(const StateField &) { return read_return(&solve_detail::integ.ret, state_session().version, integ_is_active()); }
 
 // Files before 8 keep a remembered value as a bare number.
 bool write_memo(const StateField &f) { return state_write_value(*static_cast<Value *const *>(f.at)); }
@@ -58,7 +58,7 @@ bool read_memo(const StateField &f) {
     Value **v = static_cast<Value **>(f.at);
     val_free(*v);
     *v = nullptr;
-    if (state_version >= 8) return state_read_value(v);
+    if (state_session().version >= 8) return state_read_value(v);
     CalcReal x;
     W(state_read_real(&x));
     *v = val_new_real(x);

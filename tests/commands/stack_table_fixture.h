@@ -215,13 +215,13 @@ inline void apply_setup(const std::string &setup) {
 // The whole engine as the state file holds it.
 inline std::vector<uint8_t> snapshot() {
     std::FILE *f = std::tmpfile();
-    state_stream = f;
+    state_set_stream(f);
     EXPECT_TRUE(state_save_file());
     std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(f)));
     std::rewind(f);
     EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
-    state_stream = nullptr;
+    state_set_stream(nullptr);
     return bytes;
 }
 

@@ -32,7 +32,7 @@ protected:
 
     static std::vector<uint8_t> save() {
         std::FILE *f = std::tmpfile();
-        state_stream = f;
+        state_set_stream(f);
         const bool ok = state_save_file();
         std::vector<uint8_t> bytes;
         if (ok) {
@@ -42,7 +42,7 @@ protected:
             if (n > 0 && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
         }
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         return bytes;
     }
 
@@ -54,11 +54,11 @@ protected:
         std::FILE *f = std::tmpfile();
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        state_stream = f;
+        state_set_stream(f);
         LoadResult r{};
         r.ok = state_load_file(&r.only_magic, &r.too_new);
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         if (!r.ok) state_memory_clear(r.too_new ? 2 : r.only_magic ? 0 : 1);
         return r;
     }

@@ -265,6 +265,47 @@ TEST(StartUp, FirstDisplaySendsEveryAnnunciator) {
     drv_stop();
 }
 
+// The lifecycle's record through a start, the first repaint, a redraw
+// request, a save, a start that loads, and quit; no file operation leaves
+// the state file's stream or its shared bodies behind.
+TEST(StartUp, TheLifecycleRecordFollowsStartRepaintSaveAndQuit) {
+    TempDir dir;
+    const fs::path path = dir.path / "calc.vnx";
+    host_double_reset();
+    int rows = 0, cols = 0;
+    eng_init(&rows, &cols, 0, nullptr);
+    EXPECT_EQ(eng_lifecycle().init_state, 1);
+    EXPECT_TRUE(eng_lifecycle().redisplay_needed) << "a cleared memory is drawn whole";
+    EXPECT_EQ(state_session().stream, nullptr);
+    eng_repaint(rows, cols, 0);
+    EXPECT_EQ(eng_lifecycle().init_state, 2);
+    EXPECT_FALSE(eng_lifecycle().redisplay_needed);
+    eng_request_redisplay();
+    EXPECT_TRUE(eng_lifecycle().redisplay_needed);
+    eng_repaint(rows, cols, -1);
+    EXPECT_FALSE(eng_lifecycle().redisplay_needed);
+
+    eng_save_state(path.string().c_str());
+    EXPECT_TRUE(host_double_messages.empty());
+    EXPECT_EQ(state_session().stream, nullptr);
+    EXPECT_FALSE(state_session().saving);
+    EXPECT_EQ(state_session().shared.entries, nullptr);
+    EXPECT_EQ(state_session().shared.count, 0);
+    eng_quit();
+    EXPECT_EQ(eng_lifecycle().init_state, 0);
+
+    eng_init(&rows, &cols, 1, path.string().c_str());
+    EXPECT_EQ(eng_lifecycle().init_state, 1);
+    EXPECT_FALSE(eng_lifecycle().redisplay_needed) << "a loaded state shows its own display";
+    EXPECT_TRUE(eng_lifecycle().unloaded_path.empty());
+    EXPECT_EQ(state_session().stream, nullptr);
+    EXPECT_EQ(state_session().shared.entries, nullptr);
+    EXPECT_EQ(state_session().version, STATE_VERSION_CURRENT);
+    EXPECT_EQ(state_session().file_decimal, !VORNAK_BINARY);
+    eng_quit();
+    EXPECT_EQ(eng_lifecycle().init_state, 0);
+}
+
 TEST(Save, WritesUnderACrashNameAndReplacesTheOldFile) {
     TempDir dir;
     fs::path path = dir.path / "calc.vnx";

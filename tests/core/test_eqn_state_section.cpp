@@ -53,16 +53,16 @@ protected:
     }
     static bool read_back(int version) {
         std::FILE *f = std::tmpfile();
-        state_stream = f;
+        state_set_stream(f);
         write_section(version);
         const long written = std::ftell(f);
         std::rewind(f);
-        const bool decimal = state_file_decimal;
-        state_file_decimal = !VORNAK_BINARY;
+        const bool decimal = state_session().file_decimal;
+        state_set_file_decimal(!VORNAK_BINARY);
         bool ok = eqn_read_state(version) && std::ftell(f) == written;
-        state_file_decimal = decimal;
+        state_set_file_decimal(decimal);
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         return ok;
     }
 };

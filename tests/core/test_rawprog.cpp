@@ -9,6 +9,7 @@
 #include "core/command_table.h"
 #include "core/rawprog_fixture.h"
 #include "core/state.h"
+#include "core/state_session_own.h"
 
 namespace {
 
@@ -362,9 +363,9 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
     std::vector<uint8_t> eq = {0xF6, 0xA7, 0x76, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5, 0xA7, 'A', 'A', '+', 'B'};
     EXPECT_NE(std::search(out.begin(), out.end(), eq.begin(), eq.end()), out.end()) << hex(out);
     // A state save writes the slot alone.
-    state_saving = true;
+    state_session_own().saving = true;
     std::vector<uint8_t> saved = export_program(0);
-    state_saving = false;
+    state_session_own().saving = false;
     std::vector<uint8_t> slot = {0xF6, 0xA7, 0x76, 0, 0, 0, static_cast<uint8_t>(s[1].arg.payload.num), 0x5A};
     EXPECT_NE(std::search(saved.begin(), saved.end(), slot.begin(), slot.end()), saved.end()) << hex(saved);
 }

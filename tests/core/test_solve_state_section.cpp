@@ -104,16 +104,16 @@ protected:
     // exactly the bytes written.
     static bool read_back(int version) {
         std::FILE *f = std::tmpfile();
-        state_stream = f;
+        state_set_stream(f);
         write_section(version);
         long written = std::ftell(f);
         std::rewind(f);
-        bool decimal = state_file_decimal;
-        state_file_decimal = !VORNAK_BINARY;
+        bool decimal = state_session().file_decimal;
+        state_set_file_decimal(!VORNAK_BINARY);
         bool ok = solve_read_state(version) && std::ftell(f) == written;
-        state_file_decimal = decimal;
+        state_set_file_decimal(decimal);
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         return ok;
     }
 };
@@ -165,14 +165,14 @@ TEST_F(StateTest, IdleReturnPointsAreWrittenAsZeros) {
     solver_state_own().ret = SolveReturnPoint{1, 2, 3, 4};
     integ_state_own().ret = SolveReturnPoint{1, 2, 3, 4};
     std::FILE *f = std::tmpfile();
-    state_stream = f;
+    state_set_stream(f);
     ASSERT_TRUE(solve_write_state());
     long size = std::ftell(f);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::rewind(f);
     ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
-    state_stream = nullptr;
+    state_set_stream(nullptr);
     // reserved, three empty values, three names with lengths, then the flag
     const size_t solver_ret = 4 + 3 * 1 + 3 * 11;
     int32_t fields[4];

@@ -183,13 +183,13 @@ TEST_F(StateTest, ALoadThatRunsOutOfMemorySaysSo) {
         std::FILE *f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        state_stream = f;
+        state_set_stream(f);
         bool only_magic, too_new;
         mem_fail_at(n);
         const bool ok = state_load_file(&only_magic, &too_new, out_of_memory);
         mem_fail_at(0);
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         return ok;
     };
     long failed = 0;
@@ -424,9 +424,9 @@ TEST_F(StateTest, ShortWriteFailsTheSave) {
     std::FILE *f = std::fopen("/dev/full", "wb");
     if (f == nullptr) GTEST_SKIP() << "no /dev/full";
     std::setvbuf(f, nullptr, _IONBF, 0);
-    state_stream = f;
+    state_set_stream(f);
     EXPECT_FALSE(state_save_file());
-    EXPECT_FALSE(state_saving);
+    EXPECT_FALSE(state_session().saving);
     std::fclose(f);
-    state_stream = nullptr;
+    state_set_stream(nullptr);
 }

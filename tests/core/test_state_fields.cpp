@@ -74,11 +74,11 @@ protected:
         std::FILE *f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        state_stream = f;
+        state_set_stream(f);
         bool only_magic, too_new;
         const bool ok = state_load_file(&only_magic, &too_new);
         std::fclose(f);
-        state_stream = nullptr;
+        state_set_stream(nullptr);
         return ok;
     }
 };

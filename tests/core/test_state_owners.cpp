@@ -11,6 +11,7 @@
 #include "matrix/mat_index_own.h"
 #include "matrix/solve_state_own.h"
 #include "core/eng.h"
+#include "core/eng_own.h"
 #include "core/entry.h"
 #include "core/exec.h"
 #include "core/exec_state_own.h"
@@ -21,6 +22,7 @@
 #include "core/run_loop.h"
 #include "core/run_state_own.h"
 #include "core/state_fixture.h"
+#include "core/state_session_own.h"
 #include "display/plot.h"
 #include "display/disp_prompt.h"
 #include "display/menus_own.h"
@@ -101,8 +103,8 @@ const OwnedField fields[] = {
     {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
      [] { return SigmaRegStart == 11; }},
     {"listing row", [] { disp_set_prgm_row(1); }, [] { return disp_screen().prgm_row == 1; }, [] { return disp_screen().prgm_row == 0; }},
-    {"reserved flag", [] { state_held.reserved_flag = true; }, [] { return state_held.reserved_flag; },
-     [] { return !state_held.reserved_flag; }},
+    {"reserved flag", [] { state_held_own().reserved_flag = true; }, [] { return state_held().reserved_flag; },
+     [] { return !state_held().reserved_flag; }},
     {"amort_label_order", [] { amort_state_own().label_order = 213; }, [] { return amort_state().label_order == 213; },
      [] { return amort_state().label_order == 0; }},
     {"plot fields",
@@ -211,11 +213,11 @@ TEST_F(StateTest, OldFileInProgramModeOnAnEquationRedraws) {
         bool redraws;
     } cases[] = {{"v40_eqn_prgm.vnx", true}, {"v40_eqn_home.vnx", false}, {"v47_empty.vnx", false}};
     for (const Case &c : cases) {
-        redisplay_needed = false;
+        eng_lifecycle_own().redisplay_needed = false;
         const LoadResult r = load(fixture(c.file));
         ASSERT_TRUE(r.ok) << c.file;
-        EXPECT_EQ(redisplay_needed, c.redraws) << c.file;
+        EXPECT_EQ(eng_lifecycle().redisplay_needed, c.redraws) << c.file;
         release_all();
     }
-    redisplay_needed = false;
+    eng_lifecycle_own().redisplay_needed = false;
 }

@@ -98,11 +98,11 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
 
 TEST_F(StateTest, NumbersOfTheOtherBuildAreConverted) {
     ASSERT_TRUE(load(fixture("v47_empty.vnx")).ok);
-    EXPECT_FALSE(state_file_decimal);
+    EXPECT_FALSE(state_session().file_decimal);
     ASSERT_NE(stack_lastx, nullptr);
     EXPECT_TRUE(real_iszero(val_as_real(stack_lastx)->x));
     release_all();
     ASSERT_TRUE(load(fixture("v47_empty_dec.vnx")).ok);
-    EXPECT_TRUE(state_file_decimal);
+    EXPECT_TRUE(state_session().file_decimal);
     EXPECT_TRUE(real_iszero(val_as_real(stack_lastx)->x));
 }

@@ -133,8 +133,8 @@ TEST_F(BinaryKernels, DecimalFileNumbersBeyondTheRangeAreClamped) {
     BID_UINT128 nan = bid_from_text("NaN");
     std::fwrite(&nan, sizeof nan, 1, f);
     std::rewind(f);
-    state_stream = f;
-    state_file_decimal = true;
+    state_set_stream(f);
+    state_set_file_decimal(true);
     for (const Case &c : cases) {
         CalcReal r;
         ASSERT_TRUE(state_read_real(&r));
@@ -143,8 +143,8 @@ TEST_F(BinaryKernels, DecimalFileNumbersBeyondTheRangeAreClamped) {
     CalcReal r;
     ASSERT_TRUE(state_read_real(&r));
     EXPECT_TRUE(std::isnan(real_to_double(r)));
-    state_stream = nullptr;
-    state_file_decimal = false;
+    state_set_stream(nullptr);
+    state_set_file_decimal(false);
     std::fclose(f);
 }
 
