@@ -497,7 +497,7 @@ bool state_load(bool *only_magic, bool *too_new) {
         prog_state_own().pos.offset = -1;
         val_reparse_equations();
         // The stored bitmap of an equation's program predates the reparse.
-        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
+        if (flag_is_set(FLAG_PROGRAM_MODE) && prog_state_own().pos.dir == DIR_EQUATIONS_ID) redisplay_needed = true;
     }
     settle_equation_steps();
     state_adjust_tree_equation_refs(dir_home, true);

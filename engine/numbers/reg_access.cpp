@@ -18,7 +18,10 @@
 #include "numbers/variables.h"
 
 StoArithTarget sto_arith_target = {};
-int32_t SigmaRegStart = 11;
+SigmaBlock reg_access_detail::sigma;
+
+void sigma_block_set_start(int32_t first) { reg_access_detail::sigma.start = first; }
+void sigma_block_reset() { reg_access_detail::sigma = {}; }
 
 // ---- shared lookups ------------------------------------------------------------------
 static ErrorCode resolve(CommandArg *arg) {
