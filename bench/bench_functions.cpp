@@ -60,8 +60,8 @@ const FunctionCase FUNCTION_CASES[] = {
 
 void BM_Function(benchmark::State &state, const FunctionCase &c) {
     bench_engine_start();
-    flag_bytes[FLAG_RAD] = c.mode == 'R';
-    flag_bytes[FLAG_GRAD] = 0;
+    flag_put(FLAG_RAD, c.mode == 'R');
+    flag_clear(FLAG_GRAD);
     const CalcReal x = real_from_string(c.x);
     const CalcReal y = c.y ? real_from_string(c.y) : x;
     CommandArg none = arg_kind(AK_NONE);

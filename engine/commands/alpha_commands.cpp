@@ -18,6 +18,7 @@
 #include "display/print_trace.h"
 #include "display/value_text.h"
 #include "numbers/alpha.h"
+#include "numbers/alpha_own.h"
 #include "numbers/flags.h"
 #include "numbers/number_text.h"
 #include "numbers/stack.h"
@@ -44,7 +45,7 @@ int alpha_value_text(const Value *v, char buffer[ALPHA_VALUE_TEXT_SIZE], const c
 // argument says, through STO with the string standing in X for the call;
 // the stack ends as it was.
 static ErrorCode store_alpha(CommandArg *arg, int length) {
-    StringValue *s = val_new_string(alpha_buffer, length);
+    StringValue *s = val_new_string(alpha_register().text, length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
     if (arg->kind == AK_STACK && arg->payload.letter == 'X') {
         if (stack_top >= 0) {
@@ -96,13 +97,13 @@ static ErrorCode store_alpha(CommandArg *arg, int length) {
     return e;
 }
 
-ErrorCode cmd_asto(CommandArg *arg) { return store_alpha(arg, alpha_length < 6 ? alpha_length : 6); }
-ErrorCode cmd_xasto(CommandArg *arg) { return store_alpha(arg, alpha_length); }
+ErrorCode cmd_asto(CommandArg *arg) { return store_alpha(arg, alpha_register().length < 6 ? alpha_register().length : 6); }
+ErrorCode cmd_xasto(CommandArg *arg) { return store_alpha(arg, alpha_register().length); }
 
 // ---- ARCL, AIP, XTOA, CLA ----------------------------------------------------------------
 ErrorCode cmd_arcl(CommandArg *arg) {
-    const uint8_t saved_lift = flag_bytes[FLAG_LIFT_DISABLED];
-    const uint8_t saved_trace = flag_bytes[FLAG_PRINT_TRACE];
+    const uint8_t saved_lift = flag_byte(FLAG_LIFT_DISABLED);
+    const uint8_t saved_trace = flag_byte(FLAG_PRINT_TRACE);
     Value *x_copy = nullptr;
     const bool had_x = stack_top >= 0;
     if (had_x) {
@@ -110,11 +111,11 @@ ErrorCode cmd_arcl(CommandArg *arg) {
         if (x_copy == nullptr) return E_INSUFFICIENT_MEMORY;
     }
     // the recall replaces X instead of lifting, and prints nothing
-    flag_bytes[FLAG_PRINT_TRACE] = 0;
-    if (had_x) flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_clear(FLAG_PRINT_TRACE);
+    if (had_x) flag_set(FLAG_LIFT_DISABLED);
     ErrorCode e = cmd_rcl(arg);
-    flag_bytes[FLAG_LIFT_DISABLED] = saved_lift;
-    flag_bytes[FLAG_PRINT_TRACE] = saved_trace;
+    flag_put(FLAG_LIFT_DISABLED, saved_lift);
+    flag_put(FLAG_PRINT_TRACE, saved_trace);
     if (e != E_NONE) {
         val_free(x_copy);
         return e;
@@ -180,14 +181,14 @@ ErrorCode cmd_xtoa(CommandArg *) {
 }
 
 ErrorCode cmd_cla(CommandArg *) {
-    alpha_length = 0;
+    alpha_clear();
     key_set_alpha_entry(false);
     return E_NONE;
 }
 
 // ---- ALENG, AON, AOFF, AROT, ASHF, ATOX, POSA ------------------------------------------
 ErrorCode cmd_aleng(CommandArg *) {
-    RealValue *r = val_new_real(real_from_int(alpha_length));
+    RealValue *r = val_new_real(real_from_int(alpha_register().length));
     if (r == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(r);
 }
@@ -204,14 +205,14 @@ ErrorCode cmd_aoff(CommandArg *) {
 }
 
 ErrorCode cmd_arot(CommandArg *) {
-    if (alpha_length > 0) {
+    if (alpha_register().length > 0) {
         CalcReal n = real_trunc(val_real(stack_items[stack_top])->x);
-        int k = real_to_int(real_fmod(n, real_from_int(alpha_length)));
-        if (k < 0) k += alpha_length;
-        if (k > 0 && k < alpha_length) {
+        int k = real_to_int(real_fmod(n, real_from_int(alpha_register().length)));
+        if (k < 0) k += alpha_register().length;
+        if (k > 0 && k < alpha_register().length) {
             char rotated[ALPHA_SIZE];
-            for (int i = 0; i < alpha_length; i++) rotated[i] = alpha_buffer[(i + k) % alpha_length];
-            std::memcpy(alpha_buffer, rotated, static_cast<size_t>(alpha_length));
+            for (int i = 0; i < alpha_register().length; i++) rotated[i] = alpha_register().text[(i + k) % alpha_register().length];
+            std::memcpy(alpha_register_own().text, rotated, static_cast<size_t>(alpha_register().length));
         }
     }
     trace_print_alpha();
@@ -219,15 +220,15 @@ ErrorCode cmd_arot(CommandArg *) {
 }
 
 ErrorCode cmd_ashf(CommandArg *) {
-    int rest = alpha_length > 6 ? alpha_length - 6 : 0;
-    if (rest > 0) std::memmove(alpha_buffer, alpha_buffer + 6, static_cast<size_t>(rest));
-    alpha_length = rest;
+    int rest = alpha_register().length > 6 ? alpha_register().length - 6 : 0;
+    if (rest > 0) std::memmove(alpha_register_own().text, alpha_register().text + 6, static_cast<size_t>(rest));
+    alpha_register_own().length = rest;
     trace_print_alpha();
     return E_NONE;
 }
 
 ErrorCode cmd_atox(CommandArg *) {
-    int code = alpha_length > 0 ? static_cast<unsigned char>(alpha_buffer[0]) : 0;
+    int code = alpha_register().length > 0 ? static_cast<unsigned char>(alpha_register().text[0]) : 0;
     RealValue *r = val_new_real(real_from_int(code));
     // room for the push is made before the character goes, so that a
     // failing push loses nothing
@@ -235,16 +236,16 @@ ErrorCode cmd_atox(CommandArg *) {
         val_free(r);
         return E_INSUFFICIENT_MEMORY;
     }
-    if (alpha_length > 0) {
-        std::memmove(alpha_buffer, alpha_buffer + 1, static_cast<size_t>(alpha_length - 1));
-        alpha_length--;
+    if (alpha_register().length > 0) {
+        std::memmove(alpha_register_own().text, alpha_register().text + 1, static_cast<size_t>(alpha_register().length - 1));
+        alpha_register_own().length--;
     }
     trace_print_alpha();
     return stack_push(r);
 }
 
 ErrorCode cmd_posa(CommandArg *) {
-    int p = alpha_find(alpha_buffer, alpha_length, stack_items[stack_top], 0);
+    int p = alpha_find(alpha_register().text, alpha_register().length, stack_items[stack_top], 0);
     if (p == -2) return E_INVALID_DATA;
     RealValue *r = val_new_real(real_from_int(p));
     if (r == nullptr) return E_INSUFFICIENT_MEMORY;

@@ -299,7 +299,7 @@ ErrorCode cmd_wsize(CommandArg *) {
     const int limit = 65;
 #endif
     if (!(real_ge(x, real_from_int(1)) && real_lt(x, real_from_int(limit)))) return E_INVALID_DATA;
-    base_word_size = real_to_int(real_trunc(x));
+    base_set_word_size(real_to_int(real_trunc(x)));
     stack_trace_print();
     return E_NONE;
 }
@@ -311,9 +311,9 @@ ErrorCode cmd_wsize_q(CommandArg *) {
 }
 
 ErrorCode cmd_breset(CommandArg *) {
-    base_word_size = 36;
-    flag_bytes[FLAG_SIGNED] = 1;
-    flag_bytes[FLAG_WRAP] = 0;
+    base_reset_word_size();
+    flag_set(FLAG_SIGNED);
+    flag_clear(FLAG_WRAP);
     return E_NONE;
 }
 

@@ -34,11 +34,11 @@ ErrorCode cmd_cl_sigma(CommandArg *) {
     const int64_t cells = int64_t{m->rows} * m->columns;
     // A start read from a state file may be negative: the block would lie
     // before the matrix.
-    if (SigmaRegStart < 0 || int64_t{SigmaRegStart} + size > cells) return E_SIZE_ERROR;
+    if (sigma_block().start < 0 || int64_t{sigma_block().start} + size > cells) return E_SIZE_ERROR;
     if (!val_unshare(m)) return E_INSUFFICIENT_MEMORY;
-    for (int64_t i = SigmaRegStart; i < SigmaRegStart + size; i++)
+    for (int64_t i = sigma_block().start; i < sigma_block().start + size; i++)
         val_matrix_set_number(m, static_cast<int>(i), real_from_int(0));
-    flag_bytes[FLAG_NO_LOG_FIT] = flag_bytes[FLAG_NO_EXP_FIT] = flag_bytes[FLAG_NO_PWR_FIT] = 0;
+    flag_clear(FLAG_NO_LOG_FIT); flag_clear(FLAG_NO_EXP_FIT); flag_clear(FLAG_NO_PWR_FIT);
     return E_NONE;
 }
 
@@ -132,9 +132,9 @@ ErrorCode cmd_clall(CommandArg *arg) {
     } else if (RealValue *old = val_as_real(stack_lastx)) {
         old->x = real_from_int(0);
     }
-    alpha_length = 0;
+    alpha_clear();
     menu_set_level(5, -1, false);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     dir_clear_return_stack();
     prog_set_position(ProgramPosition{0, 0, -1});
     dir_replace_home(home);

@@ -396,17 +396,17 @@ ErrorCode cmd_clk24(CommandArg *) {
     return E_NONE;
 }
 ErrorCode cmd_dmy(CommandArg *) {
-    flag_bytes[FLAG_DMY] = 1;
-    flag_bytes[FLAG_YMD] = 0;
+    flag_set(FLAG_DMY);
+    flag_clear(FLAG_YMD);
     return E_NONE;
 }
 ErrorCode cmd_mdy(CommandArg *) {
-    flag_bytes[FLAG_DMY] = 0;
-    flag_bytes[FLAG_YMD] = 0;
+    flag_clear(FLAG_DMY);
+    flag_clear(FLAG_YMD);
     return E_NONE;
 }
 ErrorCode cmd_ymd(CommandArg *) {
-    flag_bytes[FLAG_DMY] = 0;
-    flag_bytes[FLAG_YMD] = 1;
+    flag_clear(FLAG_DMY);
+    flag_set(FLAG_YMD);
     return E_NONE;
 }

@@ -84,10 +84,10 @@ ErrorCode cmd_stoflag(CommandArg *) {
     const uint64_t low = static_cast<uint64_t>(real_to_int64(re));
     const uint64_t high = static_cast<uint64_t>(real_to_int64(im));
     for (int k = 0; k < 50; k++) {
-        if (k >= first && k <= last) flag_bytes[k] = flag_is_computed(k) ? 0 : ((low >> k) & 1);
+        if (k >= first && k <= last) flag_put(k, flag_is_computed(k) ? 0 : ((low >> k) & 1));
         int n = 50 + k;
         if (n >= first && n <= last && n != FLAG_DYNAMIC_STACK)
-            flag_bytes[n] = flag_is_computed(n) ? 0 : ((high >> k) & 1);
+            flag_put(n, flag_is_computed(n) ? 0 : ((high >> k) & 1));
     }
     const bool grad_after = grad_on(), rad_after = rad_on();
     if (grad_after != grad_before || rad_after != rad_before)
@@ -106,7 +106,7 @@ ErrorCode cmd_x_swap_f(CommandArg *) {
     for (int k = 0; k < 8; k++)
         if (flag_is_set(k)) old |= 1 << k;
     int n = real_to_int(a);
-    for (int k = 0; k < 8; k++) flag_bytes[k] = (n >> k) & 1;
+    for (int k = 0; k < 8; k++) flag_put(k, (n >> k) & 1);
     x->x = real_from_int(old);
     return E_NONE;
 }
@@ -114,11 +114,11 @@ ErrorCode cmd_x_swap_f(CommandArg *) {
 // ---- ANUM and X<> -----------------------------------------------------------------------------
 ErrorCode cmd_anum(CommandArg *) {
     CalcReal x;
-    if (!real_scan_number_in_text(alpha_buffer, alpha_length, &x)) return E_NONE;
+    if (!real_scan_number_in_text(alpha_register().text, alpha_register().length, &x)) return E_NONE;
     Value *v = val_new_real(x);
     if (!v) return E_INSUFFICIENT_MEMORY;
     ErrorCode e = stack_push(v);
-    if (e == E_NONE) flag_bytes[FLAG_DATA_INPUT] = 1;
+    if (e == E_NONE) flag_set(FLAG_DATA_INPUT);
     return e;
 }
 

@@ -211,10 +211,10 @@ ErrorCode cmd_fma(CommandArg *) {
 
 // COMPLEX, checked as COMPLEX is, with flag 73 forced for the call.
 static ErrorCode complex_in_form(CommandArg *arg, bool polar) {
-    const uint8_t saved = flag_bytes[FLAG_POLAR];
-    flag_bytes[FLAG_POLAR] = polar ? 1 : 0;
+    const uint8_t saved = flag_byte(FLAG_POLAR);
+    flag_put(FLAG_POLAR, polar ? 1 : 0);
     ErrorCode e = exec_invoke(CMD_COMPLEX, arg);
-    flag_bytes[FLAG_POLAR] = saved;
+    flag_put(FLAG_POLAR, saved);
     return e;
 }
 

@@ -19,8 +19,8 @@ namespace {
 // format in flags 40 and 41.
 void set_format(int digits, bool f40, bool f41) {
     flag_set_display_digits(digits);
-    flag_bytes[FLAG_FIX_OR_ALL] = f40 ? 1 : 0;
-    flag_bytes[FLAG_ENG_OR_ALL] = f41 ? 1 : 0;
+    flag_put(FLAG_FIX_OR_ALL, f40 ? 1 : 0);
+    flag_put(FLAG_ENG_OR_ALL, f41 ? 1 : 0);
     stack_trace_print();
 }
 
@@ -48,8 +48,8 @@ ErrorCode cmd_all(CommandArg *) {
 // ---- angle mode --------------------------------------------------------------------------
 // The front end lights RAD in radians and in grads, and G in grads.
 static ErrorCode set_angle(bool grad, bool rad) {
-    flag_bytes[FLAG_GRAD] = grad ? 1 : 0;
-    flag_bytes[FLAG_RAD] = rad && !grad ? 1 : 0;
+    flag_put(FLAG_GRAD, grad ? 1 : 0);
+    flag_put(FLAG_RAD, rad && !grad ? 1 : 0);
     eng_update_annunciators({.grad = grad ? 1 : 0, .rad = rad ? 1 : 0});
     return E_NONE;
 }
@@ -99,8 +99,8 @@ constexpr FlagCommand flag_commands[] = {
 ErrorCode mode_run_flag_command(int command) {
     for (const FlagCommand &c : flag_commands) {
         if (c.command != command) continue;
-        uint8_t &f = flag_bytes[c.flag];
-        f = c.action == FlagAction::INVERT ? (f ? 0 : 1) : c.action == FlagAction::SET ? 1 : 0;
+        const uint8_t f = flag_byte(c.flag);
+        flag_put(c.flag, c.action == FlagAction::INVERT ? (f ? 0 : 1) : c.action == FlagAction::SET ? 1 : 0);
         if (c.trace) stack_trace_print();
         return E_NONE;
     }

@@ -373,11 +373,11 @@ ErrorCode cmd_pra(CommandArg *arg) {
     // Without an argument record this is the trace print of ALPHA, which
     // ignores flag 21.
     if (arg != nullptr && !flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
-    return print_text_lines(alpha_buffer, alpha_length);
+    return print_text_lines(alpha_register().text, alpha_register().length);
 }
 
 ErrorCode cmd_aview(CommandArg *arg) {
-    disp_show_text_lines(alpha_buffer, alpha_length);
+    disp_show_text_lines(alpha_register().text, alpha_register().length);
     if (!flag_is_set(FLAG_PRINT_RUNNING) && exec_program_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_STOP;
     cmd_pra(arg);
@@ -385,7 +385,7 @@ ErrorCode cmd_aview(CommandArg *arg) {
 }
 
 ErrorCode cmd_prompt(CommandArg *arg) {
-    disp_show_text_lines(alpha_buffer, alpha_length);
+    disp_show_text_lines(alpha_register().text, alpha_register().length);
     if (flag_is_set(FLAG_PRINT_RUNNING) && flag_is_set(FLAG_PRINTER) &&
         (flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)))
         cmd_pra(arg);
@@ -462,7 +462,7 @@ ErrorCode cmd_string_literal(CommandArg *arg) {
         alpha_append_text(text + 1, length - 1, false);
         if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) cmd_pra(nullptr);
     } else {
-        alpha_length = 0;
+        alpha_clear();
         alpha_append_text(text, length, false);
     }
     return E_NONE;

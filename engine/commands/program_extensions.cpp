@@ -83,7 +83,7 @@ ErrorCode cmd_rtnerr(CommandArg *arg) {
     e = rtn_restore_func_stack(true);
     if (e != E_NONE) return e;
     if (code != E_NONE && flag_is_set(FLAG_ERROR_IGNORE)) {
-        flag_bytes[FLAG_ERROR_IGNORE] = 0;
+        flag_clear(FLAG_ERROR_IGNORE);
         exec_record_error(code);
         code = E_NONE;
     }
@@ -139,7 +139,7 @@ static ErrorCode store_alpha_local(CommandArg *arg, int length) {
         ErrorCode e = val_resolve_indirect_arg(&direct);
         if (e != E_NONE) return e;
     }
-    StringValue *s = val_new_string(alpha_buffer, length);
+    StringValue *s = val_new_string(alpha_register().text, length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
     const bool empty = stack_top < 0;
     if (empty) {
@@ -163,8 +163,8 @@ static ErrorCode store_alpha_local(CommandArg *arg, int length) {
     return e;
 }
 
-ErrorCode cmd_lxasto(CommandArg *arg) { return store_alpha_local(arg, alpha_length); }
-ErrorCode cmd_lasto(CommandArg *arg) { return store_alpha_local(arg, alpha_length < 6 ? alpha_length : 6); }
+ErrorCode cmd_lxasto(CommandArg *arg) { return store_alpha_local(arg, alpha_register().length); }
+ErrorCode cmd_lasto(CommandArg *arg) { return store_alpha_local(arg, alpha_register().length < 6 ? alpha_register().length : 6); }
 
 // ---- keys, STRACE, SKIP, NOP, sensors -------------------------------------------------------------
 ErrorCode cmd_getkey1(CommandArg *) {
@@ -177,8 +177,8 @@ ErrorCode cmd_getkey1(CommandArg *) {
 ErrorCode cmd_getkeya(CommandArg *) { return push_new(val_new_real(real_from_int(key_next_queued()))); }
 
 ErrorCode cmd_strace(CommandArg *) {
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINT_STACK);
     return E_NONE;
 }
 

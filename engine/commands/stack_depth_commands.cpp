@@ -71,13 +71,13 @@ ErrorCode cmd_4stk(CommandArg *arg) {
         std::memmove(stack_items, stack_items + (n - 4), sizeof(Value *) * 4);
     }
     stack_top = 3;
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    flag_clear(FLAG_DYNAMIC_STACK);
     if (arg != nullptr) stack_shrink();
     return E_NONE;
 }
 
 ErrorCode cmd_nstk(CommandArg *) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     return E_NONE;
 }
 
@@ -113,7 +113,7 @@ ErrorCode cmd_drop(CommandArg *) {
 
 ErrorCode cmd_drop_key(CommandArg *arg) {
     ErrorCode e = cmd_drop(arg);
-    if (e == E_NONE) flag_bytes[FLAG_DATA_INPUT] = 0;
+    if (e == E_NONE) flag_clear(FLAG_DATA_INPUT);
     return e;
 }
 
@@ -139,10 +139,10 @@ ErrorCode cmd_dup(CommandArg *) {
     Value *copy = val_duplicate(stack_items[stack_top]);
     if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
     // DUP always lifts, whatever the lift state
-    uint8_t saved = flag_bytes[FLAG_LIFT_DISABLED];
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    uint8_t saved = flag_byte(FLAG_LIFT_DISABLED);
+    flag_clear(FLAG_LIFT_DISABLED);
     if (stack_push_quiet(copy) != E_NONE) {
-        flag_bytes[FLAG_LIFT_DISABLED] = saved;
+        flag_put(FLAG_LIFT_DISABLED, saved);
         return E_INSUFFICIENT_MEMORY;
     }
     print_trace_stack();

@@ -51,11 +51,11 @@ CalcReal clamp_huge(const CalcReal &r) {
 
 bool all_sums() { return flag_is_set(FLAG_STAT_ALL_SUMS); }
 
-void set_flag(int n) { flag_bytes[n] = 1; }
+void set_flag(int n) { flag_set(n); }
 
 // The block's cells, after the check; none with the check's error.
 ErrorCode stat_check_block(RealMatrixValue **out) {
-    const int64_t start = SigmaRegStart;
+    const int64_t start = sigma_block().start;
     const int64_t end = start + (all_sums() ? STAT_BLOCK_FULL : STAT_BLOCK_SMALL);
     Value *v = var_find_regs();
     if (v == nullptr) return E_SIZE_ERROR;
@@ -83,7 +83,7 @@ ErrorCode stat_load_sums() {
     ErrorCode e = stat_check_block(&regs);
     if (e != E_NONE) return e;
     const int count = all_sums() ? STAT_BLOCK_FULL : STAT_BLOCK_SMALL;
-    const MatrixCell *block = regs->body->cells + SigmaRegStart;
+    const MatrixCell *block = regs->body->cells + sigma_block().start;
     for (int i = 0; i < count; i++) StatSums[i] = block[i].number;
     return E_NONE;
 }
@@ -168,7 +168,7 @@ ErrorCode stat_sigma_add(int sign) {
         return E_INSUFFICIENT_MEMORY;
     }
 
-    MatrixCell *block = regs->body->cells + SigmaRegStart;
+    MatrixCell *block = regs->body->cells + sigma_block().start;
     if (points != nullptr) {
         const MatrixCell *cells = points->body->cells;
         for (int row = 0; row < points->rows; row++)
@@ -195,7 +195,7 @@ constexpr int MODEL_EXPF = 2;
 constexpr int MODEL_PWRF = 3;
 
 ErrorCode select_model(int model) {
-    for (int i = 0; i < 4; i++) flag_bytes[FLAG_STAT_LINF + i] = i == model ? 1 : 0;
+    for (int i = 0; i < 4; i++) flag_put(FLAG_STAT_LINF + i, i == model ? 1 : 0);
     return E_NONE;
 }
 

@@ -1,9 +1,9 @@
 // Statistics: the summation block (running sums of the data points in
-// consecutive cells of "REGS", from SigmaRegStart on), Σ+ and Σ-, the block
+// consecutive cells of "REGS", from sigma_block().start on), Σ+ and Σ-, the block
 // size (LINΣ 6 sums, ALLΣ 13), the four curve models with BEST, the fit
 // results and forecasts, and the summary statistics SUM, MEAN, SDEV, WMEAN.
 //
-// Block layout (offset from SigmaRegStart): 0 Σx, 1 Σx², 2 Σy, 3 Σy², 4 Σxy,
+// Block layout (offset from sigma_block().start): 0 Σx, 1 Σx², 2 Σy, 3 Σy², 4 Σxy,
 // 5 n; with flag 60 also 6 Σln x, 7 Σ(ln x)², 8 Σln y, 9 Σ(ln y)²,
 // 10 Σln x·ln y, 11 Σx·ln y, 12 Σy·ln x.  Flags 61, 62, 63 record that LOGF,
 // EXPF, PWRF cannot be fitted; flags 56-59 the current model.

@@ -131,12 +131,12 @@ ErrorCode cmd_sigma_reg(CommandArg *arg) {
     if (arg->kind == AK_NAME) return E_ALPHA_DATA_IS_INVALID;
     if (arg->kind != AK_NUMBER) return E_INVALID_DATA;
     // resolved numbers are magnitudes already; a typed one is never negative
-    SigmaRegStart = arg->payload.num < 0 ? -arg->payload.num : arg->payload.num;
+    sigma_block_set_start(arg->payload.num < 0 ? -arg->payload.num : arg->payload.num);
     return E_NONE;
 }
 
 ErrorCode cmd_sigma_reg_q(CommandArg *) {
-    Value *v = val_new_real(real_from_int(SigmaRegStart));
+    Value *v = val_new_real(real_from_int(sigma_block().start));
     if (!v) return E_INSUFFICIENT_MEMORY;
     return stack_push(v);
 }

@@ -342,12 +342,12 @@ ErrorCode strlist_number_to_string(int digits, bool all_mode) {
     if (x->kind == VK_STRING) {
         result = val_duplicate(x);
     } else {
-        const uint8_t saved40 = flag_bytes[FLAG_FIX_OR_ALL], saved41 = flag_bytes[FLAG_ENG_OR_ALL];
-        if (all_mode) flag_bytes[FLAG_FIX_OR_ALL] = flag_bytes[FLAG_ENG_OR_ALL] = 1;
+        const uint8_t saved40 = flag_byte(FLAG_FIX_OR_ALL), saved41 = flag_byte(FLAG_ENG_OR_ALL);
+        if (all_mode) { flag_set(FLAG_FIX_OR_ALL); flag_set(FLAG_ENG_OR_ALL); }
         char buffer[100];
         int n = disp_format_value(x, buffer, static_cast<int>(sizeof buffer), digits);
-        flag_bytes[FLAG_FIX_OR_ALL] = saved40;
-        flag_bytes[FLAG_ENG_OR_ALL] = saved41;
+        flag_put(FLAG_FIX_OR_ALL, saved40);
+        flag_put(FLAG_ENG_OR_ALL, saved41);
         result = val_new_string(buffer, n);
     }
     if (result == nullptr) return E_INSUFFICIENT_MEMORY;

@@ -311,7 +311,7 @@ char *clip_copy() {
         return finish(&t);
     }
     if (eng_alpha_menu_active()) {
-        disp_append_cliptext_chars(&t, alpha_buffer, alpha_length);
+        disp_append_cliptext_chars(&t, alpha_register().text, alpha_register().length);
         return finish(&t);
     }
     if (stack_top < 0) return finish(&t);
@@ -1004,7 +1004,7 @@ void paste_into_alpha(const char *text) {
     int n = key_utf8_to_charset(buf, ALPHA_SIZE, text, -1);
     if (n == 0) return;
     alpha_append_text(buf, n, false);
-    flag_bytes[FLAG_ALPHA_INPUT] = 1;
+    flag_set(FLAG_ALPHA_INPUT);
     // In TRACE print mode the new ALPHA is printed, as PRA would.
     if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) print_alpha();
 }
@@ -1047,8 +1047,8 @@ void paste_stack_value(const char *text) {
     // A number being typed ends as it stands: the next digit starts anew.
     keys_end_number_entry();
     keys_set_var_menu_last_key(false);
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
-    if (kind == VK_REAL || kind == VK_COMPLEX) flag_bytes[FLAG_DATA_INPUT] = 1;
+    flag_clear(FLAG_LIFT_DISABLED);
+    if (kind == VK_REAL || kind == VK_COMPLEX) flag_set(FLAG_DATA_INPUT);
     redraw_after_paste();
 }
 

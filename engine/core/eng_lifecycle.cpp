@@ -292,9 +292,9 @@ bool eng_power_cycle() {
         RealValue *v = val_new_real(real_from_int(70));
         if (v == nullptr || stack_push(v) != E_NONE) {
             disp_show_error(E_INSUFFICIENT_MEMORY);
-            flag_bytes[FLAG_AUTO_EXEC] = 0;
+            flag_clear(FLAG_AUTO_EXEC);
         } else {
-            flag_bytes[FLAG_LIFT_DISABLED] = 0;
+            flag_clear(FLAG_LIFT_DISABLED);
         }
         run_end_getkey();
         if (!flag_is_set(FLAG_AUTO_EXEC)) redraw = true;
@@ -313,12 +313,12 @@ bool eng_power_cycle() {
                 key_store_typed_number();
             }
         }
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_clear(FLAG_PROGRAM_MODE);
         keys_end_entry_modes();
         menu_set(1, -1);
         if (prog_state().pos.offset == -1) prog_set_offset(0);
         eng_set_running(true);
-        flag_bytes[FLAG_AUTO_EXEC] = 0;
+        flag_clear(FLAG_AUTO_EXEC);
     } else if (exec_program_running()) {
         eng_set_running(false);
         redraw = true;

@@ -101,10 +101,10 @@ bool exec_is_evaluation_error(ErrorCode code) {
 }
 
 // Only a successful command hands its lift state on.
-static void take_lift_state() { flag_bytes[FLAG_LIFT_DISABLED] = exec_detail::state.lift_disable_pending ? 1 : 0; }
+static void take_lift_state() { flag_put(FLAG_LIFT_DISABLED, exec_detail::state.lift_disable_pending ? 1 : 0); }
 
 static void swallow_error(ErrorCode code) {
-    flag_bytes[FLAG_ERROR_IGNORE] = 0;
+    flag_clear(FLAG_ERROR_IGNORE);
     exec_record_error(code);
 }
 

@@ -73,12 +73,12 @@ void type_char(int c, bool first_test, bool shift, int key) {
     if (!program_mode()) {
         if (!key_flags_own().alpha_entry_active) {
             // A new text replaces the old one.
-            alpha_length = 0;
-            flag_bytes[FLAG_ALPHA_DATA] = 1;
+            alpha_clear();
+            flag_set(FLAG_ALPHA_DATA);
             key_flags_own().alpha_entry_active = true;
         }
         alpha_append_char(static_cast<char>(c));
-        if (alpha_length == ALPHA_SIZE) disp_beep_error();
+        if (alpha_register().length == ALPHA_SIZE) disp_beep_error();
     } else {
         if (!key_flags_own().alpha_entry_active && !key_prgm_text_begin()) return show_text_line_refusal();
         if (first_test && prgm_text_line_own().length == 0 && (c & 0x80)) disp_beep_error();
@@ -170,8 +170,8 @@ void backspace_key(bool shift) {
             if (id > MENUID_ALPHA2 && id <= MENUID_ALPHA_LAST) menu_set(MENU_LEVEL_ALPHA, menu_def(id)->parent);
         }
         disp_redisplay();
-    } else if (key_flags_own().alpha_entry_active && alpha_length > 0) {
-        alpha_length--;
+    } else if (key_flags_own().alpha_entry_active && alpha_register().length > 0) {
+        alpha_delete_last();
         if (entry_prefs().auto_repeat_enabled) key_arm_repeat(REPEAT_TYPE, shift, KEY_BACKSPACE);
         disp_redisplay();
     } else {

@@ -172,9 +172,9 @@ void complete_name(const char *text, int length, bool clear_row) {
         key_pending_own().arg.kind = AK_LOCAL_LABEL;
         key_pending_own().arg.payload.letter = text[0];
         if (program_mode()) {
-            flag_bytes[FLAG_PROGRAM_MODE] = 0;
+            flag_clear(FLAG_PROGRAM_MODE);
             disp_redisplay(1);
-            flag_bytes[FLAG_PROGRAM_MODE] = 1;
+            flag_set(FLAG_PROGRAM_MODE);
             host_sleep_ms(125);
         }
         if (clear_row) menu_set_row(0);
@@ -917,9 +917,9 @@ void exec_finish_pending(bool redisplay) {
     menu_set(MENU_LEVEL_ARG, -1);
     if (key_pending_own().command == CMD_BST) {
         key_bst();
-        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        flag_set(FLAG_PROGRAM_MODE);
         disp_redisplay();
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_clear(FLAG_PROGRAM_MODE);
         key_pending_own().command = PENDING_CANCELLED;
         key_arm_repeat(REPEAT_MOVE, true, 18);
     }

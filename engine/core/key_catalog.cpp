@@ -120,7 +120,7 @@ void key_apply_unit(const char *u, int length, bool shift) {
     if (result == nullptr) return disp_beep_error();
     val_free(x);
     stack_items[stack_top] = result;
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     disp_redisplay();
     key_pending_own().command = PENDING_CANCELLED;
     if (print_tracing()) {
@@ -201,11 +201,11 @@ void key_collect_reference(Value *ref) {
     } else {
         // An empty stack or any other X: the reference is pushed.
         if (stack_push(ref) != E_NONE) return disp_show_error(E_INSUFFICIENT_MEMORY);
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        flag_clear(FLAG_LIFT_DISABLED);
         return disp_redisplay();
     }
     if (!ok) return disp_show_error(E_INSUFFICIENT_MEMORY);
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     disp_redisplay();
     stack_trace_print();
 }

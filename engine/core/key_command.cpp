@@ -119,9 +119,9 @@ void key_invoke_command(int command) {
         if (prgm) {
             disp_redisplay();
         } else {
-            flag_bytes[FLAG_PROGRAM_MODE] = 1;
+            flag_set(FLAG_PROGRAM_MODE);
             disp_redisplay();
-            flag_bytes[FLAG_PROGRAM_MODE] = 0;
+            flag_clear(FLAG_PROGRAM_MODE);
             key_pending_own().command = PENDING_CANCELLED;
         }
         key_arm_repeat(REPEAT_MOVE, true, 18);
@@ -198,7 +198,7 @@ void key_start_arg_entry(int command) {
     catalog_set_arg_indirect(false);
     if (command == CMD_ASSIGN) {
         catalog_open(CATSECT_TOP);
-        flag_bytes[FLAG_LOCAL_LABELS] = 0;
+        flag_clear(FLAG_LOCAL_LABELS);
         disp_redisplay();
         return;
     }

@@ -143,7 +143,7 @@ static void answer_getkey(bool shift, int key) {
     }
     RealValue *v = val_new_real(real_from_int(key));
     if (v != nullptr && stack_push(v) == E_NONE) {
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        flag_clear(FLAG_LIFT_DISABLED);
     } else {
         disp_show_error(E_INSUFFICIENT_MEMORY);
         eng_set_running(false);
@@ -172,7 +172,7 @@ static void toggle_program_mode() {
     print_trace_name("PRGM", 4);
     key_flags_own().alpha_entry_active = false;
     number_entry_own().mode = 0;
-    flag_bytes[FLAG_PROGRAM_MODE] = !program_mode();
+    flag_put(FLAG_PROGRAM_MODE, !program_mode());
     key_flags_own().var_menu_last_key = false;
     if (program_mode()) {
         if (menu_state().levels[5] == MENUID_BASE_HEX) menu_set(5, MENUID_BASE);
@@ -216,9 +216,9 @@ static bool back_step_outside(bool shift, int key) {
     key_flags_own().alpha_entry_active = false;
     dir_clear_return_stack();
     key_bst();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     disp_redisplay();
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     key_pending_own().command = PENDING_CANCELLED;
     return true;
 }
@@ -228,7 +228,7 @@ void key_dispatch_keydown(int key, bool shift, int *repeat) {
     *repeat = REPEAT_NONE;
     if (key_dispatch_test_hook != nullptr) return key_dispatch_test_hook(key, shift);
     key_repeat_own().kind = REPEAT_NONE;
-    flag_bytes[FLAG_SHIFTED_KEY] = shift;
+    flag_put(FLAG_SHIFTED_KEY, shift);
     key_pending_own().command = PENDING_NONE;
     if (key >= KEY_CHAR_BASE && key < KEY_COMMAND_BASE) {
         if (!alpha_menu_frontmost()) return;

@@ -183,7 +183,7 @@ static void move_behind_current_line() {
 
 static bool make_room_in_x() {
     if (flag_is_set(FLAG_LIFT_DISABLED)) {
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        flag_clear(FLAG_LIFT_DISABLED);
         if (stack_top >= 0) return true;   // X is overwritten
         // An empty dynamic stack has no X to overwrite: a level is pushed.
     } else if (flag_is_set(FLAG_DYNAMIC_STACK) && !stack_ensure_room(1)) {
@@ -221,7 +221,7 @@ bool key_entry_start(bool shift, int key) {
     if (program_mode()) {
         move_behind_current_line();
     } else {
-        flag_bytes[FLAG_DATA_INPUT] = 1;
+        flag_set(FLAG_DATA_INPUT);
         key_flags_own().var_menu_last_key = false;
         disp_redisplay();
     }

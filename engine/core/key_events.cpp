@@ -210,7 +210,7 @@ static bool input_store_x() {
 
 // The text of an argument (a name or a long text) as ALPHA.
 static void alpha_from_arg(const CommandArg &arg) {
-    alpha_length = 0;
+    alpha_clear();
     if (arg.kind == AK_NAME) alpha_append_text(arg.payload.text, arg.length, false);
     else if (arg.kind == AK_LONG_TEXT) alpha_append_text(arg.payload.long_text, arg.length, false);
 }
@@ -225,12 +225,12 @@ static ErrorCode push_editor_argument() {
         if (rec == nullptr) return E_NONEXISTENT;
         EquationValue *eq = val_new_equation_shared(rec);
         if (eq == nullptr) return E_INSUFFICIENT_MEMORY;
-        alpha_length = 0;
+        alpha_clear();
         alpha_append_text(rec->text, rec->text_length < ALPHA_SIZE ? rec->text_length : ALPHA_SIZE, false);
         return stack_push(eq);
     }
     alpha_from_arg(key_pending_own().arg);
-    StringValue *s = val_new_string(alpha_buffer, alpha_length);
+    StringValue *s = val_new_string(alpha_register().text, alpha_register().length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(s);
 }
@@ -328,10 +328,10 @@ static bool shows_no_hold_name(int c) {
 
 // Redraws in the hold view with flag 52 clear for the redraw.
 static void redraw_hold_name() {
-    uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    uint8_t prgm = flag_byte(FLAG_PROGRAM_MODE);
+    flag_clear(FLAG_PROGRAM_MODE);
     key_redraw_pending_name();
-    flag_bytes[FLAG_PROGRAM_MODE] = prgm != 0;
+    flag_put(FLAG_PROGRAM_MODE, prgm != 0);
 }
 
 void eng_timeout1() {
@@ -340,13 +340,13 @@ void eng_timeout1() {
     if (is_run_or_step(c)) {
         int offset = prog_state().pos.offset;
         if (prog_state().pos.offset == -1) prog_set_offset(0);
-        uint8_t prgm = flag_bytes[FLAG_PROGRAM_MODE];
+        uint8_t prgm = flag_byte(FLAG_PROGRAM_MODE);
         disp_set_prgm_row(disp_screen().prgm_row + 1);
-        flag_bytes[FLAG_PROGRAM_MODE] = 2;
+        flag_put(FLAG_PROGRAM_MODE, 2);
         key_pending_own().command = PENDING_NONE;
         disp_redisplay();
         key_pending_own().command = c;
-        flag_bytes[FLAG_PROGRAM_MODE] = prgm;
+        flag_put(FLAG_PROGRAM_MODE, prgm);
         disp_set_prgm_row(disp_screen().prgm_row - 1);
         prog_set_offset(offset);
         return;

@@ -135,9 +135,9 @@ static void custom_command_key(int command) {
             disp_redisplay();
             key_pending_own().command = PENDING_NONE;
         } else {
-            flag_bytes[FLAG_PROGRAM_MODE] = 1;
+            flag_set(FLAG_PROGRAM_MODE);
             disp_redisplay();
-            flag_bytes[FLAG_PROGRAM_MODE] = 0;
+            flag_clear(FLAG_PROGRAM_MODE);
             key_pending_own().command = PENDING_CANCELLED;
         }
         return key_arm_repeat(REPEAT_MOVE, true, KEY_UP);

@@ -195,7 +195,7 @@ static void keyboard_key(bool shift, int key) {
     }
     if (key == KEY_EXIT && program_mode()) {
         key_trace_name("EXIT");
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_clear(FLAG_PROGRAM_MODE);
         key_pending_own().command = PENDING_CANCELLED;
         return;
     }

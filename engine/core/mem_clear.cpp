@@ -40,11 +40,11 @@
 
 static void clear_stack() {
     stack_free_all();
-    uint8_t dynamic = flag_bytes[FLAG_DYNAMIC_STACK];
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;   // four zero levels whatever the mode was
+    uint8_t dynamic = flag_byte(FLAG_DYNAMIC_STACK);
+    flag_clear(FLAG_DYNAMIC_STACK);   // four zero levels whatever the mode was
     stack_init();
-    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
-    alpha_length = 0;
+    flag_put(FLAG_DYNAMIC_STACK, dynamic);
+    alpha_clear();
 }
 
 static void make_home() {
@@ -99,10 +99,10 @@ static void clear_modes() {
     menu_clear_varmenu();
     menu_forget_varmenu_rows();
     menu_set_more_rows(false);
-    SigmaRegStart = 11;
+    sigma_block_reset();
     disp_set_run_col(-1);
     disp_set_clock_24h(host_locale_24h_clock());
-    base_word_size = 36;
+    base_reset_word_size();
     disp_reset_layout();
 }
 

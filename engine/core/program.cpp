@@ -368,8 +368,8 @@ bool store_number_with_unit(int offset, const CommandArg *arg, const char *text,
         prog_show_error(E_INSUFFICIENT_MEMORY);
         return false;
     }
-    uint8_t f15 = flag_bytes[FLAG_PRINT_TRACE], f16 = flag_bytes[FLAG_PRINT_STACK];
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINT_STACK] = 0;
+    uint8_t f15 = flag_byte(FLAG_PRINT_TRACE), f16 = flag_byte(FLAG_PRINT_STACK);
+    flag_clear(FLAG_PRINT_TRACE); flag_clear(FLAG_PRINT_STACK);
     bool ok = store_step(offset, CMD_NUMBER, arg, underscore > 0 ? text : nullptr, underscore);
     if (ok) {
         CommandArg unit;
@@ -379,8 +379,8 @@ bool store_number_with_unit(int offset, const CommandArg *arg, const char *text,
         int at = offset;
         ok = prog_insert_step_after(&at, CMD_XSTR, &unit, nullptr);
     }
-    flag_bytes[FLAG_PRINT_TRACE] = f15;
-    flag_bytes[FLAG_PRINT_STACK] = f16;
+    flag_put(FLAG_PRINT_TRACE, f15);
+    flag_put(FLAG_PRINT_STACK, f16);
     CommandArg none;
     none.kind = AK_NONE;
     return ok && store_step(offset, CMD_N_PLUS_U, &none, nullptr, 0);

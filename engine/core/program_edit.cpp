@@ -231,30 +231,30 @@ ErrorCode prog_x_to_line() {
 ErrorCode prog_alpha_to_line(bool append) {
     ErrorCode err = check_editable();
     if (err != E_NONE) return err;
-    if (alpha_length == 0) {
+    if (alpha_register().length == 0) {
         disp_beep_error();
         return E_NONE;
     }
     int chunk = append ? 14 : 15;
-    const bool clear_first = !append && (alpha_buffer[0] == CHAR_APPEND || (alpha_buffer[0] & 0x80));
+    const bool clear_first = !append && (alpha_register().text[0] == CHAR_APPEND || (alpha_register().text[0] & 0x80));
     if (clear_first) chunk = 14;
     // Exact room: CLA, then per string step its head, length byte, the
     // append mark when it has one and its characters.
     int room = clear_first ? 2 : 0;
-    for (int pos = 0, size = chunk; pos < alpha_length; size = 14) {
-        const int n = alpha_length - pos < size ? alpha_length - pos : size;
+    for (int pos = 0, size = chunk; pos < alpha_register().length; size = 14) {
+        const int n = alpha_register().length - pos < size ? alpha_register().length - pos : size;
         room += 3 + n + (size == 14 ? 1 : 0);
         pos += n;
     }
     if (!prog_reserve(room)) return E_INSUFFICIENT_MEMORY;
     if (clear_first && !insert_after(CMD_CLA, CommandArg{})) return E_INSUFFICIENT_MEMORY;
-    for (int pos = 0; pos < alpha_length; chunk = 14) {
-        const int n = alpha_length - pos < chunk ? alpha_length - pos : chunk;
+    for (int pos = 0; pos < alpha_register().length; chunk = 14) {
+        const int n = alpha_register().length - pos < chunk ? alpha_register().length - pos : chunk;
         CommandArg a;
         a.kind = AK_NAME;
         int at = 0;
         if (chunk == 14) a.payload.text[at++] = CHAR_APPEND;
-        std::memcpy(a.payload.text + at, alpha_buffer + pos, n);
+        std::memcpy(a.payload.text + at, alpha_register().text + pos, n);
         a.length = static_cast<uint16_t>(at + n);
         if (!insert_after(CMD_STRING, a)) return E_INSUFFICIENT_MEMORY;
         pos += n;

@@ -228,8 +228,8 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     // 2.
     eng_set_running(false);
     if (!prog_state().loading) dir_clear_return_stack();
-    const uint8_t f15 = flag_bytes[FLAG_PRINT_TRACE], f16 = flag_bytes[FLAG_PRINT_STACK];
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINT_STACK] = 0;
+    const uint8_t f15 = flag_byte(FLAG_PRINT_TRACE), f16 = flag_byte(FLAG_PRINT_STACK);
+    flag_clear(FLAG_PRINT_TRACE); flag_clear(FLAG_PRINT_STACK);
 
     RawImportState st;
     rawprog_import_state_init(&st);
@@ -275,8 +275,8 @@ bool rawprog_import_from(const RawSource *source, int count, bool swap_carets) {
     // 5.  (The label tables were left alone while the steps went in.)
     prog_rebuild_labels();
     if (!prog_state().loading) catalog_refresh();
-    flag_bytes[FLAG_PRINT_TRACE] = f15;
-    flag_bytes[FLAG_PRINT_STACK] = f16;
+    flag_put(FLAG_PRINT_TRACE, f15);
+    flag_put(FLAG_PRINT_STACK, f16);
     const bool error = source->error != nullptr && source->error(source->context);
     rawprog_parse_pending_equations();
     return !error;

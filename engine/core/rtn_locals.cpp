@@ -270,7 +270,7 @@ ErrorCode rtn_func(int argument) {
         val_free(stk);
         return e;
     }
-    flag_bytes[FLAG_ERROR_IGNORE] = 0;
+    flag_clear(FLAG_ERROR_IGNORE);
     exec_set_last_error(E_NONE);
     top_set_stk(true);
     return E_NONE;
@@ -292,7 +292,7 @@ ErrorCode rtn_local_stack_mode(bool dynamic) {
                     std::memmove(stack_items, stack_items + (n - inputs), sizeof(Value *) * static_cast<size_t>(inputs));
                     stack_top = inputs - 1;
                 }
-                flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+                flag_set(FLAG_DYNAMIC_STACK);
             } else {
                 // no argument: the array keeps its slots for the caller's return
                 ErrorCode e = cmd_4stk(nullptr);
@@ -330,7 +330,7 @@ ErrorCode rtn_local_stack_mode(bool dynamic) {
         val_free(stk);
         return e;
     }
-    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic ? 1 : 0;
+    flag_put(FLAG_DYNAMIC_STACK, dynamic ? 1 : 0);
     top_set_stk(true);
     return E_NONE;
 }
@@ -339,7 +339,7 @@ ErrorCode rtn_local_stack_mode(bool dynamic) {
 namespace {
 
 void restore_error_state(const StkParts &p) {
-    flag_bytes[FLAG_ERROR_IGNORE] = mode_char(p, STK_CALLER_FLAG25) == '1' ? 1 : 0;
+    flag_put(FLAG_ERROR_IGNORE, mode_char(p, STK_CALLER_FLAG25) == '1' ? 1 : 0);
     exec_set_last_error(static_cast<ErrorCode>(static_cast<signed char>(mode_char(p, STK_CALLER_ERROR))));
     if (exec_state().last_error == E_CUSTOM) {
         int n = p.mode->length - STK_FUNC_MODE_LENGTH;
@@ -481,7 +481,7 @@ ErrorCode rtn_restore_func_stack(bool error) {
     ErrorCode e = func ? return_func_stack(stk, p, error) : return_local_stack(p);
     if (e != E_NONE) return e;
     if (func) restore_error_state(p);
-    flag_bytes[FLAG_DYNAMIC_STACK] = mode_char(p, STK_CALLER_DYNAMIC) == '1' ? 1 : 0;
+    flag_put(FLAG_DYNAMIC_STACK, mode_char(p, STK_CALLER_DYNAMIC) == '1' ? 1 : 0);
     val_free(var_remove_local("STK", 3));
     top_set_stk(false);
     stack_trace_print();

@@ -82,7 +82,7 @@ void key_trace_equation_line(int offset) {
         return;
     run_detail::state.traced_equation = prog_state().pos.program;
     run_detail::state.traced_position = p;
-    const bool wide = flag_bytes[FLAG_PRINT_WIDE] != 0;
+    const bool wide = flag_is_set(FLAG_PRINT_WIDE);
     const int width = wide ? 12 : 24, before = wide ? 4 : 9;
     char line[24];
     for (int i = 0; i < width; i++) {
@@ -115,7 +115,7 @@ void exec_run_loop() {
         int command;
         prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
         prog_set_offset(offset);
-        if (flag_bytes[FLAG_PRINT_TRACE] && flag_bytes[FLAG_PRINTER]) trace_step(command);
+        if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) trace_step(command);
         exec_pend_lift_disable(false);
         ErrorCode result = exec_invoke(command, &arg);
         if (run_detail::state.pse_active) {

@@ -495,7 +495,7 @@ bool state_load(bool *only_magic, bool *too_new) {
         prog_state_own().pos.offset = -1;
         val_reparse_equations();
         // The stored bitmap of an equation's program predates the reparse.
-        if (flag_bytes[FLAG_PROGRAM_MODE] && prog_state_own().pos.dir == DIR_EQUATIONS_ID) eng_request_redisplay();
+        if (flag_is_set(FLAG_PROGRAM_MODE) && prog_state_own().pos.dir == DIR_EQUATIONS_ID) eng_request_redisplay();
     }
     settle_equation_steps();
     state_adjust_tree_equation_refs(dir_home_dir(), true);

@@ -303,7 +303,7 @@ bool settle_amort_label_order(const StateField &) {
     return true;
 }
 bool settle_old_flags(const StateField &) {
-    if (state_session().version < 21) flag_bytes[FLAG_DIRECT_SOLVE] = 1;
+    if (state_session().version < 21) flag_set(FLAG_DIRECT_SOLVE);
     return true;
 }
 // Files before 13 keep the message rows in two flags.
@@ -312,8 +312,8 @@ bool read_message_rows(const StateField &) {
     int32_t rows;
     W(state_read_int(&rows));
     if (state_session().version < 13) {
-        rows = flag_bytes[FLAG_OLD_MESSAGE_2] ? 2 : flag_bytes[FLAG_OLD_MESSAGE_1] ? 1 : 0;
-        flag_bytes[FLAG_OLD_MESSAGE_1] = flag_bytes[FLAG_OLD_MESSAGE_2] = 0;
+        rows = flag_is_set(FLAG_OLD_MESSAGE_2) ? 2 : flag_is_set(FLAG_OLD_MESSAGE_1) ? 1 : 0;
+        flag_clear(FLAG_OLD_MESSAGE_1); flag_clear(FLAG_OLD_MESSAGE_2);
     }
     // A state saved over a plot or other graphics holds the graphics mark.
     if (rows < 0 || (rows > DISP_MAX_ROWS && rows != MESSAGE_ROWS_GRAPHICS)) return false;
@@ -323,19 +323,19 @@ bool read_message_rows(const StateField &) {
 
 // ALPHA, the modes and the flags, ahead of the memory.
 constexpr StateField CORE_MODE_FIELDS[] = {
-    sf_int("alpha_length", &alpha_length).range(0, ALPHA_SIZE),
-    sf_bytes("alpha_buffer", alpha_buffer, ALPHA_SIZE).carets_swapped(&alpha_length),
+    sf_int("alpha_length", &alpha_detail::reg.length).range(0, ALPHA_SIZE),
+    sf_bytes("alpha_buffer", alpha_detail::reg.text, ALPHA_SIZE).carets_swapped(&alpha_detail::reg.length),
     // the summation block starts at a register
-    sf_int("sigma_reg_start", &SigmaRegStart).range(0, INT32_MAX),
+    sf_int("sigma_reg_start", &reg_access_detail::sigma.start).range(0, INT32_MAX),
     sf_int("disp_run_col", &disp_detail::screen.run_col),
     sf_bool("reserved_flag", &state_detail::held.reserved_flag),
     sf_bool("clock_24h", &disp_detail::modes.clock_24h),
-    sf_int("base_word_size", &base_word_size).range(1, 64),
+    sf_int("base_word_size", &base_detail::state.word_size).range(1, 64),
     sf_bool("header_on", &disp_detail::modes.header_on).since_version(13, true),
     sf_int("amort_label_order", &finance_detail::amort.label_order).since_version(18, 0),
     sf_step("amort_label_order_check", settle_amort_label_order),
     sf_reserved("reserved_4", SF_BOOL).before_version(12),
-    sf_bytes("flag_bytes", flag_bytes, 100),
+    sf_bytes("flag_bytes", flags_detail::reg.bytes, FLAG_COUNT),
     sf_step("old_flags", settle_old_flags),
     sf_custom("disp_message_rows", write_message_rows, read_message_rows),
 };

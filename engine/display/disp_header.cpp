@@ -104,7 +104,7 @@ bool disp_draw_header() {
     if ((app >= MENUID_BASE && app <= MENUID_BASE_LOGIC) || menu_state().levels[MENU_LEVEL_MAIN] == 26) {
         append_blank_unless_empty(right, sizeof right, &n);
         append_text(right, sizeof right, &n, "WS: ");
-        disp_append_int(right, sizeof right, &n, base_word_size);
+        disp_append_int(right, sizeof right, &n, base_state().word_size);
         disp_append_char(right, sizeof right, &n, ' ');
         disp_append_char(right, sizeof right, &n, flag_is_set(FLAG_SIGNED) ? 'S' : 'U');
         if (flag_is_set(FLAG_WRAP)) append_text(right, sizeof right, &n, " WRAP");

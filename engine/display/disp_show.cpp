@@ -202,7 +202,7 @@ void disp_show_value() {
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
         disp_draw_prgm_line(PRGM_LINE_SHOW, 0, 0);
     } else if (eng_alpha_menu_active()) {
-        draw_rows(alpha_buffer, alpha_length);  // 44 characters at most: two rows
+        draw_rows(alpha_register().text, alpha_register().length);  // 44 characters at most: two rows
     } else if (stack_top >= 0 && stack_items[stack_top] != nullptr) {
         int room = disp_screen_own().rows * disp_screen_own().cols;
         char *buf = static_cast<char *>(mem_alloc(static_cast<size_t>(room) + 1));

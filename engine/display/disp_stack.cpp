@@ -279,15 +279,15 @@ namespace {
 
 void set_format(int digits, int mode) {
     flag_set_display_digits(digits);
-    flag_bytes[FLAG_FIX_OR_ALL] = mode == FMT_FIX || mode == FMT_ALL;
-    flag_bytes[FLAG_ENG_OR_ALL] = mode == FMT_ENG || mode == FMT_ALL;
+    flag_put(FLAG_FIX_OR_ALL, mode == FMT_FIX || mode == FMT_ALL);
+    flag_put(FLAG_ENG_OR_ALL, mode == FMT_ENG || mode == FMT_ALL);
 }
 
 }  // namespace
 
 int disp_fit_number(const Value *v, char *buffer, int size, int pixel_width) {
     uint8_t saved[6];
-    std::memcpy(saved, flag_bytes + FLAG_DIGITS_8, sizeof saved);
+    std::memcpy(saved, flag_register().bytes + FLAG_DIGITS_8, sizeof saved);
     int n;
     for (;;) {
         n = disp_format_value(v, buffer, size, 12);
@@ -301,7 +301,7 @@ int disp_fit_number(const Value *v, char *buffer, int size, int pixel_width) {
         else
             set_format(f.digits - 1, f.mode);
     }
-    std::memcpy(flag_bytes + FLAG_DIGITS_8, saved, sizeof saved);
+    for (int i = 0; i < 6; i++) flag_put(FLAG_DIGITS_8 + i, saved[i]);
     return n;
 }
 

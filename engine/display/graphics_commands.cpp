@@ -53,7 +53,7 @@ static ErrorCode graphics_draw_points(PointFn draw) {
 }
 
 static void agraph_point(const CalcReal &column, const CalcReal &row) {
-    disp_agraph(column, row, alpha_buffer, alpha_length);
+    disp_agraph(column, row, alpha_register().text, alpha_register().length);
 }
 
 ErrorCode cmd_agraph(CommandArg *) { return graphics_draw_points(agraph_point); }

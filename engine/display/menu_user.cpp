@@ -246,8 +246,8 @@ void menu_set_prog_key(int key, bool gto, const CommandArg &target) {
     user_menu_own().prog_args[key - 1] = target;
     user_menu_own().prog_is_gto[key - 1] = gto;
     if (key > 6) return;
-    int len = alpha_length < 7 ? alpha_length : 7;
-    std::memcpy(user_menu_own().prog_labels[key - 1], alpha_buffer, static_cast<size_t>(len));
+    int len = alpha_register().length < 7 ? alpha_register().length : 7;
+    std::memcpy(user_menu_own().prog_labels[key - 1], alpha_register().text, static_cast<size_t>(len));
     user_menu_own().prog_label_lens[key - 1] = len;
 }
 
@@ -340,7 +340,7 @@ ErrorCode cmd_custom(CommandArg *) {
 static ErrorCode assign_custom_key(int n, const CommandArg *arg) {
     int length = arg->kind == AK_NAME ? arg->length : 0;
     menu_assign_custom_key(n, arg->payload.text, length);
-    flag_bytes[FLAG_LOCAL_LABELS] = 0;
+    flag_clear(FLAG_LOCAL_LABELS);
     return E_NONE;
 }
 

@@ -288,14 +288,14 @@ ErrorCode cmd_pr_sigma(CommandArg *) {
     if (regs == nullptr) return E_INVALID_TYPE;
     const int block = flag_is_set(FLAG_STAT_ALL_SUMS) ? STAT_BLOCK_FULL : STAT_BLOCK_SMALL;
     const int64_t cells = static_cast<int64_t>(regs->rows) * regs->columns;
-    if (cells < static_cast<int64_t>(SigmaRegStart) + block) return E_SIZE_ERROR;
+    if (cells < static_cast<int64_t>(sigma_block().start) + block) return E_SIZE_ERROR;
     if (blocked_while_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
     print_annunciator(true);
     print_line(nullptr, 0, true);
     for (int i = 0; i < block; i++) {
         const char *label = SUM_LABELS[i];
-        print_real_cell(label, static_cast<int>(std::strlen(label)), regs, SigmaRegStart + i);
+        print_real_cell(label, static_cast<int>(std::strlen(label)), regs, sigma_block().start + i);
     }
     print_annunciator(false);
     return E_NONE;
@@ -415,8 +415,8 @@ ErrorCode cmd_delay(CommandArg *) {
 }
 
 static ErrorCode set_print_flags(int a, bool a_on, int b, bool b_on) {
-    flag_bytes[a] = a_on;
-    flag_bytes[b] = b_on;
+    flag_put(a, a_on);
+    flag_put(b, b_on);
     return E_NONE;
 }
 ErrorCode cmd_pron(CommandArg *) { return set_print_flags(FLAG_PRINTER, true, FLAG_PRINT_RUNNING, true); }

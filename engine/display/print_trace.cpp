@@ -86,4 +86,4 @@ void print_trace_stack() {
         cmd_prstk(nullptr);
 }
 
-void print_alpha() { print_text_lines(alpha_buffer, alpha_length); }
+void print_alpha() { print_text_lines(alpha_register().text, alpha_register().length); }

@@ -109,12 +109,12 @@ void draw_alpha_view(int available, int bottom) {
     int cols = disp_screen_own().cols;
     bool cursor = key_flags().alpha_entry_active;
     int capacity = cols * available - (cursor ? 1 : 0);
-    int n = alpha_length;
+    int n = alpha_register().length;
     bool cut = n > capacity;
     if (cut) n = capacity - 1;
     int rows = (n + (cut ? 1 : 0) + (cursor ? 1 : 0) + cols - 1) / cols;
     if (rows < 1) rows = 1;
-    const char *next = alpha_buffer + (alpha_length - n);
+    const char *next = alpha_register().text + (alpha_register().length - n);
     int remaining = n;
     bool cursor_drawn = false;
     for (int r = 0; r < rows; r++) {
@@ -142,9 +142,9 @@ void draw_alpha_row(int row) {
     disp_draw_char(0, row, CHAR_SMALL_A);
     disp_draw_char(1, row, CHAR_NARROW_COLON);
     disp_draw_char(2, row, '"');
-    int shown = alpha_length < cols - 4 ? alpha_length : cols - 4;
-    disp_draw_text(3, row, alpha_buffer, shown);
-    disp_draw_char(3 + shown, row, alpha_length > shown ? CHAR_ELLIPSIS : '"');
+    int shown = alpha_register().length < cols - 4 ? alpha_register().length : cols - 4;
+    disp_draw_text(3, row, alpha_register().text, shown);
+    disp_draw_char(3 + shown, row, alpha_register().length > shown ? CHAR_ELLIPSIS : '"');
 }
 
 void draw_stack_view(int top, int available, int bottom) {

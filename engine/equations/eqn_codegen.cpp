@@ -147,10 +147,10 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
     entry->code = nullptr;
     entry->code_length = entry->code_capacity = 0;
     // 6.
-    const uint8_t f52 = flag_bytes[FLAG_PROGRAM_MODE], f55 = flag_bytes[FLAG_PRINTER];
+    const uint8_t f52 = flag_byte(FLAG_PROGRAM_MODE), f55 = flag_byte(FLAG_PRINTER);
     const bool saved_loading = prog_state().loading;
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
+    flag_clear(FLAG_PRINTER);
     prog_set_loading(true);
     // 7. and 8.
     CommandArg none{};
@@ -184,8 +184,8 @@ bool gen_store_program(CodeGenContext *ctx, int slot, EqnLineMap *map) {
     }
     // 10.
     prog_set_position(saved_pos);
-    flag_bytes[FLAG_PROGRAM_MODE] = f52;
-    flag_bytes[FLAG_PRINTER] = f55;
+    flag_put(FLAG_PROGRAM_MODE, f52);
+    flag_put(FLAG_PRINTER, f55);
     prog_set_loading(saved_loading);
     return ok;
 }

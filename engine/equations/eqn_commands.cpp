@@ -390,7 +390,7 @@ ErrorCode stat_push_sum_register(int offset) {
     if (regs == nullptr) return E_SIZE_ERROR;
     RealMatrixValue *m = val_as_real_matrix(regs);
     if (m == nullptr) return E_INVALID_TYPE;
-    const int64_t cell = static_cast<int64_t>(SigmaRegStart) + offset;
+    const int64_t cell = static_cast<int64_t>(sigma_block().start) + offset;
     if (cell < 0 || cell >= static_cast<int64_t>(m->rows) * m->columns) return E_SIZE_ERROR;
     Value *v = val_matrix_element(m, static_cast<int>(cell));
     if (v == nullptr) return E_INSUFFICIENT_MEMORY;

@@ -13,5 +13,5 @@
 ErrorCode eqn_item_access(CommandArg *arg, bool get);
 // Yes and No become a real 1 and 0 in place of X and Y; other codes pass.
 ErrorCode eqn_truth_result(ErrorCode answer);
-// Pushes the cell of the summation block at that offset from SigmaRegStart.
+// Pushes the cell of the summation block at that offset from sigma_block().start.
 ErrorCode stat_push_sum_register(int offset);

@@ -644,8 +644,8 @@ EqnKeyAnswer key_recall(int key) {
             return EQN_KEY_HANDLED;
         }
     } else if (key == KEY_MENU3) {
-        text = alpha_buffer;
-        length = alpha_length;
+        text = alpha_register().text;
+        length = alpha_register().length;
     } else {
         return EQN_KEY_HANDLED;
     }
@@ -663,10 +663,10 @@ void store_to_x(bool over) {
         val_free(stack_items[stack_top]);
         stack_items[stack_top] = d;
     } else {
-        const uint8_t lift = flag_bytes[FLAG_LIFT_DISABLED];
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        const uint8_t lift = flag_byte(FLAG_LIFT_DISABLED);
+        flag_clear(FLAG_LIFT_DISABLED);
         if (stack_push(d) != E_NONE) {
-            flag_bytes[FLAG_LIFT_DISABLED] = lift;
+            flag_put(FLAG_LIFT_DISABLED, lift);
             eqn_show_message(E_INSUFFICIENT_MEMORY);
             return;
         }
@@ -682,7 +682,7 @@ void store_to_alpha(bool over) {
         text += length - ALPHA_SIZE;
         length = ALPHA_SIZE;
     }
-    if (over) alpha_length = 0;
+    if (over) alpha_clear();
     alpha_append_text(text, length, false);
     close_prompt();
 }
@@ -747,7 +747,7 @@ EqnKeyAnswer key_store(int key) {
             set_prompt(EQN_PROMPT_PLAIN_INSERT);
         }
     } else if (key == KEY_MENU3) {
-        if (alpha_length > 0) set_prompt(EQN_PROMPT_STORE_ALPHA);
+        if (alpha_register().length > 0) set_prompt(EQN_PROMPT_STORE_ALPHA);
         else store_to_alpha(false);
     } else {
         beep();
@@ -1243,7 +1243,7 @@ int numeric_current() {
             return val_complex_matrix(r)->rows * val_complex_matrix(r)->columns;
         return 0;
     }
-    case CMD_WSIZE: return base_word_size;
+    case CMD_WSIZE: return base_state().word_size;
     default: return flag_display_digits();
     }
 }
@@ -1306,10 +1306,10 @@ void apply_numeric_entry() {
         }
         break;
     }
-    case CMD_WSIZE: base_word_size = v; break;
+    case CMD_WSIZE: base_set_word_size(v); break;
     default:
-        flag_bytes[FLAG_FIX_OR_ALL] = E.entry_command == CMD_FIX;
-        flag_bytes[FLAG_ENG_OR_ALL] = E.entry_command == CMD_ENG;
+        flag_put(FLAG_FIX_OR_ALL, E.entry_command == CMD_FIX);
+        flag_put(FLAG_ENG_OR_ALL, E.entry_command == CMD_ENG);
         flag_set_display_digits(v);
         break;
     }
@@ -1422,7 +1422,7 @@ EqnKeyAnswer eqn_key_mode_menus(int key, bool shifted, int *repeat) {
     case CMD_WSIZE: open_numeric_entry(command); return EQN_KEY_HANDLED;
     case CMD_NULL:
     case CMD_SETDS: beep(); return EQN_KEY_HANDLED;
-    case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_word_size); break;
+    case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_state().word_size); break;
     case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_screen().width); break;
     case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_screen().height); break;
     case CMD_GETDS: n = std::snprintf(text, sizeof text, "Rows = %d, Cols = %d", disp_screen().rows, disp_screen().cols); break;
@@ -1497,15 +1497,15 @@ EqnKeyAnswer eqn_key_print_menu_page2(int key, bool shifted) {
         return EQN_KEY_HANDLED;
     }
     switch (key) {
-    case KEY_MENU1: flag_bytes[FLAG_PRINTER] = 1; break;
-    case KEY_MENU2: flag_bytes[FLAG_PRINTER] = 0; break;
+    case KEY_MENU1: flag_set(FLAG_PRINTER); break;
+    case KEY_MENU2: flag_clear(FLAG_PRINTER); break;
     case KEY_MENU3:
     case KEY_MENU4:
     case KEY_MENU5:
     case KEY_MENU6: {
         const int m = key - KEY_MENU3;
-        flag_bytes[FLAG_PRINT_TRACE] = (m >> 1) & 1;
-        flag_bytes[FLAG_PRINT_STACK] = m & 1;
+        flag_put(FLAG_PRINT_TRACE, (m >> 1) & 1);
+        flag_put(FLAG_PRINT_STACK, m & 1);
         break;
     }
     case KEY_UP:

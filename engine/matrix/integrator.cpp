@@ -95,7 +95,7 @@ ErrorCode begin_level() {
 }
 
 ErrorCode finish() {
-    uint8_t trace = flag_bytes[FLAG_PRINT_TRACE];
+    uint8_t trace = flag_byte(FLAG_PRINT_TRACE);
     G.phase = 0;
     solve_restore_stack_depth(G.start_depth);
     CalcReal integral = G.sum * G.width * real_from_string("0.75");
@@ -116,9 +116,9 @@ ErrorCode finish() {
         val_free(y);
         return E_INSUFFICIENT_MEMORY;
     }
-    flag_bytes[FLAG_PRINT_TRACE] = 0;
+    flag_clear(FLAG_PRINT_TRACE);
     ErrorCode err = stack_push_two(x, y);
-    flag_bytes[FLAG_PRINT_TRACE] = trace;
+    flag_put(FLAG_PRINT_TRACE, trace);
     if (err != E_NONE) return E_INSUFFICIENT_MEMORY;
     if (G.ret.flag == 0) {
         char line[64];

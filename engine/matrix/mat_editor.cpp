@@ -62,7 +62,7 @@ void finish_open(bool simq_entry) {
     menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_EDIT1, false);
     menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
     if (!simq_entry) stack_trace_print();
-    exec_pend_lift_disable(flag_bytes[FLAG_DYNAMIC_STACK] != 0 || flag_bytes[FLAG_LIFT_DISABLED] != 0);
+    exec_pend_lift_disable(flag_is_set(FLAG_DYNAMIC_STACK) || flag_is_set(FLAG_LIFT_DISABLED));
 }
 
 // The equation matrices' keys keep GROW/WRAP and the move flags.
@@ -74,7 +74,7 @@ void start_state(int mode, bool is_list, bool keep_flags = false) {
     mat_index_detail::state.list_view_top = -1;
     mat_index_detail::state.index_view_left_column = -1;
     if (keep_flags) return;
-    flag_bytes[FLAG_GROW] = 0;
+    flag_clear(FLAG_GROW);
     set_move_flags(false, false);
 }
 
@@ -186,7 +186,7 @@ ErrorCode move_in_list(Value *obj, int direction) {
     bool crossed = false, wrapped = false;
     int index = mat_index_detail::state.index_row;
     if (list->count == 0 && direction != DIR_LEFT) {
-        if (direction == DIR_RIGHT && flag_bytes[FLAG_GROW]) {
+        if (direction == DIR_RIGHT && flag_is_set(FLAG_GROW)) {
             if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
             if (ErrorCode e = val_redimension(obj, 1, 1)) return e;
             index = 0;
@@ -223,7 +223,7 @@ ErrorCode move_in_list(Value *obj, int direction) {
             mat_index_detail::state.index_column = 0;
             mat_index_detail::state.index_list_flag = item->kind == VK_LIST;
             mat_index_detail::state.list_view_top = -1;
-        } else if (mat_index_detail::state.index_row == list->count - 1 && flag_bytes[FLAG_GROW]) {
+        } else if (mat_index_detail::state.index_row == list->count - 1 && flag_is_set(FLAG_GROW)) {
             if (ErrorCode e = val_get_indexed_matrix_own(&obj)) return e;
             if (ErrorCode e = val_redimension(obj, list->count + 1, 1)) return e;
             list = val_as_list(obj);
@@ -355,10 +355,10 @@ void mat_goto_element(int row, int column) {
     if (row < 1 || row > rows || column < 1 || column > columns) return show_now(E_DIMENSION_ERROR);
     mat_index_detail::state.index_row = row - 1;
     mat_index_detail::state.index_column = column - 1;
-    if (stack_top >= 0) flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    if (stack_top >= 0) flag_set(FLAG_LIFT_DISABLED);
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     exec_pend_lift_disable(true);
 }
 
@@ -413,8 +413,8 @@ ErrorCode mat_exit_editor(int next, bool forced) {
     }
     mat_index_detail::state.index_target_mode = 0;
     clear_path();
-    flag_bytes[FLAG_GROW] = 0;
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_GROW);
+    flag_clear(FLAG_LIFT_DISABLED);
     if (next == -1 && !forced) next = mat_index_detail::state.index_return_menu;
     menu_set_level(MENU_LEVEL_APP, next, false);
     return stored;
@@ -431,7 +431,7 @@ bool mat_exit_nested_level() {
         }
     }
     mat_leave_level();
-    if (stack_top >= 0) flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    if (stack_top >= 0) flag_set(FLAG_LIFT_DISABLED);
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);
     return true;

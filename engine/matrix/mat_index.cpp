@@ -275,14 +275,14 @@ bool mat_step_position(int direction, int rows, int columns, int *row, int *colu
     *outer += delta;
     if (*outer >= 0 && *outer < outer_count) return false;
     *wrapped = true;
-    if (direction == MAT_STEP_RIGHT && flag_bytes[FLAG_GROW]) return true;   // the new last row
+    if (direction == MAT_STEP_RIGHT && flag_is_set(FLAG_GROW)) return true;   // the new last row
     *outer = delta > 0 ? 0 : outer_count - 1;
     return false;
 }
 
 void mat_set_move_flags(bool crossed, bool wrapped) {
-    flag_bytes[FLAG_MOVE_CROSSED] = crossed ? 1 : 0;
-    flag_bytes[FLAG_MOVE_WRAPPED] = wrapped ? 1 : 0;
+    flag_put(FLAG_MOVE_CROSSED, crossed ? 1 : 0);
+    flag_put(FLAG_MOVE_WRAPPED, wrapped ? 1 : 0);
 }
 
 ErrorCode mat_replace_x(Value *v) {
@@ -440,7 +440,7 @@ ErrorCode cmd_j_plus(CommandArg *) {
             set_move_flags(false, false);
             return E_NONE;
         }
-        if (mat_index_detail::state.index_row == l->count - 1 && flag_bytes[FLAG_GROW]) return list_append();
+        if (mat_index_detail::state.index_row == l->count - 1 && flag_is_set(FLAG_GROW)) return list_append();
         return E_INVALID_TYPE;
     }
     int rows, columns;

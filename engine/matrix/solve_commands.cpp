@@ -102,8 +102,7 @@ ErrorCode cmd_eqnint(CommandArg *arg) {
 }
 
 static void set_alpha(const char *name, int length) {
-    std::memcpy(alpha_buffer, name, static_cast<size_t>(length));
-    alpha_length = length;
+    alpha_set_text(name, length);
 }
 
 ErrorCode cmd_solve(CommandArg *arg) {

@@ -77,14 +77,14 @@ void progress_row(int row, const CalcReal &x, bool unknown, const CalcReal &f) {
     char line[64];
     int width = disp_screen().cols;
     if (width > static_cast<int>(sizeof line)) width = static_cast<int>(sizeof line);
-    uint8_t f40 = flag_bytes[FLAG_FIX_OR_ALL], f41 = flag_bytes[FLAG_ENG_OR_ALL];
-    flag_bytes[FLAG_FIX_OR_ALL] = flag_bytes[FLAG_ENG_OR_ALL] = 1;
+    uint8_t f40 = flag_byte(FLAG_FIX_OR_ALL), f41 = flag_byte(FLAG_ENG_OR_ALL);
+    flag_set(FLAG_FIX_OR_ALL); flag_set(FLAG_ENG_OR_ALL);
     RealValue v{};
     v.kind = VK_REAL;
     v.x = x;
     int n = disp_format_value(&v, line, width - 1, 12);
-    flag_bytes[FLAG_FIX_OR_ALL] = f40;
-    flag_bytes[FLAG_ENG_OR_ALL] = f41;
+    flag_put(FLAG_FIX_OR_ALL, f40);
+    flag_put(FLAG_ENG_OR_ALL, f41);
     while (n < width - 1) line[n++] = ' ';
     line[width - 1] = unknown ? '?' : positive(f) ? '+' : '-';
     disp_show_message(row, line, width, row == 1);

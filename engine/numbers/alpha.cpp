@@ -4,33 +4,45 @@
 
 #include <cstring>
 
-char alpha_buffer[ALPHA_SIZE];
-int32_t alpha_length = 0;
+AlphaRegister alpha_detail::reg;
+
+void alpha_clear() { alpha_detail::reg.length = 0; }
+
+void alpha_set_text(const char *text, int length) {
+    std::memcpy(alpha_detail::reg.text, text, static_cast<size_t>(length));
+    alpha_detail::reg.length = length;
+}
+
+void alpha_delete_last() {
+    if (alpha_detail::reg.length > 0) alpha_detail::reg.length--;
+}
 
 void alpha_append_char(char c) {
-    if (alpha_length >= ALPHA_SIZE) {
-        std::memmove(alpha_buffer, alpha_buffer + 1, ALPHA_SIZE - 1);
-        alpha_buffer[ALPHA_SIZE - 1] = c;
-        alpha_length = ALPHA_SIZE;
+    AlphaRegister &a = alpha_detail::reg;
+    if (a.length >= ALPHA_SIZE) {
+        std::memmove(a.text, a.text + 1, ALPHA_SIZE - 1);
+        a.text[ALPHA_SIZE - 1] = c;
+        a.length = ALPHA_SIZE;
     } else {
-        alpha_buffer[alpha_length++] = c;
+        a.text[a.length++] = c;
     }
 }
 
 void alpha_append_text(const char *text, int length, bool reversed) {
     if (length <= 0) return;
+    AlphaRegister &a = alpha_detail::reg;
     if (length > ALPHA_SIZE) {
         // in order the last 44 end up in the register, reversed the first 44
         if (!reversed) text += length - ALPHA_SIZE;
         length = ALPHA_SIZE;
     }
-    if (alpha_length + length > ALPHA_SIZE) {
-        int drop = alpha_length + length - ALPHA_SIZE;
-        std::memmove(alpha_buffer, alpha_buffer + drop, alpha_length - drop);
-        alpha_length -= drop;
+    if (a.length + length > ALPHA_SIZE) {
+        int drop = a.length + length - ALPHA_SIZE;
+        std::memmove(a.text, a.text + drop, a.length - drop);
+        a.length -= drop;
     }
     for (int i = 0; i < length; i++)
-        alpha_buffer[alpha_length++] = reversed ? text[length - 1 - i] : text[i];
+        a.text[a.length++] = reversed ? text[length - 1 - i] : text[i];
 }
 
 int alpha_find_char(const char *text, int length, const CalcReal &code, int start) {

@@ -8,9 +8,24 @@
 
 constexpr int ALPHA_SIZE = 44;
 
-extern char alpha_buffer[ALPHA_SIZE];
-extern int32_t alpha_length;   // 0 to 44
+// The ALPHA register's record, written by the alpha module (alpha.cpp) and
+// by the ALPHA commands that rework it in place (AROT, ASHF, ATOX in
+// alpha_commands.cpp, through numbers/alpha_own.h); the state file's reader
+// restores it in place.  Everyone else reads it here and writes it through
+// the functions below.
+struct AlphaRegister {
+    char text[ALPHA_SIZE] = {};  // calculator character set, oldest first, no terminator
+    int32_t length = 0;          // 0 to 44
+};
+namespace alpha_detail { extern AlphaRegister reg; }  // written by the alpha module only
+inline const AlphaRegister &alpha_register() { return alpha_detail::reg; }
 
+// Empties the register (CLA, memory clear, a new text typed over the old).
+void alpha_clear();
+// Replaces the register with length (0 to 44) characters of text.
+void alpha_set_text(const char *text, int length);
+// Drops the newest character (the backspace of ALPHA entry); nothing when empty.
+void alpha_delete_last();
 // Appending beyond 44 characters drops the oldest ones.
 void alpha_append_char(char c);
 // reversed: last character first (AIP's digits).  Of a text longer than 44,

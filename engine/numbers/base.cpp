@@ -5,11 +5,14 @@
 #include "numbers/stack.h"
 #include "numbers/value.h"
 
-int32_t base_word_size = 36;
+BaseState base_detail::state;
+
+void base_set_word_size(int32_t w) { base_detail::state.word_size = w; }
+void base_reset_word_size() { base_detail::state = {}; }
 
 static int base_flag_code() {
     // flag 68 is the lowest bit of the code
-    return flag_bytes[FLAG_BASE_BIT0] | flag_bytes[FLAG_BASE_BIT0 + 1] << 1 | flag_bytes[FLAG_BASE_BIT0 + 2] << 2 | flag_bytes[FLAG_BASE_BIT0 + 3] << 3;
+    return flag_byte(FLAG_BASE_BIT0) | flag_byte(FLAG_BASE_BIT0 + 1) << 1 | flag_byte(FLAG_BASE_BIT0 + 2) << 2 | flag_byte(FLAG_BASE_BIT0 + 3) << 3;
 }
 
 int base_get_mode() {
@@ -25,7 +28,7 @@ int base_get_mode() {
 void base_set_mode(int base, bool keep_menu) {
     int old_code = base_flag_code();
     int code = base == 2 ? 1 : base == 8 ? 7 : base == 16 ? 15 : 0;
-    for (int i = 0; i < 4; i++) flag_bytes[FLAG_BASE_BIT0 + i] = (code >> i) & 1;
+    for (int i = 0; i < 4; i++) flag_put(FLAG_BASE_BIT0 + i, (code >> i) & 1);
     if (!keep_menu && menu_state().levels[5] == MENU_BASE_HEX) menu_set(5, MENU_BASE);
     if (code != old_code) stack_trace_print();
 }
@@ -33,9 +36,9 @@ void base_set_mode(int base, bool keep_menu) {
 int base_get_word_size() {
 #if VORNAK_BINARY
     // a double holds 53 bits exactly
-    return base_word_size > 53 ? 53 : base_word_size;
+    return base_detail::state.word_size > 53 ? 53 : base_detail::state.word_size;
 #else
-    return base_word_size;
+    return base_detail::state.word_size;
 #endif
 }
 

@@ -10,7 +10,17 @@
 
 struct RealValue;
 
-extern int32_t base_word_size;   // W, 1 to 64; 36 after memory clear
+// The base module's record: the word size (the base itself lives in flags
+// 68-71).  Written by the base module only, through the functions below.
+struct BaseState {
+    int32_t word_size = 36;  // W, 1 to 64 (WSIZE, the state file); 36 after memory clear and BRESET
+};
+namespace base_detail { extern BaseState state; }  // written by the base module only
+inline const BaseState &base_state() { return base_detail::state; }
+
+// Stores W as given; the caller has checked it (1 to 64, or 53 in the binary build).
+void base_set_word_size(int32_t w);
+void base_reset_word_size();     // 36: memory clear and BRESET
 
 int base_get_mode();             // 2, 8, 16 or 10 (always 10 in program mode)
 // Writes the base's flag code (other bases: decimal).  Unless keep_menu, the

@@ -193,13 +193,13 @@ ErrorCode cmd_rename(CommandArg *arg) {
     if (err != E_NONE) return err;
     const int i = dir_find_subdir(arg->payload.text, arg->length);
     if (i < 0) return E_NONEXISTENT;
-    if (alpha_length == 0) return E_RESTRICTED_OPERATION;
-    if (alpha_length > 7) return E_NAME_TOO_LONG;
-    const int other = dir_find_subdir(alpha_buffer, alpha_length);
+    if (alpha_register().length == 0) return E_RESTRICTED_OPERATION;
+    if (alpha_register().length > 7) return E_NAME_TOO_LONG;
+    const int other = dir_find_subdir(alpha_register().text, alpha_register().length);
     if (other == i) return E_NONE;
     if (other >= 0) return E_DIRECTORY_EXISTS;
     SubdirEntry &e = dir_current()->subdirs[i];
-    alpha_copy_counted_u8(e.name, &e.length, alpha_buffer, alpha_length);
+    alpha_copy_counted_u8(e.name, &e.length, alpha_register().text, alpha_register().length);
     return E_NONE;
 }
 
@@ -221,7 +221,7 @@ ErrorCode cmd_reffind(CommandArg *) {
         dir_set_current(d);
         if (!exec_program_running()) {
             prog_set_position(ProgramPosition{d->id, r->program, 0});
-            flag_bytes[FLAG_PROGRAM_MODE] = 1;
+            flag_set(FLAG_PROGRAM_MODE);
         }
         return E_NONE;
     }

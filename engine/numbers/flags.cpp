@@ -10,7 +10,7 @@
 #include "matrix/mat_index.h"
 #include "vornak_engine.h"
 
-uint8_t flag_bytes[100];
+FlagRegister flags_detail::reg;
 
 // '1' at the flags that report engine state
 static const char flag_computed_table[] =
@@ -18,13 +18,11 @@ static const char flag_computed_table[] =
     "1101000000" "0000010000" "0000010000" "0000000000" "0000000000";
 static_assert(sizeof flag_computed_table == 101, "one character per flag");
 
-static bool flag_continuous_on = false;
-
 bool flag_is_computed(int n) { return n >= 0 && n < 100 && flag_computed_table[n] == '1'; }
 
 bool flag_access_44(int new_state) {
-    bool old = flag_continuous_on;
-    if (new_state != -1) flag_continuous_on = new_state == 1;
+    bool old = flags_detail::reg.continuous_on;
+    if (new_state != -1) flags_detail::reg.continuous_on = new_state == 1;
     return old;
 }
 
@@ -82,28 +80,28 @@ ErrorCode flag_command(int op, int n) {
     bool test_only = op == FLAG_OP_FS || op == FLAG_OP_FC;
     if (!test_only && n >= 36 && n <= 80) return E_RESTRICTED_OPERATION;
     if (flag_is_computed(n)) return flag_apply_computed(op, n);
-    bool was = flag_bytes[n] != 0;
+    bool was = flag_is_set(n);
     switch (op) {
         case FLAG_OP_SF:
-            flag_bytes[n] = 1;
+            flag_set(n);
             if (n == FLAG_LIFT_DISABLED) exec_pend_lift_disable(true);
             if (n == FLAG_ERROR_IGNORE) exec_set_last_error(0);
             return E_NONE;
-        case FLAG_OP_CF: flag_bytes[n] = 0; return E_NONE;
+        case FLAG_OP_CF: flag_clear(n); return E_NONE;
         case FLAG_OP_FS: return answer(was);
         case FLAG_OP_FC: return answer(!was);
-        case FLAG_OP_FS_C: flag_bytes[n] = 0; return answer(was);
-        case FLAG_OP_FC_C: flag_bytes[n] = 0; return answer(!was);
+        case FLAG_OP_FS_C: flag_clear(n); return answer(was);
+        case FLAG_OP_FC_C: flag_clear(n); return answer(!was);
         default: return E_INTERNAL_ERROR;
     }
 }
 
 void flag_set_defaults(bool comma_radix, int date_order) {
     for (int n = 0; n < 100; n++) {
-        if (!flag_is_computed(n)) flag_bytes[n] = 0;
+        if (!flag_is_computed(n)) flag_clear(n);
     }
-    for (int n : {26, 29, 32, 37, 40, 56, 60, 78}) flag_bytes[n] = 1;
-    flag_bytes[FLAG_DECIMAL_POINT] = comma_radix ? 0 : 1;
-    flag_bytes[FLAG_DATE_DMY] = date_order == 1;
-    flag_bytes[FLAG_DATE_YMD] = date_order == 2;
+    for (int n : {26, 29, 32, 37, 40, 56, 60, 78}) flag_set(n);
+    flag_put(FLAG_DECIMAL_POINT, comma_radix ? 0 : 1);
+    flag_put(FLAG_DATE_DMY, date_order == 1);
+    flag_put(FLAG_DATE_YMD, date_order == 2);
 }

@@ -1,12 +1,26 @@
-// The 100 flags: one byte each in flag_bytes; a few are computed from engine
-// state and never read from their byte (see flags.cpp).
+// The 100 flags: one byte each in the flag register; a few are computed from
+// engine state and never read from their byte (see flags.cpp).
 #pragma once
 
 #include <cstdint>
 
 #include "core/errors.h"
 
-extern uint8_t flag_bytes[100];
+constexpr int FLAG_COUNT = 100;
+
+// The flag register, owned by the flag module.  Flags are a plain setting:
+// anyone writes a flag through flag_set, flag_clear and flag_put below; the
+// state file's reader restores the bytes in place.
+struct FlagRegister {
+    // Flag n's byte: 0 clear, anything else set.  SF and the modes store 1;
+    // a caller that saves a byte and puts it back keeps it as it was (the
+    // program-mode flag holds 2 while the run key's step is shown).  The bytes
+    // of the computed flags are kept but never read as the flag.
+    uint8_t bytes[FLAG_COUNT] = {};
+    bool continuous_on = false;  // the state behind flag 44: set by ON, cleared at power off
+};
+namespace flags_detail { extern FlagRegister reg; }  // written through the functions below only
+inline const FlagRegister &flag_register() { return flags_detail::reg; }
 
 // Stored flags the number code reads directly.
 enum FlagNumber : int {
@@ -57,7 +71,13 @@ enum FlagNumber : int {
     FLAG_DYNAMIC_STACK = 80,
 };
 
-inline bool flag_is_set(int n) { return flag_bytes[n] != 0; }
+inline bool flag_is_set(int n) { return flags_detail::reg.bytes[n] != 0; }
+// The byte itself, for a caller that saves a flag and puts it back.
+inline uint8_t flag_byte(int n) { return flags_detail::reg.bytes[n]; }
+inline void flag_set(int n) { flags_detail::reg.bytes[n] = 1; }
+inline void flag_clear(int n) { flags_detail::reg.bytes[n] = 0; }
+// Stores the byte as given: 0 clears, anything else sets.
+inline void flag_put(int n, uint8_t byte) { flags_detail::reg.bytes[n] = byte; }
 
 // The display digit count 0..15: flags 36-39 read as one number, 36 the
 // highest bit.
@@ -66,7 +86,7 @@ inline int flag_display_digits() {
            flag_is_set(FLAG_DIGITS_1);
 }
 inline void flag_set_display_digits(int digits) {
-    for (int bit = 0; bit < 4; bit++) flag_bytes[FLAG_DIGITS_8 + bit] = (digits >> (3 - bit)) & 1;
+    for (int bit = 0; bit < 4; bit++) flag_put(FLAG_DIGITS_8 + bit, (digits >> (3 - bit)) & 1);
 }
 
 // The six flag operations, in the order the flag commands number them.

@@ -21,7 +21,10 @@ namespace reg_access_detail {
 StoArithTarget sto_target = {};
 }
 using reg_access_detail::sto_target;
-int32_t SigmaRegStart = 11;
+SigmaBlock reg_access_detail::sigma;
+
+void sigma_block_set_start(int32_t first) { reg_access_detail::sigma.start = first; }
+void sigma_block_reset() { reg_access_detail::sigma = {}; }
 
 // ---- shared lookups ------------------------------------------------------------------
 static ErrorCode resolve(CommandArg *arg) {

@@ -71,5 +71,13 @@ ErrorCode arith_store_with_op(char op, const Value *target, bool print);
 ErrorCode arith_store_result(ErrorCode code, Value *result);
 
 // ---- the summation-block start -------------------------------------------------------
-// First register of the summation block: 11 after memory clear; set by SIGMAREG.
-extern int32_t SigmaRegStart;
+// The summation block's place, written by this module only, through the
+// functions below (ΣREG, memory clear; the state file restores it in place).
+struct SigmaBlock {
+    int32_t start = 11;  // first register of the block, 0 and up; 11 after memory clear
+};
+namespace reg_access_detail { extern SigmaBlock sigma; }  // written by the register-access module only
+inline const SigmaBlock &sigma_block() { return reg_access_detail::sigma; }
+
+void sigma_block_set_start(int32_t first);  // ΣREG: the caller gives a magnitude
+void sigma_block_reset();                   // register 11: memory clear

@@ -78,15 +78,15 @@ ErrorCode unit_compare(const Value *a, const Value *b, char op) {
     UnitOperand oa, ob;
     if (!operand_of(a, &oa) || !operand_of(b, &ob)) return E_INVALID_TYPE;
     // overflow must be seen, not clamped: it picks the other direction
-    const uint8_t saved = flag_bytes[FLAG_RANGE_IGNORE];
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    const uint8_t saved = flag_byte(FLAG_RANGE_IGNORE);
+    flag_clear(FLAG_RANGE_IGNORE);
     CalcReal x = oa.number, y = ob.number;
     ErrorCode err = unit_convert_number(oa.text, oa.length, ob.text, ob.length, ob.number, &y);
     if (err == E_OUT_OF_RANGE) {
         y = ob.number;
         err = unit_convert_number(ob.text, ob.length, oa.text, oa.length, oa.number, &x);
     }
-    flag_bytes[FLAG_RANGE_IGNORE] = saved;
+    flag_put(FLAG_RANGE_IGNORE, saved);
     if (err != E_NONE) return err;
     return unit_compare_numbers(x, y, op);
 }

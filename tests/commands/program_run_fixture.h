@@ -34,9 +34,9 @@ protected:
         // An empty last program is filled by the paste.
         const ProgramEntry &last = dir_home_dir()->programs[first - 1];
         if (last.code_length <= 3) first--;
-        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        flag_set(FLAG_PROGRAM_MODE);
         clip_paste(listing.c_str());
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_clear(FLAG_PROGRAM_MODE);
         return first;
     }
     // Runs program `index` of HOME from its first line with R/S.
@@ -85,7 +85,7 @@ protected:
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
     static std::string message() { return disp_screen().message_rows > 0 ? disp_screen().messages[0] : std::string(); }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static void store(const char *name, Value *v) {
         ASSERT_EQ(var_store(name, static_cast<int>(std::char_traits<char>::length(name)), v, false, false), E_NONE);
     }

@@ -146,7 +146,7 @@ inline std::string stack_text() {
 
 inline void set_stack(const std::string &text) {
     bool dynamic = text.rfind("N:", 0) == 0;
-    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic ? 1 : 0;
+    flag_put(FLAG_DYNAMIC_STACK, dynamic ? 1 : 0);
     ASSERT_EQ(stack_init(), E_NONE);
     std::vector<std::string> t = tokens(dynamic ? text.substr(2) : text);
     if (!dynamic) {
@@ -157,7 +157,7 @@ inline void set_stack(const std::string &text) {
         }
         return;
     }
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     for (const std::string &v : t) ASSERT_EQ(stack_push_quiet(make_value(v)), E_NONE);
 }
 
@@ -199,9 +199,9 @@ inline void store(const std::string &name, const std::string &token) {
 inline void apply_setup(const std::string &setup) {
     for (const std::string &t : tokens(setup)) {
         if (t == "lift") {
-            flag_bytes[FLAG_LIFT_DISABLED] = 1;
+            flag_set(FLAG_LIFT_DISABLED);
         } else if (t[0] == '+' || t[0] == '-') {
-            flag_bytes[std::atoi(t.c_str() + 1)] = t[0] == '+';
+            flag_put(std::atoi(t.c_str() + 1), t[0] == '+');
         } else if (t.rfind("L=", 0) == 0) {
             val_free(stack_lastx);
             stack_lastx = make_value(t.substr(2));
@@ -236,7 +236,7 @@ inline ErrorCode run_command(int command, CommandArg *arg) {
     exec_pend_lift_disable(false);
     ErrorCode e = exec_invoke(command, arg);
     if (e == E_NONE || e == E_YES || e == E_NO || e == E_STOP)
-        flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
+        flag_put(FLAG_LIFT_DISABLED, exec_state().lift_disable_pending ? 1 : 0);
     return e;
 }
 
@@ -245,9 +245,9 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
     start_engine();
     set_stack(row.stack);
     apply_setup(row.setup);
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINT_STACK] = stack_trace_mode ? 1 : 0;
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE);
+    flag_put(FLAG_PRINT_STACK, stack_trace_mode ? 1 : 0);
+    flag_set(FLAG_PRINTER);
     host_double_printed.clear();
     int command = command_named(row.command);
     ASSERT_GE(command, 0) << row.command;
@@ -269,7 +269,7 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
             else if (t.rfind("L=", 0) == 0) {
                 EXPECT_EQ(describe(stack_lastx), t.substr(2)) << "LASTx";
                 lastx_checked = true;
-            } else EXPECT_EQ(flag_bytes[std::atoi(t.c_str() + 1)], t[0] == '+' ? 1 : 0) << "flag " << t;
+            } else EXPECT_EQ(flag_byte(std::atoi(t.c_str() + 1)), t[0] == '+' ? 1 : 0) << "flag " << t;
         }
         if (!lastx_checked) {
             EXPECT_EQ(describe(stack_lastx), lastx_before) << "LASTx untouched";

@@ -53,32 +53,32 @@ protected:
     void SetUp() override {
         RegTest::SetUp();
         clear_text_state();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;   // numbers show a point
+        flag_set(FLAG_DECIMAL_POINT);   // numbers show a point
     }
     void TearDown() override {
         clear_text_state();
         RegTest::TearDown();
     }
     static void clear_text_state() {
-        alpha_length = 0;
+        alpha_clear();
         key_flags_own().alpha_entry_active = false;
         keys_set_var_menu_last_key(false);
     }
     static void set_alpha(const std::string &s) {
-        alpha_length = 0;
+        alpha_clear();
         alpha_append_text(s.data(), static_cast<int>(s.size()), false);
     }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     // The display format FIX n (ALL with n < 0).
     static void set_fix(int n) {
         if (n < 0) {
-            flag_bytes[40] = flag_bytes[41] = 1;
+            flag_set(40); flag_set(41);
             n = 0;
         } else {
-            flag_bytes[40] = 1;
-            flag_bytes[41] = 0;
+            flag_set(40);
+            flag_clear(41);
         }
-        for (int b = 0; b < 4; b++) flag_bytes[39 - b] = (n >> b) & 1;
+        for (int b = 0; b < 4; b++) flag_put(39 - b, (n >> b) & 1);
     }
     static bool is_real(Value *v, int n) { return val_as_real(v) && real_eq(num_of(v), R(n)); }
 };

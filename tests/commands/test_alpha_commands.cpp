@@ -135,7 +135,7 @@ TEST_F(AlphaCommands, ArclAppendsTheDisplayTextAndLeavesTheStack) {
     val_free(stack_lastx);
     stack_lastx = val_new_real(R(5));
     set_alpha("X=");
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     ASSERT_EQ(run(CMD_ARCL, arg_reg(0)), E_NONE);
     EXPECT_EQ(alpha(), "X=0.3333");
     EXPECT_TRUE(is_real(level(0), 9));
@@ -162,14 +162,14 @@ TEST_F(AlphaCommands, ArclOnAnEmptyStackAndItsErrors) {
     EXPECT_EQ(depth(), 0);
 
     set_stack({real_v(2)});
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_LIFT_DISABLED);
     EXPECT_EQ(run(CMD_ARCL, arg_var("MISSING")), E_NONEXISTENT);
     EXPECT_EQ(run(CMD_ARCL, arg_reg(0)), E_SIZE_ERROR);
     EXPECT_EQ(alpha(), "Q");
     EXPECT_TRUE(is_real(level(0), 2));
-    EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
-    EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], 1);
+    EXPECT_EQ(flag_byte(FLAG_PRINT_TRACE), 1);
+    EXPECT_EQ(flag_byte(FLAG_LIFT_DISABLED), 1);
 }
 
 TEST_F(AlphaCommands, ArclKeepsTheLast44) {
@@ -192,13 +192,13 @@ TEST_F(AlphaCommands, ArclInTheAlphaMenuLetsTypingExtend) {
 }
 
 TEST_F(AlphaCommands, TracePrintingOfAlpha) {
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     set_alpha("ABC");
     set_stack({real_v(1)});
     ASSERT_EQ(run(CMD_AROT), E_NONE);
     ASSERT_EQ(host_double_printed.size(), 1u);
     EXPECT_EQ(host_double_printed[0], "BCA");
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     ASSERT_EQ(run(CMD_AROT), E_NONE);
     EXPECT_EQ(host_double_printed.size(), 1u);
 }

@@ -18,7 +18,7 @@ class AlphaKeys : public ::testing::Test {
 protected:
     void SetUp() override { drv_start(); }
     void TearDown() override { drv_stop(); }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static std::string bottom_row() { return screen_row_text(disp_screen().rows - 1); }
     static void type_alpha(const std::string &text) {
         menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1);

@@ -48,9 +48,9 @@ protected:
         drv_stop();
     }
     static void set_fix(int n) {
-        flag_bytes[40] = 1;
-        flag_bytes[41] = 0;
-        for (int b = 0; b < 4; b++) flag_bytes[39 - b] = (n >> b) & 1;
+        flag_set(40);
+        flag_clear(41);
+        for (int b = 0; b < 4; b++) flag_put(39 - b, (n >> b) & 1);
     }
     static void store(const char *name, const char *number) {
         Value *v = val_new_real(real_from_string(number));
@@ -344,9 +344,9 @@ TEST_F(Amortization, RateOverflowFollowsFlag24) {
     store("P/YR", "0.5");
     EXPECT_EQ(run(CMD_AMORT), E_OUT_OF_RANGE);
     EXPECT_EQ(state(), nullptr);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     EXPECT_EQ(run(CMD_AMORT), E_NONE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
     EXPECT_TRUE(real_eq(cell(C_RATE), REAL_POS_HUGE / real_from_int(100)));
 }
 
@@ -372,7 +372,7 @@ TEST_F(Amortization, HandMadeStateIsChecked) {
         {"FIRST 2.5", 16, C_FIRST, "2.5", E_NONE, E_INVALID_DATA},
         {"a good one", 15, C_LAST, "3", E_NONE, E_INTERRUPTIBLE},
     };
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     for (const Case &c : cases) {
         RealMatrixValue *m = c.cells == 15 ? val_new_real_matrix(3, 5) : val_new_real_matrix(c.cells, 1);
         for (int k = 0; k < c.cells; k++) val_matrix_set_number(m, k, real_from_int(1));
@@ -411,11 +411,11 @@ TEST_F(Amortization, OverflowInAStepPushesNothing) {
     EXPECT_EQ(stack_top, depth);
     EXPECT_TRUE(real_iszero(cell(C_LAST_PAID))) << "no payment was whole";
     EXPECT_TRUE(real_eq(cell(C_BAL), REAL_POS_HUGE));
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     EXPECT_EQ(run(CMD_NEXT), E_NONE);
     EXPECT_TRUE(real_eq(cell(C_BAL), REAL_POS_HUGE));
     EXPECT_TRUE(real_eq(cell(C_LAST_PAID), real_from_int(3)));
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
 }
 
 TEST_F(Amortization, RecalledCopyKeepsItsValues) {
@@ -456,7 +456,7 @@ class AmortizationTable : public Amortization {
 protected:
     void SetUp() override {
         Amortization::SetUp();
-        flag_bytes[FLAG_PRINTER] = 1;
+        flag_set(FLAG_PRINTER);
         host_double_printed.clear();
     }
     static std::vector<std::string> printed() { return host_double_printed; }
@@ -547,13 +547,13 @@ TEST_F(AmortizationTable, HeaderOnlyWhenLastIsBeforeFirst) {
 TEST_F(AmortizationTable, GoNeedsThePrinter) {
     car_loan();
     ASSERT_EQ(run(CMD_AMORT), E_NONE);
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     host_double_printed.clear();
     EXPECT_EQ(run(CMD_GO), E_PRINTING_IS_DISABLED);
     EXPECT_TRUE(printed().empty());
     // A running program without flag 21 prints nothing and goes on.
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_RUNNING] = 0;
+    flag_set(FLAG_PRINTER);
+    flag_clear(FLAG_PRINT_RUNNING);
     eng_set_running(true);
     EXPECT_EQ(run(CMD_GO), E_NONE);
     eng_set_running(false);

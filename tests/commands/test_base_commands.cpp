@@ -23,21 +23,21 @@ class BaseCommands : public RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;   // texts in failures read as typed
-        base_word_size = 36;
+        flag_set(FLAG_DECIMAL_POINT);   // texts in failures read as typed
+        base_set_word_size(36);
         keys_set_base_keys_active(false);
     }
     void TearDown() override {
-        base_word_size = 36;
+        base_set_word_size(36);
         keys_set_base_keys_active(false);
         RegTest::TearDown();
     }
     // w, then flags 78 (signed), 79 (wrap) and 24 (clamp).
     static void modes(int w, bool is_signed, bool wrap, bool clamp) {
-        base_word_size = w;
-        flag_bytes[FLAG_SIGNED] = is_signed;
-        flag_bytes[FLAG_WRAP] = wrap;
-        flag_bytes[FLAG_RANGE_IGNORE] = clamp;
+        base_set_word_size(w);
+        flag_put(FLAG_SIGNED, is_signed);
+        flag_put(FLAG_WRAP, wrap);
+        flag_put(FLAG_RANGE_IGNORE, clamp);
     }
     static Value *num(const std::string &text) { return val_new_real(real_from_string(text.c_str())); }
     static void set_lastx(const char *text) {
@@ -202,8 +202,8 @@ TEST_F(BaseCommands, NegationInPlaceKeepsLastxAndMakesNoTrace) {
         set_stack({num(r.x)});
         set_lastx("42");
         modes(8, r.is_signed, r.wrap, r.clamp);
-        flag_bytes[FLAG_PRINTER] = 1;
-        flag_bytes[FLAG_PRINT_TRACE] = 1;
+        flag_set(FLAG_PRINTER);
+        flag_set(FLAG_PRINT_TRACE);
         host_double_printed.clear();
         EXPECT_EQ(run(CMD_BASE_PLUSMINUS), r.error) << r.x;
         EXPECT_EQ(text_of(level(0)), canon(r.result)) << r.x;
@@ -262,19 +262,19 @@ TEST_F(BaseCommands, WordSizeAndModes) {
     };
     for (const Row &r : rows) {
         set_stack({num(r.x)});
-        base_word_size = 36;
+        base_set_word_size(36);
         EXPECT_EQ(run(CMD_WSIZE), r.error) << r.x;
-        EXPECT_EQ(base_word_size, r.w) << r.x;
+        EXPECT_EQ(base_state().word_size, r.w) << r.x;
         EXPECT_EQ(text_of(level(0)), canon(r.x)) << "X stays";
         EXPECT_EQ(depth(), 4);
     }
 
     set_stack({});
-    base_word_size = 20;
+    base_set_word_size(20);
     ASSERT_EQ(run(CMD_WSIZE_Q), E_NONE);
     EXPECT_EQ(text_of(level(0)), canon("20"));
 
-    flag_bytes[FLAG_SIGNED] = 1;
+    flag_set(FLAG_SIGNED);
     ASSERT_EQ(run(CMD_BSIGNED), E_NONE);
     EXPECT_FALSE(flag_is_set(FLAG_SIGNED));
     ASSERT_EQ(run(CMD_BWRAP), E_NONE);
@@ -283,9 +283,9 @@ TEST_F(BaseCommands, WordSizeAndModes) {
     EXPECT_FALSE(flag_is_set(FLAG_WRAP));
 
     base_set_mode(16, false);
-    flag_bytes[FLAG_WRAP] = 1;
+    flag_set(FLAG_WRAP);
     ASSERT_EQ(run(CMD_BRESET), E_NONE);
-    EXPECT_EQ(base_word_size, 36);
+    EXPECT_EQ(base_state().word_size, 36);
     EXPECT_TRUE(flag_is_set(FLAG_SIGNED));
     EXPECT_FALSE(flag_is_set(FLAG_WRAP));
     EXPECT_EQ(base_get_mode(), 16) << "BRESET keeps the base";
@@ -294,13 +294,13 @@ TEST_F(BaseCommands, WordSizeAndModes) {
 #if VORNAK_BINARY
 // A decimal build's state may hold 64 bits: the binary build works with 53.
 TEST_F(BaseCommands, BinaryBuildActsOnAtMost53Bits) {
-    base_word_size = 64;
+    base_set_word_size(64);
     set_stack({});
     ASSERT_EQ(run(CMD_WSIZE_Q), E_NONE);
     EXPECT_EQ(text_of(level(0)), canon("53"));
     set_stack({num("9007199254740991"), num("1")});   // 2^53 - 1
-    base_word_size = 64;
-    flag_bytes[FLAG_SIGNED] = 0;
+    base_set_word_size(64);
+    flag_clear(FLAG_SIGNED);
     EXPECT_EQ(run(CMD_BASE_PLUS), E_OUT_OF_RANGE);
 }
 #endif
@@ -370,23 +370,23 @@ using BaseWordSizeState = StateTest;
 
 TEST_F(BaseWordSizeState, OutsideOneTo64IsRefusedOnLoad) {
     for (int w : {0, -1, 65, 1000, INT32_MIN}) {
-        base_word_size = w;
+        base_set_word_size(w);
         LoadResult r = load(save());
         EXPECT_FALSE(r.ok) << w;
-        EXPECT_EQ(base_word_size, 36) << w;
+        EXPECT_EQ(base_state().word_size, 36) << w;
     }
     for (int w : {1, 36, 53, 54, 64}) {
-        base_word_size = w;
+        base_set_word_size(w);
         LoadResult r = load(save());
         EXPECT_TRUE(r.ok) << w;
-        EXPECT_EQ(base_word_size, w);
+        EXPECT_EQ(base_state().word_size, w);
 #if VORNAK_BINARY
         EXPECT_EQ(base_get_word_size(), w > 53 ? 53 : w);
 #else
         EXPECT_EQ(base_get_word_size(), w);
 #endif
     }
-    base_word_size = 36;
+    base_set_word_size(36);
 }
 
 // ---- the BASE menu on the keys -------------------------------------------------------------
@@ -399,7 +399,7 @@ protected:
     }
     void TearDown() override {
         drv_stop();
-        base_word_size = 36;
+        base_set_word_size(36);
         keys_set_base_keys_active(false);
     }
     static double x() {
@@ -409,16 +409,16 @@ protected:
 };
 
 TEST_F(BaseKeys, ArithmeticKeysWorkOnWordsWhileTheMenuIsShown) {
-    base_word_size = 8;
+    base_set_word_size(8);
     drv_keys("S:K24");   // BASE
     ASSERT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_BASE);
     drv_keys("1 0 0 ENTER 1 0 0 +");
     EXPECT_NE(screen_row_text(0).find("Out of Range"), std::string::npos) << screen_row_text(0);
     EXPECT_EQ(x(), 100);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     drv_keys("+");
     EXPECT_EQ(x(), 127);
-    flag_bytes[FLAG_SIGNED] = 0;
+    flag_clear(FLAG_SIGNED);
     drv_keys("5 CHS");   // BASE+/- of an unsigned 5 clamps to 0; LASTx keeps the 100
     EXPECT_EQ(x(), 0);
     EXPECT_EQ(real_to_double(val_as_real(stack_lastx)->x), 100);

@@ -19,8 +19,8 @@ TEST_F(ClearCommands, SummationBlockNeedsRoomAndLeavesCopiesAlone) {
     RealMatrixValue *regs = val_as_real_matrix(var_find_regs());
     for (int i = 0; i < 25; i++) val_matrix_set_number(regs, i, real_from_int(i + 1));
     ASSERT_EQ(val_matrix_set_text(regs, 12, "TEXT", 4), 1);
-    flag_bytes[61] = flag_bytes[62] = flag_bytes[63] = 1;
-    flag_bytes[60] = 0;   // the six sums of a straight-line fit
+    flag_set(61); flag_set(62); flag_set(63);
+    flag_clear(60);   // the six sums of a straight-line fit
     stack_push(val_duplicate(regs));   // a recalled copy shares the body
     EXPECT_EQ(run_command(CMD_CL_SIGMA), E_NONE);
     regs = val_as_real_matrix(var_find_regs());
@@ -38,12 +38,12 @@ TEST_F(ClearCommands, SummationBlockNeedsRoomAndLeavesCopiesAlone) {
         {20, false, E_SIZE_ERROR}, {19, false, E_NONE}, {12, true, E_NONE}, {13, true, E_SIZE_ERROR},
         {-1, false, E_SIZE_ERROR}};   // a start a state file could hold
     for (const auto &c : cases) {
-        SigmaRegStart = c.start;
-        flag_bytes[60] = c.all_sums;
+        sigma_block_set_start(c.start);
+        flag_put(60, c.all_sums);
         EXPECT_EQ(run_command(CMD_CL_SIGMA), c.result) << c.start << " " << c.all_sums;
     }
-    flag_bytes[60] = 0;
-    SigmaRegStart = 11;
+    flag_clear(60);
+    sigma_block_set_start(11);
     stack_push(val_new_real(real_from_int(0)));
     CommandArg zero;
     zero.kind = AK_NUMBER;
@@ -107,7 +107,7 @@ TEST_F(ClearCommands, ClvAndLclvReachOnlyTheirOwnScope) {
 
 TEST_F(ClearCommands, ClstInBothStackModesKeepsLastx) {
     for (bool dynamic : {false, true}) {
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic);
         stack_init();
         for (int i = 1; i <= 6; i++) stack_push(val_new_real(real_from_int(i)));
         val_free(stack_lastx);
@@ -122,7 +122,7 @@ TEST_F(ClearCommands, ClstInBothStackModesKeepsLastx) {
             for (int i = 0; i < 4; i++) EXPECT_EQ(x(i), 0);
         }
     }
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    flag_clear(FLAG_DYNAMIC_STACK);
     stack_init();
 }
 
@@ -130,13 +130,13 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     const int empty_program_length = dir_home_dir()->programs[0].code_length;
     paste("LBL \"P\"\n1\nEND\nLBL \"Q\"\n2\n");
     store("V", val_new_real(real_from_int(4)));
-    SigmaRegStart = 17;
-    flag_bytes[21] = 1;
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    sigma_block_set_start(17);
+    flag_set(21);
+    flag_clear(FLAG_DYNAMIC_STACK);
     alpha_append_text("TEXT", 4, false);
     paste_and_run("LBL \"T\"\nCRDIR \"SUB\"\nCHDIR \"SUB\"\n3\nLSTO \"L\"\n7\nEND\n");
     ASSERT_NE(dir_current(), dir_home_dir());
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     drv_command(CMD_CLALL_ASK);
     EXPECT_TRUE(key_flags().confirm_clear_all);
     drv_keys("F1");
@@ -144,7 +144,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     ASSERT_EQ(stack_top, 3);
     for (int i = 0; i < 4; i++) EXPECT_EQ(x(i), 0);
     EXPECT_EQ(lastx(), 0);
-    EXPECT_EQ(alpha_length, 0);
+    EXPECT_EQ(alpha_register().length, 0);
     EXPECT_EQ(dir_current(), dir_home_dir());
     EXPECT_EQ(dir_home_dir()->id, DIR_HOME_ID);
     EXPECT_EQ(dir_home_dir()->subdir_count, 0);
@@ -159,10 +159,10 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     EXPECT_EQ(local_var_count, 0);
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(dir_by_id(3), nullptr) << "the old subdirectory's id is free again";
-    EXPECT_EQ(SigmaRegStart, 17);
+    EXPECT_EQ(sigma_block().start, 17);
     EXPECT_TRUE(flag_is_set(21));
     EXPECT_EQ(screen_row_text(disp_screen().rows - 1), "x" + std::string("{128}") + "0.0000") << "FIX 4 kept";
-    flag_bytes[21] = 0;
+    flag_clear(21);
 }
 
 TEST_F(ClearCommands, VariableMenuStoreKeepsTheUnitAndShowsTheValue) {

@@ -75,10 +75,10 @@ protected:
         set_stack({});
         if (y != "-") stack_push_quiet(value_of(y));
         stack_push_quiet(value_of(x));
-        flag_bytes[FLAG_RAD] = 1;
-        flag_bytes[FLAG_GRAD] = 0;
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
-        flag_bytes[FLAG_REAL_RESULTS] = 0;
+        flag_set(FLAG_RAD);
+        flag_clear(FLAG_GRAD);
+        flag_clear(FLAG_RANGE_IGNORE);
+        flag_clear(FLAG_REAL_RESULTS);
         return run(command);
     }
 };

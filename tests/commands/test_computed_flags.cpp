@@ -34,7 +34,7 @@ TEST_F(ComputedFlags, Flag27IsTheCustomMenu) {
     EXPECT_EQ(flag(CMD_SF, "27"), E_NONE);
     EXPECT_EQ(flag(CMD_CF, "27"), E_NONE);
     EXPECT_FALSE(custom_shown());
-    EXPECT_EQ(flag_bytes[FLAG_CUSTOM_MENU], 0) << "the byte itself is never written";
+    EXPECT_EQ(flag_byte(FLAG_CUSTOM_MENU), 0) << "the byte itself is never written";
 }
 
 TEST_F(ComputedFlags, Flags50And51AreTheMessageRows) {
@@ -75,30 +75,30 @@ TEST_F(ComputedFlags, Flag30DecidesTheNextNumber) {
 TEST_F(ComputedFlags, BackspaceDropClearsTheDataInputFlag) {
     CommandArg none;
     stack_table::set_stack("N:1 2 3");
-    flag_bytes[FLAG_DATA_INPUT] = 1;
+    flag_set(FLAG_DATA_INPUT);
     EXPECT_EQ(run_command(CMD_DROP, &none), E_NONE);
-    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 1);
+    EXPECT_EQ(flag_byte(FLAG_DATA_INPUT), 1);
     EXPECT_EQ(run_command(CMD_DROP_CLEAR_22, &none), E_NONE);
-    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 0);
+    EXPECT_EQ(flag_byte(FLAG_DATA_INPUT), 0);
     EXPECT_EQ(stack_table::stack_text(), "N:1");
     EXPECT_LT(stack_table::command_named("DROP"), CMD_DROP_CLEAR_22) << "the key's DROP is never found by name";
     stack_table::set_stack("N:");
-    flag_bytes[FLAG_DATA_INPUT] = 1;
+    flag_set(FLAG_DATA_INPUT);
     EXPECT_EQ(run_command(CMD_DROP_CLEAR_22, &none), E_TOO_FEW_ARGUMENTS);
-    EXPECT_EQ(flag_bytes[FLAG_DATA_INPUT], 1);
+    EXPECT_EQ(flag_byte(FLAG_DATA_INPUT), 1);
 }
 
 TEST_F(ComputedFlags, CsldAtTheTopLevelReadsTheSavedLiftState) {
     CommandArg none;
     EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_NO);
     // the saved copy counts, not flag 30 as it is now
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     rtn_save_lift_flag();
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_YES);
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     rtn_save_lift_flag();
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     EXPECT_EQ(run_command(CMD_CSLD_Q, &none), E_NO);
 }
 

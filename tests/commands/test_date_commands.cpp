@@ -27,20 +27,20 @@ protected:
     void SetUp() override {
         if (!disp_is_ready()) disp_set_size(2, 22);
         RegTest::SetUp();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
-        alpha_length = 0;
+        flag_set(FLAG_DECIMAL_POINT);
+        alpha_clear();
         disp_set_clock_24h(false);
         disp_clear_messages();
     }
     void TearDown() override {
-        alpha_length = 0;
+        alpha_clear();
         disp_set_clock_24h(false);
         disp_clear_messages();
         RegTest::TearDown();
     }
     static void order(Order o) {
-        flag_bytes[31] = o == DMY;
-        flag_bytes[67] = o == YMD;
+        flag_put(31, o == DMY);
+        flag_put(67, o == YMD);
     }
     // The date as a user types it in the order.
     static std::string typed(Order o, int y, int m, int d) {
@@ -61,12 +61,12 @@ protected:
         val_free(stack_lastx);
         stack_lastx = num(text);
     }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static std::string message() { return disp_screen().messages.empty() ? std::string() : disp_screen().messages[0]; }
     // FIX p: the display digits of flags 36-39.
     static void digits(int p) {
         flag_set_display_digits(p);
-        flag_bytes[40] = flag_bytes[41] = 0;
+        flag_clear(40); flag_clear(41);
     }
 };
 
@@ -253,8 +253,8 @@ TEST_F(DateCommands, DatePlusWritesTheCurrentOrder) {
 TEST_F(DateCommands, DowShowsAndPrintsTheName) {
     order(MDY);
     set_stack({num("12.252019")});
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     ASSERT_EQ(run(CMD_DOW), E_NONE);
     EXPECT_EQ(message(), "WED");
     ASSERT_FALSE(host_double_printed.empty());
@@ -351,7 +351,7 @@ TEST_F(DateCommands, AdateTexts) {
     for (const auto &r : rows) {
         order(r.o);
         digits(r.p);
-        alpha_length = 0;
+        alpha_clear();
         set_stack({num(r.x)});
         set_lastx_to("5");
         EXPECT_EQ(run(CMD_ADATE), r.error) << r.x;
@@ -384,8 +384,8 @@ TEST_F(DateCommands, AtimeTexts) {
     for (const auto &r : rows) {
         disp_set_clock_24h(r.clock24);
         digits(r.p);
-        if (r.p == 11) flag_bytes[40] = flag_bytes[41] = 1;
-        alpha_length = 0;
+        if (r.p == 11) { flag_set(40); flag_set(41); }
+        alpha_clear();
         set_stack({num(r.x)});
         EXPECT_EQ(run(CMD_ATIME), r.error) << r.x;
         EXPECT_EQ(alpha(), r.text) << r.x << " p=" << r.p << (r.clock24 ? " 24h" : " 12h");
@@ -395,7 +395,7 @@ TEST_F(DateCommands, AtimeTexts) {
     // ATIME24 leaves the clock as it was; the text joins what ALPHA held
     disp_set_clock_24h(false);
     digits(4);
-    alpha_length = 0;
+    alpha_clear();
     alpha_append_text("AT ", 3, false);
     set_stack({num("13.453")});
     ASSERT_EQ(run(CMD_ATIME24), E_NONE);
@@ -405,11 +405,11 @@ TEST_F(DateCommands, AtimeTexts) {
 
 TEST_F(DateCommands, OrderAndClockSettings) {
     ASSERT_EQ(run(CMD_DMY), E_NONE);
-    EXPECT_TRUE(flag_bytes[31] && !flag_bytes[67]);
+    EXPECT_TRUE(flag_is_set(31) && !flag_is_set(67));
     ASSERT_EQ(run(CMD_YMD), E_NONE);
-    EXPECT_TRUE(!flag_bytes[31] && flag_bytes[67]);
+    EXPECT_TRUE(!flag_is_set(31) && flag_is_set(67));
     ASSERT_EQ(run(CMD_MDY), E_NONE);
-    EXPECT_TRUE(!flag_bytes[31] && !flag_bytes[67]);
+    EXPECT_TRUE(!flag_is_set(31) && !flag_is_set(67));
     ASSERT_EQ(run(CMD_CLK24), E_NONE);
     EXPECT_TRUE(disp_modes().clock_24h);
     ASSERT_EQ(run(CMD_CLK12), E_NONE);

@@ -59,11 +59,11 @@ class EqnSolveInteg : public ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
-        flag_bytes[42] = 0;   // radians
-        flag_bytes[43] = 1;
+        flag_clear(42);   // radians
+        flag_set(43);
         // the numeric search: with DIRECT on, equations that isolate would
         // be solved directly (tests/commands/test_solve_direct.cpp)
-        flag_bytes[FLAG_DIRECT_SOLVE] = 0;
+        flag_clear(FLAG_DIRECT_SOLVE);
     }
     static EquationValue *equation(const char *text) {
         int pos = -1;
@@ -136,7 +136,7 @@ TEST_F(EqnSolveInteg, RootsOfEquationsMatchTheReference) {
         for (const RootRow &c : root_rows) {
             SCOPED_TRACE(std::string(c.text) + " for " + c.variable + (dynamic ? " dynamic" : " four levels"));
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             store_equation("EQ", c.text);
             store_others(c.others);
             store_number(c.variable, c.guess1);
@@ -182,7 +182,7 @@ TEST_F(EqnSolveInteg, IntegralsOfEquationsMatchTheReference) {
         for (const IntegralRow &c : integral_rows) {
             SCOPED_TRACE(std::string(c.text) + (dynamic ? " dynamic" : " four levels"));
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             store_equation("EQ", c.text);
             store_others(c.others);
             store_number("LLIM", c.llim);
@@ -422,7 +422,7 @@ TEST_F(EqnSolveInteg, StateSavedMidEquationSolveAndListIntegrationFinishesAlike)
             CalcReal expected[2];
             for (bool interrupted : {false, true}) {
                 SetUp();
-                flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+                flag_put(FLAG_DYNAMIC_STACK, dynamic);
                 store_equation("EQ", "B^3+B=A");
                 if (!c.list) {
                     store_number("A", "3");

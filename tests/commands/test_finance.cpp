@@ -126,11 +126,11 @@ TEST_F(Finance, FactorOverflowFollowsFlag24AndUnderflowIsNoError) {
         Value *x = level(0);
         EXPECT_EQ(run(command), E_OUT_OF_RANGE);
         EXPECT_EQ(level(0), x);
-        flag_bytes[FLAG_RANGE_IGNORE] = 1;
+        flag_set(FLAG_RANGE_IGNORE);
         set_stack({real_s("5"), real_s("1E9")});
         ASSERT_EQ(run(command), E_NONE);
         EXPECT_TRUE(real_eq(xr(), REAL_POS_HUGE));
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
     }
     set_stack({real_s("5"), real_s("1E9")});
     ASSERT_EQ(run(CMD_SPPV), E_NONE);
@@ -226,11 +226,11 @@ TEST_F(Finance, ZeroRateAnswersFollowTheOverflowRule) {
     CalcReal pv;
     CalcReal n1 = n, i1 = i, pmt1 = pmt, fv1 = fv, pyr1 = pyr, b1 = b;
     EXPECT_EQ(fin_solve_pv(n1, i1, pmt1, fv1, pyr1, b1, &pv), E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     CalcReal n2 = n, i2 = i, pmt2 = pmt, fv2 = fv, pyr2 = pyr, b2 = b;
     EXPECT_EQ(fin_solve_pv(n2, i2, pmt2, fv2, pyr2, b2, &pv), E_NONE);
     EXPECT_TRUE(real_eq(pv, REAL_POS_HUGE));
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
 }
 
 // The rate search gives up after its step limit instead of running on: the

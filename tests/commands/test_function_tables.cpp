@@ -25,10 +25,10 @@ bool set_display_format(const std::string &mode) {
     const std::string kind = mode.substr(0, 3);
     int digits = std::atoi(mode.c_str() + 3);
     flag_set_display_digits(digits);
-    if (kind == "FIX") { flag_bytes[40] = 1; flag_bytes[41] = 0; }
-    else if (kind == "SCI") { flag_bytes[40] = 0; flag_bytes[41] = 0; }
-    else if (kind == "ENG") { flag_bytes[40] = 0; flag_bytes[41] = 1; }
-    else { flag_bytes[40] = 1; flag_bytes[41] = 1; }
+    if (kind == "FIX") { flag_set(40); flag_clear(41); }
+    else if (kind == "SCI") { flag_clear(40); flag_clear(41); }
+    else if (kind == "ENG") { flag_clear(40); flag_set(41); }
+    else { flag_set(40); flag_set(41); }
     return true;
 }
 
@@ -100,10 +100,10 @@ protected:
         if (yt != "-") stack_push_quiet(value_of(yt));
         stack_push_quiet(value_of(xt));
         bool format = set_display_format(mode);
-        flag_bytes[FLAG_RAD] = format || mode == "R";
-        flag_bytes[FLAG_GRAD] = mode == "G";
-        flag_bytes[FLAG_RANGE_IGNORE] = flags.find("24") != std::string::npos;
-        flag_bytes[FLAG_REAL_RESULTS] = flags.find("74") != std::string::npos;
+        flag_put(FLAG_RAD, format || mode == "R");
+        flag_put(FLAG_GRAD, mode == "G");
+        flag_put(FLAG_RANGE_IGNORE, flags.find("24") != std::string::npos);
+        flag_put(FLAG_REAL_RESULTS, flags.find("74") != std::string::npos);
         Value *x_before = stack_items[stack_top];
         Value *lastx_before = stack_lastx;
         int depth_before = depth();

@@ -50,9 +50,9 @@ TEST_F(Integrator, IntegralsFromARunningProgramMatchTheReference) {
     for (bool dynamic : {false, true}) {
         for (const IntegCase &c : integ_cases) {
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
-            flag_bytes[42] = 0;   // radians for the trigonometric integrands
-            flag_bytes[43] = 1;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
+            flag_clear(42);   // radians for the trigonometric integrands
+            flag_set(43);
             paste(integrand(c.mvars, c.body));
             paste_and_run(runner(c));
             SCOPED_TRACE(std::string(c.what) + (dynamic ? " dynamic" : " four levels"));
@@ -109,7 +109,7 @@ TEST_F(Integrator, NumberOfIntegrandValues) {
 TEST_F(Integrator, FromTheKeyboard) {
     for (bool dynamic : {false, true}) {
         SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic);
         paste("LBL \"F\"\nMVAR \"X\"\nRCL \"X\"\nX^2\nEND\n");
         integ_set_program("F", 1);
         store("LLIM", val_new_real(real_from_int(0)));

@@ -226,34 +226,34 @@ TEST_F(ItemCommands, FmaRoundsOnce) {
     for (int sign : {1, -1}) {
         set_stack({val_new_real(big), val_new_real(real_int_mul(sign, big)), real_v(0)});
         EXPECT_EQ(run(CMD_FMA), E_OUT_OF_RANGE);
-        flag_bytes[FLAG_RANGE_IGNORE] = 1;
+        flag_set(FLAG_RANGE_IGNORE);
         ASSERT_EQ(run(CMD_FMA), E_NONE);
         EXPECT_TRUE(real_same_bits(num_of(level(0)), sign > 0 ? REAL_POS_HUGE : REAL_NEG_HUGE));
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
     }
 }
 
 TEST_F(ItemCommands, RcomplxAndPcomplxKeepTheMode) {
-    flag_bytes[FLAG_POLAR] = 1;
+    flag_set(FLAG_POLAR);
     set_stack({real_v(1), real_v(2)});
     ASSERT_EQ(run(CMD_RCOMPLX), E_NONE);
     ComplexValue *c = val_as_complex(level(0));
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(real_eq(c->re, R(1)) && real_eq(c->im, R(2)));
-    EXPECT_EQ(flag_bytes[FLAG_POLAR], 1);
+    EXPECT_EQ(flag_byte(FLAG_POLAR), 1);
 
-    flag_bytes[FLAG_POLAR] = 0;
+    flag_clear(FLAG_POLAR);
     set_stack({cpx_v(0, 2)});
     ASSERT_EQ(run(CMD_PCOMPLX), E_NONE);   // degrees: 2 at 90
     EXPECT_TRUE(is_real(level(0), 90));
     EXPECT_TRUE(is_real(level(1), 2));
-    EXPECT_EQ(flag_bytes[FLAG_POLAR], 0);
+    EXPECT_EQ(flag_byte(FLAG_POLAR), 0);
 
     set_stack({}, true);
     EXPECT_EQ(run(CMD_RCOMPLX), E_TOO_FEW_ARGUMENTS);
     set_stack({real_v(1), str_v("A")});
     EXPECT_EQ(run(CMD_PCOMPLX), E_ALPHA_DATA_IS_INVALID);
-    EXPECT_EQ(flag_bytes[FLAG_POLAR], 0);
+    EXPECT_EQ(flag_byte(FLAG_POLAR), 0);
 }
 
 TEST_F(ItemCommands, IdentReadsTheVersion) {
@@ -322,7 +322,7 @@ TEST_F(ItemMenus, Pgmmenu) {
 
 TEST_F(ItemMenus, PgmvarPrintsTheVariables) {
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("P")), E_PRINTING_IS_DISABLED);
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("Q")), E_NO_MENU_VARIABLES);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("NONE")), E_LABEL_NOT_FOUND);
     EXPECT_TRUE(host_double_printed.empty());
@@ -338,13 +338,13 @@ TEST_F(ItemMenus, PgmvarPrintsTheVariables) {
     eng_set_running(true);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
     EXPECT_TRUE(host_double_printed.empty());
-    flag_bytes[FLAG_PRINT_RUNNING] = 1;
+    flag_set(FLAG_PRINT_RUNNING);
     EXPECT_EQ(run(CMD_PGMVAR, name_arg("P")), E_NONE);
     EXPECT_EQ(host_double_printed.size(), 3u);
 }
 
 TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     put(dir_home_dir(), "R", real_v(1));
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_INVALID_TYPE);
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("NONE")), E_NONEXISTENT);
@@ -361,7 +361,7 @@ TEST_F(ItemMenus, EqnvarNeedsAnEquation) {
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("EQ2")), E_NONE);
     EXPECT_FALSE(host_double_printed.empty());
     host_double_printed.clear();
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     EXPECT_EQ(run(CMD_EQNVAR, name_arg("R")), E_PRINTING_IS_DISABLED);
 }
 

@@ -28,7 +28,7 @@ protected:
         for (size_t i = 0; i < s.size(); i++) a.payload.text[i] = s[i];
         return a;
     }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static double x(int level = 0) { return real_to_double(val_as_real(stack_items[stack_top - level])->x); }
 };
 
@@ -40,11 +40,11 @@ TEST_F(LiteralSteps, NumbersLiftOrReplaceXByFlag30) {
     ASSERT_EQ(cmd_number_literal(&two), E_NONE);
     EXPECT_EQ(x(), 2);
     EXPECT_EQ(x(1), 5) << "lifted";
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     ASSERT_EQ(cmd_number_literal(&five), E_NONE);
     EXPECT_EQ(x(), 5);
     EXPECT_EQ(x(1), 5) << "X replaced while the lift is disabled";
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
 }
 
 TEST_F(LiteralSteps, TextsReplaceOrAppendToAlpha) {

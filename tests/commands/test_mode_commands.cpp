@@ -127,7 +127,7 @@ TEST_F(ModeKeys, FlagsMenuSetsClearsAndTests) {
         drv_keys(s.keys);
         if (*s.message) EXPECT_EQ(screen_row_text(0), s.message) << s.keys;
         else EXPECT_TRUE(screen_row_text(0) != "Yes" && screen_row_text(0) != "No") << s.keys;
-        EXPECT_EQ(flag_bytes[5], s.flag_05) << s.keys;
+        EXPECT_EQ(flag_byte(5), s.flag_05) << s.keys;
         drv_keys("EXIT");
     }
 }

@@ -37,8 +37,8 @@ protected:
     }
     static void set_format(bool fix, bool eng_or_all, int digits) {
         flag_set_display_digits(digits);
-        flag_bytes[40] = fix;
-        flag_bytes[41] = eng_or_all;
+        flag_put(40, fix);
+        flag_put(41, eng_or_all);
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(NumberFunctions, RoundingPastTheTopFollowsFlag24) {
     set_format(false, false, 2);   // SCI 2
     set_stack({val_new_real(REAL_POS_HUGE)});
     expect_failure(CMD_RND, E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(run(CMD_RND), E_NONE);
     EXPECT_TRUE(real_same_bits(xr(), REAL_POS_HUGE));
     // a text cell fails the whole matrix
@@ -152,7 +152,7 @@ TEST_F(NumberFunctions, RectangularAndPolar) {
     val_free(stack_items[stack_top - 1]);
     stack_items[stack_top - 1] = val_new_real(REAL_POS_HUGE);
     expect_failure(CMD_TO_POL, E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(run(CMD_TO_POL), E_NONE);
     EXPECT_TRUE(real_same_bits(xr(), REAL_POS_HUGE));
 }
@@ -168,13 +168,13 @@ TEST_F(NumberFunctions, PercentModSignAbsIpFp) {
     set_stack({real_v(10), unit_v("50", "m")});
     expect_failure(CMD_PCT, E_INVALID_TYPE);
     // the overflowing product is retried, then never clamped
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     set_stack({val_new_real(REAL_POS_HUGE), real_v(50)});
     ASSERT_EQ(run(CMD_PCT), E_NONE);
     EXPECT_TRUE(real_eq(xr(), real_div(REAL_POS_HUGE, R(2))));
     set_stack({val_new_real(REAL_POS_HUGE), val_new_real(REAL_POS_HUGE)});
     expect_failure(CMD_PCT, E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
 
     struct Mod { int y, x, want; } mods[] = {{7, 3, 1}, {-7, 3, 2}, {7, -3, -2}, {-7, -3, -1}, {7, 0, 7}, {0, 3, 0}, {6, 3, 0},
                                  {-6, 3, 0}, {6, -3, 0}};
@@ -245,7 +245,7 @@ TEST_F(NumberFunctions, CountingArguments) {
         ASSERT_EQ(run(c.command), E_NONE) << c.y << " " << c.x;
         EXPECT_TRUE(real_eq(xr(), S(c.want))) << c.y << " " << c.x;
     }
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     set_stack({real_v(30000), real_v(15000)});
     ASSERT_EQ(run(CMD_COMB), E_NONE);
     EXPECT_TRUE(real_same_bits(xr(), REAL_POS_HUGE));
@@ -319,7 +319,7 @@ TEST_F(NumberFunctions, ComplexResultsStayComplex) {
 }
 
 TEST_F(NumberFunctions, AngleUnits) {
-    flag_bytes[FLAG_RAD] = 1;
+    flag_set(FLAG_RAD);
     set_stack({unit_v("30", "\x13")});   // degrees
     ASSERT_EQ(run(CMD_SIN), E_NONE);
     ASSERT_NE(val_as_real(level(0)), nullptr) << "a plain real";
@@ -356,10 +356,10 @@ TEST_F(NumberFunctions, PowerKinds) {
     expect_failure(CMD_Y_POW_X, E_ALPHA_DATA_IS_INVALID);
     set_stack({real_v(2), unit_v("1", "m")});
     expect_failure(CMD_Y_POW_X, E_INVALID_TYPE);
-    flag_bytes[FLAG_REAL_RESULTS] = 1;
+    flag_set(FLAG_REAL_RESULTS);
     set_stack({real_v(-8), real_s("0.5")});
     expect_failure(CMD_Y_POW_X, E_INVALID_DATA);
-    flag_bytes[FLAG_REAL_RESULTS] = 0;
+    flag_clear(FLAG_REAL_RESULTS);
     // the stack drops by one on success
     set_stack({real_v(1), real_v(2), real_v(3)}, true);
     ASSERT_EQ(run(CMD_Y_POW_X), E_NONE);
@@ -400,9 +400,9 @@ TEST_F(NumberFunctions, ComplexExpm1OverflowGivesNumbers) {
     struct Case { const char *im; int re_sign, im_sign; } cases[] = {{"0", 1, 0}, {"1", 1, 1}, {"-2", -1, -1}, {"3", -1, 1}};
     for (const Case &c : cases) {
         set_stack({val_new_complex(S(big), S(c.im))});
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
         expect_failure(CMD_C_E_POW_X_MINUS_1, E_OUT_OF_RANGE);
-        flag_bytes[FLAG_RANGE_IGNORE] = 1;
+        flag_set(FLAG_RANGE_IGNORE);
         ASSERT_EQ(run(CMD_C_E_POW_X_MINUS_1), E_NONE) << c.im;
         ComplexValue *z = xc();
         ASSERT_NE(z, nullptr);
@@ -415,21 +415,21 @@ TEST_F(NumberFunctions, ComplexExpm1OverflowGivesNumbers) {
 
 // ---- flags as values ------------------------------------------------------------------------------
 TEST_F(NumberFunctions, RecallFlags) {
-    flag_bytes[0] = 1;
-    flag_bytes[60] = 1;
+    flag_set(0);
+    flag_set(60);
     set_stack({real_v(0)}, true);
     ASSERT_EQ(run(CMD_RCLFLAG), E_NONE);
     EXPECT_EQ(depth(), 2);
     EXPECT_TRUE(real_eq(xc()->re, R(1)));
     // flag 80, the dynamic stack, is bit 30 of the imaginary part
     EXPECT_TRUE(real_eq(xc()->im, real_from_uint64(1024 + (uint64_t{1} << 30))));
-    flag_bytes[0] = flag_bytes[60] = 0;
-    flag_bytes[99] = 1;   // the top bit of the imaginary part
+    flag_clear(0); flag_clear(60);
+    flag_set(99);   // the top bit of the imaginary part
     ASSERT_EQ(run(CMD_RCLFLAG), E_NONE);
     EXPECT_TRUE(real_eq(xc()->im, real_from_uint64((uint64_t{1} << 49) + (uint64_t{1} << 30))));
     // a computed flag shows its derived state, not its byte
-    flag_bytes[99] = 0;
-    flag_bytes[44] = 1;   // the byte says set, the state says no
+    flag_clear(99);
+    flag_set(44);   // the byte says set, the state says no
     flag_access_44(0);
     ASSERT_EQ(run(CMD_RCLFLAG), E_NONE);
     EXPECT_TRUE(real_iszero(xc()->re));
@@ -441,29 +441,29 @@ TEST_F(NumberFunctions, RecallFlags) {
 
 TEST_F(NumberFunctions, StoreFlagsRoundTripAndRanges) {
     uint8_t saved[100];
-    for (int i = 0; i < 100; i++) flag_bytes[i] = (i * 7 + 3) % 5 == 0;
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    for (int i = 0; i < 100; i++) flag_put(i, (i * 7 + 3) % 5 == 0);
+    flag_clear(FLAG_DYNAMIC_STACK);
     flag_access_44(0);
-    std::memcpy(saved, flag_bytes, sizeof saved);
+    std::memcpy(saved, flag_register().bytes, sizeof saved);
     set_stack({real_v(0)});
     ASSERT_EQ(run(CMD_RCLFLAG), E_NONE);
-    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
     exec_pend_lift_disable(false);
     ASSERT_EQ(run(CMD_STOFLAG), E_NONE);
     for (int i = 0; i < 100; i++) {
         if (flag_is_computed(i) || i == FLAG_LIFT_DISABLED) continue;
-        EXPECT_EQ(flag_bytes[i] != 0, saved[i] != 0) << "flag " << i;
+        EXPECT_EQ(flag_is_set(i), saved[i] != 0) << "flag " << i;
     }
 
     struct Range { const char *x; int first, last; } ranges[] = {{"10.2", 10, 20}, {"20.1", 20, 20}, {"5", 5, 5}, {"30.25", 30, 30}, {"0.99", 0, 99}};
     for (const Range &r : ranges) {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
         set_stack({val_new_complex(real_from_uint64((uint64_t{1} << 50) - 1), real_from_uint64((uint64_t{1} << 50) - 1)), real_s(r.x)});
         ASSERT_EQ(run(CMD_STOFLAG), E_NONE) << r.x;
         for (int i = 0; i < 100; i++) {
             bool in = i >= r.first && i <= r.last && !flag_is_computed(i) && i != FLAG_DYNAMIC_STACK && i != FLAG_LIFT_DISABLED;
             if (i == FLAG_LIFT_DISABLED) continue;
-            EXPECT_EQ(flag_bytes[i] != 0, in) << r.x << " flag " << i;
+            EXPECT_EQ(flag_is_set(i), in) << r.x << " flag " << i;
         }
         EXPECT_EQ(depth(), 4);
     }
@@ -479,12 +479,12 @@ TEST_F(NumberFunctions, StoreFlagsRefusesBeforeChangingAnything) {
         {real_v(1), val_new_complex(real_from_uint64(uint64_t{1} << 50), R(0)), E_INVALID_DATA},
     };
     for (Case &c : cases) {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
-        flag_bytes[7] = 1;
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
+        flag_set(7);
         set_stack({c.y, c.x});
         expect_failure(CMD_STOFLAG, c.e);
-        EXPECT_EQ(flag_bytes[7], 1);
-        EXPECT_EQ(flag_bytes[5], 0);
+        EXPECT_EQ(flag_byte(7), 1);
+        EXPECT_EQ(flag_byte(5), 0);
     }
 }
 
@@ -499,8 +499,8 @@ TEST_F(NumberFunctions, StoreFlagsUpdatesAnnunciatorsAndLift) {
 TEST_F(NumberFunctions, ExchangeFlagsWithX) {
     struct Case { const char *x; ErrorCode e; } cases[] = {{"5", E_NONE}, {"-5", E_NONE}, {"5.9", E_NONE}, {"256", E_INVALID_DATA}};
     for (const Case &c : cases) {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
-        flag_bytes[1] = flag_bytes[7] = 1;   // 130
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
+        flag_set(1); flag_set(7);   // 130
         set_stack({real_s(c.x)});
         Value *x = level(0);
         Value *lastx = stack_lastx;
@@ -512,27 +512,25 @@ TEST_F(NumberFunctions, ExchangeFlagsWithX) {
         EXPECT_EQ(level(0), x) << "the same value object";
         EXPECT_EQ(stack_lastx, lastx);
         EXPECT_TRUE(real_eq(xr(), R(130)));
-        for (int k = 0; k < 8; k++) EXPECT_EQ(flag_bytes[k] != 0, k == 0 || k == 2) << c.x << " flag " << k;
+        for (int k = 0; k < 8; k++) EXPECT_EQ(flag_is_set(k), k == 0 || k == 2) << c.x << " flag " << k;
     }
 }
 
 TEST_F(NumberFunctions, AnumReadsTheFirstNumber) {
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
     const char *text = "X=-12.5E3";
-    std::memcpy(alpha_buffer, text, std::strlen(text));
-    alpha_length = static_cast<int32_t>(std::strlen(text));
+    alpha_set_text(text, static_cast<int>(std::strlen(text)));
     set_stack({real_v(1)}, true);
     ASSERT_EQ(run(CMD_ANUM), E_NONE);
     EXPECT_EQ(depth(), 2);
     EXPECT_TRUE(real_eq(xr(), R(-12500)));
     EXPECT_TRUE(flag_is_set(22));
-    flag_bytes[22] = 0;
-    std::memcpy(alpha_buffer, "ABC", 3);
-    alpha_length = 3;
+    flag_clear(22);
+    alpha_set_text("ABC", 3);
     ASSERT_EQ(run(CMD_ANUM), E_NONE);
     EXPECT_EQ(depth(), 2);
     EXPECT_FALSE(flag_is_set(22));
-    alpha_length = 0;
+    alpha_clear();
 }
 
 TEST_F(NumberFunctions, ExchangeXWithATarget) {

@@ -74,11 +74,11 @@ TEST_F(ProgramControl, CounterPlaces) {
     };
     for (const auto &c : cases) {
         stack_push(val_new_real(real_from_int(3)));
-        flag_bytes[FLAG_ERROR_IGNORE] = 1;
+        flag_set(FLAG_ERROR_IGNORE);
         exec_set_last_error(E_NONE);
         paste_and_run(std::string("LBL \"T\"\n") + c.listing + "\nEND\n");
         EXPECT_EQ(exec_state().last_error == E_CUSTOM ? -1 : exec_state().last_error, c.error == E_SIZE_ERROR ? -1 : c.error) << c.listing;
-        flag_bytes[FLAG_ERROR_IGNORE] = 0;
+        flag_clear(FLAG_ERROR_IGNORE);
     }
     EXPECT_NEAR(reg(3), 5.00502, 1e-12) << "stepped twice";
     EXPECT_EQ(x(), 3);
@@ -156,7 +156,7 @@ TEST_F(ProgramControl, XeqFromTheKeyboardStartsAtTheLabel) {
 TEST_F(ProgramControl, FunctionGivesItsResultOneLevelLower) {
     for (bool dynamic : {false, true}) {
         SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic);
         stack_init();
         paste_and_run("LBL \"T\"\n1\n2\n4\n5\nXEQ \"F\"\nEND\nLBL \"F\"\nFUNC 21\n+\nRTN\n");
         EXPECT_EQ(message(), "") << dynamic;
@@ -179,7 +179,7 @@ TEST_F(ProgramControl, RaiseFlag25ErrnoAndErrmsg) {
     EXPECT_EQ(message(), "Divide by 0");
     EXPECT_NE(x(), 1) << "stopped at the RAISE";
 
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     paste_and_run("LBL \"U\"\nRAISE 3\nERRNO\nERRMSG\nEND\n");
     EXPECT_EQ(message(), "");
     EXPECT_FALSE(flag_is_set(FLAG_ERROR_IGNORE));
@@ -189,7 +189,7 @@ TEST_F(ProgramControl, RaiseFlag25ErrnoAndErrmsg) {
     store("E", val_new_string("BAD INPUT", 9));
     paste_and_run("LBL \"V\"\nRAISE IND \"E\"\nEND\n");
     EXPECT_EQ(message(), "BAD INPUT");
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     paste_and_run("LBL \"W\"\nRAISE IND \"E\"\nERRMSG\nERRNO\nEND\n");
     EXPECT_EQ(message(), "");
     EXPECT_EQ(text_of(level(0)), "BAD INPUT");
@@ -205,7 +205,7 @@ TEST_F(ProgramControl, RtnerrRaisesInTheCaller) {
     EXPECT_EQ(message(), "Invalid Data");
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(prog_state().pos.program, dir_home_dir()->program_count - 2) << "the error shows at the caller's line";
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     paste_and_run("LBL \"U\"\n1\nXEQ \"G\"\n2\nERRNO\nEND\nLBL \"G\"\nRTNERR 5\nEND\n");
     EXPECT_EQ(message(), "");
     EXPECT_EQ(x(), 5);
@@ -233,8 +233,8 @@ TEST_F(ProgramControl, ViewShowsTheValueAndStopsOnlyWhenItCannotPrint) {
     struct { bool f21, f55; bool stops; } cases[] = {
         {false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
     for (const auto &c : cases) {
-        flag_bytes[21] = c.f21;
-        flag_bytes[FLAG_PRINTER] = c.f55;
+        flag_put(21, c.f21);
+        flag_put(FLAG_PRINTER, c.f55);
         host_double_printed.clear();
         paste_and_run("LBL \"T\"\nCLST\nVIEW 05\n1\nEND\n");
         EXPECT_EQ(message(), "R05=2.0000");
@@ -249,7 +249,7 @@ TEST_F(ProgramControl, ViewShowsTheValueAndStopsOnlyWhenItCannotPrint) {
         drv_run();
         EXPECT_EQ(x(), 1) << "and goes on with R/S";
     }
-    flag_bytes[21] = flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(21); flag_clear(FLAG_PRINTER);
     // A value longer than the display ends in the ellipsis.
     store("LONG", val_new_string("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26));
     CommandArg a;
@@ -276,13 +276,13 @@ TEST_F(ProgramControl, ClearingTheMessageRows) {
 TEST_F(ProgramControl, OffRightAfterPowerOnIsRefused) {
     int p = paste("LBL \"T\"\nOFF\nEND\n");
     prog_set_position(ProgramPosition{dir_home_dir()->id, p, -1});
-    flag_bytes[11] = 1;   // run at power-on
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(11);   // run at power-on
+    flag_set(FLAG_ERROR_IGNORE);
     if (eng_power_cycle()) drv_run();
     EXPECT_EQ(message(), "Suspicious OFF");
     EXPECT_TRUE(flag_is_set(FLAG_ERROR_IGNORE)) << "not swallowed by flag 25";
     EXPECT_FALSE(host_double_quit_requested);
-    flag_bytes[FLAG_ERROR_IGNORE] = 0;
+    flag_clear(FLAG_ERROR_IGNORE);
     // Started by a key, OFF quits.
     run(p);
     EXPECT_TRUE(host_double_quit_requested);
@@ -301,7 +301,7 @@ TEST_F(ProgramControl, LiteralNaNsReportTheirError) {
 }
 
 TEST_F(ProgramControl, LocalVariablesVanishWithTheirLevel) {
-    alpha_length = 0;
+    alpha_clear();
     alpha_append_text("ABCDEFGH", 8, false);
     paste_and_run("LBL \"T\"\nXEQ \"S\"\nRCL \"L\"\nEND\nLBL \"S\"\n42\nLSTO \"L\"\nLASTO \"A\"\nLXASTO \"B\"\n"
                   "RCL \"A\"\nRCL \"B\"\nSTO 10\nX<>Y\nSTO 11\nRTN\n");
@@ -380,9 +380,9 @@ TEST_F(ProgramControl, StraceSetsBothTraceFlags) {
 }
 
 TEST_F(ProgramControl, LxastoOnAnEmptyStackLeavesItEmpty) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     stack_init();
-    alpha_length = 0;
+    alpha_clear();
     alpha_append_text("HELLO WORLD", 11, false);
     CommandArg s = arg_name("S"), t = arg_name("T");
     EXPECT_EQ(cmd_lxasto(&s), E_NONE);
@@ -392,7 +392,7 @@ TEST_F(ProgramControl, LxastoOnAnEmptyStackLeavesItEmpty) {
     EXPECT_EQ(text_of(var_find("S", 1, &in_scope)), "HELLO WORLD");
     EXPECT_EQ(text_of(var_find("T", 1, &in_scope)), "HELLO ");
     EXPECT_EQ(alpha(), "HELLO WORLD");
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    flag_clear(FLAG_DYNAMIC_STACK);
     stack_init();
 }
 

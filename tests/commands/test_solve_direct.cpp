@@ -58,7 +58,7 @@ protected:
         ASSERT_NE(eq, nullptr) << text;
         ASSERT_EQ(solve_set_equation(eq), E_NONE);
         val_free(eq);
-        flag_bytes[FLAG_DIRECT_SOLVE] = 1;
+        flag_set(FLAG_DIRECT_SOLVE);
     }
     static std::filesystem::path state_path() {
         return std::filesystem::temp_directory_path() /
@@ -69,7 +69,7 @@ protected:
 CalcReal magnitude(const CalcReal &a) { return real_lt(a, real_from_int(0)) ? real_neg(a) : a; }
 
 TEST_F(SolveDirect, IsolatedFormsAgainstTheReference) {
-    flag_bytes[FLAG_RAD] = 1;
+    flag_set(FLAG_RAD);
     std::ifstream in(std::string(VORNAK_TEST_DATA) + "/eqn_isolate.txt");
     ASSERT_TRUE(in.good());
     std::string line;
@@ -118,7 +118,7 @@ TEST_F(SolveDirect, DirectInYOnBothStacks) {
     for (bool dynamic : {false, true}) {
         SCOPED_TRACE(dynamic ? "dynamic" : "four levels");
         SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic);
         choose("A=B+C");
         put_real("A", "10");
         put_real("C", "3");
@@ -282,7 +282,7 @@ TEST_F(SolveDirect, StateSavedDuringADirectSolveFinishes) {
     for (bool dynamic : {false, true}) {
         SCOPED_TRACE(std::string(text) + (dynamic ? " dynamic" : " four levels"));
         SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic);
         choose(text);
         put_real("A", "20");
         put_real("C", "4");

@@ -50,7 +50,7 @@ TEST_F(Solver, RootsFromARunningProgramMatchTheReference) {
     for (bool dynamic : {false, true}) {
         for (const RootCase &c : root_cases) {
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             std::string runner = std::string("LBL \"T\"\nPGMSLV \"F\"\n") + c.guess1 + "\nSTO \"X\"\n" + c.guess2 +
                                  "\nSOLVE \"X\"\n7\nEND\n";
             paste_and_run(with_function(runner, c.body));
@@ -103,7 +103,7 @@ TEST_F(Solver, DiagnosesFromTheKeyboard) {
     for (bool dynamic : {false, true}) {
         for (const DiagnosisCase &c : diagnosis_cases) {
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             paste(with_function("", c.body));
             SCOPED_TRACE(std::string(c.what) + (dynamic ? " dynamic" : " four levels"));
             solve_set_program("F", 1);

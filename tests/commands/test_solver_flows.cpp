@@ -128,7 +128,7 @@ TEST_F(SolveFlow, StateSavedMidSolveAndMidIntegrationFinishesAlike) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + (dynamic ? " dynamic" : " four levels"));
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             paste(c.function);
             paste_and_run(c.program);
             ASSERT_EQ(x(0), 7);
@@ -136,7 +136,7 @@ TEST_F(SolveFlow, StateSavedMidSolveAndMidIntegrationFinishesAlike) {
             TearDown();
 
             SetUp();
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             paste(c.function);
             int t = paste(c.program);
             start_and_run_for(t, c.slices, 7);
@@ -321,10 +321,10 @@ TEST_F(SolveFlow, SelectionWithoutMvarPrograms) {
     // or not.
     drv_keys("EXIT");
     paste(solver_menu_program);
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     drv_keys("S:K19");
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_SOLVE);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
 
     // From ALPHA mode too, which it ends.
     drv_keys("EXIT");
@@ -357,8 +357,8 @@ bool printed_line(const std::string &start) {
 // result as a label line and its diagnosis; an integration from the keyboard
 // prints the integral as its sign and "=" with the value.
 TEST_F(SolveFlow, ResultsArePrinted) {
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_STACK);
     paste("LBL \"F\"\nMVAR \"X\"\n5\nEND\n");
     host_double_printed.clear();
     paste_and_run("LBL \"T\"\nPGMSLV \"F\"\n1\nSTO \"X\"\n2\nSOLVE \"X\"\nEND\n");

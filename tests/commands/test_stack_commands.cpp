@@ -40,7 +40,7 @@ TEST_F(StackCommands, EnterClxAndLastxLift) {
 
     // ENTER lifts even with lift disabled; twice fills Y and Z
     set_stack({real_v(5)});
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     ASSERT_EQ(run(CMD_ENTER), E_NONE);
     ASSERT_EQ(run(CMD_ENTER), E_NONE);
     for (int i = 0; i < 3; i++) EXPECT_TRUE(real_eq(num_of(level(i)), R(5)));
@@ -64,7 +64,7 @@ TEST_F(StackCommands, EnterClxAndLastxLift) {
 TEST_F(StackCommands, EnterOnAFullDynamicStackKeepsTheLiftState) {
     set_stack({real_v(1)}, true);
     while (stack_top + 1 < stack_capacity) ASSERT_EQ(stack_push_quiet(real_v(1)), E_NONE);
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     for (long n = 1;; n++) {
         mem_fail_at(n);
         ErrorCode e = run(CMD_ENTER);
@@ -88,7 +88,7 @@ TEST_F(StackCommands, RollsAndSwap) {
     EXPECT_TRUE(real_eq(num_of(level(0)), R(3)));
 
     set_stack({real_v(9)}, true);
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     ASSERT_EQ(run(CMD_R_DOWN), E_NONE);
     ASSERT_EQ(run(CMD_R_UP), E_NONE);
     EXPECT_EQ(depth(), 1);
@@ -129,7 +129,7 @@ TEST_F(StackCommands, DeferredProductCompletesOnTheStack) {
 }
 
 TEST_F(StackCommands, PlusMinus) {
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     set_stack({cpx_v(1, -2)});
     ASSERT_EQ(run(CMD_PLUSMINUS), E_NONE);
     ComplexValue *c = val_as_complex(level(0));
@@ -162,13 +162,13 @@ TEST_F(StackCommands, Complex) {
     EXPECT_TRUE(real_eq(num_of(level(1)), R(2)));
     EXPECT_EQ(stack_lastx->kind, VK_COMPLEX);
 
-    flag_bytes[FLAG_POLAR] = 1;   // degrees
+    flag_set(FLAG_POLAR);   // degrees
     set_stack({real_v(2), real_v(90)});
     ASSERT_EQ(run(CMD_COMPLEX), E_NONE);
     c = val_as_complex(level(0));
     EXPECT_TRUE(real_iszero(c->re));
     EXPECT_TRUE(real_eq(c->im, R(2)));
-    flag_bytes[FLAG_POLAR] = 0;
+    flag_clear(FLAG_POLAR);
 
     set_stack({real_v(1)}, true);
     EXPECT_EQ(run(CMD_COMPLEX), E_TOO_FEW_ARGUMENTS);
@@ -193,10 +193,10 @@ TEST_F(StackCommands, Complex) {
     set_stack({real_v(1), val_new_unit(R(1), "m", 1)});
     EXPECT_EQ(run(CMD_COMPLEX), E_INCONSISTENT_UNITS);
 
-    flag_bytes[FLAG_POLAR] = 1;
+    flag_set(FLAG_POLAR);
     set_stack({val_new_complex(REAL_POS_HUGE, REAL_POS_HUGE)});
     EXPECT_EQ(run(CMD_COMPLEX), E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(run(CMD_COMPLEX), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(1)), REAL_POS_HUGE));
 }

@@ -33,7 +33,7 @@ protected:
 TEST_P(StackKeys, TypedAndRunAsAProgram) {
     const Script &s = std::get<0>(GetParam());
     const bool dynamic = std::get<1>(GetParam());
-    if (dynamic) flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    if (dynamic) flag_set(FLAG_DYNAMIC_STACK);
     drv_keys(s.keys);   // a number still being typed stands in X
     EXPECT_DOUBLE_EQ(level(0), s.x) << s.keys;
     if (!__builtin_isnan(s.y)) {
@@ -43,7 +43,7 @@ TEST_P(StackKeys, TypedAndRunAsAProgram) {
     // The same keys as program lines, run from the top with R/S.
     drv_stop();
     drv_start();
-    if (dynamic) flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    if (dynamic) flag_set(FLAG_DYNAMIC_STACK);
     drv_keys("S:R/S");
     ASSERT_TRUE(flag_is_set(FLAG_PROGRAM_MODE));
     drv_keys(s.keys);

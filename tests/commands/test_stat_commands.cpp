@@ -19,11 +19,11 @@ class Stat : public RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        SigmaRegStart = 11;
+        sigma_block_set_start(11);
         make_regs(25);   // as after a memory clear
     }
     void TearDown() override {
-        SigmaRegStart = 11;
+        sigma_block_set_start(11);
         RegTest::TearDown();
     }
     // Σ+ (or Σ-) of one point from a fresh stack: Y = y, X = x.
@@ -34,7 +34,7 @@ protected:
     static void add_points(std::initializer_list<std::pair<int, int>> points) {
         for (auto [x, y] : points) ASSERT_EQ(add_point(R(x), R(y)), E_NONE);
     }
-    static CalcReal block(int offset) { return cell(SigmaRegStart + offset); }
+    static CalcReal block(int offset) { return cell(sigma_block().start + offset); }
     static CalcReal x_now() { return num_of(level(0)); }
     static CalcReal y_now() { return num_of(level(1)); }
     static bool flag(int n) { return flag_is_set(n); }
@@ -96,8 +96,8 @@ TEST_F(Stat, PointsOutsideTheLogarithmsTouchOnlyTheirCells) {
         make_regs(25);
         // every cell starts at 7 so a cell that is written shows it
         for (int i = 0; i < 13; i++) regs()->body->cells[11 + i].number = R(7);
-        for (int f = 56; f <= 63; f++) flag_bytes[f] = 0;
-        flag_bytes[FLAG_STAT_ALL_SUMS] = c.all_sums;
+        for (int f = 56; f <= 63; f++) flag_clear(f);
+        flag_put(FLAG_STAT_ALL_SUMS, c.all_sums);
         ASSERT_EQ(add_point(R(c.x), R(c.y)), E_NONE);
         for (int i = 0; i < 13; i++) {
             bool touched = std::find(c.touched.begin(), c.touched.end(), i) != c.touched.end();
@@ -229,17 +229,17 @@ TEST_F(Stat, TheBlockCheckComesFirstForEveryCommand) {
         {"REGS a real", [] { put("REGS", real_v(4)); }, E_INVALID_TYPE},
         {"REGS too small", [] { make_regs(16); }, E_SIZE_ERROR},
         {"text in the block", [] { ASSERT_TRUE(val_matrix_set_text(regs(), 23, "A", 1)); }, E_ALPHA_DATA_IS_INVALID},
-        {"start below 0", [] { SigmaRegStart = -1; }, E_SIZE_ERROR},
-        {"start at the int's end", [] { SigmaRegStart = 2147483647; }, E_SIZE_ERROR},
+        {"start below 0", [] { sigma_block_set_start(-1); }, E_SIZE_ERROR},
+        {"start at the int's end", [] { sigma_block_set_start(2147483647); }, E_SIZE_ERROR},
     };
     const int commands[] = {CMD_SIGMA_PLUS, CMD_SIGMA_MINUS, CMD_SUM, CMD_MEAN, CMD_SDEV, CMD_WMEAN,
                             CMD_CORR, CMD_SLOPE, CMD_YINT, CMD_FCSTX, CMD_FCSTY, CMD_BEST};
     for (const Setup &s : setups) {
         for (int command : commands) {
-            SigmaRegStart = 11;
+            sigma_block_set_start(11);
             make_regs(25);
-            flag_bytes[FLAG_STAT_ALL_SUMS] = 1;
-            for (int f = 56; f <= 59; f++) flag_bytes[f] = 0;   // no model: 25 would come next
+            flag_set(FLAG_STAT_ALL_SUMS);
+            for (int f = 56; f <= 59; f++) flag_clear(f);   // no model: 25 would come next
             s.make();
             set_stack({real_v(2), real_v(3)});
             EXPECT_EQ(run(command), s.want) << s.what << ", command " << command;
@@ -311,7 +311,7 @@ TEST_F(Stat, ReferenceDataSets) {
     for (const auto &[name, s] : sets) {
         SCOPED_TRACE(name);
         make_regs(25);
-        for (int f = 56; f <= 63; f++) flag_bytes[f] = 0;
+        for (int f = 56; f <= 63; f++) flag_clear(f);
         ASSERT_EQ(run(CMD_ALL_SIGMA), E_NONE);
         for (const auto &[x, y] : s.points) ASSERT_EQ(add_point(x, y), E_NONE);
         EXPECT_TRUE(real_eq(block(5), real_from_int(static_cast<int>(s.points.size()))));
@@ -424,7 +424,7 @@ TEST_F(Stat, LogarithmicModelsNeedTheLogarithmicSums) {
     // accumulated under ALLΣ, then LINΣ: the logarithmic cells are not part
     // of the block any more, so no fit may come from them
     make_regs(25);
-    for (int f = 56; f <= 63; f++) flag_bytes[f] = 0;
+    for (int f = 56; f <= 63; f++) flag_clear(f);
     ASSERT_EQ(run(CMD_ALL_SIGMA), E_NONE);
     add_points({{1, 3}, {2, 12}, {4, 48}, {8, 190}});   // PWRF fits these best
     ASSERT_EQ(run(CMD_BEST), E_NONE);
@@ -525,7 +525,7 @@ TEST_F(Stat, ClampedFitResults) {
     EXPECT_TRUE(real_eq(x_now(), REAL_POS_HUGE));
     // YINT of EXPF: e^b beyond the largest value
     make_regs(25);
-    for (int f = 56; f <= 63; f++) flag_bytes[f] = 0;
+    for (int f = 56; f <= 63; f++) flag_clear(f);
     ASSERT_EQ(run(CMD_ALL_SIGMA), E_NONE);
     add_points({{1, 1}, {2, 1}});
     regs()->body->cells[11 + 8].number = T("1E9");   // Σ ln y: a huge intercept
@@ -567,7 +567,7 @@ TEST_F(Stat, MeanOnBothStacks) {
 
     // with stack lift disabled the first result replaces X
     set_stack({real_v(20), real_v(10)}, true);
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     ASSERT_EQ(run(CMD_MEAN), E_NONE);
     ASSERT_EQ(depth(), 3);
     EXPECT_TRUE(real_int_eq(20, num_of(level(2))));

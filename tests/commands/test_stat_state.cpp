@@ -12,7 +12,7 @@ namespace {
 using StatState = StateTest;
 
 TEST_F(StatState, TheBlockStartIsCheckedOnLoad) {
-    SigmaRegStart = 0x2345671;   // a value to find in the file
+    sigma_block_set_start(0x2345671);   // a value to find in the file
     const std::vector<uint8_t> good = save();
     release_all();
     const uint8_t marker[4] = {0x71, 0x56, 0x34, 0x02};
@@ -30,14 +30,14 @@ TEST_F(StatState, TheBlockStartIsCheckedOnLoad) {
         std::memcpy(&b[at], &c.start, 4);
         EXPECT_EQ(load(b).ok, c.ok) << c.start;
         if (c.ok) {
-            EXPECT_EQ(SigmaRegStart, c.start);
+            EXPECT_EQ(sigma_block().start, c.start);
             if (c.start > 11) {
                 EXPECT_EQ(stat_load_sums(), E_SIZE_ERROR) << c.start;
             }
         }
         release_all();
     }
-    SigmaRegStart = 11;
+    sigma_block_set_start(11);
 }
 
 }  // namespace

@@ -136,13 +136,13 @@ TEST_F(StorageCommands, Size) {
 TEST_F(StorageCommands, SigmaReg) {
     set_stack({real_v(-12)});
     ASSERT_EQ(run(CMD_SIGMA_REG, arg_st('X', true)), E_NONE);
-    EXPECT_EQ(SigmaRegStart, 12);
+    EXPECT_EQ(sigma_block().start, 12);
     ASSERT_EQ(run(CMD_SIGMA_REG_Q), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(0)), R(12)));
     set_stack({val_new_string("AB", 2)});
     EXPECT_EQ(run(CMD_SIGMA_REG, arg_st('X', true)), E_ALPHA_DATA_IS_INVALID);
     EXPECT_EQ(run(CMD_SIGMA_REG, arg_st('X')), E_INVALID_DATA);
-    SigmaRegStart = 11;
+    sigma_block_set_start(11);
 }
 
 }  // namespace

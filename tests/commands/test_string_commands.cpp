@@ -342,8 +342,8 @@ TEST_F(StringCommands, NumbersAndCharacters) {
     // Python: str(Decimal(10) / Decimal(3)) at 34 digits
     EXPECT_EQ(text_of(level(0)), "3.333333333333333333333333333333333");
 #endif
-    EXPECT_EQ(flag_bytes[40], 1);   // FIX 4 comes back
-    EXPECT_EQ(flag_bytes[41], 0);
+    EXPECT_EQ(flag_byte(40), 1);   // FIX 4 comes back
+    EXPECT_EQ(flag_byte(41), 0);
 
     struct Scan {
         const char *text;
@@ -472,13 +472,13 @@ TEST_F(StringCommands, ListRoundTrips) {
 TEST_F(StringCommands, XviewShowsAndStops) {
     const int rows = disp_screen().rows, columns = disp_screen().cols;
     display_reset(4, 22);
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
     set_stack({str_v("HELLO\nWORLD")});
     EXPECT_EQ(run(CMD_XVIEW), E_STOP);   // from the keyboard, printer off
     ASSERT_GE(disp_screen().messages.size(), 2u);
     EXPECT_EQ(disp_screen().messages[0], "HELLO");
     EXPECT_EQ(disp_screen().messages[1], "WORLD");
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);
     ASSERT_EQ(host_double_printed.size(), 2u);
     EXPECT_EQ(host_double_printed[0], "HELLO");
@@ -487,7 +487,7 @@ TEST_F(StringCommands, XviewShowsAndStops) {
     eng_set_running(true);
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);   // a running program goes on, unprinted
     EXPECT_TRUE(host_double_printed.empty());
-    flag_bytes[FLAG_PRINT_RUNNING] = 1;
+    flag_set(FLAG_PRINT_RUNNING);
     EXPECT_EQ(run(CMD_XVIEW), E_NONE);
     EXPECT_EQ(host_double_printed.size(), 2u);
     eng_set_running(false);

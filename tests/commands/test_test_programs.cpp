@@ -37,8 +37,8 @@ protected:
 // The program: 5, the test, +/-, 2.  Yes: X = 2 over -5; No: 2 over 5.
 TEST_P(TestPrograms, NoSkipsTheNextLine) {
     const Program &p = std::get<0>(GetParam());
-    if (std::get<1>(GetParam())) flag_bytes[FLAG_DYNAMIC_STACK] = 1;
-    flag_bytes[1] = static_cast<uint8_t>(p.flag_01);
+    if (std::get<1>(GetParam())) flag_set(FLAG_DYNAMIC_STACK);
+    flag_put(1, static_cast<uint8_t>(p.flag_01));
     drv_keys("S:R/S 5");
     drv_command(p.test);
     if (*p.arg) drv_keys(p.arg);

@@ -139,10 +139,10 @@ TEST_F(TvmKeys, SolveWithABadOrMissingInput) {
 
 // In program mode TVM only opens the programming menu: nothing is created.
 TEST_F(TvmKeys, ProgramModeShowsTheProgrammingMenuOnly) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     CommandArg none{};
     EXPECT_EQ(exec_invoke(CMD_TVM, &none), E_NONE);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_MAIN], MENUID_TVM_PRGM1);
     EXPECT_EQ(var("N"), nullptr);
     EXPECT_EQ(var("P/YR"), nullptr);

@@ -37,7 +37,7 @@ inline ErrorCode test_drop(CommandArg *) {
     return E_NONE;
 }
 inline ErrorCode test_drop_clear_22(CommandArg *arg) {
-    flag_bytes[22] = 0;
+    flag_clear(22);
     return test_drop(arg);
 }
 inline ErrorCode test_sin(CommandArg *) {

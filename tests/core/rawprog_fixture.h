@@ -44,7 +44,7 @@ protected:
         ProgramTest::SetUp();
         dir_set_current(&home);
         host_double_messages.clear();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
     }
     void TearDown() override {
         rawprog_free_pending_equations();

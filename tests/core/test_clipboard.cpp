@@ -22,7 +22,7 @@ namespace {
 // handing back an unset number.
 CalcReal D(const char *text) {
     CalcReal x = real_from_int(0);
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
     EXPECT_EQ(real_parse(text, static_cast<int>(std::strlen(text)), &x), REAL_PARSE_OK) << text;
     return x;
 }
@@ -31,12 +31,12 @@ class ClipTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
         clip_set_localized_copy_paste(false);
         host_double_locale_format = ".";
-        base_word_size = 36;
+        base_set_word_size(36);
     }
     void TearDown() override {
         clip_set_localized_copy_paste(false);
@@ -100,7 +100,7 @@ TEST_F(ClipTest, CopyTextForms) {
     };
     for (const CopyCase &c : cases) {
         Value *v = c.make();
-        flag_bytes[FLAG_DECIMAL_POINT] = c.dot;
+        flag_put(FLAG_DECIMAL_POINT, c.dot);
         EXPECT_EQ(copy_of(v), c.text) << c.name;
     }
 }
@@ -110,7 +110,7 @@ TEST_F(ClipTest, CopyEmptyStackAndPolar) {
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "");
     clip_free_text(t);
-    flag_bytes[73] = 1;   // polar display, degrees
+    flag_set(73);   // polar display, degrees
     EXPECT_EQ(copy_of(val_new_complex(R(0), R(2))), "2 \xE2\x88\xA0 90");
     ListValue *l = val_new_list(1);
     l->body->items[0] = val_new_complex(R(0), R(2));
@@ -133,7 +133,7 @@ TEST_F(ClipTest, CopyListExample) {
 
 TEST_F(ClipTest, CopyHexAndLocale) {
     base_set_mode(16, false);
-    base_word_size = 16;
+    base_set_word_size(16);
     EXPECT_EQ(copy_of(val_new_real(R(255))), "FF");
     RealMatrixValue *m = val_new_real_matrix(1, 1);
     val_matrix_set_number(m, 0, R(255));
@@ -223,7 +223,7 @@ TEST_F(ClipTest, PasteSingleValues) {
         {"", true, W_NONE, nullptr, nullptr},
     };
     for (const PasteCase &c : cases) {
-        flag_bytes[FLAG_DECIMAL_POINT] = c.dot;
+        flag_put(FLAG_DECIMAL_POINT, c.dot);
         Value *v = paste(c.text);
         SCOPED_TRACE(c.text);
         if (c.kind == W_NONE) {
@@ -298,7 +298,7 @@ TEST_F(ClipTest, DigitsPastTheLastKeptOneRoundHalfToEven) {
 
 TEST_F(ClipTest, PasteInBaseModes) {
     base_set_mode(16, false);
-    base_word_size = 16;
+    base_set_word_size(16);
     struct { const char *text; int base; const char *want; } cases[] = {
         {"ff", 16, "255"}, {"1E5", 16, "485"}, {"-1", 16, "65535"}, {"1.5", 16, "1.5"},
         {"102", 2, "102"}, {"101", 2, "5"}, {"1777777777777777777777", 8, "65535"},
@@ -351,9 +351,9 @@ TEST_F(ClipTest, PasteIntoAlpha) {
     ASSERT_TRUE(eng_alpha_menu_active());
     for (int i = 0; i < 40; i++) alpha_append_char(static_cast<char>('a' + i % 26));
     clip_paste("ABCDEFGH");
-    ASSERT_EQ(alpha_length, 44);
-    EXPECT_EQ(std::string(alpha_buffer + 36, 8), "ABCDEFGH");
-    EXPECT_EQ(alpha_buffer[0], 'e');
+    ASSERT_EQ(alpha_register().length, 44);
+    EXPECT_EQ(std::string(alpha_register().text + 36, 8), "ABCDEFGH");
+    EXPECT_EQ(alpha_register().text[0], 'e');
     EXPECT_TRUE(flag_is_set(23));
 }
 
@@ -464,7 +464,7 @@ TEST_P(ClipRoundTrip, ValuesComeBackEqual) {
     for (auto make : makers) {
         Value *v = make();
         Value *keep = val_duplicate(v);
-        flag_bytes[FLAG_DECIMAL_POINT] = dot;
+        flag_put(FLAG_DECIMAL_POINT, dot);
         ASSERT_EQ(stack_push(v), E_NONE);
         char *text = clip_copy();
         ASSERT_NE(text, nullptr);

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         ASSERT_TRUE(dir_make_roots());
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
     }
     static void put(const char *name, Value *v) {

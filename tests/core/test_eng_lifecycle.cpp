@@ -50,7 +50,7 @@ TEST_F(KeyTest, FirstStartClearsMemoryToTheDefaults) {
     EXPECT_EQ(screen_row_text(0), "Memory Clear");
     EXPECT_EQ(depth(), 4);
     for (int n = 0; n < 4; n++) EXPECT_DOUBLE_EQ(level(n), 0);
-    EXPECT_EQ(alpha_length, 0);
+    EXPECT_EQ(alpha_register().length, 0);
     ASSERT_NE(dir_home_dir(), nullptr);
     EXPECT_EQ(dir_current(), dir_home_dir());
     EXPECT_EQ(dir_home_dir()->program_count, 1);
@@ -63,7 +63,7 @@ TEST_F(KeyTest, FirstStartClearsMemoryToTheDefaults) {
     EXPECT_EQ(regs->columns, 1);
     for (int f : {26, 28, 29, 32, 37, 40, 56, 60, 78}) EXPECT_TRUE(flag_is_set(f)) << f;
     for (int f : {30, 31, 52, 67, 80}) EXPECT_FALSE(flag_is_set(f)) << f;
-    EXPECT_EQ(base_word_size, 36);
+    EXPECT_EQ(base_state().word_size, 36);
     EXPECT_EQ(bottom_row(), "x{128}0.0000") << "FIX 4";
 }
 
@@ -97,11 +97,11 @@ TEST(MemoryClear, KeepsTheComputedFlags) {
     host_double_reset();
     int rows, cols;
     eng_init(&rows, &cols, 0, nullptr);
-    for (int f : {27, 44, 45, 46, 47, 48, 49, 50, 51, 53, 65, 75}) flag_bytes[f] = 1;
-    flag_bytes[12] = 1;
+    for (int f : {27, 44, 45, 46, 47, 48, 49, 50, 51, 53, 65, 75}) flag_set(f);
+    flag_set(12);
     state_memory_clear(0);
-    for (int f : {27, 44, 45, 46, 47, 48, 49, 50, 51, 53, 65, 75}) EXPECT_EQ(flag_bytes[f], 1) << f;
-    EXPECT_EQ(flag_bytes[12], 0);
+    for (int f : {27, 44, 45, 46, 47, 48, 49, 50, 51, 53, 65, 75}) EXPECT_EQ(flag_byte(f), 1) << f;
+    EXPECT_EQ(flag_byte(12), 0);
     eng_quit();
 }
 

@@ -118,7 +118,7 @@ TEST_F(ExecTest, InvokeChecksDepthThenKindsXFirst) {
     };
     for (const InvokeCase &c : cases) {
         SCOPED_TRACE(c.why);
-        flag_bytes[FLAG_DYNAMIC_STACK] = c.dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, c.dynamic);
         ASSERT_EQ(stack_init(), E_NONE);
         for (Item item : c.items) ASSERT_EQ(stack_push_quiet(make_item(item)), E_NONE);
         int n = cmd(c.command);
@@ -250,8 +250,8 @@ TEST_F(ExecTest, ResultDecisions) {
         reentry_recorder.start(c.reentry);   // the decision alone, no function run
         exec_set_custom_text("MINE", 4);
         exec_set_last_error(0);
-        flag_bytes[FLAG_ERROR_IGNORE] = c.flag25;
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        flag_put(FLAG_ERROR_IGNORE, c.flag25);
+        flag_clear(FLAG_LIFT_DISABLED);
         exec_pend_lift_disable(true);
         eng_set_running(c.context == RUN);
         exec_set_single_step(c.context == SST);
@@ -261,8 +261,8 @@ TEST_F(ExecTest, ResultDecisions) {
         EXPECT_EQ(exec_handle_result(c.code), c.ret);
         EXPECT_EQ(prog_state().pos.offset, c.pos_after == -2 ? c.pos : c.pos_after);
         EXPECT_EQ(exec_program_running(), c.running_after);
-        EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], c.lifted ? 1 : 0);
-        EXPECT_EQ(flag_bytes[FLAG_ERROR_IGNORE] != 0, c.flag25_after);
+        EXPECT_EQ(flag_byte(FLAG_LIFT_DISABLED), c.lifted ? 1 : 0);
+        EXPECT_EQ(flag_is_set(FLAG_ERROR_IGNORE), c.flag25_after);
         EXPECT_EQ(message(0), c.shown ? c.shown : "");
         EXPECT_EQ(exec_state().last_error, c.last_error_after);
         if (c.kept_text) {
@@ -284,21 +284,21 @@ TEST_F(ExecTest, ResultDecisions) {
 TEST_F(ExecTest, FailingCommandKeepsTheLiftState) {
     // A set flag 30 survives an error with the pending state clear, in every context.
     for (Context context : {RUN, SST, KEY}) {
-        flag_bytes[FLAG_LIFT_DISABLED] = 1;
+        flag_set(FLAG_LIFT_DISABLED);
         exec_pend_lift_disable(false);
         eng_set_running(context == RUN);
         exec_set_single_step(context == SST);
         exec_handle_result(E_INVALID_TYPE);
-        EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], 1) << context;
+        EXPECT_EQ(flag_byte(FLAG_LIFT_DISABLED), 1) << context;
         exec_handle_result(E_NONE);   // from the keyboard now, or on SST
-        EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], 0) << context;
+        EXPECT_EQ(flag_byte(FLAG_LIFT_DISABLED), 0) << context;
     }
 }
 
 TEST_F(ExecTest, SecondErrorAfterFlag25StopsTheProgram) {
     append(cmd("CLX"), arg_none());
     eng_set_running(true);
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     exec_set_step_offset(0);
     prog_set_offset(2);
     EXPECT_EQ(exec_handle_result(E_DIVIDE_BY_0), 1);
@@ -398,15 +398,15 @@ TEST_F(ExecTest, RecordErrorKeepsSmallCodesByNumberOthersByText) {
 }
 
 TEST_F(ExecTest, ErrorMessageIsPrintedWhileTracing) {
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINTER);
     disp_show_error(E_SIZE_ERROR);
     ASSERT_EQ(host_double_printed.size(), 1u);
     EXPECT_EQ(host_double_printed[0], "Size Error");
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     disp_show_error(E_SIZE_ERROR);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
+    flag_clear(FLAG_PRINTER);
     disp_show_error(E_SIZE_ERROR);
     EXPECT_EQ(host_double_printed.size(), 1u);
     EXPECT_EQ(message(0), "Size Error");

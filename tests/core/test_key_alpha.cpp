@@ -20,19 +20,19 @@ class AlphaKeyTest : public KeyTest {
 protected:
     void SetUp() override {
         KeyTest::SetUp();
-        flag_bytes[FLAG_SOUND] = 1;
+        flag_set(FLAG_SOUND);
         disp_clear_messages();   // "Memory Clear" would take the first backspace
         open_alpha();
     }
     static void open_alpha() { menu_set(MENU_LEVEL_ALPHA, MENUID_ALPHA1); }
-    static std::string alpha() { return std::string(alpha_buffer, static_cast<size_t>(alpha_length)); }
+    static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static std::string text_line() { return std::string(prgm_text_line().text, static_cast<size_t>(prgm_text_line().length)); }
     static int beeps() {
         int n = 0;
         for (int t : host_double_tones) n += t == 10;
         return n;
     }
-    static void program_mode() { flag_bytes[FLAG_PROGRAM_MODE] = 1; }
+    static void program_mode() { flag_set(FLAG_PROGRAM_MODE); }
     // Program 0 of HOME gets lines numbered 1..n before its END.
     static void number_lines(int n) {
         prog_set_position(ProgramPosition{dir_current()->id, 0, -1});
@@ -69,10 +69,10 @@ TEST_F(AlphaKeyTest, TheRegisterKeepsTheLast44CharactersAndBeepsWhenFull) {
 TEST_F(AlphaKeyTest, PasteIntoAlphaPrintsItInTraceMode) {
     for (bool printer : {true, false}) {
         SCOPED_TRACE(printer);
-        alpha_length = 0;
+        alpha_clear();
         open_alpha();
-        flag_bytes[FLAG_PRINT_TRACE] = 1;
-        flag_bytes[FLAG_PRINTER] = printer;
+        flag_set(FLAG_PRINT_TRACE);
+        flag_put(FLAG_PRINTER, printer);
         host_double_printed.clear();
         clip_paste("HI");
         EXPECT_EQ(alpha(), "HI");
@@ -119,8 +119,7 @@ TEST_F(AlphaKeyTest, KeypadKeysTypeTheirCharacters) {
 }
 
 TEST_F(AlphaKeyTest, BackspaceWithNothingTypedRunsClaOnKeyUp) {
-    alpha_buffer[0] = 'X';
-    alpha_length = 1;
+    alpha_set_text("X", 1);
     drv_press(17);
     EXPECT_EQ(key_pending().command, CMD_CLA);
     drv_release();

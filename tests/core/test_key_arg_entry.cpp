@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelScripts,
 // program's name alone while the key is held; an XEQ prompt completed with
 // a label from its list shows the command as well.
 TEST_F(KeyTest, PendingXeqFromTheCatalogueShowsTheNameAlone) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     clip_paste("LBL \"PA\"\nEND\n");
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     auto shown = [] {
         char text[DISP_PROMPT_CAPACITY];
         return std::string(text, static_cast<size_t>(disp_format_pending_command(text)));

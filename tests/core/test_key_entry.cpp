@@ -65,14 +65,14 @@ TEST_F(KeyTest, DigitsBeyondThePrecisionAreRefused) {
 }
 
 TEST_F(KeyTest, CommaRadixWhenFlag28IsClear) {
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     drv_keys("1234567.5");
     EXPECT_EQ(entry_text(), "1.234.567,5");
     EXPECT_DOUBLE_EQ(x(), 1234567.5);
 }
 
 TEST_F(KeyTest, NoGroupingWhenFlag29IsClear) {
-    flag_bytes[FLAG_GROUPING] = 0;
+    flag_clear(FLAG_GROUPING);
     drv_keys("1234567");
     EXPECT_EQ(entry_text(), "1234567");
 }
@@ -102,7 +102,7 @@ TEST_F(KeyTest, EnterAfterAnEntryOnTheFourLevelStack) {
 }
 
 TEST_F(KeyTest, EnterOnlyEndsTheEntryOnTheDynamicStack) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     int before = depth();
     drv_keys("5 ENTER");
     EXPECT_EQ(depth(), before + 1) << "one copy of 5";
@@ -127,8 +127,8 @@ class BackspaceLast : public KeyTest, public ::testing::WithParamInterface<Backs
 
 TEST_P(BackspaceLast, ChoosesTheCommandByStackMode) {
     const BackspaceCase &c = GetParam();
-    flag_bytes[FLAG_DYNAMIC_STACK] = c.dynamic;
-    flag_bytes[22] = c.flag22;
+    flag_put(FLAG_DYNAMIC_STACK, c.dynamic);
+    flag_put(22, c.flag22);
     drv_keys("7");
     int depth_with_entry = depth();
     drv_press(drv_key_code("BSP"));
@@ -159,9 +159,9 @@ TEST_F(KeyTest, SignChangeOfALoneMinusEndsTheEntry) {
 }
 
 TEST_F(KeyTest, AnEntryOnAnEmptyDynamicStackWithLiftDisabledPushesALevel) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     while (stack_top >= 0) val_free(stack_items[stack_top--]);
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_set(FLAG_LIFT_DISABLED);
     drv_keys("7");
     ASSERT_EQ(depth(), 1);
     EXPECT_DOUBLE_EQ(x(), 7);
@@ -182,8 +182,8 @@ class BaseEntry : public KeyTest, public ::testing::WithParamInterface<BaseCase>
 TEST_P(BaseEntry, DigitsFitTheBaseAndWordSize) {
     const BaseCase &c = GetParam();
     base_set_mode(c.base, false);
-    base_word_size = c.word_size;
-    flag_bytes[FLAG_SIGNED] = c.is_signed;
+    base_set_word_size(c.word_size);
+    flag_put(FLAG_SIGNED, c.is_signed);
     if (c.base == 16) menu_set(5, MENUID_BASE_HEX);
     drv_keys(c.script);
     EXPECT_EQ(entry_text(), c.text) << c.script;

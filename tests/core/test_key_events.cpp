@@ -138,7 +138,7 @@ TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
 }
 
 TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     while (stack_top >= 0) val_free(stack_items[stack_top--]);
     CommandArg reg = number(3);
     Value *seven = val_new_real(real_from_int(7));
@@ -161,8 +161,8 @@ class TraceTest : public KeyEventTest {
 protected:
     void SetUp() override {
         KeyEventTest::SetUp();
-        flag_bytes[FLAG_PRINT_TRACE] = 1;
-        flag_bytes[FLAG_PRINTER] = 1;
+        flag_set(FLAG_PRINT_TRACE);
+        flag_set(FLAG_PRINTER);
     }
 };
 
@@ -180,8 +180,8 @@ TEST_F(TraceTest, ATypedNumberIsPrintedWithTheCommandThatEndedIt) {
 TEST_F(TraceTest, ANumberEndedByAnotherNumberIsPrintedAlone) {
     drv_keys("1.5 ENTER");
     host_double_printed.clear();
-    flag_bytes[FLAG_PRINT_TRACE] = 0;
-    flag_bytes[FLAG_PRINT_STACK] = 1;   // flag 16 traces as well
+    flag_clear(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINT_STACK);   // flag 16 traces as well
     drv_keys("2 E 3 S:R/S");   // PRGM ends the entry: the number alone, then PRGM
     ASSERT_EQ(host_double_printed.size(), 2u);
     EXPECT_EQ(host_double_printed[0], std::string(14, ' ') + "2\x18" "3" + std::string(7, ' '))
@@ -204,7 +204,7 @@ TEST_F(TraceTest, SstPrintsTheProgramLineAndAnEmptyLineBeforeALabel) {
 }
 
 TEST_F(TraceTest, NothingIsPrintedWithThePrinterOff) {
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     drv_keys("5 SIN S:R/S S:R/S");
     EXPECT_TRUE(host_double_printed.empty());
     EXPECT_FALSE(key_flags().trace_number_pending);
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Rings, CatalogRing,
 // ---- finishing an argument entry ---------------------------------------------------------------------
 TEST_F(KeyEventTest, AStepCommandCompletedInProgramModeStepsInsteadOfStoring) {
     program_with_a_call();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     prog_set_offset(prog_line_to_offset(1));
     key_pending_own().saved_offset = prog_state().pos.offset;
     key_pending_own().saved_row = disp_screen().prgm_row;

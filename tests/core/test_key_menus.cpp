@@ -109,7 +109,7 @@ TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
     EXPECT_EQ(std::string(key_pending().arg.payload.text, key_pending().arg.length), "ZZQ");
     release();
 
-    flag_bytes[FLAG_SOUND] = 1;
+    flag_set(FLAG_SOUND);
     press(4);   // an empty key
     EXPECT_EQ(key_pending().command, PENDING_NONE);
     EXPECT_EQ(host_double_last_tone, 10);

@@ -29,8 +29,8 @@ TEST_F(ViewTimed, ShiftedVariableKeyShowsTheValueForTwoSecondsWithoutPrinting) {
     CommandArg v = name_arg("V");
     ASSERT_EQ(exec_invoke(CMD_VARMENU, &v), E_NONE);
     drv_keys("7");
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     host_double_printed.clear();
     drv_keys("S:F1");
     EXPECT_TRUE(shows("A=2.5")) << screen();

@@ -22,8 +22,8 @@ protected:
         program_watch_reset();
         prog_set_loading(false);
         ASSERT_TRUE(dir_make_roots());
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
-        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
+        flag_set(FLAG_PROGRAM_MODE);
         ASSERT_TRUE(dir_grow_programs(dir_home_dir(), 1));
         dir_home_dir()->program_count = 1;
         dir_home_dir()->programs[0].targets_cleared = 1;

@@ -46,7 +46,7 @@ TEST(ListingRoundTrip, CopyThenPasteIntoAnEmptyMemoryGivesTheSameProgram) {
     drv_keys("S:R/S 1.5 ENTER 2 + 3 * 4 CHS / K14 K9 S:R/S");
     std::vector<Step> before = steps_of_current_program();
     ASSERT_GE(before.size(), 8u);
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     char *text = clip_copy();
     ASSERT_NE(text, nullptr);
     std::string listing(text);
@@ -54,9 +54,9 @@ TEST(ListingRoundTrip, CopyThenPasteIntoAnEmptyMemoryGivesTheSameProgram) {
     drv_stop();
 
     drv_start();   // memory cleared: one empty program
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     clip_paste(listing.c_str());
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     EXPECT_EQ(steps_of_current_program(), before) << listing;
     drv_stop();
 }

@@ -58,7 +58,7 @@ TEST_F(KeyTest, PasteDuringAnArgumentPromptFillsAName) {
     };
     for (const auto &c : cases) {
         const int before = depth();
-        const int before_alpha = alpha_length;
+        const int before_alpha = alpha_register().length;
         drv_keys(c.script);
         drv_type(c.typed);
         ASSERT_TRUE(arg_entry().active) << c.script;
@@ -70,7 +70,7 @@ TEST_F(KeyTest, PasteDuringAnArgumentPromptFillsAName) {
             EXPECT_EQ(std::string(arg_entry().text, static_cast<size_t>(arg_entry().length)), c.name) << c.script;
         }
         EXPECT_EQ(depth(), before) << c.script << ": nothing pushed under the waiting command";
-        EXPECT_EQ(alpha_length, before_alpha) << c.script << ": ALPHA untouched";
+        EXPECT_EQ(alpha_register().length, before_alpha) << c.script << ": ALPHA untouched";
         drv_keys("EXIT");
         ASSERT_FALSE(arg_entry().active);
     }

@@ -120,7 +120,7 @@ TEST_F(ProgramTest, LiteralTextStaysOnlyWhenItDiffersFromTheCanonicalText) {
         {"1e20", "1e20", nullptr}, {"1e20", "1E20", nullptr},
     };
     for (int point = 0; point < 2; point++) {
-        flag_bytes[FLAG_DECIMAL_POINT] = static_cast<uint8_t>(point);
+        flag_put(FLAG_DECIMAL_POINT, static_cast<uint8_t>(point));
         for (const TextCase &c : cases) {
             SCOPED_TRACE(std::string(c.typed) + (point ? " with '.'" : " with ','"));
             prog_set_program(new_program());
@@ -144,10 +144,10 @@ TEST_F(ProgramTest, LiteralTextStaysOnlyWhenItDiffersFromTheCanonicalText) {
 }
 
 TEST_F(ProgramTest, DecodingRewritesTheRadixMarkInPlace) {
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
     ASSERT_TRUE(append(CMD_NUMBER, arg_real(real_from_string("1.5")), "1.50"));
     EXPECT_EQ(std::string(fetch(0).text), "1.50");
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     EXPECT_EQ(std::string(fetch(0).text), "1,50");
     std::vector<uint8_t> c = code(0);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(&c[2 + PROG_REAL_BYTES])), "1,50");
@@ -156,13 +156,13 @@ TEST_F(ProgramTest, DecodingRewritesTheRadixMarkInPlace) {
 // ---- number with unit ---------------------------------------------------------------------
 TEST_F(ProgramTest, NumberWithUnitIsThreeStepsAndOneLine) {
     ASSERT_TRUE(append(1, arg_none()));
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     CommandArg a = arg_real(real_from_string("1.5"));
     ASSERT_TRUE(prog_store_step(0, CMD_NUMBER, &a, "1.50_m/s"));
     EXPECT_EQ(host_double_printed.size(), 1u) << "the N+U line, not its parts";
-    EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
+    EXPECT_EQ(flag_byte(FLAG_PRINT_TRACE), 1);
 
     EXPECT_EQ(code(0)[0], CMD_N_PLUS_U & 0xFF);
     Fetched f = fetch(0);
@@ -268,7 +268,7 @@ TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     Directory other{};
     other.id = 3;
     ASSERT_TRUE(dir_register_id(3, &other));
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     CommandArg none = arg_none();
 
     home.programs[0].flags = 1;
@@ -283,7 +283,7 @@ TEST_F(ProgramTest, ProgramModeRefusesOtherDirectoriesAndLockedPrograms) {
     EXPECT_EQ(shown_message(), error_text(E_RESTRICTED_OPERATION));
     EXPECT_EQ(code(0), bytes({0x93, 0x00}));
 
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     EXPECT_TRUE(prog_store_step(0, 1, &none, nullptr)) << "outside program mode nothing is checked";
 }
 

@@ -94,8 +94,7 @@ protected:
     }
 
     void set_alpha(const std::string &s) {
-        alpha_length = static_cast<int>(s.size());
-        std::memcpy(alpha_buffer, s.data(), s.size());
+        alpha_set_text(s.data(), static_cast<int>(s.size()));
     }
 };
 
@@ -249,7 +248,7 @@ TEST_F(ProgramEditTest, AlphaToLineChunks) {
     }
     prog_set_offset(-1);
     prog_delete_lines(1000);
-    alpha_length = 0;
+    alpha_clear();
     EXPECT_EQ(prog_alpha_to_line(false), E_NONE);
     EXPECT_EQ(commands(0), std::vector<int>{CMD_END});
 }
@@ -304,7 +303,7 @@ TEST_F(ProgramEditTest, AFailedReservationInsertsNothing) {
 
 TEST_F(ProgramEditTest, LockAndItsRefusals) {
     EXPECT_EQ(prog_set_lock(true), E_RESTRICTED_OPERATION) << "outside program mode";
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     ASSERT_EQ(cmd_lock(nullptr), E_NONE);
     EXPECT_TRUE(home.programs[0].flags & PROG_FLAG_LOCKED);
     set_alpha("AB");
@@ -321,7 +320,7 @@ TEST_F(ProgramEditTest, LockAndItsRefusals) {
 
 TEST_F(ProgramEditTest, GotoNewProgramInProgramModeFirstEntersTheListedDirectory) {
     make_other();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     prog_set_position(ProgramPosition{3, 0, -1});
     const int programs = home.program_count;
     ASSERT_TRUE(prog_goto_new_program(false));

@@ -371,13 +371,13 @@ TEST_F(RawProgTest, EquationsArriveAfterTheWholeFile) {
 }
 
 TEST_F(RawProgTest, PrintFlagsAreClearedWhileImportingAndRestored) {
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINT_STACK);
     import(bytes({0x59, 0x5A}));
     EXPECT_TRUE(host_double_printed.empty());
-    EXPECT_EQ(flag_bytes[FLAG_PRINT_TRACE], 1);
-    EXPECT_EQ(flag_bytes[FLAG_PRINT_STACK], 1);
+    EXPECT_EQ(flag_byte(FLAG_PRINT_TRACE), 1);
+    EXPECT_EQ(flag_byte(FLAG_PRINT_STACK), 1);
 }
 
 TEST_F(RawProgTest, NumberTexts) {

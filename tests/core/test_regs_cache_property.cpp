@@ -94,9 +94,9 @@ std::string run_checked(const std::string &listing, bool cached, int *steps_run)
     EXPECT_EQ(var_store("M", 1, matrix(3, 1), false, false), E_NONE);
     EXPECT_EQ(var_store("N", 1, matrix(6, 10), false, false), E_NONE);
     const int program = dir_home_dir()->program_count - 1;   // the empty program memory clear made
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     clip_paste(listing.c_str());
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     prog_set_position(ProgramPosition{dir_home_dir()->id, program, -1});
     host_double_slice_steps = 1;
     eng_set_running(true);
@@ -104,7 +104,7 @@ std::string run_checked(const std::string &listing, bool cached, int *steps_run)
     bool enqueued;
     int repeat;
     for (int guard = 0; guard < 10000 && exec_program_running(); guard++) {
-        flag_bytes[FLAG_ERROR_IGNORE] = 1;
+        flag_set(FLAG_ERROR_IGNORE);
         eng_keydown(0, &enqueued, &repeat);
         (*steps_run)++;
         var_set_regs_cache_enabled(true);

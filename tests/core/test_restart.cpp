@@ -392,7 +392,7 @@ TEST(Restart, AnOpenPromptDoesNotOutliveTheAutomaticRunAtPowerOn) {
         if (program_mode) drv_keys("S:R/S");
         drv_keys("K7");
         ASSERT_TRUE(arg_entry().active);
-        flag_bytes[11] = 1;
+        flag_set(11);
         eng_save_state(path.string().c_str());
         drv_stop();
         drv_start(1, path.string().c_str());
@@ -550,9 +550,9 @@ TEST(Restart, AProgrammableMenuStaysOpen) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
     drv_start();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     clip_paste("LBL \"M\"\n\"HI\"\nKEY 1 XEQ \"B\"\nMENU\nSTOP\nLBL \"B\"\n7\nEND\n");
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     prog_set_position(ProgramPosition{DIR_HOME_ID, 0, -1});
     drv_keys("R/S");
     drv_run();

@@ -110,14 +110,14 @@ TEST_F(RtnTest, ErrorReturnReportsAtTheCallingLine) {
 }
 
 TEST_F(RtnTest, SavedLiftFlagPerLevel) {
-    flag_bytes[30] = 1;
+    flag_set(30);
     rtn_save_lift_flag();
     EXPECT_TRUE(rtn_state().lift_flag_level0);
     ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);
     EXPECT_FALSE(rtn_saved_lift_flag());
     rtn_save_lift_flag();
     EXPECT_TRUE(rtn_saved_lift_flag());
-    flag_bytes[30] = 0;
+    flag_clear(30);
 }
 
 TEST_F(RtnTest, CalledFromProgramLooksAtTheNearestProgramFrame) {

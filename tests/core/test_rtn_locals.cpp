@@ -30,7 +30,7 @@ int lastx() { return real_to_int(val_as_real(stack_lastx)->x); }
 void set_stack(std::vector<int> from_x, bool dynamic) {
     for (int i = 0; i <= stack_top; i++) val_free(stack_items[i]);
     stack_top = -1;
-    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic ? 1 : 0;
+    flag_put(FLAG_DYNAMIC_STACK, dynamic ? 1 : 0);
     ASSERT_TRUE(dynamic || from_x.size() == 4);
     ASSERT_TRUE(stack_ensure_room(static_cast<int>(from_x.size())));
     int n = static_cast<int>(from_x.size());
@@ -91,7 +91,7 @@ protected:
 
 // ---- FUNC and its return ----------------------------------------------------------------
 TEST_F(RtnLocalsTest, FuncGivesTheFunctionItsInputsOnAStackOfItsOwn) {
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     exec_set_last_error(E_OUT_OF_RANGE);
     call(21, {1, 2, 3, 4}, false);
     EXPECT_EQ(levels(), (std::vector<int>{1, 2, 0, 0}));
@@ -141,7 +141,7 @@ TEST_F(RtnLocalsTest, ResultsReplaceTheInputs) {
 }
 
 TEST_F(RtnLocalsTest, AnErrorReturnGivesBackTheCallersStackUntouched) {
-    flag_bytes[FLAG_ERROR_IGNORE] = 1;
+    flag_set(FLAG_ERROR_IGNORE);
     call(21, {1, 2, 3, 4}, false);
     compute_results();
     EXPECT_EQ(rtn_restore_func_stack(true), E_NONE);

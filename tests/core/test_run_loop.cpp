@@ -282,7 +282,7 @@ TEST_F(RunTest, ExitDuringAPauseOnlyRedraws) {
 
 // ---- GETKEYA ----------------------------------------------------------------------------------------------
 TEST_F(RunTest, NextQueuedKeyForGetkeya) {
-    flag_bytes[FLAG_SOUND] = 1;
+    flag_set(FLAG_SOUND);
     EXPECT_EQ(key_next_queued(), 0) << "empty";
     key_queue_push(12, false);
     key_queue_push(12, true);

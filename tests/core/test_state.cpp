@@ -50,7 +50,7 @@ void store_step(int command, const CommandArg &arg, const char *text = nullptr) 
 // a return stack with a marker, custom and programmable menus, ALPHA, flags.
 void build_rich_state() {
     prog_set_loading(true);
-    flag_bytes[80] = 1;   // the dynamic stack keeps every level
+    flag_set(80);   // the dynamic stack keeps every level
     ASSERT_EQ(stack_init(), E_NONE);
     Value *m = text_matrix();
     push(m);
@@ -110,9 +110,8 @@ void build_rich_state() {
     menu_assign_custom_key(1, "SIN", 3);
     CommandArg key = arg_name("MAIN");
     menu_set_prog_key(2, true, key);
-    std::memcpy(alpha_buffer, "HELLO", 5);
-    alpha_length = 5;
-    flag_bytes[5] = 1;
+    alpha_set_text("HELLO", 5);
+    flag_set(5);
     arg_entry_own().length = 3;
     std::memcpy(arg_entry_own().text, "abc", 3);
     random_set_seed(RandomState{12345678, 1234567});
@@ -156,7 +155,7 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(dir_home_dir()->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
     EXPECT_EQ(rtn_state().return_stack_depth, 2);
     EXPECT_EQ(local_var_count, 1);
-    EXPECT_EQ(alpha_length, 5);
+    EXPECT_EQ(alpha_register().length, 5);
     EXPECT_EQ(std::string(user_menu().custom_labels[0][0], user_menu().custom_lens[0][0]), "SIN");
 }
 
@@ -283,7 +282,7 @@ size_t find_ints(const std::vector<uint8_t> &bytes, std::initializer_list<int32_
 // no columns, a list whose marker is neither -1 (a list of its own) nor -2
 // (the first of a shared body).
 TEST_F(StateTest, MatrixAndListFramingOutOfRangeIsRefused) {
-    flag_bytes[80] = 1;
+    flag_set(80);
     ASSERT_EQ(stack_init(), E_NONE);
     push(val_new_real_matrix(3, 5));
     push(val_new_complex_matrix(3, 6));

@@ -43,14 +43,13 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     const fs::path path = fs::temp_directory_path() / ("vornak_state_engine_" + std::to_string(::getpid()) + ".vnx");
     drv_start();
     drv_keys("1.5 ENTER 2");
-    std::memcpy(alpha_buffer, "HELLO", 5);
-    alpha_length = 5;
-    flag_bytes[5] = 1;
-    flag_bytes[FLAG_RAD] = 1;
+    alpha_set_text("HELLO", 5);
+    flag_set(5);
+    flag_set(FLAG_RAD);
     // ENG 6: flag 41 with 40 clear; the digit count in flags 36-39, high bit first
-    flag_bytes[40] = 0;
-    flag_bytes[41] = 1;
-    flag_bytes[36] = 0, flag_bytes[37] = 1, flag_bytes[38] = 1, flag_bytes[39] = 0;
+    flag_clear(40);
+    flag_set(41);
+    flag_clear(36), flag_set(37), flag_set(38), flag_clear(39);
     disp_modes_own().ltop_on = true;
     ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
     prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
@@ -67,17 +66,17 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     drv_stop();
 
     state_memory_clear(0);   // nothing of the first run is left in memory
-    ASSERT_EQ(alpha_length, 0);
+    ASSERT_EQ(alpha_register().length, 0);
     drv_start(1, path.string().c_str());
     ASSERT_GE(stack_top, 1);
     EXPECT_DOUBLE_EQ(level(0), 2);
     EXPECT_DOUBLE_EQ(level(1), 1.5);
-    EXPECT_EQ(std::string(alpha_buffer, alpha_length), "HELLO");
-    EXPECT_EQ(flag_bytes[5], 1);
-    EXPECT_EQ(flag_bytes[FLAG_RAD], 1);
-    EXPECT_EQ(flag_bytes[41], 1);
-    EXPECT_EQ(flag_bytes[40], 0);
-    EXPECT_EQ(flag_bytes[37] + flag_bytes[38], 2);
+    EXPECT_EQ(std::string(alpha_register().text, alpha_register().length), "HELLO");
+    EXPECT_EQ(flag_byte(5), 1);
+    EXPECT_EQ(flag_byte(FLAG_RAD), 1);
+    EXPECT_EQ(flag_byte(41), 1);
+    EXPECT_EQ(flag_byte(40), 0);
+    EXPECT_EQ(flag_byte(37) + flag_byte(38), 2);
     EXPECT_TRUE(disp_modes().ltop_on);
     const VarEntry *v = nullptr;
     for (int i = 0; i < dir_home_dir()->variable_count; i++)

@@ -30,6 +30,9 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_own.h"
 #include "matrix/mat_index.h"
+#include "numbers/alpha.h"
+#include "numbers/base.h"
+#include "numbers/flags.h"
 #include "numbers/reg_access.h"
 
 namespace {
@@ -100,8 +103,15 @@ const OwnedField fields[] = {
      [] { return !key_flags().trace_number_pending; }},
     {"xeq_from_catalog", [] { key_pending_own().xeq_from_catalog = true; }, [] { return key_pending().xeq_from_catalog; },
      [] { return !key_pending().xeq_from_catalog; }},
-    {"SigmaRegStart", [] { SigmaRegStart = 20; }, [] { return SigmaRegStart == 20; },
-     [] { return SigmaRegStart == 11; }},
+    {"sigma_reg_start", [] { sigma_block_set_start(20); }, [] { return sigma_block().start == 20; },
+     [] { return sigma_block().start == 11; }},
+    {"base_word_size", [] { base_set_word_size(20); }, [] { return base_state().word_size == 20; },
+     [] { return base_state().word_size == 36; }},
+    {"ALPHA register", [] { alpha_set_text("AB", 2); },
+     [] { return alpha_register().length == 2 && std::memcmp(alpha_register().text, "AB", 2) == 0; },
+     [] { return alpha_register().length == 0; }},
+    // a byte other than 1 comes back as it was
+    {"flag bytes", [] { flag_put(5, 2); }, [] { return flag_byte(5) == 2; }, [] { return flag_byte(5) == 0; }},
     {"listing row", [] { disp_set_prgm_row(1); }, [] { return disp_screen().prgm_row == 1; }, [] { return disp_screen().prgm_row == 0; }},
     {"reserved flag", [] { state_held_own().reserved_flag = true; }, [] { return state_held().reserved_flag; },
      [] { return !state_held().reserved_flag; }},

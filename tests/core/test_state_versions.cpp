@@ -38,7 +38,7 @@ TEST_F(StateTest, EveryBoundaryFixtureLoads) {
 TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     ASSERT_TRUE(load(fixture("v20_menu30.vnx")).ok);
     EXPECT_EQ(menu_state().levels[3], 33);   // 30 -> 31 -> 32 -> 33
-    EXPECT_EQ(flag_bytes[32], 1);    // set for files before 21
+    EXPECT_EQ(flag_byte(32), 1);    // set for files before 21
     release_all();
 
     ASSERT_TRUE(load(fixture("v44_menu.vnx")).ok);
@@ -50,7 +50,7 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
 
     ASSERT_TRUE(load(fixture("v12_rows.vnx")).ok);
     EXPECT_EQ(disp_screen().message_rows, 2);
-    EXPECT_EQ(flag_bytes[51], 0);
+    EXPECT_EQ(flag_byte(51), 0);
     release_all();
 
     ASSERT_TRUE(load(fixture("v22_argtext.vnx")).ok);
@@ -83,12 +83,12 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
     release_all();
 
     ASSERT_TRUE(load(fixture("v43_caret.vnx")).ok);
-    ASSERT_EQ(alpha_length, 3);
-    EXPECT_EQ(alpha_buffer[1], 30);   // the old caret code
+    ASSERT_EQ(alpha_register().length, 3);
+    EXPECT_EQ(alpha_register().text[1], 30);   // the old caret code
     release_all();
     ASSERT_TRUE(load(fixture("v44_caret.vnx")).ok);
-    ASSERT_EQ(alpha_length, 3);
-    EXPECT_EQ(alpha_buffer[1], '^');   // from 44 on the stored code stays
+    ASSERT_EQ(alpha_register().length, 3);
+    EXPECT_EQ(alpha_register().text[1], '^');   // from 44 on the stored code stays
     release_all();
 
     ASSERT_TRUE(load(fixture("v8_old_home.vnx")).ok);

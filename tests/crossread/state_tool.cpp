@@ -223,9 +223,9 @@ void dump() {
     out += "stack " + std::to_string(stack_top + 1) + "\n";
     for (int i = stack_top; i >= 0; i--) out += "  " + value_text(stack_items[i]) + "\n";
     out += "lastx " + value_text(stack_lastx) + "\n";
-    out += "alpha " + bytes_text(alpha_buffer, alpha_length) + "\n";
+    out += "alpha " + bytes_text(alpha_register().text, alpha_register().length) + "\n";
     out += "flags ";
-    for (int i = 0; i < 100; i++) out += static_cast<char>('0' + (flag_bytes[i] ? 1 : 0));
+    for (int i = 0; i < 100; i++) out += static_cast<char>('0' + (flag_is_set(i) ? 1 : 0));
     out += "\nmenus";
     for (int i = 0; i < MENU_LEVELS; i++) out += " " + std::to_string(menu_state().levels[i]);
     out += "\n";
@@ -290,9 +290,8 @@ void fill_exact() {
         val_free(stack_lastx);
         stack_lastx = val_new_real(y);
     }
-    std::memcpy(alpha_buffer, "ALPHA\x1e" "TEXT", 10);
-    alpha_length = 10;
-    for (int f : {0, 3, 7, 24, 28, 29, 42, 60, 74, 78}) flag_bytes[f] = flag_bytes[f] ? 0 : 1;
+    alpha_set_text("ALPHA\x1e" "TEXT", 10);
+    for (int f : {0, 3, 7, 24, 28, 29, 42, 60, 74, 78}) flag_put(f, flag_is_set(f) ? 0 : 1);
     menu_state_own().levels[0] = 2;   // a menu left open
     store("A", val_new_real(num("123456789")));
     store("B", val_new_real(num("0.0009765625")));   // 2^-10

@@ -10,6 +10,7 @@
 #include "display/disp_bitmap.h"
 #include "display/screen_reader.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"
 
@@ -19,7 +20,7 @@ inline std::vector<int> display_tones;
 // A fresh display of that size with cleared flags, the fake clock, the tone
 // recorder and the screen mirror; display_restore puts the host's back.
 inline void display_reset(int rows, int cols) {
-    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
     disp_set_message_rows(0);
     disp_set_size(rows, cols);
     disp_clear();

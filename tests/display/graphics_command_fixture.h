@@ -18,7 +18,7 @@ protected:
         real_init_constants();
         storage_reset();
         DisplayTest::SetUp();
-        alpha_length = 0;
+        alpha_clear();
         live_at_start = mem_live_blocks();
         ASSERT_EQ(stack_init(), E_NONE);
     }
@@ -38,7 +38,7 @@ protected:
         return val_new_complex(real_from_double(a), real_from_double(b));
     }
     static void dynamic_stack() {
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
     }
     static CommandArg none() { return CommandArg{}; }

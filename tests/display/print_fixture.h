@@ -35,8 +35,8 @@ protected:
         drv_start();
         command_reset_handlers();
         command_bind_all_handlers();
-        flag_bytes[FLAG_PRINTER] = 1;
-        flag_bytes[FLAG_PRINT_RUNNING] = 1;
+        flag_set(FLAG_PRINTER);
+        flag_set(FLAG_PRINT_RUNNING);
         host_double_printed.clear();
         host_double_print_records.clear();
     }

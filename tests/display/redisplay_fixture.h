@@ -30,13 +30,13 @@ protected:
         input_prompt_own().length = 0;
         input_prompt_own().active = 0;
         disp_screen_own().prgm_row = 0;
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
         fix(4);
     }
     // A display of another size, with the fixture's flags put back.
     void resize(int rows, int cols) {
         reset(rows, cols);
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
         fix(4);
     }
     void TearDown() override {
@@ -48,8 +48,8 @@ protected:
     // FIX n (n 0 to 11).
     static void fix(int n) {
         flag_set_display_digits(n);
-        flag_bytes[40] = 1;
-        flag_bytes[41] = 0;
+        flag_set(40);
+        flag_clear(41);
     }
     static void typing(const std::string &text) {
         number_entry_own().mode = 1;

@@ -134,7 +134,7 @@ protected:
         disp_set_size(8, 22);
         disp_clear();
         disp_reset_layout();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
     }
     static std::string right_text() { return screen_small_text(disp_screen().width / 2, disp_screen().width, -2); }
     static std::string path_text() { return screen_small_text(0, disp_screen().width, -2); }
@@ -162,13 +162,13 @@ TEST_F(HeaderTest, PathOfTheCurrentDirectoryAndItsRule) {
 TEST_F(HeaderTest, FlagsPolarAndWordSize) {
     dir_set_current(home);
     disp_modes_own().header_flags_on = disp_modes_own().header_polar_on = true;
-    flag_bytes[1] = flag_bytes[3] = flag_bytes[10] = 1;
+    flag_set(1); flag_set(3); flag_set(10);
     disp_draw_header();
     EXPECT_EQ(screen_small_text(60, disp_screen().width, -2), "1310");
-    flag_bytes[1] = flag_bytes[3] = flag_bytes[10] = 0;
-    flag_bytes[73] = 1;
-    flag_bytes[FLAG_SIGNED] = flag_bytes[FLAG_WRAP] = 1;
-    base_word_size = 36;
+    flag_clear(1); flag_clear(3); flag_clear(10);
+    flag_set(73);
+    flag_set(FLAG_SIGNED); flag_set(FLAG_WRAP);
+    base_set_word_size(36);
     menu_state_own().levels[MENU_LEVEL_APP] = MENUID_BASE;
     disp_draw_header();
     EXPECT_EQ(screen_small_text(50, disp_screen().width, -2), "{23} WS: 36 S WRAP");

@@ -84,8 +84,8 @@ TEST_F(DispAgraph, CombineModesOfFlags34And35) {
     };
     for (const Case &c : cases) {
         disp_clear();
-        flag_bytes[34] = c.f34;
-        flag_bytes[35] = c.f35;
+        flag_put(34, c.f34);
+        flag_put(35, c.f35);
         disp_fill_rect(0, 0, 1, 2, true);
         disp_set_pixel(0, 9);  // outside the 8 rows: replace leaves it
         disp_agraph(r(1), r(1), "\x05", 1);

@@ -108,7 +108,7 @@ TEST_F(DispSound, TonesOnlyWithTheBeeperOn) {
     disp_play_tone(3);
     disp_beep_error();
     EXPECT_TRUE(display_tones.empty());
-    flag_bytes[FLAG_SOUND] = 1;
+    flag_set(FLAG_SOUND);
     disp_play_tone(3);
     disp_beep_error();
     EXPECT_EQ(display_tones, (std::vector<int>{3, 10}));

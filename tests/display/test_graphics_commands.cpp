@@ -187,7 +187,7 @@ TEST_F(Agraph, DiagonalAtTheBottomRightCorner) {
 
 TEST_F(Agraph, ReplaceModeTouchesOnlyTheEightRows) {
     disp_fill_rect(0, 0, 3, 12, true);
-    flag_bytes[35] = 1;
+    flag_set(35);
     alpha_append_text("\x0F\x00", 2, false);
     push({re(3), re(2)});  // rows 3 to 10, columns 2 and 3
     CommandArg arg = none();
@@ -374,13 +374,13 @@ TEST_F(Sound, BeepPlaysFourTonesOnlyWithTheBeeperOn) {
     CommandArg arg = none();
     EXPECT_EQ(cmd_beep(&arg), E_NONE);
     EXPECT_TRUE(display_tones.empty());
-    flag_bytes[FLAG_SOUND] = 1;
+    flag_set(FLAG_SOUND);
     EXPECT_EQ(cmd_beep(&arg), E_NONE);
     EXPECT_EQ(display_tones, (std::vector<int>{8, 5, 9, 8}));
 }
 
 TEST_F(Sound, ToneArguments) {
-    flag_bytes[FLAG_SOUND] = 1;
+    flag_set(FLAG_SOUND);
     auto number = [](int n) {
         CommandArg a{};
         a.kind = AK_NUMBER;

@@ -70,7 +70,7 @@ TEST_F(MenuKeyTest, MarkFollowsTheLabelButNotInProgramMode) {
     int fix = key_find_command_by_name("FIX", 3);
     draw_command(0, fix, true);
     EXPECT_EQ(label(0), "FIX{31}");
-    flag_bytes[52] = 1;
+    flag_set(52);
     draw_command(0, fix, true);
     EXPECT_EQ(label(0), "FIX");
 }
@@ -79,10 +79,10 @@ TEST_F(MenuKeyTest, ModeMarks) {
     int fix = key_find_command_by_name("FIX", 3), all = key_find_command_by_name("ALL", 3);
     int sci = key_find_command_by_name("SCI", 3);
     EXPECT_TRUE(menu_cmd_is_marked(sci));
-    flag_bytes[40] = flag_bytes[41] = 1;
+    flag_set(40); flag_set(41);
     EXPECT_FALSE(menu_cmd_is_marked(fix));
     EXPECT_TRUE(menu_cmd_is_marked(all));
-    flag_bytes[41] = 0;
+    flag_clear(41);
     EXPECT_TRUE(menu_cmd_is_marked(fix));
     EXPECT_FALSE(menu_cmd_is_marked(key_find_command_by_name("SIN", 3)));
     EXPECT_FALSE(menu_cmd_is_marked(541));  // BEGIN with no variable "BEGIN"

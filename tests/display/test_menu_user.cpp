@@ -18,7 +18,7 @@ protected:
         menu_clear_levels();
         menu_clear_custom();
         menu_clear_prog_menu();
-        alpha_length = 0;
+        alpha_clear();
     }
     static std::string label(int k) { return menu_key_label(k); }
 };
@@ -43,10 +43,10 @@ TEST_F(UserMenuTest, AssignRoundTripCutsAtSeven) {
     a.kind = AK_NAME;
     a.length = 9;
     std::memcpy(a.payload.text, "ABCDEFGHI", 9);
-    flag_bytes[72] = 1;
+    flag_set(72);
     command_bind_all_handlers();
     EXPECT_EQ(command_table[CMD_ASSIGN_FIRST + 7].handler(&a), E_NONE);  // key 8
-    EXPECT_EQ(flag_bytes[72], 0);
+    EXPECT_EQ(flag_byte(72), 0);
     char buf[7];
     int len;
     menu_get_custom_label(8, buf, &len);
@@ -62,7 +62,7 @@ TEST_F(UserMenuTest, CustomRowsAndLocalLabels) {
     menu_draw_custom_row(MENUID_CUSTOM1, false);
     EXPECT_EQ(label(0), "SIN");
     EXPECT_EQ(label(1), "");
-    flag_bytes[72] = 1;
+    flag_set(72);
     menu_clear_custom();
     menu_draw_custom_row(MENUID_CUSTOM1, false);
     EXPECT_EQ(label(0), "A");
@@ -85,8 +85,7 @@ TEST_F(UserMenuTest, CustomKeepsTheRowShown) {
 }
 
 TEST_F(UserMenuTest, KeyTakesItsLabelFromAlpha) {
-    std::memcpy(alpha_buffer, "ABCDEFGHIJ", 10);
-    alpha_length = 10;
+    alpha_set_text("ABCDEFGHIJ", 10);
     CommandArg target;
     target.kind = AK_NAME;
     target.length = 1;
@@ -94,7 +93,7 @@ TEST_F(UserMenuTest, KeyTakesItsLabelFromAlpha) {
     menu_set_prog_key(3, false, target);
     EXPECT_EQ(std::string(user_menu().prog_labels[2], user_menu().prog_label_lens[2]), "ABCDEFG");
     EXPECT_FALSE(user_menu().prog_is_gto[2]);
-    alpha_length = 0;
+    alpha_clear();
     menu_set_prog_key(4, true, target);
     EXPECT_EQ(user_menu().prog_label_lens[3], 0);
     EXPECT_EQ(user_menu().prog_args[3].payload.text[0], 'Q');

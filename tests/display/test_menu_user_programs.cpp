@@ -196,7 +196,7 @@ TEST_F(ProgKeyTest, XeqPushesTheReturnWithTheLiftState) {
     for (bool lift : {false, true}) {
         dir_clear_return_stack();
         prog_set_position(ProgramPosition{dir_home_dir()->id, main_program, -1});
-        flag_bytes[30] = lift;
+        flag_put(30, lift);
         menu_set_prog_key(2, false, name_arg("AB"));
         menu_run_prog_key(2);
         ASSERT_EQ(rtn_depth(), 1);

@@ -295,9 +295,9 @@ TEST_F(MenuTest, MainMenuSequenceFromTheStickyPage) {
     EXPECT_FALSE(menu_state().keep_row);
     // The same id again: sticky, annunciator left as it was.
     menu_state_own().more_rows = false;
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     menu_show_main(MENUID_DISP1, "DISP", 4);
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINT_TRACE); flag_clear(FLAG_PRINTER);
     EXPECT_TRUE(menu_state().keep_row);
     EXPECT_FALSE(menu_state().more_rows);
     EXPECT_EQ(traced(), "DISP");

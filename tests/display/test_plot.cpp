@@ -337,10 +337,10 @@ TEST_F(Plot, ShiftedPlotMenuKeys) {
     EXPECT_EQ(text_of(stack_items[stack_top]), "F") << "a copy of the function";
     drv_keys("S:F3");
     EXPECT_EQ(screen_row_text(0), "X:T Y:<STK>");
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     drv_keys("S:F4");
     EXPECT_EQ(screen_row_text(0), "Printing Is Disabled");
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     drv_keys("S:F4");
     EXPECT_EQ(screen_row_text(0), "Variables Printed");
     drv_keys("S:F5");
@@ -350,11 +350,11 @@ TEST_F(Plot, ShiftedPlotMenuKeys) {
 
 TEST_F(Plot, PlotMenuInProgramModeShowsNothing) {
     disp_clear_messages();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     EXPECT_EQ(exec_invoke(CMD_PLOT_M, nullptr), E_NONE);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_PLOT);
     EXPECT_EQ(disp_screen().message_rows, 0);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
 }
 
 TEST_F(Plot, FunctionNamesThatCannotBePlotted) {
@@ -535,12 +535,12 @@ TEST_F(Plot, TickLabelTexts) {
         {2, 4, true, "2\x18" "4"}, {-3, -4, true, "-3\x18-4"},
     };
     for (const Case &c : cases) {
-        flag_bytes[FLAG_DECIMAL_POINT] = c.point;
+        flag_put(FLAG_DECIMAL_POINT, c.point);
         char buf[32];
         EXPECT_EQ(std::string(buf, static_cast<size_t>(plot_format_tick_text(c.n, c.e, buf))), c.text)
             << c.n << " e" << c.e;
     }
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
 }
 
 // Labels show at most 4 significant digits in the display's format, and
@@ -560,8 +560,8 @@ TEST_F(Plot, LabelNumbersCountSignificantDigitsOnly) {
         {true, 4, "0", "0.0000"},        {false, 0, "0.01538", "1.538\x18-2"}, {false, 0, "0.25", "0.25"},
     };
     for (const Case &c : cases) {
-        flag_bytes[FLAG_FIX_OR_ALL] = 1;
-        flag_bytes[FLAG_ENG_OR_ALL] = !c.fix;
+        flag_set(FLAG_FIX_OR_ALL);
+        flag_put(FLAG_ENG_OR_ALL, !c.fix);
         flag_set_display_digits(c.digits);
         char buf[32];
         int n = plot_format_label_number(real_from_string(c.x), buf, sizeof buf);
@@ -761,12 +761,12 @@ TEST_F(Plot, LeavingAndOtherKeys) {
 TEST_F(Plot, PrintingThePlot) {
     function("F", "X^2\n");
     plot();
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     int before = tones();
     shifted(KEY_SUB);
     EXPECT_EQ(tones(), before + 1);
     EXPECT_TRUE(host_double_printed.empty());
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     shifted(KEY_SUB);
     const std::vector<std::string> expected = {
         "", "\"F\"", "", "<graphics>", "", "X AXIS: <STK>", " MIN=            -1.0000", " MAX=             1.0000",
@@ -952,10 +952,10 @@ TEST_F(Plot, FailedEvaluationGivesTheCallerItsStack) {
         if (root) {
             plot();
             mark_columns(65, 130);
-            flag_bytes[1] = 1;
+            flag_set(1);
             shifted(KEY_7);
         } else {
-            flag_bytes[1] = 1;
+            flag_set(1);
             drv_command(CMD_PLOT);
         }
         drv_run();
@@ -1089,7 +1089,7 @@ TEST_F(Plot, IntegralOfAnImplicitlyDefinedQuantity) {
     // with NUMERIC the search finds the same root.
     for (bool direct : {true, false}) {
         SCOPED_TRACE(direct ? "direct" : "numeric");
-        flag_bytes[FLAG_DIRECT_SOLVE] = direct;
+        flag_put(FLAG_DIRECT_SOLVE, direct);
         mark_columns(20, 100);
         shifted(KEY_7);
         drv_run();

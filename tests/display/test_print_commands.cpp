@@ -37,11 +37,11 @@ TEST_F(PrintCommands, SwitchesSetTheirTwoFlags) {
         {CMD_MAN, FLAG_PRINT_TRACE, FLAG_PRINT_STACK, false, false},
     };
     for (const Case &c : cases) {
-        flag_bytes[c.a] = !c.a_on;
-        flag_bytes[c.b] = !c.b_on;
+        flag_put(c.a, !c.a_on);
+        flag_put(c.b, !c.b_on);
         EXPECT_EQ(run(c.command), E_NONE);
-        EXPECT_EQ(flag_bytes[c.a], c.a_on) << c.command;
-        EXPECT_EQ(flag_bytes[c.b], c.b_on) << c.command;
+        EXPECT_EQ(flag_byte(c.a), c.a_on) << c.command;
+        EXPECT_EQ(flag_byte(c.b), c.b_on) << c.command;
     }
     EXPECT_TRUE(printed().empty());
 }
@@ -95,7 +95,7 @@ TEST_F(PrintCommands, PrxByKind) {
 }
 
 TEST_F(PrintCommands, LowerCasePrintOfX) {
-    flag_bytes[FLAG_PRINT_LOWER] = 1;
+    flag_set(FLAG_PRINT_LOWER);
     push(val_new_string("AbC", 3));
     EXPECT_EQ(run(CMD_PRX), E_NONE);
     EXPECT_EQ(printed(), std::vector<std::string>{right("\"abc\"    ***")});
@@ -107,7 +107,7 @@ TEST_F(PrintCommands, PrstkOnBothStacks) {
     EXPECT_EQ(printed(), (std::vector<std::string>{"", lv("T=", "1.0000"), lv("Z=", "2.0000"),
                                                    lv("Y=", "3.0000"), lv("X=", "4.0000")}));
     // The dynamic stack: levels by number, an empty one by its note.
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     ASSERT_EQ(stack_init(), E_NONE);
     host_double_printed.clear();
     EXPECT_EQ(run(CMD_PRSTK), E_NONE);
@@ -122,7 +122,7 @@ TEST_F(PrintCommands, PrstkOnBothStacks) {
 TEST_F(PrintCommands, GatesOfPrintingOffAndOfRunningPrograms) {
     store("REGS", matrix(1, 1, {0}));
     push(real("1"));
-    flag_bytes[60] = 1;   // 13 statistics registers: more than REGS holds
+    flag_set(60);   // 13 statistics registers: more than REGS holds
     struct Case {
         const char *what;
         int command;
@@ -145,16 +145,16 @@ TEST_F(PrintCommands, GatesOfPrintingOffAndOfRunningPrograms) {
     };
     for (const Case &c : cases) {
         host_double_printed.clear();
-        flag_bytes[FLAG_PRINTER] = 0;
+        flag_clear(FLAG_PRINTER);
         CommandArg a = c.arg;
         EXPECT_EQ(exec_invoke(c.command, &a), c.off) << c.what << " with printing off";
-        flag_bytes[FLAG_PRINTER] = 1;
-        flag_bytes[FLAG_PRINT_RUNNING] = 0;
+        flag_set(FLAG_PRINTER);
+        flag_clear(FLAG_PRINT_RUNNING);
         eng_set_running(true);
         a = c.arg;
         EXPECT_EQ(exec_invoke(c.command, &a), c.running) << c.what << " while running";
         eng_set_running(false);
-        flag_bytes[FLAG_PRINT_RUNNING] = 1;
+        flag_set(FLAG_PRINT_RUNNING);
         if (c.running != E_INTERRUPTIBLE) {
             EXPECT_TRUE(printed().empty()) << c.what;
         }
@@ -165,13 +165,13 @@ TEST_F(PrintCommands, GatesOfPrintingOffAndOfRunningPrograms) {
 
 TEST_F(PrintCommands, PrintSigmaLabelsTheBlock) {
     store("REGS", matrix(20, 1, {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-    SigmaRegStart = 2;
-    flag_bytes[60] = 0;
+    sigma_block_set_start(2);
+    flag_clear(60);
     EXPECT_EQ(run(CMD_PR_SIGMA), E_NONE);
     EXPECT_EQ(printed(), (std::vector<std::string>{"", lv("\005X=", "1.0000"), lv("\005X^2=", "2.0000"),
                                                    lv("\005Y=", "3.0000"), lv("\005Y^2=", "4.0000"),
                                                    lv("\005XY=", "5.0000"), lv("N=", "6.0000")}));
-    flag_bytes[60] = 1;
+    flag_set(60);
     host_double_printed.clear();
     EXPECT_EQ(run(CMD_PR_SIGMA), E_NONE);
     ASSERT_EQ(printed().size(), 14u);
@@ -180,7 +180,7 @@ TEST_F(PrintCommands, PrintSigmaLabelsTheBlock) {
     EXPECT_EQ(printed()[13], lv("\005YLN(X)=", "13.0000"));
     store("REGS", val_new_string("X", 1));
     EXPECT_EQ(run(CMD_PR_SIGMA), E_INVALID_TYPE);
-    SigmaRegStart = 11;
+    sigma_block_set_start(11);
 }
 
 // ---- the element print job ------------------------------------------------------------------------

@@ -50,8 +50,8 @@ TEST_F(PrintLines, TextIsCutAlignedWidenedAndLowered) {
     for (const Case &c : cases) {
         host_double_printed.clear();
         host_double_print_records.clear();
-        flag_bytes[FLAG_PRINT_WIDE] = c.wide;
-        flag_bytes[FLAG_PRINT_LOWER] = c.lower;
+        flag_put(FLAG_PRINT_WIDE, c.wide);
+        flag_put(FLAG_PRINT_LOWER, c.lower);
         print_line(c.text.data(), static_cast<int>(c.text.size()), c.left);
         ASSERT_EQ(host_double_print_records.size(), 1u) << c.what;
         const HostPrintRecord &r = host_double_print_records[0];
@@ -60,7 +60,7 @@ TEST_F(PrintLines, TextIsCutAlignedWidenedAndLowered) {
         EXPECT_EQ(r.width, 143) << c.what;
         EXPECT_EQ(r.height, 9) << c.what;
     }
-    flag_bytes[FLAG_PRINT_WIDE] = flag_bytes[FLAG_PRINT_LOWER] = 0;
+    flag_clear(FLAG_PRINT_WIDE); flag_clear(FLAG_PRINT_LOWER);
     print_line(nullptr, 0, true);
     EXPECT_EQ(printed().back(), "") << "no text: an empty line";
 }
@@ -75,7 +75,7 @@ TEST_F(PrintLines, BitmapHoldsTheGlyphsSixOrTwelveDotsApart) {
             const bool want = row < 8 && ch < 2 && col < 5 && glyph_dot("A1"[ch], col, row);
             ASSERT_EQ(r.dots[row][x] == '#', want) << "row " << row << " dot " << x;
         }
-    flag_bytes[FLAG_PRINT_WIDE] = 1;
+    flag_set(FLAG_PRINT_WIDE);
     print_line("W", 1, false);   // right-aligned: the 12th character
     const HostPrintRecord &w = host_double_print_records.back();
     for (int row = 0; row < 8; row++)
@@ -114,7 +114,7 @@ TEST_F(PrintLines, WrappedTextAndTextLines) {
         EXPECT_EQ(printed(), c.lines) << c.text;
         EXPECT_EQ(print_annunciator(), 0);
     }
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     host_double_printed.clear();
     EXPECT_EQ(print_text_lines("ab", 2), E_PRINTING_IS_DISABLED);
     EXPECT_TRUE(printed().empty());
@@ -158,7 +158,7 @@ TEST_F(PrintLines, ValueWithATagInItsSixCharacterField) {
     };
     for (const Case &c : cases) {
         host_double_printed.clear();
-        flag_bytes[FLAG_PRINT_WIDE] = c.wide;
+        flag_put(FLAG_PRINT_WIDE, c.wide);
         print_value_with_tag(c.value.data(), static_cast<int>(c.value.size()), c.tag.data(),
                              static_cast<int>(c.tag.size()));
         EXPECT_EQ(printed(), c.lines) << c.value << " " << c.tag;
@@ -268,13 +268,12 @@ TEST_F(PrintLines, TallWideDisplayIsCutAndTurningCanRunOutOfMemory) {
 }
 
 TEST_F(PrintLines, AlphaPrintsInLinesOfTheWidth) {
-    std::memcpy(alpha_buffer, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30);
-    alpha_length = 30;
+    alpha_set_text("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30);
     print_alpha();
     EXPECT_EQ(printed(), (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWX", "YZ0123"}));
-    flag_bytes[FLAG_PRINT_WIDE] = 1;
+    flag_set(FLAG_PRINT_WIDE);
     host_double_printed.clear();
-    alpha_length = 13;
+    alpha_set_text("ABCDEFGHIJKLM", 13);
     print_alpha();
     ASSERT_EQ(printed().size(), 2u);
     EXPECT_EQ(printed()[1], "M_");
@@ -300,12 +299,12 @@ TEST_F(PrintLines, TypedNumberIsCompletedInFixMode) {
     };
     for (const Case &c : cases) {
         host_double_printed.clear();
-        for (int f = 36; f <= 41; f++) flag_bytes[f] = 0;
+        for (int f = 36; f <= 41; f++) flag_clear(f);
         if (c.fix >= 0) {
-            flag_bytes[40] = 1;
-            for (int b = 0; b < 4; b++) flag_bytes[39 - b] = (c.fix >> b) & 1;
+            flag_set(40);
+            for (int b = 0; b < 4; b++) flag_put(39 - b, (c.fix >> b) & 1);
         }
-        flag_bytes[FLAG_DECIMAL_POINT] = c.point;
+        flag_put(FLAG_DECIMAL_POINT, c.point);
         number_entry_own().length = static_cast<int>(std::strlen(c.typed));
         std::memcpy(number_entry_own().buffer, c.typed, static_cast<size_t>(number_entry_own().length));
         keys_set_trace_number_pending(true);
@@ -322,15 +321,15 @@ TEST_F(PrintLines, TypedNumberIsCompletedInFixMode) {
 TEST_F(PrintLines, TraceNamesPrintOnlyWhileTracing) {
     print_trace_name("EXIT", 4);
     EXPECT_TRUE(printed().empty()) << "MAN";
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINT_STACK);
     print_trace_name("EXIT", 4);
     EXPECT_EQ(printed(), std::vector<std::string>{right("EXIT")}) << "NORM";
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     print_trace_name("EXIT", 4);
     print_trace_name("PRGM", 4);
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     EXPECT_EQ(printed(), (std::vector<std::string>{right("EXIT"), right("PRGM")})) << "program mode: PRGM only";
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     print_trace_name("EXIT", 4);
     EXPECT_EQ(printed().size(), 2u);
 }
@@ -347,7 +346,7 @@ TEST_F(PrintLines, TraceCommandPrintsTheStepText) {
 }
 
 TEST_F(PrintLines, KeysThatTraceTheirNames) {
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINT_TRACE);
     key_invoke_command(CMD_A_THRU_F);
     ASSERT_EQ(printed().size(), 2u);
     EXPECT_EQ(printed()[0], right("A...F"));

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PrintListing, NormPadsLinesSoTheirNumbersLineUp) {
     program(false);
-    flag_bytes[FLAG_PRINT_STACK] = 1;   // NORM
+    flag_set(FLAG_PRINT_STACK);   // NORM
     ASSERT_EQ(run(CMD_PRP, name_arg("AB")), E_INTERRUPTIBLE);
     EXPECT_EQ(printed(), std::vector<std::string>{""}) << "the job starts with an empty line";
     tick();
@@ -58,7 +58,7 @@ TEST_F(PrintListing, ManListsFlushLeft) {
 
 TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
     program(false);
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINT_TRACE);
     ASSERT_EQ(run(CMD_PRP, name_arg("AB")), E_INTERRUPTIBLE);
     finish_job();
     EXPECT_EQ(printed(), (std::vector<std::string>{"", " 00 " + header(), "", " 01\x06LBL \"AB\"",
@@ -68,13 +68,13 @@ TEST_F(PrintListing, TracePacksStepsAfterEachLabelAndTarget) {
     ASSERT_TRUE(prog_goto_new_program(true));
     const int p = prog_state().pos.program;
     prog_set_position(ProgramPosition{dir_current()->id, p, -1});
-    flag_bytes[FLAG_PRINT_TRACE] = 0;
+    flag_clear(FLAG_PRINT_TRACE);
     append(CMD_LBL, name_arg("T"));
     append(CMD_1_OVER_X);  // steps that need no handler to be listed
     append(CMD_X_POW_2);
     append(CMD_GTOL, number_arg(3));
     prog_set_offset(-1);
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINT_TRACE);
     host_double_printed.clear();
     ASSERT_EQ(run(CMD_PRP, name_arg("T")), E_INTERRUPTIBLE);
     finish_job();
@@ -88,7 +88,7 @@ TEST_F(PrintListing, PackedLinesFillTheWidth) {
     for (int i = 0; i < 9; i++) append(CMD_1_OVER_X);  // steps that need no handler to be listed
     prog_set_offset(-1);
     host_double_printed.clear();
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINT_TRACE);
     ASSERT_EQ(run(CMD_PRP, name_arg("")), E_INTERRUPTIBLE);
     finish_job();
     // Without a label the steps join the header's group, two blanks apart,
@@ -139,7 +139,7 @@ TEST_F(PrintListing, PrpOfAMissingLabelOrAWrongArgument) {
 
 TEST_F(PrintListing, ListingRunsOutOfMemoryBeforePrinting) {
     program(true);
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINT_TRACE);
     for (long n = 1; n <= 2; n++) {
         mem_fail_at(n);   // the state, then the target lines
         EXPECT_EQ(run(CMD_PRP, name_arg("AB")), E_INSUFFICIENT_MEMORY) << n;
@@ -163,7 +163,7 @@ TEST_F(PrintListing, SingleLineIsAlignedAndTheCallerGoesOn) {
 }
 
 TEST_F(PrintListing, LinesStoredInBulkAreNotPrinted) {
-    flag_bytes[FLAG_PRINT_STACK] = 1;   // NORM prints each line stored
+    flag_set(FLAG_PRINT_STACK);   // NORM prints each line stored
     prog_set_loading(true);                // a state load, a compiled equation
     append(CMD_1_OVER_X);  // steps that need no handler to be listed
     prog_set_loading(false);
@@ -181,7 +181,7 @@ TEST_F(PrintListing, TracedProgramRunsAllItsSteps) {
         append(CMD_NUMBER, a);
     }
     prog_set_offset(-1);
-    flag_bytes[FLAG_PRINT_TRACE] = 1;   // TRACE
+    flag_set(FLAG_PRINT_TRACE);   // TRACE
     host_double_printed.clear();
     drv_keys("R/S");
     drv_run();

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(prog_store_step(0, CMD_END, &none, nullptr));
     }
     void TearDown() override {
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_clear(FLAG_PROGRAM_MODE);
         program_home_close(&home);
         RedisplayTest::TearDown();
     }
@@ -99,7 +99,7 @@ TEST_F(ProgramViewTest, LongTextStepsComeWholeInABlock) {
 
 TEST_F(ProgramViewTest, CopyInProgramModeListsTheProgram) {
     sample_program();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     char *t = clip_copy();
     ASSERT_NE(t, nullptr);
     std::string size = std::to_string(rawprog_program_size(0));
@@ -110,7 +110,7 @@ TEST_F(ProgramViewTest, CopyInProgramModeListsTheProgram) {
 }
 
 TEST_F(ProgramViewTest, ShortProgramFillsTheScreenAndKeepsTheStoredRow) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     menu_set_level(MENU_LEVEL_MAIN, MENUID_MODES1, false);
     append(cmd("+"), arg_none());
     at_line(1);
@@ -124,7 +124,7 @@ TEST_F(ProgramViewTest, ShortProgramFillsTheScreenAndKeepsTheStoredRow) {
 }
 
 TEST_F(ProgramViewTest, LinesAboveTheStartAndBelowTheEndAreBlank) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     for (int i = 0; i < 12; i++) append(cmd("+"), arg_none());
     at_line(2);
     disp_screen_own().prgm_row = 2;
@@ -142,7 +142,7 @@ TEST_F(ProgramViewTest, LinesAboveTheStartAndBelowTheEndAreBlank) {
 }
 
 TEST_F(ProgramViewTest, TypingANumberRenumbersTheLinesBelow) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     append(cmd("+"), arg_none());
     append(cmd("-"), arg_none());
     at_line(2);
@@ -156,7 +156,7 @@ TEST_F(ProgramViewTest, TypingANumberRenumbersTheLinesBelow) {
 }
 
 TEST_F(ProgramViewTest, CurrentLineMarks) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     append(cmd("+"), arg_none());
     at_line(1);
     home.programs[0].flags |= PROG_FLAG_LOCKED;
@@ -171,7 +171,7 @@ TEST_F(ProgramViewTest, CurrentLineMarks) {
 }
 
 TEST_F(ProgramViewTest, ALongCurrentLineEndsAboveTheMenu) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     menu_set_level(MENU_LEVEL_MAIN, MENUID_MODES1, false);
     std::string text(60, 'w');
     append(CMD_XSTR, arg_long(text.data(), 60));
@@ -189,7 +189,7 @@ TEST_F(ProgramViewTest, ALongCurrentLineEndsAboveTheMenu) {
 }
 
 TEST_F(ProgramViewTest, ShowInProgramModeCutsOnlyPastTheWholeDisplay) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     std::string longer(300, 'w'), fits(160, 'w');
     append(CMD_XSTR, arg_long(longer.data(), 300));
     append(CMD_XSTR, arg_long(fits.data(), 160));
@@ -226,9 +226,9 @@ TEST_F(ProgramViewTest, ShowOfNumbersAndAlpha) {
     push({cx(1, 2)});
     disp_show_value();
     EXPECT_EQ(row(1), "i2");
-    flag_bytes[73] = 1;
+    flag_set(73);
     disp_show_value();
-    flag_bytes[73] = 0;
+    flag_clear(73);
     // The radius takes two rows with every digit shown.
 #if VORNAK_BINARY
     EXPECT_EQ(screen_cell_code(0, 1), 23);
@@ -237,8 +237,7 @@ TEST_F(ProgramViewTest, ShowOfNumbersAndAlpha) {
 #endif
 
     std::string a(30, 'k');
-    std::memcpy(alpha_buffer, a.data(), 30);
-    alpha_length = 30;
+    alpha_set_text(a.data(), 30);
     menu_set_level(MENU_LEVEL_ALPHA, MENUID_ALPHA1, false);
     disp_show_value();
     EXPECT_EQ(row(0), std::string(22, 'k'));

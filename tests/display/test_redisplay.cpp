@@ -39,9 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RedisplayScreens,
 
 TEST_P(RedisplayScreens, FourLevelStackWithHeaderLastxAndAlpha) {
     push({re(4), re(3), re(2), re(1)});
-    alpha_length = 2;
-    alpha_buffer[0] = 'H';
-    alpha_buffer[1] = 'I';
+    alpha_set_text("HI", 2);
     disp_modes_own().ltop_on = disp_modes_own().atop_on = true;
     redisplay();
     EXPECT_NE(screen_small_text(0, disp_screen().width, -2).find("HOME"), std::string::npos);
@@ -88,7 +86,7 @@ TEST_P(RedisplayScreens, ComplexNumbersRectangularAndPolar) {
     push({cx(1, -2)});
     redisplay();
     EXPECT_EQ(row(R() - 1), "x" + C128 + "1.00 -i2.00");
-    flag_bytes[73] = 1;
+    flag_set(73);
     redisplay();
     EXPECT_EQ(row(R() - 1), "x" + C128 + "2.24 {23}-63.43");
 }
@@ -156,15 +154,15 @@ TEST_P(RedisplayScreens, ClearAllMemoryQuestion) {
 }
 
 TEST_P(RedisplayScreens, AlphaViewOfAFullRegisterWhileTyping) {
-    for (int i = 0; i < ALPHA_SIZE; i++) alpha_buffer[i] = static_cast<char>('A' + i % 26);
-    alpha_length = ALPHA_SIZE;
+    alpha_clear();
+    for (int i = 0; i < ALPHA_SIZE; i++) alpha_append_char(static_cast<char>('A' + i % 26));
     key_flags_own().alpha_entry_active = true;
     menu_set_level(MENU_LEVEL_ALPHA, MENUID_ALPHA1, false);
     // Two free rows: the message rows take the rest.
     disp_screen_own().message_rows = R() - 3;
     disp_screen_own().messages.assign(R() - 3, "m");
     redisplay();
-    std::string all(alpha_buffer, ALPHA_SIZE);
+    std::string all(alpha_register().text, ALPHA_SIZE);
     int c = GetParam().cols;
     if (c == 22) {
         EXPECT_EQ(row(R() - 3), "{26}" + all.substr(2, 21));

@@ -60,7 +60,7 @@ TEST_F(ValueTextTest, KindsAndTheirTexts) {
 
 TEST_F(ValueTextTest, PolarComplexShowsRadiusAngleSignAndAngle) {
     fix(2);
-    flag_bytes[73] = 1;  // degrees: flags 42 and 43 clear
+    flag_set(73);  // degrees: flags 42 and 43 clear
     Value *z = cx(-1, 0);
     EXPECT_EQ(text_of(z), "1.00 " + ANG + "180.00");
     val_free(z);
@@ -138,14 +138,14 @@ TEST_F(ValueTextTest, FitRealOfALongIntegerKeepsTheExponent) {
 }
 
 TEST_F(ValueTextTest, FitNumberStepsDownAndRestoresTheFormat) {
-    flag_bytes[40] = flag_bytes[41] = 1;  // ALL
+    flag_set(40); flag_set(41);  // ALL
     uint8_t before[6];
-    std::memcpy(before, flag_bytes + 36, 6);
+    std::memcpy(before, flag_register().bytes + 36, 6);
     Value *third = val_new_real(real_div(real_from_int(1), real_from_int(3)));
     char buf[50];
     int n = disp_fit_number(third, buf, sizeof buf, 20);
     EXPECT_LE(disp_small_text_width(buf, n), 20);
-    EXPECT_EQ(std::memcmp(before, flag_bytes + 36, 6), 0);
+    EXPECT_EQ(std::memcmp(before, flag_register().bytes + 36, 6), 0);
     // A text that fits is the display text itself.
     n = disp_fit_number(third, buf, sizeof buf, 1000);
     EXPECT_EQ(std::string(buf, n), text_of(third, 50));
@@ -162,7 +162,7 @@ TEST_F(ValueTextTest, ColumnWidthHasAFloorAndACeiling) {
               disp_small_text_width("abc", 3) + disp_small_text_width("\"\"", 2));
     val_matrix_set_number(m, 1, real_from_string("-1.23456789012E-300"));
     EXPECT_EQ(disp_matrix_column_width(m, 0, 1, 1), 41);
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     EXPECT_EQ(disp_matrix_column_width(m, 0, 1, 1), 42);
     val_free(m);
 }

@@ -199,7 +199,7 @@ protected:
         return s + "}";
     }
     static std::vector<uint8_t> format_flags() {
-        return std::vector<uint8_t>(flag_bytes + 36, flag_bytes + 42);
+        return std::vector<uint8_t>(flag_register().bytes + 36, flag_register().bytes + 42);
     }
 };
 
@@ -422,7 +422,7 @@ TEST_F(EqnBuiltinRun, RoundingGivesTheDisplayFormatBack) {
         ASSERT_EQ(message(), "") << mode;
         drv_command(CMD_CLST);
         const std::vector<uint8_t> before = format_flags();
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
         for (size_t i = 0; i < 4; i++) {
             eval_from_keys(texts[i]);
             ASSERT_EQ(message(), "") << mode << " " << texts[i];

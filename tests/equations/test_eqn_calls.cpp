@@ -214,17 +214,17 @@ TEST_F(EqnCallRun, IntegralWithItsOwnAccuracy) {
 TEST_F(EqnCallRun, IntegrandIsReadInItsEquationsMode) {
     put_real("A", "100");
     put_real("B", "100");
-    flag_bytes[FLAG_EQN_COMPAT] = 0;
+    flag_clear(FLAG_EQN_COMPAT);
     eval_from_keys("\x03(A*B:A*B:0:1)", true);
     EXPECT_EQ(message(), "");
     EXPECT_NEAR(x(), 0.5, 1e-8);
     // and a STD equation's integrand under COMP
-    flag_bytes[FLAG_EQN_COMPAT] = 1;
+    flag_set(FLAG_EQN_COMPAT);
     drv_command(CMD_CLST);
     eval_from_keys("\x03(A*X:X:0:1)", false);
     EXPECT_EQ(message(), "");
     EXPECT_NEAR(x(), 50.0, 1e-6);
-    flag_bytes[FLAG_EQN_COMPAT] = 0;
+    flag_clear(FLAG_EQN_COMPAT);
 }
 
 struct ValueCase {

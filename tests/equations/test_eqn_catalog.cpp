@@ -203,7 +203,7 @@ TEST_F(EqnCatalog, StoreToXPushesOrAsks) {
 TEST_F(EqnCatalog, StoreToAlphaKeepsTheLast44Characters) {
     eqns({"ABCDEFGHIJ"});
     std::string forty(40, 'Q');
-    alpha_length = 0;
+    alpha_clear();
     alpha_append_text(forty.data(), 40, false);
     open();
     drv_keys("K7 F3");
@@ -212,7 +212,7 @@ TEST_F(EqnCatalog, StoreToAlphaKeepsTheLast44Characters) {
     EXPECT_EQ(alpha(), std::string(34, 'Q') + "ABCDEFGHIJ");
     drv_keys("K7 F3 F3");
     EXPECT_EQ(alpha(), "ABCDEFGHIJ") << "OVER";
-    alpha_length = 0;
+    alpha_clear();
     drv_keys("K7 F3");
     EXPECT_EQ(alpha(), "ABCDEFGHIJ") << "empty ALPHA: no question";
 }
@@ -259,7 +259,7 @@ TEST_F(EqnCatalog, RecallFromXAndAlpha) {
     EXPECT_EQ(eqn_catalog_state().selected, 1);
     EXPECT_EQ(eqn_catalog_state().prompt, 0);
 
-    alpha_length = 0;
+    alpha_clear();
     size_t before = tones();
     drv_keys("K8 F3");
     EXPECT_GT(tones(), before) << "empty ALPHA";
@@ -289,7 +289,7 @@ TEST_F(EqnCatalog, CalcWithoutVariablesShowsTheResult) {
 TEST_F(EqnCatalog, ReturnWithEmptyStackShowsStackEmpty) {
     eqns({"2+3"});
     open();
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     while (stack_top >= 0) val_free(stack_items[stack_top--]);
     eqn_stop();
     // The equation's program returned to the catalogue's marker frame.
@@ -467,7 +467,7 @@ TEST_F(EqnCatalog, WordSizeEntryRefusesZero) {
     EXPECT_GT(tones(), before) << "00 is refused";
     EXPECT_EQ(eqn_catalog_state().entry_digits, 1);
     drv_keys("8");
-    EXPECT_EQ(base_word_size, 8);
+    EXPECT_EQ(base_state().word_size, 8);
     drv_keys("F2");   // WSIZE?
     EXPECT_EQ(row(0), "WSIZE = 08");
 }
@@ -522,7 +522,7 @@ TEST_F(EqnCatalog, ModeCommandsRunAtOnce) {
 // ---- printing ------------------------------------------------------------------------------
 TEST_F(EqnCatalog, PrintMenuNeedsThePrinterButAdv) {
     eqns({"A+B"});
-    flag_bytes[FLAG_PRINTER] = 0;
+    flag_clear(FLAG_PRINTER);
     open();
     drv_keys("S:K32");
     EXPECT_EQ(menu(), "EQ LISTE VARS LISTV PRST ADV") << "labels cut to the key width";
@@ -535,7 +535,7 @@ TEST_F(EqnCatalog, PrintMenuNeedsThePrinterButAdv) {
 
 TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
     eqns({"A+B", "\"TEXT"});
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     open();
     host_double_printed.clear();
     drv_keys("S:K32 F2");
@@ -562,7 +562,7 @@ TEST_F(EqnCatalog, PrintJobPrintsTheListAndEnds) {
 
 TEST_F(EqnCatalog, ExitInterruptsThePrintJob) {
     eqns({"A", "B", "C"});
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     open();
     host_double_printed.clear();
     ASSERT_EQ(eqn_start_print(true), E_NONE);
@@ -663,7 +663,7 @@ TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
     ASSERT_FALSE(eqn_is_active());
     const int line = prog_offset_to_line(prog_state().pos.offset);
     const int length = prog_current()->code_length;
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     for (int expected : {AK_IND_NUMBER, AK_NUMBER}) {
         drv_command(CMD_EVAL);
         int offset = prog_state().pos.offset, command;
@@ -674,7 +674,7 @@ TEST_F(EqnCatalog, EvalInProgramModeTogglesTheEquationLine) {
         EXPECT_EQ(prog_offset_to_line(prog_state().pos.offset), line) << "no EVAL line was added";
         EXPECT_EQ(prog_current()->code_length, length);
     }
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
 }
 
 TEST_F(EqnCatalog, ResizeRestartsTheEditorsBlink) {
@@ -851,7 +851,7 @@ TEST_F(EqnCatalog, PrintVarsOfTheSelectedEquationKeepsLastx) {
     eqns({"A=B", "\"TEXT"});
     store("A", val_new_real(real_from_int(1)));
     store("B", val_new_real(real_from_int(2)));
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     Value *lastx = stack_lastx;
     open();
     host_double_printed.clear();

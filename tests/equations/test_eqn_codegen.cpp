@@ -172,13 +172,13 @@ TEST_F(EqnProgramTest, RefusedProgramMemoryFailsTheWholeEquation) {
 }
 
 TEST_F(EqnProgramTest, StoreKeepsFlagsAndPosition) {
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     prog_set_position(ProgramPosition{2, 5, 17});
     EXPECT_EQ(listing("A+1"), "FSTART; RCL \"A\"; 1; +; END");
-    EXPECT_EQ(flag_bytes[FLAG_PROGRAM_MODE], 1);
-    EXPECT_EQ(flag_bytes[FLAG_PRINTER], 1);
+    EXPECT_EQ(flag_byte(FLAG_PROGRAM_MODE), 1);
+    EXPECT_EQ(flag_byte(FLAG_PRINTER), 1);
     EXPECT_FALSE(prog_state().loading);
     EXPECT_EQ(prog_state().pos.dir, 2);
     EXPECT_EQ(prog_state().pos.program, 5);

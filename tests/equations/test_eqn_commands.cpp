@@ -229,7 +229,7 @@ TEST_F(EqnCommands, ItemAccessErrors) {
         {{str_v("S"), real_v(1)}, E_INVALID_TYPE},
     };
     for (Case &c : cases) {
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
         for (Value *v : c.stack) ASSERT_EQ(stack_push_quiet(v), E_NONE);
         const int before = depth();
@@ -245,7 +245,7 @@ TEST_F(EqnCommands, SummationRegisters) {
     ASSERT_EQ(get("REGS"), nullptr);
     EXPECT_EQ(run(CMD_SIGMA_N), E_SIZE_ERROR) << "no REGS";
     make_regs(30, {});
-    for (int i = 0; i < 13; i++) regs()->body->cells[SigmaRegStart + i].number = R(100 + i);
+    for (int i = 0; i < 13; i++) regs()->body->cells[sigma_block().start + i].number = R(100 + i);
     // ΣN is the count at offset 5, ΣX the sum at 0, ΣYLNX the last at 12
     struct Case {
         int command;
@@ -257,11 +257,11 @@ TEST_F(EqnCommands, SummationRegisters) {
         ASSERT_EQ(run(c.command), E_NONE) << c.command;
         EXPECT_TRUE(is_real(level(0), c.value)) << c.command;
     }
-    const int saved = SigmaRegStart;
-    SigmaRegStart = 20;
+    const int saved = sigma_block().start;
+    sigma_block_set_start(20);
     make_regs(25, {});
     EXPECT_EQ(run(CMD_SIGMA_N), E_SIZE_ERROR) << "index 25 of 25 registers";
-    SigmaRegStart = saved;
+    sigma_block_set_start(saved);
     put("REGS", ints({1}));
     EXPECT_EQ(run(CMD_SIGMA_N), E_INVALID_TYPE);
 }

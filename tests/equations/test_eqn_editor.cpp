@@ -347,10 +347,10 @@ TEST_F(EqnEditorTest, KeypadInsertions) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "expect " << testing::PrintToString(c.text));
         open_new();
-        if (c.flag >= 0) flag_bytes[c.flag] = 1;
+        if (c.flag >= 0) flag_set(c.flag);
         for (auto [k, s] : c.keys) key(k, s);
         EXPECT_EQ(text(), c.text);
-        if (c.flag >= 0) flag_bytes[c.flag] = 0;
+        if (c.flag >= 0) flag_clear(c.flag);
         eqn_state_reset();
     }
 }
@@ -768,15 +768,15 @@ TEST_F(EqnEditorTest, EnterOnAnEmptyTextBeeps) {
 }
 
 TEST_F(EqnEditorTest, SkinModeFollowsTheDecimalPointFlag) {
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
     open(8, 22, "X", 0);
     EXPECT_EQ(host_double_skin_mode, 1);
     eqn_end_edit();
     EXPECT_EQ(host_double_skin_mode, 0);
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     eqn_edit_at_position(0);
     EXPECT_EQ(host_double_skin_mode, 2);
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    flag_set(FLAG_DECIMAL_POINT);
 }
 
 TEST_F(EqnEditorTest, InsertionGrowsTheBufferAndFailsCleanly) {

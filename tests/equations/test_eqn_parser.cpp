@@ -151,9 +151,9 @@ TEST(EqnParser, Literals) {
         {"2\x18" "3", "2\x18" "3"},
         {"1E-2", "0.01"},
     };
-    uint8_t saved = flag_bytes[FLAG_DECIMAL_POINT];
+    uint8_t saved = flag_byte(FLAG_DECIMAL_POINT);
     for (uint8_t f : {0, 1}) {
-        flag_bytes[FLAG_DECIMAL_POINT] = f;
+        flag_put(FLAG_DECIMAL_POINT, f);
         for (const ParseCase &c : numbers) {
             std::string want = c.tree;
             if (!f)
@@ -162,7 +162,7 @@ TEST(EqnParser, Literals) {
             EXPECT_EQ(parsed(c.text), want) << c.text << " flag " << int(f);
         }
     }
-    flag_bytes[FLAG_DECIMAL_POINT] = saved;
+    flag_put(FLAG_DECIMAL_POINT, saved);
 }
 
 TEST(EqnParser, CompatibilityModeNames) {

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(EqnRun, RandomExpressionsAgainstTheReference) {
-    flag_bytes[FLAG_RAD] = 1;
+    flag_set(FLAG_RAD);
     std::ifstream in(std::string(VORNAK_TEST_DATA) + "/eqn_eval.txt");
     ASSERT_TRUE(in.good());
     std::string line;
@@ -120,8 +120,8 @@ TEST_F(EqnRun, ErrorShowsTheEquationTextAtItsPlace) {
 TEST_F(EqnRun, TracePrintsTheEquationTextAtEachPlace) {
     put_real("A", "2");
     put_real("B", "3");
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     host_double_printed.clear();
     eval_from_keys("A+B*2");
     EXPECT_DOUBLE_EQ(x(), 8.0);
@@ -141,7 +141,7 @@ TEST_F(EqnRun, TracePrintsTheEquationTextAtEachPlace) {
     EXPECT_TRUE(std::all_of(text_lines.begin(), text_lines.end(), [](const std::string &l) { return l.size() == 24; }));
     for (size_t i = 1; i < text_lines.size(); i++) EXPECT_NE(text_lines[i], text_lines[i - 1]) << "a place prints once";
 
-    flag_bytes[FLAG_PRINT_WIDE] = 1;
+    flag_set(FLAG_PRINT_WIDE);
     host_double_printed.clear();
     eval_from_keys("A+B*2");
     // The host double records a double-wide character c as "c_", a blank as two.

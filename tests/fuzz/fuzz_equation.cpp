@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (size > 20000) return 0;
     std::string text(reinterpret_cast<const char *>(data), size);
-    flag_bytes[FLAG_DECIMAL_POINT] = size > 0 ? data[0] & 1 : 1;
+    flag_put(FLAG_DECIMAL_POINT, size > 0 ? data[0] & 1 : 1);
     walk(text, false);
     walk(text, true);
     if (size > 0 && size <= 16) {

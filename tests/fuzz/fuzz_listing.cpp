@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         real_init_constants();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         stack_init();
         command_bind_all_handlers();
         ready = true;
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 200000) return 0;
     std::string text(reinterpret_cast<const char *>(data), size);   // NUL-terminated copy
     if (!dir_make_roots()) return 0;
-    flag_bytes[FLAG_DECIMAL_POINT] = size > 0 ? data[0] & 1 : 1;
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_put(FLAG_DECIMAL_POINT, size > 0 ? data[0] & 1 : 1);
+    flag_set(FLAG_PROGRAM_MODE);
     prog_set_loading(false);
     prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});
     clip_paste(text.c_str());

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int length = size > 100000 ? 100000 : static_cast<int>(size);
     uint8_t selector = size > 0 ? data[0] : 0;
     for (int radix = 0; radix < 2; radix++) {
-        flag_bytes[FLAG_DECIMAL_POINT] = static_cast<uint8_t>(radix);
-        flag_bytes[FLAG_GROUPING] = static_cast<uint8_t>(selector & 1);
+        flag_put(FLAG_DECIMAL_POINT, static_cast<uint8_t>(radix));
+        flag_put(FLAG_GROUPING, static_cast<uint8_t>(selector & 1));
         CalcReal x;
         if (real_parse(text, length, &x) == 0) format_all(x, selector);
         if (real_scan_number_in_text(text, length, &x)) format_all(x, selector);

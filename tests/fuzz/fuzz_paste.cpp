@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         real_init_constants();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         stack_init();
         ready = true;
     }
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     uint8_t selector = size > 0 ? data[0] : 0;
     host_double_locale_format = (selector & 4) ? ",.33" : ".'32";
     clip_set_localized_copy_paste((selector & 2) != 0);
-    flag_bytes[FLAG_DECIMAL_POINT] = selector & 1;
-    flag_bytes[73] = (selector >> 3) & 1;
-    base_word_size = 16;
+    flag_put(FLAG_DECIMAL_POINT, selector & 1);
+    flag_put(73, (selector >> 3) & 1);
+    base_set_word_size(16);
     base_set_mode((selector & 0x10) ? 16 : 10, false);
     clip_paste(text.c_str());
     char *copied = clip_copy();

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     host_double_reset();
     enter(place);
     clip_paste(text.c_str());
-    if (alpha_length < 0 || alpha_length > ALPHA_SIZE || arg_entry().length < 0 ||
+    if (alpha_register().length < 0 || alpha_register().length > ALPHA_SIZE || arg_entry().length < 0 ||
         arg_entry().length > ARG_ENTRY_LONG_TEXT_MAX)
         __builtin_trap();
     char *copied = clip_copy();

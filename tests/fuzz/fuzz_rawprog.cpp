@@ -18,6 +18,7 @@
 #include "host/host_double.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
@@ -108,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (size > 200000) return 0;
     host_double_reset();   // messages of a failed import do not pile up
-    std::memset(flag_bytes, 0, sizeof flag_bytes);
-    flag_bytes[FLAG_DECIMAL_POINT] = 1;
+    std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
+    flag_set(FLAG_DECIMAL_POINT);
     // The caret swap belongs to programs inside old state files, read from
     // memory; every other input arrives as a file.
     const bool swap = size > 0 && (data[0] & 1);

@@ -22,6 +22,7 @@
 #include "host/host_double.h"
 #include "host/key_driver.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "numbers/mem.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"
@@ -66,7 +67,7 @@ void host_reset_all() {
     disp_release();
     disp_screen_own().prgm_current_rows = 1;
     command_reset_handlers();
-    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
     disp_clear_messages();
     eqn_reset();
     host_double_reset();

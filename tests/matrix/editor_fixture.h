@@ -23,7 +23,7 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         drv_start();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         while (stack_top >= 0) val_free(stack_items[stack_top--]);
         // Other suites clear the menu exits; the editor needs its own.
         menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;

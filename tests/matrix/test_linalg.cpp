@@ -217,7 +217,7 @@ TEST_F(LinAlg, ProductOverflowByFlag24AndSetting) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << c.flag24);
         mat_set_out_of_range_is_error(c.setting);
-        flag_bytes[FLAG_RANGE_IGNORE] = c.flag24;
+        flag_put(FLAG_RANGE_IGNORE, c.flag24);
         for (int sign : {1, -1}) {
             Value *y = val_new_real_matrix(1, 2);
             val_as_real_matrix(y)->body->cells[0].number = REAL_POS_HUGE;
@@ -228,7 +228,7 @@ TEST_F(LinAlg, ProductOverflowByFlag24AndSetting) {
             }
         }
     }
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
 }
 
 TEST_F(LinAlg, SolutionOverflowBySetting) {
@@ -243,7 +243,7 @@ TEST_F(LinAlg, SolutionOverflowBySetting) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << c.flag24);
         mat_set_out_of_range_is_error(c.setting);
-        flag_bytes[FLAG_RANGE_IGNORE] = c.flag24;
+        flag_put(FLAG_RANGE_IGNORE, c.flag24);
         Value *b = val_new_real_matrix(1, 1);
         val_as_real_matrix(b)->body->cells[0].number = -REAL_POS_HUGE;
         ASSERT_EQ(on_stack(CMD_DIV, {b, rmat_s(1, 1, {tiny})}), c.want);
@@ -251,7 +251,7 @@ TEST_F(LinAlg, SolutionOverflowBySetting) {
             EXPECT_TRUE(real_same_bits(cell(level(0), 0), REAL_NEG_HUGE));
         }
     }
-    flag_bytes[FLAG_RANGE_IGNORE] = 0;
+    flag_clear(FLAG_RANGE_IGNORE);
 }
 
 // ---- slices and EXIT ---------------------------------------------------------------------------

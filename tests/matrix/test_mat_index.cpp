@@ -75,7 +75,7 @@ protected:
         CommandArg none;
         exec_pend_lift_disable(false);
         ErrorCode e = exec_invoke(command, &none);
-        if (e == E_NONE) flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
+        if (e == E_NONE) flag_put(FLAG_LIFT_DISABLED, exec_state().lift_disable_pending ? 1 : 0);
         return e;
     }
     static ErrorCode run_named(int command, const char *name) {
@@ -113,14 +113,14 @@ TEST_P(MatMoves, PositionFlagsAndSize) {
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
     mat_index_own().index_row = m.row;
     mat_index_own().index_column = m.column;
-    flag_bytes[GROW] = m.grow;
-    flag_bytes[CROSSED] = flag_bytes[WRAPPED] = 1;
+    flag_put(GROW, m.grow);
+    flag_set(CROSSED); flag_set(WRAPPED);
     ASSERT_EQ(run(m.command), m.error);
     if (m.error != E_NONE) return;
     EXPECT_EQ(mat_index().index_row, m.row_after);
     EXPECT_EQ(mat_index().index_column, m.column_after);
-    EXPECT_EQ(flag_bytes[CROSSED], m.crossed);
-    EXPECT_EQ(flag_bytes[WRAPPED], m.wrapped);
+    EXPECT_EQ(flag_byte(CROSSED), m.crossed);
+    EXPECT_EQ(flag_byte(WRAPPED), m.wrapped);
     int rows, columns;
     ASSERT_EQ(mat_get_edit_size(&rows, &columns, nullptr), E_NONE);
     EXPECT_EQ(rows, m.rows_after);
@@ -389,7 +389,7 @@ TEST_F(MatIndex, SharedBodiesStayIntact) {
         {"R<>R", [] { push2(1, 2); EXPECT_EQ(run(CMD_R_SWAP_R), E_NONE); }},
         {"INSR", [] { EXPECT_EQ(run(CMD_INSR), E_NONE); }},
         {"DELR", [] { EXPECT_EQ(run(CMD_DELR), E_NONE); }},
-        {"J+ GROW", [] { flag_bytes[GROW] = 1; mat_index_own().index_row = 1; mat_index_own().index_column = 1; EXPECT_EQ(run(CMD_J_PLUS), E_NONE); }},
+        {"J+ GROW", [] { flag_set(GROW); mat_index_own().index_row = 1; mat_index_own().index_column = 1; EXPECT_EQ(run(CMD_J_PLUS), E_NONE); }},
     };
     for (const Case &c : cases) {
         for (bool nested : {false, true}) {
@@ -406,7 +406,7 @@ TEST_F(MatIndex, SharedBodiesStayIntact) {
                 mat_index_own().index_row = 1;
                 ASSERT_EQ(run(CMD_J_PLUS), E_NONE);
             }
-            flag_bytes[GROW] = 0;
+            flag_clear(GROW);
             c.act();
             EXPECT_TRUE(val_equal(get("OTHER"), reference)) << c.what << (nested ? " nested" : "");
             EXPECT_FALSE(val_equal(get("T"), reference)) << c.what << (nested ? " nested" : "");
@@ -432,7 +432,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     EXPECT_EQ(x_row(), "2:2=4.0000");
     drv_command(CMD_DOWN);   // down from the last row: the next column wraps to 1:1
     EXPECT_EQ(x_row(), "1:1=5.0000");
-    EXPECT_EQ(flag_bytes[WRAPPED], 1);
+    EXPECT_EQ(flag_byte(WRAPPED), 1);
     drv_keys("9");
     drv_keys("EXIT");
     EXPECT_EQ(mat_index().index_target_mode, 0);
@@ -490,11 +490,11 @@ TEST_F(MatIndex, OneByOneEditorStays) {
         stack_items[stack_top] = (val_free(x()), real(command));
         ASSERT_EQ(run(command), E_NONE);
         EXPECT_EQ(as_double(x()), command) << "X stays as typed";
-        EXPECT_EQ(flag_bytes[CROSSED], 1);
-        EXPECT_EQ(flag_bytes[WRAPPED], 1);
+        EXPECT_EQ(flag_byte(CROSSED), 1);
+        EXPECT_EQ(flag_byte(WRAPPED), 1);
         EXPECT_EQ(cell(mat_index().index_held_value, 0), command);
     }
-    flag_bytes[GROW] = 1;
+    flag_set(GROW);
     ASSERT_EQ(run(CMD_RIGHT), E_NONE);
     EXPECT_EQ(val_as_real_matrix(mat_index().index_held_value)->rows, 2);
     EXPECT_EQ(mat_index().index_row, 1);
@@ -560,8 +560,8 @@ TEST_F(MatIndex, GotoRowAndColumn) {
 }
 
 TEST_F(MatIndex, GotoIsTracePrinted) {
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
     struct Case {
         const char *what;
         Value *object;
@@ -672,11 +672,11 @@ TEST_F(MatIndex, EquationMatrixKeysOpenTheEditor) {
     put("MATA", matrix(2, 2, {3, 0, 0, 1}));
     put("MATB", matrix(2, 1, {6, 1}));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false), E_NONE);
-    flag_bytes[GROW] = 1;
+    flag_set(GROW);
     ASSERT_EQ(run(CMD_MATB), E_NONE);
     EXPECT_EQ(mat_index().index_target_mode, 3);
     EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATB");
-    EXPECT_EQ(flag_bytes[GROW], 1) << "GROW is kept";
+    EXPECT_EQ(flag_byte(GROW), 1) << "GROW is kept";
     EXPECT_EQ(as_double(x()), 6);
     stack_items[stack_top] = (val_free(x()), real(5));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);

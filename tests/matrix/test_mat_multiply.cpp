@@ -69,7 +69,7 @@ TEST_F(ArithTest, ProductOverflowClampsUnlessTheRangeOptionIsOn) {
     EXPECT_TRUE(real_same_bits(val_as_real_matrix(completed_value)->body->cells[0].number, REAL_POS_HUGE));
     mat_set_out_of_range_is_error(true);
     EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     EXPECT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
     val_free(x);
     val_free(y);

@@ -413,20 +413,20 @@ TEST_F(Simq, ExitStopsTheSolution) {
 
 TEST_F(Simq, FlagsKeptAndNoTrace) {
     two_unknowns(matrix(2, 2, {"2", "0", "0", "4"}), matrix(2, 1, {"2", "8"}));
-    flag_bytes[66] = 1;   // GROW
-    flag_bytes[77] = 1;
-    flag_bytes[FLAG_PRINTER] = 1;
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINT_RUNNING] = 1;
+    flag_set(66);   // GROW
+    flag_set(77);
+    flag_set(FLAG_PRINTER);
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINT_RUNNING);
     host_double_printed.clear();
     for (int command : {CMD_MATA, CMD_MATB, CMD_MATX}) {
         ASSERT_EQ(finish(run(command)), E_NONE) << command;
         EXPECT_EQ(mat_index().index_target_mode, 3) << command;
-        EXPECT_EQ(flag_bytes[66], 1) << command;
-        EXPECT_EQ(flag_bytes[77], 1) << command;
+        EXPECT_EQ(flag_byte(66), 1) << command;
+        EXPECT_EQ(flag_byte(77), 1) << command;
         EXPECT_TRUE(host_double_printed.empty()) << command;
         ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_SIMQ, false), E_NONE);
-        flag_bytes[66] = 1;   // leaving the editor went back to WRAP
+        flag_set(66);   // leaving the editor went back to WRAP
     }
     EXPECT_EQ(real_to_double(cell("MATX", 1)), 2);
 }

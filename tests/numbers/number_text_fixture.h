@@ -10,6 +10,7 @@
 #include "display/disp_bitmap.h"
 #include "numbers/base.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "numbers/real.h"
 #include "display/disp_own.h"
 
@@ -17,9 +18,9 @@ class NumberTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         real_init_constants();
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
-        base_word_size = 36;
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
+        flag_set(FLAG_DECIMAL_POINT);
+        base_set_word_size(36);
         disp_screen_own().rows = 2;
         disp_screen_own().cols = 22;
     }
@@ -29,7 +30,7 @@ protected:
     // Base mode through its flags 68-71: 2, 8, 16 or 10.
     static void set_base(int base) {
         int code = base == 2 ? 1 : base == 8 ? 7 : base == 16 ? 15 : 0;
-        for (int i = 0; i < 4; i++) flag_bytes[68 + i] = (code >> i) & 1;
+        for (int i = 0; i < 4; i++) flag_put(68 + i, (code >> i) & 1);
     }
     // Code 24 (exponent mark) shown as 'E', code 26 (ellipsis) as '~'.
     static std::string readable(const char *buf, int n) {

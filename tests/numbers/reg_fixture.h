@@ -51,9 +51,9 @@ protected:
     // The stack from the bottom up; flag 80 chooses the mode.  Four levels
     // keep zeros below the values given.
     static void set_stack(std::initializer_list<Value *> values, bool dynamic = false) {
-        flag_bytes[FLAG_DYNAMIC_STACK] = dynamic ? 1 : 0;
+        flag_put(FLAG_DYNAMIC_STACK, dynamic ? 1 : 0);
         ASSERT_EQ(stack_init(), E_NONE);
-        flag_bytes[FLAG_LIFT_DISABLED] = 0;
+        flag_clear(FLAG_LIFT_DISABLED);
         for (Value *v : values) ASSERT_EQ(stack_push_quiet(v), E_NONE);
     }
     static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
@@ -64,7 +64,7 @@ protected:
         exec_pend_lift_disable(false);
         ErrorCode e = exec_invoke(command, &arg);
         if (e == E_NONE || e == E_YES || e == E_NO || e == 14)
-            flag_bytes[FLAG_LIFT_DISABLED] = exec_state().lift_disable_pending ? 1 : 0;
+            flag_put(FLAG_LIFT_DISABLED, exec_state().lift_disable_pending ? 1 : 0);
         return e;
     }
     // Runs a sliced job to its end; its last answer.

@@ -9,9 +9,9 @@ namespace {
 
 class Alpha : public ::testing::Test {
 protected:
-    void SetUp() override { alpha_length = 0; }
-    void TearDown() override { alpha_length = 0; }
-    static std::string held() { return std::string(alpha_buffer, alpha_length); }
+    void SetUp() override { alpha_clear(); }
+    void TearDown() override { alpha_clear(); }
+    static std::string held() { return std::string(alpha_register().text, alpha_register().length); }
     static void put(const std::string &s, bool reversed = false) {
         alpha_append_text(s.data(), static_cast<int>(s.size()), reversed);
     }
@@ -22,14 +22,14 @@ const std::string ALPHABET50 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv
 TEST_F(Alpha, FullRegisterDropsTheOldest) {
     put(ALPHABET50.substr(0, 44));
     alpha_append_char('!');
-    EXPECT_EQ(alpha_length, 44);
+    EXPECT_EQ(alpha_register().length, 44);
     EXPECT_EQ(held(), ALPHABET50.substr(1, 43) + "!");
 }
 
 TEST_F(Alpha, LongTextsKeepWhatEndsUpLast) {
     put(ALPHABET50);
     EXPECT_EQ(held(), ALPHABET50.substr(6));
-    alpha_length = 0;
+    alpha_clear();
     put(ALPHABET50, true);
     std::string first44 = ALPHABET50.substr(0, 44);
     EXPECT_EQ(held(), std::string(first44.rbegin(), first44.rend()));
@@ -40,7 +40,7 @@ TEST_F(Alpha, AppendingDropsJustEnough) {
     put(std::string(40, '.'));
     put("0123456789");
     EXPECT_EQ(held(), std::string(34, '.') + "0123456789");
-    alpha_length = 0;
+    alpha_clear();
     put("AB");
     put("321", true);
     EXPECT_EQ(held(), "AB123");

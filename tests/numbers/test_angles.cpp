@@ -7,6 +7,7 @@
 
 #include "numbers/angles.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "ref_table.h"
 
 namespace {
@@ -19,13 +20,13 @@ enum Mode { DEG, RAD, GRAD };
 class Angles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
         real_init_constants();
     }
-    void TearDown() override { std::memset(flag_bytes, 0, sizeof flag_bytes); }
+    void TearDown() override { std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes); }
     static void mode(Mode m) {
-        flag_bytes[FLAG_RAD] = m == RAD;
-        flag_bytes[FLAG_GRAD] = m == GRAD;
+        flag_put(FLAG_RAD, m == RAD);
+        flag_put(FLAG_GRAD, m == GRAD);
     }
 };
 
@@ -106,7 +107,7 @@ TEST_F(Angles, TangentAtThePoleIsARangeError) {
     const int degrees[] = {90, -90, 270, -270, 450, 3600090};
     const int grads[] = {100, -100, 300, 500};
     for (int rule = 0; rule < 2; rule++) {
-        flag_bytes[FLAG_RANGE_IGNORE] = rule;
+        flag_put(FLAG_RANGE_IGNORE, rule);
         for (Mode m : {DEG, GRAD}) {
             mode(m);
             for (int a : m == DEG ? std::vector<int>(std::begin(degrees), std::end(degrees))
@@ -184,7 +185,7 @@ TEST_F(Angles, TangentInRadians) {
     ASSERT_EQ(real_tan_deg_grad(I(90), &t, false), E_NONE);  // 90 radians is no pole
     EXPECT_BITS(t, real_tan(I(90)));
     // flag 43 wins over flag 42
-    flag_bytes[FLAG_GRAD] = 1;
+    flag_set(FLAG_GRAD);
     ASSERT_EQ(real_tan_deg_grad(I(100), &t, false), E_NONE);
     EXPECT_BITS(t, real_tan(I(100)));
 }
@@ -194,10 +195,10 @@ TEST_F(Angles, TangentOfNonFiniteAngleIsARangeError) {
     const CalcReal inf = real_div(I(1), I(0));
     for (Mode m : {DEG, GRAD, RAD}) {
         mode(m);
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
         EXPECT_EQ(real_tan_deg_grad(inf, &t, false), E_OUT_OF_RANGE);
         EXPECT_EQ(real_tan_deg_grad(REAL_NAN, &t, false), E_OUT_OF_RANGE);
-        flag_bytes[FLAG_RANGE_IGNORE] = 1;
+        flag_set(FLAG_RANGE_IGNORE);
         EXPECT_EQ(real_tan_deg_grad(inf, &t, false), E_NONE);
         EXPECT_BITS(t, REAL_POS_HUGE);
     }

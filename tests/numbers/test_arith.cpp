@@ -194,7 +194,7 @@ TEST_F(ArithTest, HugeDividendOverTinyRealPartIsOutOfRangeNotInternal) {
     CalcReal tiny = real_nextafter(R(0), R(1)), re, im;
     EXPECT_EQ(arith_div_c_c(tiny, R(0), REAL_POS_HUGE, REAL_POS_HUGE, &re, &im), E_OUT_OF_RANGE);
     EXPECT_EQ(arith_div_c_c(R(0), tiny, REAL_POS_HUGE, REAL_POS_HUGE, &re, &im), E_OUT_OF_RANGE);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(arith_div_c_c(tiny, R(0), REAL_POS_HUGE, REAL_NEG_HUGE, &re, &im), E_NONE);
     EXPECT_TRUE(real_same_bits(re, REAL_POS_HUGE));
     EXPECT_TRUE(real_same_bits(im, REAL_NEG_HUGE));
@@ -291,10 +291,10 @@ TEST_F(ArithTest, OverflowIsOutOfRangeOrClampedUnderFlag24) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         CalcReal re = R(7), im = R(7);
-        flag_bytes[FLAG_RANGE_IGNORE] = 0;
+        flag_clear(FLAG_RANGE_IGNORE);
         EXPECT_EQ(k.run(&re, &im), E_OUT_OF_RANGE);
         EXPECT_TRUE(real_eq(re, R(7)) && real_eq(im, R(7))) << "nothing is written on an error";
-        flag_bytes[FLAG_RANGE_IGNORE] = 1;
+        flag_set(FLAG_RANGE_IGNORE);
         ASSERT_EQ(k.run(&re, &im), E_NONE);
         bool any_huge = real_same_bits(re, k.negative_re ? REAL_NEG_HUGE : REAL_POS_HUGE) ||
                         real_same_bits(im, REAL_POS_HUGE);

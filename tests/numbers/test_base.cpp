@@ -4,13 +4,13 @@
 class BaseTest : public StorageTest {
 protected:
     void mode(int w, bool is_signed, bool wrap, bool clamp = false) {
-        base_word_size = w;
-        flag_bytes[FLAG_SIGNED] = is_signed;
-        flag_bytes[FLAG_WRAP] = wrap;
-        flag_bytes[FLAG_RANGE_IGNORE] = clamp;
+        base_set_word_size(w);
+        flag_put(FLAG_SIGNED, is_signed);
+        flag_put(FLAG_WRAP, wrap);
+        flag_put(FLAG_RANGE_IGNORE, clamp);
     }
     void TearDown() override {
-        base_word_size = 36;
+        base_set_word_size(36);
         StorageTest::TearDown();
     }
 };
@@ -30,16 +30,16 @@ TEST_F(BaseTest, ModeFromFlags) {
     } cases[] = {{0, 0, 0, 0, 10}, {1, 0, 0, 0, 2}, {1, 1, 1, 0, 8}, {1, 1, 1, 1, 16},
                  {1, 1, 0, 0, 10}, {0, 1, 1, 1, 10}, {0, 0, 0, 1, 10}};
     for (auto &c : cases) {
-        flag_bytes[68] = c.f68, flag_bytes[69] = c.f69, flag_bytes[70] = c.f70, flag_bytes[71] = c.f71;
-        flag_bytes[FLAG_PROGRAM_MODE] = 0;
+        flag_put(68, c.f68), flag_put(69, c.f69), flag_put(70, c.f70), flag_put(71, c.f71);
+        flag_clear(FLAG_PROGRAM_MODE);
         EXPECT_EQ(base_get_mode(), c.base);
-        flag_bytes[FLAG_PROGRAM_MODE] = 1;
+        flag_set(FLAG_PROGRAM_MODE);
         EXPECT_EQ(base_get_mode(), 10);
     }
 }
 
 TEST_F(BaseTest, SetModeWritesTheCodeSwapsTheDigitMenuAndTraces) {
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     stack_init();
     menu_set(5, MENU_BASE_HEX);
     base_set_mode(16, true);
@@ -52,7 +52,7 @@ TEST_F(BaseTest, SetModeWritesTheCodeSwapsTheDigitMenuAndTraces) {
     menu_set(5, MENU_BASE_HEX);
     base_set_mode(10, false);
     EXPECT_EQ(menu_state().levels[5], MENU_BASE);
-    for (int f = 68; f <= 71; f++) EXPECT_EQ(flag_bytes[f], 0);
+    for (int f = 68; f <= 71; f++) EXPECT_EQ(flag_byte(f), 0);
     base_set_mode(8, false);
     EXPECT_EQ(base_get_mode(), 8);
     base_set_mode(5, false);   // any other base is decimal
@@ -111,7 +111,7 @@ TEST_F(BaseTest, ConversionCasesOfEightAndSixtyFourBits) {
 
 TEST_F(BaseTest, BoundsOfEveryWordSize) {
     for (int w = 1; w <= 64; w++) {
-        base_word_size = w;
+        base_set_word_size(w);
         int ew = base_get_word_size();
 #if VORNAK_BINARY
         EXPECT_EQ(ew, w > 53 ? 53 : w);
@@ -201,16 +201,16 @@ TEST_F(BaseTest, FitWordSize) {
 
 TEST_F(BaseTest, IntegerToRealBySignedFlag) {
     CalcReal r;
-    flag_bytes[FLAG_SIGNED] = 1;
+    flag_set(FLAG_SIGNED);
     EXPECT_TRUE(real_eq(base_int64_to_real(&r, -1), R(-1)));
-    flag_bytes[FLAG_SIGNED] = 0;
+    flag_clear(FLAG_SIGNED);
     base_int64_to_real(&r, -1);
 #if VORNAK_BINARY
     EXPECT_EQ(real_to_double(r), 18446744073709551615.0);
 #else
     EXPECT_TRUE(real_eq(r, D("18446744073709551615")));
     // a 64-bit unsigned word converts back unchanged
-    base_word_size = 64;
+    base_set_word_size(64);
     int64_t v;
     ASSERT_TRUE(base_real_to_int64(r, &v));
     EXPECT_EQ(v, -1);

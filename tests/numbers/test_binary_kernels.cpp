@@ -26,7 +26,7 @@ class BinaryKernels : public RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        flag_bytes[FLAG_DECIMAL_POINT] = 1;
+        flag_set(FLAG_DECIMAL_POINT);
     }
     static double x() { return real_to_double(val_as_real(level(0))->x); }
     static Value *real(double d) { return val_new_real(real_from_double(d)); }

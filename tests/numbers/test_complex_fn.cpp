@@ -7,6 +7,7 @@
 
 #include "numbers/complex_fn.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "ref_table.h"
 
 namespace {
@@ -25,10 +26,10 @@ struct C {
 class ComplexFn : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
         real_init_constants();
     }
-    void TearDown() override { std::memset(flag_bytes, 0, sizeof flag_bytes); }
+    void TearDown() override { std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes); }
 };
 
 // Runs a kernel that must succeed.
@@ -124,7 +125,7 @@ TEST_F(ComplexFn, InverseOverflowFollowsFlag24) {
     C r{I(7), I(7)};
     EXPECT_EQ(real_complex_inverse(t, t, &r.re, &r.im), E_OUT_OF_RANGE);
     EXPECT_BITS(r.re, I(7));  // nothing written
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     r = run(real_complex_inverse, t, t);
     EXPECT_BITS(r.re, REAL_POS_HUGE);
     EXPECT_BITS(r.im, REAL_NEG_HUGE);

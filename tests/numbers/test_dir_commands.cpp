@@ -26,7 +26,7 @@ protected:
     Directory *home = nullptr;
     void SetUp() override {
         StorageTest::SetUp();
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
         ASSERT_TRUE(dir_make_roots());
         home = dir_home_dir();
@@ -153,7 +153,7 @@ TEST_F(DirCmdTest, CreateWalkAndDelete) {
 // A running program may create directories: its callers and its position stay.
 TEST_F(DirCmdTest, CrdirKeepsTheReturnStackAndThePosition) {
     add_program(home, 24);
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     prog_set_position(ProgramPosition{home->id, 1, 0});
     ASSERT_EQ(rtn_push(home->id, 0, -1), E_NONE);
     EXPECT_EQ(run(cmd_crdir, "A"), E_NONE);
@@ -205,8 +205,7 @@ TEST_F(DirCmdTest, Rename) {
         {"NEW", E_NONE, "B NEW "},
     };
     for (const auto &c : cases) {
-        alpha_length = static_cast<int>(std::strlen(c.alpha));
-        std::memcpy(alpha_buffer, c.alpha, alpha_length);
+        alpha_set_text(c.alpha, static_cast<int>(std::strlen(c.alpha)));
         EXPECT_EQ(run(cmd_rename, subdirs(home) == "B A " ? "A" : "NEW"), c.result) << c.alpha;
         EXPECT_EQ(subdirs(home), c.after) << c.alpha;
     }
@@ -394,7 +393,7 @@ TEST_F(DirCmdTest, RefmoveOfTheIndexedMatrixKeepsTheIndex) {
 }
 
 TEST_F(DirCmdTest, FourLevelStackRefillsT) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 0;
+    flag_clear(FLAG_DYNAMIC_STACK);
     stack_free_all();
     ASSERT_EQ(stack_init(), E_NONE);
     put(home, "P", 1);
@@ -469,7 +468,7 @@ TEST_F(DirCmdTest, ReturnToAMissingProgramStopsSafely) {
 
 TEST_F(DirCmdTest, PrallWalksTheTreeOneLineAtATime) {
     EXPECT_EQ(run(cmd_prall), E_PRINTING_IS_DISABLED);
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINTER);
     run(cmd_crdir, "A");
     Directory *a = sub(home, "A");
     put(a, "M", 1);

@@ -215,7 +215,7 @@ TEST_F(TreeTest, SlotHelpers) {
 }
 
 TEST_F(TreeTest, ClearingTheReturnStackRestoresNothingWithoutSavedMode) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     ASSERT_EQ(stack_init(), E_NONE);
     dir_clear_return_stack();
     EXPECT_EQ(rtn_depth(), 0);

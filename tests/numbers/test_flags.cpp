@@ -51,7 +51,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         bool computed = f == 27 || (f >= 44 && f <= 51) || f == 53 || f == 65 || f == 75;
         EXPECT_EQ(flag_is_computed(f), computed) << f;
     }
-    std::memset(flag_bytes, 1, sizeof flag_bytes);   // the bytes of computed flags never count
+    std::memset(flag_register_own().bytes, 1, sizeof flag_register_own().bytes);   // the bytes of computed flags never count
     struct Case {
         int flag;
         void (*make_true)();
@@ -74,7 +74,7 @@ TEST_F(FlagTest, ComputedFlagsAnswerFromEngineStateNotBytes) {
         EXPECT_EQ(flag_apply_computed(FLAG_OP_SF, c.flag), E_INTERNAL_ERROR) << c.flag;
         EXPECT_EQ(flag_apply_computed(FLAG_OP_FS_C, c.flag), E_INTERNAL_ERROR) << c.flag;
         storage_reset();
-        std::memset(flag_bytes, 1, sizeof flag_bytes);
+        std::memset(flag_register_own().bytes, 1, sizeof flag_register_own().bytes);
         host_double_battery_low = false;
         input_prompt_own().active = 0;
         mat_index_own().index_target_mode = 0;
@@ -116,18 +116,18 @@ TEST_F(FlagTest, Flag44KeepsItsOwnState) {
 }
 
 TEST_F(FlagTest, Defaults) {
-    flag_bytes[5] = 1;
+    flag_set(5);
     flag_set_defaults(false, 1);
     for (int f = 0; f < 100; f++) {
         if (flag_is_computed(f)) continue;
         bool want = f == 26 || f == 28 || f == 29 || f == 31 || f == 32 || f == 37 || f == 40 ||
                     f == 56 || f == 60 || f == 78;
-        EXPECT_EQ(flag_bytes[f], want) << f;
+        EXPECT_EQ(flag_byte(f), want) << f;
     }
     flag_set_defaults(true, 2);
-    EXPECT_EQ(flag_bytes[28], 0);
-    EXPECT_EQ(flag_bytes[31], 0);
-    EXPECT_EQ(flag_bytes[67], 1);
+    EXPECT_EQ(flag_byte(28), 0);
+    EXPECT_EQ(flag_byte(31), 0);
+    EXPECT_EQ(flag_byte(67), 1);
     flag_set_defaults(false, 0);
-    EXPECT_EQ(flag_bytes[31] | flag_bytes[67], 0);
+    EXPECT_EQ(flag_byte(31) | flag_byte(67), 0);
 }

@@ -22,21 +22,21 @@ TEST_F(NumberText, MachineIntegers) {
 TEST_F(NumberText, DisplayModeFromFlags) {
     char buf[64];
     CalcReal x = num("1234.5678");
-    flag_bytes[40] = 1;  // FIX
-    flag_bytes[38] = 1;  // 2 digits
+    flag_set(40);  // FIX
+    flag_set(38);  // 2 digits
     EXPECT_EQ(readable(buf, real_format_display(x, buf, 64, 0)), "1234.57");
-    flag_bytes[FLAG_GROUPING] = 1;
+    flag_set(FLAG_GROUPING);
     EXPECT_EQ(readable(buf, real_format_display(x, buf, 64, 0)), "1,234.57");
-    flag_bytes[40] = 0;  // SCI
+    flag_clear(40);  // SCI
     EXPECT_EQ(readable(buf, real_format_display(x, buf, 64, 0)), "1.23E3");
-    flag_bytes[41] = 1;  // ENG
+    flag_set(41);  // ENG
     EXPECT_EQ(readable(buf, real_format_display(x, buf, 64, 0)), "1.23E3");
-    flag_bytes[40] = 1;  // ALL
+    flag_set(40);  // ALL
     EXPECT_EQ(readable(buf, real_format_display(x, buf, 64, 0)), "1,234.5678");
     // the most STOFLAG can set: 15 digits, 12 significant
-    flag_bytes[40] = 1;
-    flag_bytes[41] = 0;
-    for (int f = 36; f <= 39; f++) flag_bytes[f] = 1;
+    flag_set(40);
+    flag_clear(41);
+    for (int f = 36; f <= 39; f++) flag_set(f);
     EXPECT_EQ(readable(buf, real_format_display(num("1E-13"), buf, 64, 0)), "1.000000000000000E-13");
     EXPECT_EQ(readable(buf, real_format_display(num("2"), buf, 64, 0)), "2.00000000000");
 }
@@ -69,7 +69,7 @@ TEST_F(NumberText, CanonicalTexts) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(readable(real_format_canonical(num(c.value)), static_cast<int>(std::strlen(real_format_canonical(num(c.value))))), c.text) << c.value;
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     EXPECT_STREQ(real_format_canonical(num("2.5")), "2,5");
     // two buffers: the previous text stays valid across one more call
     const char *a = real_format_canonical(num("1"));

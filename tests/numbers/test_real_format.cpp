@@ -88,7 +88,7 @@ TEST_F(RealFormat, ThirdInAllNeedsTheScientificForm) {
 }
 
 TEST_F(RealFormat, CommaRadixUnderFlag28Clear) {
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     EXPECT_EQ(fmt(num("1234567.5"), FMT_FIX, 4, 12, true), "1.234.567,5000");
     EXPECT_EQ(fmt(num("2.5"), FMT_ALL, 0), "2,5");
 }
@@ -129,16 +129,16 @@ TEST_F(RealFormat, SmallBuffersEndInTheEllipsis) {
 
 TEST_F(RealFormat, HexadecimalInWordSize16) {
     set_base(16);
-    base_word_size = 16;
+    base_set_word_size(16);
     EXPECT_EQ(fmt(num("255"), FMT_ALL, 0, 12, false, nullptr, 1), "FF");
     EXPECT_EQ(fmt(num("70000"), FMT_ALL, 0, 12, false, nullptr, 1), "<Too Big>");
     EXPECT_EQ(fmt(num("-1"), FMT_ALL, 0, 12, false, nullptr, 1), "<Negative>");
     EXPECT_EQ(fmt(num("10.5"), FMT_ALL, 0, 12, false, nullptr, 1), "A.");
     EXPECT_EQ(fmt(num("255"), FMT_ALL, 0, 12, false, nullptr, 0), "255");
-    flag_bytes[FLAG_WRAP] = 1;
+    flag_set(FLAG_WRAP);
     EXPECT_EQ(fmt(num("70000"), FMT_ALL, 0, 12, false, nullptr, 1), "~1170");
-    flag_bytes[FLAG_WRAP] = 0;
-    flag_bytes[FLAG_SIGNED] = 1;
+    flag_clear(FLAG_WRAP);
+    flag_set(FLAG_SIGNED);
     EXPECT_EQ(fmt(num("-1"), FMT_ALL, 0, 12, false, nullptr, 1), "FFFF");
     EXPECT_EQ(fmt(num("32768"), FMT_ALL, 0, 12, false, nullptr, 1), "<Too Big>");
     EXPECT_EQ(fmt(num("-32768"), FMT_ALL, 0, 12, false, nullptr, 1), "8000");
@@ -149,27 +149,27 @@ TEST_F(RealFormat, OctalAndBinaryAndTheWordSizeEdges) {
     EXPECT_EQ(fmt(num("8"), FMT_ALL, 0, 12, false, nullptr, 1), "10");
     EXPECT_EQ(fmt(num("0"), FMT_ALL, 0, 12, false, nullptr, 1), "0");
     set_base(2);
-    base_word_size = 1;
+    base_set_word_size(1);
     EXPECT_EQ(fmt(num("1"), FMT_ALL, 0, 12, false, nullptr, 1), "1");
     EXPECT_EQ(fmt(num("2"), FMT_ALL, 0, 12, false, nullptr, 1), "<Too Big>");
 #if !VORNAK_BINARY
     // 64 bits need the exact decimal bounds
     set_base(16);
-    base_word_size = 64;
+    base_set_word_size(64);
     EXPECT_EQ(fmt(num("18446744073709551615"), FMT_ALL, 0, 12, false, nullptr, 1), "FFFFFFFFFFFFFFFF");
     EXPECT_EQ(fmt(num("18446744073709551616"), FMT_ALL, 0, 12, false, nullptr, 1), "<Too Big>");
-    flag_bytes[FLAG_WRAP] = 1;
+    flag_set(FLAG_WRAP);
     EXPECT_EQ(fmt(num("18446744073709551617"), FMT_ALL, 0, 12, false, nullptr, 1), "~1");
-    flag_bytes[FLAG_SIGNED] = 1;
+    flag_set(FLAG_SIGNED);
     EXPECT_EQ(fmt(num("-1E30"), FMT_ALL, 0, 12, false, nullptr, 1), "~B98B1215C0000000");
 #endif
 }
 
 TEST_F(RealFormat, ShowViewOfBinaryNumbers) {
     set_base(2);
-    base_word_size = 64;
+    base_set_word_size(64);
 #if VORNAK_BINARY
-    base_word_size = 53;
+    base_set_word_size(53);
 #endif
     EXPECT_EQ(fmt(num("17592186044416"), FMT_ALL, 0, 34, false, nullptr, 2), "hex 100000000000");
     EXPECT_EQ(fmt(num("5"), FMT_ALL, 0, 34, false, nullptr, 2), "101");
@@ -181,12 +181,12 @@ TEST_F(RealFormat, ShowViewOfBinaryNumbers) {
               "1" + std::string(44, '0'));
     // octal in SHOW only on a 2-row display too narrow for the word
     set_base(8);
-    base_word_size = 36;
+    base_set_word_size(36);
     disp_screen_own().rows = 2;
     EXPECT_EQ(fmt(num("8"), FMT_ALL, 0, 34, false, nullptr, 2), "8");
-    base_word_size = 61;
+    base_set_word_size(61);
 #if VORNAK_BINARY
-    base_word_size = 53;
+    base_set_word_size(53);
     disp_screen_own().cols = 17;
 #endif
     EXPECT_EQ(fmt(num("8"), FMT_ALL, 0, 34, false, nullptr, 2), "10");

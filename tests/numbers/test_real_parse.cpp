@@ -64,7 +64,7 @@ TEST_F(RealParse, StatusTable) {
 
 TEST_F(RealParse, RadixMarkFollowsFlag28) {
     CalcReal out;
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);
     ASSERT_EQ(parse("1.234,5", &out), 0);
     EXPECT_TRUE(real_eq(out, num("1234.5")));
     ASSERT_EQ(parse("-0,25E-1", &out), 0);
@@ -132,14 +132,14 @@ TEST_F(RealScan, FindsTheFirstNumber) {
 
 TEST_F(RealScan, GroupingAndRadixFlags) {
     CalcReal out;
-    flag_bytes[FLAG_GROUPING] = 1;
+    flag_set(FLAG_GROUPING);
     ASSERT_TRUE(real_scan_number_in_text("1,000", 5, &out));
     EXPECT_TRUE(real_eq(out, real_from_int(1000)));
-    flag_bytes[FLAG_DECIMAL_POINT] = 0;  // '.' groups, ',' is the point
-    flag_bytes[FLAG_GROUPING] = 0;
+    flag_clear(FLAG_DECIMAL_POINT);  // '.' groups, ',' is the point
+    flag_clear(FLAG_GROUPING);
     ASSERT_TRUE(real_scan_number_in_text("2,5", 3, &out));
     EXPECT_TRUE(real_eq(out, num("2.5")));
-    flag_bytes[FLAG_GROUPING] = 1;
+    flag_set(FLAG_GROUPING);
     ASSERT_TRUE(real_scan_number_in_text("1.000,5", 7, &out));
     EXPECT_TRUE(real_eq(out, num("1000.5")));
 }
@@ -189,7 +189,7 @@ TEST_F(RealParse, CanonicalTextRoundTrips) {
         EXPECT_TRUE(real_eq(back, x)) << text;
     };
     for (int flag28 = 0; flag28 < 2; flag28++) {
-        flag_bytes[FLAG_DECIMAL_POINT] = static_cast<uint8_t>(flag28);
+        flag_put(FLAG_DECIMAL_POINT, static_cast<uint8_t>(flag28));
         for (int i = 0; i < 3000; i++) {
 #if VORNAK_BINARY
             uint64_t bits = rng();

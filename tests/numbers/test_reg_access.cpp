@@ -123,7 +123,7 @@ TEST_F(RegAccess, RegisterArithmeticAndOverflow) {
     a = arg_reg(1);
     EXPECT_EQ(var_store_by_arg(&a, '*'), E_OUT_OF_RANGE);
     EXPECT_TRUE(real_eq(cell(1), REAL_POS_HUGE));
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     set_stack({real_v(-10)});
     EXPECT_EQ(var_store_by_arg(&a, '*'), E_NONE);
     EXPECT_TRUE(real_eq(cell(1), REAL_NEG_HUGE));
@@ -243,7 +243,7 @@ TEST_F(RegAccess, StackPaddingFailsCleanly) {
 
 TEST_F(RegAccess, ArithmeticIntoStackRegistersAndPrinting) {
     set_stack({real_v(10), real_v(3)});
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINT_STACK] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINT_STACK); flag_set(FLAG_PRINTER);
     CommandArg a = arg_st('Y');
     ASSERT_EQ(var_store_by_arg(&a, '-'), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(1)), R(7)));

@@ -16,8 +16,8 @@ RealValue *n(int k) { return val_new_real(R(k)); }
 
 // Fills the stack with 4 3 2 1 (X = 1) and LASTx 9.
 void fill(bool dynamic) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_put(FLAG_DYNAMIC_STACK, dynamic);
+    flag_clear(FLAG_LIFT_DISABLED);
     ASSERT_EQ(stack_init(), E_NONE);
     if (dynamic) {
         for (int k = 4; k >= 1; k--) ASSERT_EQ(stack_push(n(k)), E_NONE);
@@ -75,12 +75,12 @@ TEST_F(StackTest, EveryOperationInEveryMode) {
         for (int dynamic = 0; dynamic < 2; dynamic++) {
             for (int nolift = 0; nolift < 2; nolift++) {
                 fill(dynamic);
-                flag_bytes[FLAG_LIFT_DISABLED] = nolift;
+                flag_put(FLAG_LIFT_DISABLED, nolift);
                 EXPECT_EQ(run(c.op), E_NONE);
                 const char *want = dynamic ? (nolift ? c.dyn_nolift : c.dyn) : (nolift ? c.four_nolift : c.four);
                 EXPECT_EQ(picture(), want) << c.name << (dynamic ? " dynamic" : " four-level")
                                            << (nolift ? " flag 30 set" : "");
-                EXPECT_EQ(flag_bytes[FLAG_LIFT_DISABLED], nolift) << "the helpers leave flag 30 alone";
+                EXPECT_EQ(flag_byte(FLAG_LIFT_DISABLED), nolift) << "the helpers leave flag 30 alone";
                 stack_free_all();
             }
         }
@@ -88,10 +88,10 @@ TEST_F(StackTest, EveryOperationInEveryMode) {
 }
 
 TEST_F(StackTest, ShortDynamicStacks) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     for (int nolift = 0; nolift < 2; nolift++) {
         ASSERT_EQ(stack_init(), E_NONE);
-        flag_bytes[FLAG_LIFT_DISABLED] = nolift;
+        flag_put(FLAG_LIFT_DISABLED, nolift);
         EXPECT_EQ(stack_push(n(10)), E_NONE);   // an empty stack gets one item, lift or not
         EXPECT_EQ(picture(), "10 | 0");
         stack_init();
@@ -100,7 +100,7 @@ TEST_F(StackTest, ShortDynamicStacks) {
     }
     // a two-item result from a single item (->REC of one complex number): the
     // stack is extended below it, and the item goes to LASTx
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     stack_init();
     stack_push(n(5));
     EXPECT_EQ(stack_binary_result_two(n(10), n(11)), E_NONE);
@@ -115,16 +115,16 @@ TEST_F(StackTest, FourLevelEnterAndAddDuplicatesT) {
     // 1 ENTER 2 +: X = 3 and T copied down into Z
     stack_push(n(1));
     stack_push(val_duplicate(stack_items[stack_top]));   // ENTER copies X ...
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;                  // ... and disables the lift
+    flag_set(FLAG_LIFT_DISABLED);                  // ... and disables the lift
     stack_push(n(2));
     EXPECT_EQ(picture(), "2 1 1 2 | 9");
-    flag_bytes[FLAG_LIFT_DISABLED] = 0;
+    flag_clear(FLAG_LIFT_DISABLED);
     stack_binary_result(n(3));
     EXPECT_EQ(picture(), "2 2 1 3 | 2");
 }
 
 TEST_F(StackTest, DynamicArrayGrowsAndShrinksToFour) {
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_set(FLAG_DYNAMIC_STACK);
     stack_init();
     EXPECT_EQ(stack_capacity, 4);
     for (int k = 0; k < 20; k++) ASSERT_EQ(stack_push(n(k)), E_NONE);
@@ -180,20 +180,20 @@ TEST_F(StackTest, TracePrinting) {
     fill(false);
     stack_push(n(1));
     EXPECT_TRUE(host_double_printed.empty());   // not tracing
-    flag_bytes[FLAG_PRINT_TRACE] = 1;
-    flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINTER);
     stack_push(n(1));
     stack_binary_result(n(2));
     EXPECT_EQ(printed_x_traces(), 2);
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINT_STACK);
     stack_unary_result(n(3));
     EXPECT_EQ(printed_stack_traces(), 1);
     stack_push_quiet(n(4));
     stack_drop_to_lastx();
     EXPECT_EQ(printed_x_traces() + printed_stack_traces(), 3);   // the quiet ones stay quiet
     // an empty dynamic stack prints the (empty) stack
-    flag_bytes[FLAG_PRINT_STACK] = 0;
-    flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+    flag_clear(FLAG_PRINT_STACK);
+    flag_set(FLAG_DYNAMIC_STACK);
     stack_init();
     stack_trace_print();
     EXPECT_EQ(printed_stack_traces(), 2);

@@ -31,8 +31,8 @@ class UnitArith : public StorageTest {
 protected:
     FakeUnitVarScope vars;
     static void mode(const std::string &m) {
-        flag_bytes[FLAG_RAD] = m == "RAD";
-        flag_bytes[FLAG_GRAD] = m == "GRAD";
+        flag_put(FLAG_RAD, m == "RAD");
+        flag_put(FLAG_GRAD, m == "GRAD");
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(UnitArith, OverflowReportsOrClamps) {
     const std::string big_km = std::string(BIG) + " km";
     EXPECT_EQ(run(unit_add, "1 m", big_km), "E2");
     EXPECT_EQ(run(unit_multiply, big_km, big_km), "E2");
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     Value *x = uv("1 m"), *y = uv(big_km), *result = nullptr;
     ASSERT_EQ(unit_add(x, y, &result), E_NONE);
     ASSERT_EQ(result->kind, VK_UNIT);
@@ -233,10 +233,10 @@ TEST_F(UnitArith, CompareConvertsEitherWay) {
     // change that and is restored
     Value *a = uv("1 m"), *b = uv(std::string(BIG) + " km");
     for (uint8_t f : {0, 1}) {
-        flag_bytes[FLAG_RANGE_IGNORE] = f;
+        flag_put(FLAG_RANGE_IGNORE, f);
         EXPECT_EQ(unit_compare(a, b, 'L'), E_YES);
         EXPECT_EQ(unit_compare(b, a, 'G'), E_YES);
-        EXPECT_EQ(flag_bytes[FLAG_RANGE_IGNORE], f);
+        EXPECT_EQ(flag_byte(FLAG_RANGE_IGNORE), f);
     }
     val_free(a);
     val_free(b);

@@ -26,8 +26,8 @@ protected:
         StorageTest::TearDown();
     }
     static void mode(const std::string &m) {
-        flag_bytes[FLAG_RAD] = m == "RAD";
-        flag_bytes[FLAG_GRAD] = m == "GRAD";
+        flag_put(FLAG_RAD, m == "RAD");
+        flag_put(FLAG_GRAD, m == "GRAD");
     }
     // A four-level stack of 0 0 y x with LASTx 0 ("" leaves a level 0).
     static void load(const std::string &y, const std::string &x) {
@@ -123,8 +123,8 @@ struct Case {
 void run_cases(ErrorCode (*handler)(CommandArg *), const Case *cases, size_t n, CommandArg *arg) {
     for (size_t i = 0; i < n; i++) {
         const Case &c = cases[i];
-        flag_bytes[FLAG_RAD] = std::string(c.mode) == "RAD";
-        flag_bytes[FLAG_GRAD] = std::string(c.mode) == "GRAD";
+        flag_put(FLAG_RAD, std::string(c.mode) == "RAD");
+        flag_put(FLAG_GRAD, std::string(c.mode) == "GRAD");
         ASSERT_EQ(stack_init(), E_NONE);
         if (*c.y) {
             ASSERT_EQ(stack_push(uv(c.y)), E_NONE);
@@ -181,7 +181,7 @@ TEST_F(UnitCommands, Ubase) {
         {"DEG", "", big, "E2"},
     };
     RUN_CASES(cmd_ubase, cases);
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     load("", big);
     ASSERT_EQ(cmd_ubase(&arg), E_NONE);
     EXPECT_TRUE(real_eq(val_as_unit(stack_items[stack_top])->x, REAL_POS_HUGE));
@@ -262,16 +262,16 @@ TEST_F(UnitCommands, NumberWithUnitStep) {
     arg.number = real_from_string("2.5");
     EXPECT_EQ(result_of(cmd_n_plus_u, &arg), "0 | 0 | 0 | 2.5 m/s || 0");
     // plain trace prints nothing; the stack trace prints the whole stack
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     ASSERT_EQ(cmd_n_plus_u(&arg), E_NONE);
     EXPECT_TRUE(host_double_printed.empty());
-    flag_bytes[FLAG_PRINT_STACK] = 1;
+    flag_set(FLAG_PRINT_STACK);
     ASSERT_EQ(cmd_n_plus_u(&arg), E_NONE);
     EXPECT_EQ(printed_stack_traces(), 1);
     EXPECT_EQ(printed_x_traces(), 0);
     // flag 30 set: the push replaces X
-    flag_bytes[FLAG_PRINT_STACK] = 0;
-    flag_bytes[FLAG_LIFT_DISABLED] = 1;
+    flag_clear(FLAG_PRINT_STACK);
+    flag_set(FLAG_LIFT_DISABLED);
     arg.number = R(4);
     EXPECT_EQ(result_of(cmd_n_plus_u, &arg), "0 | 2.5 m/s | 2.5 m/s | 4 m/s || 0");
 }
@@ -297,7 +297,7 @@ TEST_F(UnitCommands, AllocationFailureLeavesTheStack) {
     };
     for (const auto &c : cases) {
         for (bool dynamic : {false, true}) {
-            flag_bytes[FLAG_DYNAMIC_STACK] = dynamic;
+            flag_put(FLAG_DYNAMIC_STACK, dynamic);
             for (long n = 1;; n++) {
                 load(c.y, c.x);
                 val_drain_pools();  // every record is a real allocation

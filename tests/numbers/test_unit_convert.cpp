@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "numbers/unit_convert.h"
 #include "ref_table.h"
 #include "unit_test_support.h"
@@ -20,13 +21,13 @@ CalcReal N(const char *text) { return real_from_string(text); }
 class UnitConvert : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(flag_bytes, 0, sizeof flag_bytes);
+        std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
         real_init_constants();
     }
-    void TearDown() override { std::memset(flag_bytes, 0, sizeof flag_bytes); }
+    void TearDown() override { std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes); }
     static void mode(const std::string &m) {
-        flag_bytes[FLAG_RAD] = m == "RAD";
-        flag_bytes[FLAG_GRAD] = m == "GRAD";
+        flag_put(FLAG_RAD, m == "RAD");
+        flag_put(FLAG_GRAD, m == "GRAD");
     }
 };
 
@@ -179,7 +180,7 @@ TEST_F(UnitConvert, InfiniteResultsAreRangeErrorsOrClampWithFlag24) {
     CalcReal out = real_from_int(-1);
     EXPECT_EQ(convert("m", "km", REAL_POS_HUGE, &out), E_OUT_OF_RANGE);
     EXPECT_BITS(out, real_from_int(-1));
-    flag_bytes[FLAG_RANGE_IGNORE] = 1;
+    flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(convert("m", "km", REAL_POS_HUGE, &out), E_NONE);
     EXPECT_BITS(out, REAL_POS_HUGE);
     ASSERT_EQ(convert("m", "km", REAL_NEG_HUGE, &out), E_NONE);

@@ -109,7 +109,7 @@ TEST_F(EquationTest, ReparseKeepsTheRecordAndItsReferences) {
     EquationValue *a = eqn("A=B");
     EquationValue *b = eqn("A=B");
     EqnRecord *rec = a->eqn;
-    flag_bytes[FLAG_EQN_COMPAT] = 1;
+    flag_set(FLAG_EQN_COMPAT);
     val_reparse_equations();
     EXPECT_EQ(a->eqn, rec);
     EXPECT_EQ(rec->refcount, 2);

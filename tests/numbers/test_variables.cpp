@@ -309,7 +309,7 @@ class ParTest : public TreeTest {
 protected:
     // values bottom first, then the count and the callee
     void stack_of(std::initializer_list<int> values, Value *count, Value *callee) {
-        flag_bytes[FLAG_DYNAMIC_STACK] = 1;
+        flag_set(FLAG_DYNAMIC_STACK);
         ASSERT_EQ(stack_init(), E_NONE);
         for (int n : values) ASSERT_EQ(stack_push_quiet(val_new_real(R(n))), E_NONE);
         if (count) {
@@ -331,8 +331,8 @@ protected:
         prog_set_position(ProgramPosition{d->id, index, -1});
         // as a bulk load: the return stack and the printer stay out of it
         prog_set_loading(true);
-        const uint8_t trace = flag_bytes[FLAG_PRINT_TRACE];
-        flag_bytes[FLAG_PRINT_TRACE] = 0;
+        const uint8_t trace = flag_byte(FLAG_PRINT_TRACE);
+        flag_clear(FLAG_PRINT_TRACE);
         CommandArg a;
         ASSERT_TRUE(prog_store_step(0, CMD_END, &a, nullptr));
         int at = -1;
@@ -344,7 +344,7 @@ protected:
             a.payload.text[0] = static_cast<char>('X' + i);
             ASSERT_TRUE(prog_insert_step_after(&at, CMD_MVAR, &a, nullptr));
         }
-        flag_bytes[FLAG_PRINT_TRACE] = trace;
+        flag_put(FLAG_PRINT_TRACE, trace);
         prog_set_loading(false);
         prog_set_position(saved);
     }
@@ -353,7 +353,7 @@ protected:
 TEST_F(ParTest, FirstNameTakesTheDeepestValue) {
     define_f(2);
     stack_of({99, 10, 20}, val_new_real(R(2)), label("F"));
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     EXPECT_TRUE(same_real(local_at("X", 1), R(10)));
     EXPECT_TRUE(same_real(local_at("Y", 1), R(20)));
@@ -369,7 +369,7 @@ TEST_F(ParTest, FirstNameTakesTheDeepestValue) {
 
 TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
     stack_of({10, 20}, val_new_real(R(2)), label("F"));
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     ASSERT_EQ(stack_top, 1);
     EXPECT_TRUE(same_real(num_of(stack_items[1]), R(20)));
@@ -378,7 +378,7 @@ TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
 }
 
 TEST_F(ParTest, TraceLineForOneAndNone) {
-    flag_bytes[FLAG_PRINT_TRACE] = flag_bytes[FLAG_PRINTER] = 1;
+    flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     define_f(1);
     stack_of({10}, val_new_real(R(1)), label("F"));
     ASSERT_EQ(var_bind_parameters(), E_NONE);
@@ -418,7 +418,7 @@ TEST_F(ParTest, ChecksInOrder) {
         for (int i = 0; i < c.values; i++) ASSERT_EQ(stack_push_quiet(val_new_real(R(i))), E_NONE);
         ASSERT_EQ(stack_push_quiet(c.count), E_NONE);
         ASSERT_EQ(stack_push_quiet(c.callee), E_NONE);
-        flag_bytes[FLAG_DYNAMIC_STACK] = c.dynamic;
+        flag_put(FLAG_DYNAMIC_STACK, c.dynamic);
         int top = stack_top, locals = local_var_count;
         EXPECT_EQ(var_bind_parameters(), c.expected) << &c - cases;
         EXPECT_EQ(stack_top, top);

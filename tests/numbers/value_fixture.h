@@ -18,6 +18,7 @@
 #include "matrix/mat_index.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
+#include "numbers/flags_own.h"
 #include "host/host_double.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
@@ -50,7 +51,7 @@ inline void storage_reset() {
     stack_free_all();
     dir_free_all();
     val_drain_pools();
-    std::memset(flag_bytes, 0, sizeof flag_bytes);
+    std::memset(flag_register_own().bytes, 0, sizeof flag_register_own().bytes);
     for (int &m : menu_state_own().levels) m = -1;
     varmenu_state_own().role = 0;
     disp_set_message_rows(0);

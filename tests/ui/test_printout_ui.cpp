@@ -145,14 +145,14 @@ TEST_F(PrintoutUi, PasteOfAListingInProgramModeEntersItsLines) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
     QApplication::processEvents();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     QApplication::clipboard()->setText("01 LBL \"PASTED\"\n02 4321\n03 SIN\n");
     trigger(app, "Edit", "Paste");
     const std::string screen = screen_text();
     EXPECT_TRUE(shows("PASTED")) << screen;
     EXPECT_TRUE(shows("4321")) << screen;
     EXPECT_TRUE(shows("SIN")) << screen;
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     app.terminate();
 }
 

@@ -393,10 +393,10 @@ TEST_F(WindowsUi, ExportedProgramsComeBackIdentical) {
     VornakApp app;
     ASSERT_TRUE(app.launch());
     QApplication::processEvents();
-    flag_bytes[FLAG_PROGRAM_MODE] = 1;
+    flag_set(FLAG_PROGRAM_MODE);
     eng_paste("01 LBL \"A/B:C\"\n02 1234\n03 SIN\n04 END\n");
     eng_paste("01 LBL \"SECOND\"\n02 2\n03 +\n04 RTN\n");
-    flag_bytes[FLAG_PROGRAM_MODE] = 0;
+    flag_clear(FLAG_PROGRAM_MODE);
     char *list = eng_program_names();
     const Names before = program_names_parse(list);
     eng_free_program_names(list);
