@@ -250,7 +250,6 @@ void eng_quit() {
     fin_amort_reset();
     mat_index_release();
     stack_free_all();
-    stack_top = -1;
     dir_free_all();
     val_drain_pools();
     engine_init_state = 0;
