@@ -21,7 +21,6 @@
 #include "numbers/mem.h"
 #include "numbers/reg_access.h"
 #include "numbers/stack.h"
-#include "numbers/stack_own.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
@@ -101,8 +100,7 @@ ErrorCode cmd_clst(CommandArg *) {
     if (dynamic) {
         stack_shrink();
     } else {
-        for (int i = 0; i < 4; i++) stack_own().items[i] = zeros[i];
-        stack_own().top = 3;
+        stack_insert_below(zeros, 4);   // the array keeps at least four slots
     }
     return E_NONE;
 }
