@@ -61,7 +61,7 @@ static void BM_MatSolveCommand(benchmark::State &state) {
             ticks++;
         }
         state.PauseTiming();
-        if (val_as_real_matrix(stack_items[stack_top]) == nullptr) std::abort();
+        if (val_as_real_matrix(stack_x()) == nullptr) std::abort();
         if (stack_drop_to_lastx() != E_NONE) std::abort();
         state.ResumeTiming();
     }

@@ -89,7 +89,7 @@ static void run_stored_loop(benchmark::State &state, void (*store)(), int64_t fi
     eng_set_running(false);
     int64_t count = -1;
     for (int level = 0; level < 2; level++) {
-        const Value *v = stack_items[stack_top - level];
+        const Value *v = stack_item(stack_top_index() - level);
         if (v->kind == VK_REAL) count = std::max(count, real_to_int64(val_real(v)->x));
     }
     int64_t passes = count - first_count;

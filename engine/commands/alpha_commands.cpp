@@ -48,16 +48,15 @@ static ErrorCode store_alpha(CommandArg *arg, int length) {
     StringValue *s = val_new_string(alpha_register().text, length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
     if (arg->kind == AK_STACK && arg->payload.letter == 'X') {
-        if (stack_top >= 0) {
-            val_free(stack_items[stack_top]);
-            stack_items[stack_top] = s;
+        if (stack_top_index() >= 0) {
+            stack_replace_x(s);
             return E_NONE;
         }
         if (!stack_ensure_room(1)) {
             val_free(s);
             return E_INSUFFICIENT_MEMORY;
         }
-        stack_items[++stack_top] = s;
+        stack_append(s);
         return E_NONE;
     }
     if (arg->kind == AK_IND_STACK && arg->payload.letter == 'X') {
@@ -69,11 +68,11 @@ static ErrorCode store_alpha(CommandArg *arg, int length) {
         }
     }
     ErrorCode e;
-    if (stack_top >= 0) {
-        Value *old_x = stack_items[stack_top];
-        stack_items[stack_top] = s;
+    if (stack_top_index() >= 0) {
+        Value *old_x = stack_x();
+        stack_put_x(s);
         e = cmd_sto(arg);
-        stack_items[stack_top] = old_x;
+        stack_put_x(old_x);
     } else {
         // an empty dynamic stack: the string is its only value for the call;
         // the zero that may replace it afterwards is made first
@@ -83,14 +82,14 @@ static ErrorCode store_alpha(CommandArg *arg, int length) {
             val_free(s);
             return E_INSUFFICIENT_MEMORY;
         }
-        stack_items[++stack_top] = s;
+        stack_append(s);
         e = cmd_sto(arg);
-        if (stack_top == 0) {
-            stack_top = -1;
+        if (stack_top_index() == 0) {
+            (void)stack_take_x();   // s, freed below
             val_free(zero);
         } else {
             // the store padded the stack (ST Y or deeper): the zeros stay
-            stack_items[stack_top] = zero;
+            stack_put_x(zero);
         }
     }
     val_free(s);
@@ -105,9 +104,9 @@ ErrorCode cmd_arcl(CommandArg *arg) {
     const uint8_t saved_lift = flag_byte(FLAG_LIFT_DISABLED);
     const uint8_t saved_trace = flag_byte(FLAG_PRINT_TRACE);
     Value *x_copy = nullptr;
-    const bool had_x = stack_top >= 0;
+    const bool had_x = stack_top_index() >= 0;
     if (had_x) {
-        x_copy = val_duplicate(stack_items[stack_top]);
+        x_copy = val_duplicate(stack_x());
         if (x_copy == nullptr) return E_INSUFFICIENT_MEMORY;
     }
     // the recall replaces X instead of lifting, and prints nothing
@@ -120,9 +119,8 @@ ErrorCode cmd_arcl(CommandArg *arg) {
         val_free(x_copy);
         return e;
     }
-    Value *recalled = stack_items[stack_top];
-    if (had_x) stack_items[stack_top] = x_copy;
-    else stack_top = -1;
+    Value *recalled = had_x ? stack_x() : stack_take_x();
+    if (had_x) stack_put_x(x_copy);
 
     char buffer[ALPHA_VALUE_TEXT_SIZE];
     const char *text;
@@ -136,7 +134,7 @@ ErrorCode cmd_arcl(CommandArg *arg) {
 
 ErrorCode cmd_aip(CommandArg *) {
     char digits[ALPHA_SIZE];
-    int n = real_format_aip(val_real(stack_items[stack_top])->x, digits, ALPHA_SIZE);
+    int n = real_format_aip(val_real(stack_x())->x, digits, ALPHA_SIZE);
     alpha_append_text(digits, n, true);
     trace_print_alpha();
     return E_NONE;
@@ -150,7 +148,7 @@ static char cell_code(const CalcReal &x) {
 }
 
 ErrorCode cmd_xtoa(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (x->kind == VK_REAL) {
         CalcReal a = real_abs(val_real(x)->x);
         if (!real_lt(a, real_from_int(256))) return E_INVALID_DATA;
@@ -206,7 +204,7 @@ ErrorCode cmd_aoff(CommandArg *) {
 
 ErrorCode cmd_arot(CommandArg *) {
     if (alpha_register().length > 0) {
-        CalcReal n = real_trunc(val_real(stack_items[stack_top])->x);
+        CalcReal n = real_trunc(val_real(stack_x())->x);
         int k = real_to_int(real_fmod(n, real_from_int(alpha_register().length)));
         if (k < 0) k += alpha_register().length;
         if (k > 0 && k < alpha_register().length) {
@@ -245,7 +243,7 @@ ErrorCode cmd_atox(CommandArg *) {
 }
 
 ErrorCode cmd_posa(CommandArg *) {
-    int p = alpha_find(alpha_register().text, alpha_register().length, stack_items[stack_top], 0);
+    int p = alpha_find(alpha_register().text, alpha_register().length, stack_x(), 0);
     if (p == -2) return E_INVALID_DATA;
     RealValue *r = val_new_real(real_from_int(p));
     if (r == nullptr) return E_INSUFFICIENT_MEMORY;

@@ -102,7 +102,7 @@ ErrorCode fit_exact(Exact r, int64_t *out) {
 // ---- operands and results on the stack ----------------------------------------------
 
 ErrorCode operand(int level, int64_t *out) {
-    return base_value_to_int64(val_as_real(stack_items[stack_top - level]), out);
+    return base_value_to_int64(val_as_real(stack_item(stack_top_index() - level)), out);
 }
 
 // X first, then Y: the first failure is the one reported.
@@ -198,7 +198,7 @@ ErrorCode cmd_base_plusminus(CommandArg *) {
     e = fit_exact(r, &v);
     if (e != E_NONE) return e;
     // in place: LASTx keeps its value and nothing is traced
-    base_int64_to_real(&val_as_real(stack_items[stack_top])->x, v);
+    base_int64_to_real(&val_as_real(stack_x())->x, v);
     return E_NONE;
 }
 
@@ -235,7 +235,7 @@ ErrorCode cmd_bit_q(CommandArg *) {
 ErrorCode cmd_rotxy(CommandArg *) {
     int w = base_get_word_size();
     // the count is checked as a real before any integer is made of it
-    CalcReal n_real = real_trunc(val_as_real(stack_items[stack_top])->x);
+    CalcReal n_real = real_trunc(val_as_real(stack_x())->x);
     if (!real_isfinite(n_real) || !real_lt(real_abs(n_real), real_from_int(w))) return E_INVALID_DATA;
     int n = real_to_int(n_real);
     int64_t y;
@@ -266,7 +266,7 @@ ErrorCode unary_plain(int64_t v) {
 // octal digits written in decimal (to_decimal) or the reverse.  x keeps its
 // sign.
 ErrorCode convert_digits(bool to_decimal) {
-    CalcReal x = val_as_real(stack_items[stack_top])->x;
+    CalcReal x = val_as_real(stack_x())->x;
     bool negative = real_signbit(x);
     CalcReal v = real_abs(x);
     const CalcReal limit = to_decimal ? real_from_int64(777777777777) : real_from_int64(68719476735);
@@ -292,7 +292,7 @@ ErrorCode cmd_to_oct(CommandArg *) { return convert_digits(false); }
 // ---- word size and modes -------------------------------------------------------------
 
 ErrorCode cmd_wsize(CommandArg *) {
-    const CalcReal &x = val_as_real(stack_items[stack_top])->x;
+    const CalcReal &x = val_as_real(stack_x())->x;
 #if VORNAK_BINARY
     const int limit = 54;   // a double holds 53 bits exactly
 #else

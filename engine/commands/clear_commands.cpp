@@ -95,17 +95,12 @@ ErrorCode cmd_clst(CommandArg *) {
             }
         }
     }
-    for (int i = 0; i <= stack_top; i++) {
-        val_free(stack_items[i]);
-        stack_items[i] = nullptr;
-    }
-    stack_top = -1;
+    stack_discard_all();
     val_drain_pools();
     if (dynamic) {
         stack_shrink();
     } else {
-        for (int i = 0; i < 4; i++) stack_items[i] = zeros[i];
-        stack_top = 3;
+        stack_insert_below(zeros, 4);   // the array keeps at least four slots
     }
     return E_NONE;
 }
@@ -127,9 +122,8 @@ ErrorCode cmd_clall(CommandArg *arg) {
     if (home == nullptr) return E_INSUFFICIENT_MEMORY;
     cmd_clst(arg);
     if (RealValue *zero = val_new_real(real_from_int(0))) {
-        val_free(stack_lastx);
-        stack_lastx = zero;
-    } else if (RealValue *old = val_as_real(stack_lastx)) {
+        stack_set_lastx(zero);
+    } else if (RealValue *old = val_as_real(stack_lastx_value())) {
         old->x = real_from_int(0);
     }
     alpha_clear();

@@ -42,7 +42,7 @@ static ErrorCode x_equality(CommandArg *arg, bool want_equal) {
     TestOperand t;
     test_operand_init(&t, arg, false);
     if (t.error != E_NONE) return t.error;
-    bool equal = val_equal(stack_items[stack_top], t.value);
+    bool equal = val_equal(stack_x(), t.value);
     test_operand_free(&t);
     return test_answer(equal == want_equal);
 }
@@ -51,7 +51,7 @@ static ErrorCode x_order(CommandArg *arg, char op) {
     TestOperand t;
     test_operand_init(&t, arg, true);
     if (t.error != E_NONE) return t.error;
-    ErrorCode e = val_compare_op(stack_items[stack_top], t.value, op);
+    ErrorCode e = val_compare_op(stack_x(), t.value, op);
     test_operand_free(&t);
     return e;
 }
@@ -97,13 +97,13 @@ ErrorCode cmd_0_ge_q(CommandArg *arg) { return zero_against(arg, ZERO_GE); }
 
 // ---- CPXMAT?, CSLD?, TYPE? -----------------------------------------------------------------
 ErrorCode cmd_cpxmat_q(CommandArg *) {
-    return test_answer(stack_items[stack_top]->kind == VK_COMPLEX_MATRIX);
+    return test_answer(stack_x()->kind == VK_COMPLEX_MATRIX);
 }
 
 ErrorCode cmd_csld_q(CommandArg *) { return test_answer(rtn_saved_lift_flag()); }
 
 ErrorCode cmd_type_q(CommandArg *) {
-    Value *code = val_new_real(real_from_int(stack_items[stack_top]->kind));
+    Value *code = val_new_real(real_from_int(stack_x()->kind));
     if (code == nullptr) return E_INSUFFICIENT_MEMORY;
     stack_unary_result(code);
     return E_NONE;

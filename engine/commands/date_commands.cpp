@@ -154,7 +154,7 @@ bool date_operand_in_range(const CalcReal &x) {
     return real_ge(x, real_from_int(0)) && real_le(x, real_from_int(limit));
 }
 
-const CalcReal &number_at(int level) { return val_as_real(stack_items[stack_top - level])->x; }
+const CalcReal &number_at(int level) { return val_as_real(stack_item(stack_top_index() - level))->x; }
 
 using DayCount = int (*)(int, int, int);
 

@@ -170,13 +170,9 @@ ErrorCode fin_solve_i(CalcReal &n, CalcReal &pv, CalcReal &pmt, CalcReal &fv, Ca
 ErrorCode fin_stack_result(const CalcReal &answer) {
     Value *v = val_new_real(answer);
     if (!v) return E_INSUFFICIENT_MEMORY;
-    val_free(stack_lastx);
-    stack_lastx = stack_items[stack_top];
-    for (int k = 1; k <= 4; k++) val_free(stack_items[stack_top - k]);
-    val_free(stack_items[stack_top - 5]);
-    for (int k = 0; k <= 4; k++) stack_items[stack_top - k] = nullptr;
-    stack_top -= 5;
-    stack_items[stack_top] = v;
+    stack_set_lastx(stack_x());   // the six levels go: X to LASTx, v in its place
+    stack_put_x(v);
+    stack_drop_under_x(5, nullptr);
     return E_NONE;
 }
 
@@ -185,7 +181,7 @@ namespace {
 // The dispatcher has checked six real levels on the dynamic stack.
 ErrorCode fin_stack_solve(FinSolver solve) {
     CalcReal in[6];
-    for (int k = 0; k < 6; k++) in[k] = val_as_real(stack_items[stack_top - 5 + k])->x;
+    for (int k = 0; k < 6; k++) in[k] = val_as_real(stack_item(stack_top_index() - 5 + k))->x;
     CalcReal answer;
     if (ErrorCode e = solve(in[0], in[1], in[2], in[3], in[4], in[5], &answer)) return e;
     return fin_stack_result(answer);
@@ -204,8 +200,8 @@ namespace {
 
 // Y the rate per period in percent, X the number of periods.
 ErrorCode fin_factor_inputs(CalcReal *r, CalcReal *n) {
-    *n = val_as_real(stack_items[stack_top])->x;
-    *r = val_as_real(stack_items[stack_top - 1])->x / real_from_int(100);
+    *n = val_as_real(stack_x())->x;
+    *r = val_as_real(stack_y())->x / real_from_int(100);
     if (real_le(*r, -one())) return E_INVALID_DATA;
     return E_NONE;
 }

@@ -286,7 +286,7 @@ namespace {
 const bool amort_exit_installed = (menu_exit_callbacks[MENU_EXIT_AMORT] = fin_amort_menu_exit, true);
 
 // ---- #P, NEXT, INT, PRIN, BAL, FIRST, LAST, INCR ---------------------------------------------
-const CalcReal &x_real() { return val_as_real(stack_items[stack_top])->x; }
+const CalcReal &x_real() { return val_as_real(stack_x())->x; }
 
 ErrorCode push_real(const CalcReal &x) {
     Value *v = val_new_real(x);

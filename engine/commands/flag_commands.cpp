@@ -33,7 +33,7 @@ ErrorCode cmd_fc_q_c(CommandArg *arg) { return flag_op(arg, FLAG_OP_FC_C); }
 // ---- X against zero --------------------------------------------------------------------------
 // The dispatcher lets only a real or a unit value through.
 static const CalcReal &x_number() {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (UnitValue *u = val_as_unit(x)) return u->x;
     return val_real(x)->x;
 }
@@ -51,9 +51,9 @@ ErrorCode cmd_x_le_0_q(CommandArg *) { return test_answer(real_le(x_number(), ze
 ErrorCode cmd_x_ge_0_q(CommandArg *) { return test_answer(real_ge(x_number(), zero())); }
 
 // ---- X against Y -------------------------------------------------------------------------------
-static bool x_equals_y() { return val_equal(stack_items[stack_top], stack_items[stack_top - 1]); }
+static bool x_equals_y() { return val_equal(stack_x(), stack_y()); }
 static ErrorCode x_against_y(char op) {
-    return val_compare_op(stack_items[stack_top], stack_items[stack_top - 1], op);
+    return val_compare_op(stack_x(), stack_y(), op);
 }
 
 ErrorCode cmd_x_eq_y_q(CommandArg *) { return test_answer(x_equals_y()); }
@@ -64,7 +64,7 @@ ErrorCode cmd_x_le_y_q(CommandArg *) { return x_against_y('l'); }
 ErrorCode cmd_x_ge_y_q(CommandArg *) { return x_against_y('g'); }
 
 // ---- kind tests, DIM? -------------------------------------------------------------------------
-static int32_t x_kind() { return stack_items[stack_top]->kind; }
+static int32_t x_kind() { return stack_x()->kind; }
 
 ErrorCode cmd_real_q(CommandArg *) { return test_answer(x_kind() == VK_REAL); }
 ErrorCode cmd_cpx_q(CommandArg *) { return test_answer(x_kind() == VK_COMPLEX); }
@@ -74,7 +74,7 @@ ErrorCode cmd_mat_q(CommandArg *) {
 }
 
 ErrorCode cmd_dim_q(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     int32_t rows, columns;
     if (RealMatrixValue *m = val_as_real_matrix(x)) {
         rows = m->rows;

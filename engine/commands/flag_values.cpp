@@ -50,8 +50,8 @@ ErrorCode cmd_rclflag(CommandArg *) {
 }
 
 ErrorCode cmd_stoflag(CommandArg *) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    const Value *xv = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    const Value *xv = stack_x();
     if (xv->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
     if (xv->kind != VK_REAL && xv->kind != VK_COMPLEX) return E_INVALID_DATA;
     const ComplexValue *value;
@@ -59,8 +59,8 @@ ErrorCode cmd_stoflag(CommandArg *) {
     if (xv->kind == VK_COMPLEX) {
         value = val_complex(xv);
     } else {
-        if (stack_top < 1) return E_TOO_FEW_ARGUMENTS;
-        const Value *yv = stack_items[stack_top - 1];
+        if (stack_top_index() < 1) return E_TOO_FEW_ARGUMENTS;
+        const Value *yv = stack_y();
         if (yv->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
         if (yv->kind != VK_COMPLEX) return E_INVALID_DATA;
         value = val_complex(yv);
@@ -99,7 +99,7 @@ ErrorCode cmd_stoflag(CommandArg *) {
 }
 
 ErrorCode cmd_x_swap_f(CommandArg *) {
-    RealValue *x = val_real(stack_items[stack_top]);
+    RealValue *x = val_real(stack_x());
     CalcReal a = real_abs(x->x);
     if (!real_lt(a, real_from_int(256))) return E_INVALID_DATA;
     int old = 0;
@@ -129,16 +129,15 @@ ErrorCode cmd_x_swap(CommandArg *arg) {
         val_free(v);
         return e;
     }
-    val_free(stack_items[stack_top]);
-    stack_items[stack_top] = v;
+    stack_replace_x(v);
     stack_trace_print();
     return E_NONE;
 }
 
 // ---- %CH ----------------------------------------------------------------------------------------
 ErrorCode cmd_pct_ch(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
-    const Value *yv = stack_items[stack_top - 1];
+    const Value *xv = stack_x();
+    const Value *yv = stack_y();
     CalcReal y = yv->kind == VK_UNIT ? val_unit(yv)->x
                                      : val_real(yv)->x;
     CalcReal p;
@@ -168,8 +167,8 @@ void hms_split_ticks(double v, int64_t *hours, int64_t *ticks) {
 }  // namespace
 
 ErrorCode num_hms_add(bool add) {
-    CalcReal x = val_real(stack_items[stack_top])->x;
-    CalcReal y = val_real(stack_items[stack_top - 1])->x;
+    CalcReal x = val_real(stack_x())->x;
+    CalcReal y = val_real(stack_y())->x;
     bool negate = false;
     if (real_lt(x, zero())) {
         x = real_neg(x);

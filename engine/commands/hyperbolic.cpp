@@ -126,14 +126,14 @@ ErrorCode complex_of_real(const CalcReal &x, ArithComplexFn kernel) {
 }  // namespace
 
 ErrorCode cmd_acosh(CommandArg *) {
-    if (const RealValue *v = val_as_real(stack_items[stack_top])) {
+    if (const RealValue *v = val_as_real(stack_x())) {
         if (real_lt(v->x, one())) return complex_of_real(v->x, real_complex_acosh);
     }
     return num_map_x(num_acosh_real, num_acosh_cpx, false);
 }
 
 ErrorCode cmd_atanh(CommandArg *) {
-    if (const RealValue *v = val_as_real(stack_items[stack_top])) {
+    if (const RealValue *v = val_as_real(stack_x())) {
         const CalcReal x = v->x;
         if (real_eq(x, one()) || real_eq(x, real_from_int(-1))) return E_INVALID_DATA;
         if (real_gt(x, one()) || real_lt(x, real_from_int(-1))) return complex_of_real(x, real_complex_atanh);

@@ -82,7 +82,7 @@ ErrorCode cmd_getmi(CommandArg *arg) {
     int32_t rows, columns, r, c;
     ErrorCode e = mat_item_operand(arg, true, &v, &rows, &columns);
     if (e != E_NONE) return e;
-    if (!index_below(stack_items[stack_top - 1], rows, &r) || !index_below(stack_items[stack_top], columns, &c))
+    if (!index_below(stack_y(), rows, &r) || !index_below(stack_x(), columns, &c))
         return E_DIMENSION_ERROR;
     Value *element = val_matrix_element(v, r * columns + c);
     if (element == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -111,15 +111,15 @@ bool mat_store_cell(Value *matrix, int cell, const Value *x) {
 }
 
 ErrorCode cmd_putmi(CommandArg *arg) {
-    Value *x = stack_items[stack_top];
-    ErrorCode e = check_real(stack_items[stack_top - 2]);
-    if (e == E_NONE) e = check_real(stack_items[stack_top - 1]);
+    Value *x = stack_x();
+    ErrorCode e = check_real(stack_item(stack_top_index() - 2));
+    if (e == E_NONE) e = check_real(stack_y());
     if (e != E_NONE) return e;
     Value *v;
     int32_t rows, columns, r, c;
     e = mat_item_operand(arg, true, &v, &rows, &columns);
     if (e != E_NONE) return e;
-    if (!index_below(stack_items[stack_top - 2], rows, &r) || !index_below(stack_items[stack_top - 1], columns, &c))
+    if (!index_below(stack_item(stack_top_index() - 2), rows, &r) || !index_below(stack_y(), columns, &c))
         return E_DIMENSION_ERROR;
     const int cell = r * columns + c;
     if (v->kind == VK_REAL_MATRIX) {
@@ -140,7 +140,7 @@ ErrorCode cmd_getli(CommandArg *arg) {
     int32_t count, unused, i;
     ErrorCode e = mat_item_operand(arg, false, &v, &count, &unused);
     if (e != E_NONE) return e;
-    if (!index_below(stack_items[stack_top], count, &i)) return E_DIMENSION_ERROR;
+    if (!index_below(stack_x(), count, &i)) return E_DIMENSION_ERROR;
     Value *item = val_duplicate(val_list(v)->body->items[i]);
     if (item == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(item);
@@ -169,7 +169,7 @@ ErrorCode list_grow_to(ListValue *l, int32_t n, Value *last) {
 }
 
 ErrorCode cmd_putli(CommandArg *arg) {
-    Value *y = stack_items[stack_top - 1];
+    Value *y = stack_y();
     ErrorCode e = check_real(y);
     if (e != E_NONE) return e;
     Value *v;
@@ -179,7 +179,7 @@ ErrorCode cmd_putli(CommandArg *arg) {
     if (!val_real_to_index(val_real(y)->x, &i)) return E_DIMENSION_ERROR;
     ListValue *l = val_list(v);
     if (i >= count && static_cast<int64_t>(i) + 1 > VAL_LIST_MAX_ITEMS) return E_INSUFFICIENT_MEMORY;
-    Value *copy = val_duplicate(stack_items[stack_top]);
+    Value *copy = val_duplicate(stack_x());
     if (copy == nullptr || !val_unshare(l)) {
         val_free(copy);
         return E_INSUFFICIENT_MEMORY;
@@ -196,9 +196,9 @@ ErrorCode cmd_putli(CommandArg *arg) {
 
 // ---- FMA, RCOMPLX, PCOMPLX, IDENT ---------------------------------------------------------------
 ErrorCode cmd_fma(CommandArg *) {
-    const CalcReal &x = val_real(stack_items[stack_top])->x;
-    const CalcReal &y = val_real(stack_items[stack_top - 1])->x;
-    const CalcReal &z = val_real(stack_items[stack_top - 2])->x;
+    const CalcReal &x = val_real(stack_x())->x;
+    const CalcReal &y = val_real(stack_y())->x;
+    const CalcReal &z = val_real(stack_item(stack_top_index() - 2))->x;
     CalcReal r = real_fma(z, y, x);
     if (int inf = real_isinf(r)) {
         if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;

@@ -175,7 +175,7 @@ ErrorCode num_c_ln1_plus_x_cpx(const CalcReal &a, const CalcReal &b, CalcReal *r
 // ---- handlers of the one-argument commands ----------------------------------------------
 namespace {
 
-const RealValue *real_x() { return val_as_real(stack_items[stack_top]); }
+const RealValue *real_x() { return val_as_real(stack_x()); }
 
 }  // namespace
 
@@ -204,7 +204,7 @@ ErrorCode cmd_ln(CommandArg *) {
 }
 
 ErrorCode cmd_sqrt(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (x->kind == VK_UNIT) {
         Value *r = nullptr;
         if (ErrorCode e = unit_power(x, real_from_string("0.5"), &r)) return e;
@@ -224,7 +224,7 @@ ErrorCode cmd_10_pow_x(CommandArg *) { return num_map_x(num_10_pow_x_real, num_1
 ErrorCode cmd_e_pow_x(CommandArg *) { return num_map_x(num_e_pow_x_real, num_e_pow_x_cpx, false); }
 
 ErrorCode cmd_x_pow_2(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (x->kind == VK_UNIT) {
         Value *r = nullptr;
         if (ErrorCode e = unit_multiply(x, x, &r)) return e;
@@ -235,7 +235,7 @@ ErrorCode cmd_x_pow_2(CommandArg *) {
 }
 
 ErrorCode cmd_1_over_x(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (x->kind == VK_UNIT) {
         Value *unit_one = val_new_real(one());
         if (!unit_one) return E_INSUFFICIENT_MEMORY;
@@ -257,8 +257,8 @@ namespace {
 // The two complex-capable forms take no counted argument in the command
 // table, so they check X here as the dispatcher would.
 ErrorCode check_numeric_x() {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    switch (stack_items[stack_top]->kind) {
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    switch (stack_x()->kind) {
     case VK_REAL:
     case VK_COMPLEX:
     case VK_REAL_MATRIX:
@@ -320,8 +320,8 @@ ErrorCode pow_complex_result(CalcReal re, CalcReal im) {
 }  // namespace
 
 ErrorCode cmd_y_pow_x(CommandArg *) {
-    Value *xv = stack_items[stack_top];
-    Value *yv = stack_items[stack_top - 1];
+    Value *xv = stack_x();
+    Value *yv = stack_y();
     // 1. strings
     if (xv->kind == VK_STRING || yv->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
     // 2. a unit to a real power

@@ -44,8 +44,8 @@ CalcReal number_of(const Value *v) {
 
 // ---- %, PI, ->DEG and ->RAD -------------------------------------------------------------
 ErrorCode cmd_pct(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
-    const Value *yv = stack_items[stack_top - 1];
+    const Value *xv = stack_x();
+    const Value *yv = stack_y();
     if (xv->kind == VK_UNIT) return E_INVALID_TYPE;
     const CalcReal x = number_of(xv), y = number_of(yv);
     const CalcReal hundred = real_from_int(100);
@@ -132,9 +132,9 @@ ErrorCode cmd_to_hms(CommandArg *) { return num_map_x(num_to_hms_real, nullptr, 
 
 // ---- ->REC and ->POL ---------------------------------------------------------------------
 ErrorCode cmd_to_rec(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
+    const Value *xv = stack_x();
     if (xv->kind == VK_REAL) {
-        const Value *yv = stack_items[stack_top - 1];
+        const Value *yv = stack_y();
         CalcReal angle;
         if (yv->kind == VK_UNIT) {
             if (ErrorCode e = unit_angle_to_real(yv, &angle)) return e;
@@ -164,10 +164,10 @@ ErrorCode cmd_to_rec(CommandArg *) {
 }
 
 ErrorCode cmd_to_pol(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
+    const Value *xv = stack_x();
     CalcReal px, py;
     if (xv->kind == VK_REAL) {
-        const Value *yv = stack_items[stack_top - 1];
+        const Value *yv = stack_y();
         if (yv->kind != VK_REAL) return yv->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         px = val_real(xv)->x;
         py = val_real(yv)->x;
@@ -321,7 +321,7 @@ ErrorCode sign_real(const CalcReal &x, CalcReal *out) {
 }  // namespace
 
 ErrorCode cmd_abs(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
+    const Value *xv = stack_x();
     switch (xv->kind) {
     case VK_COMPLEX: {
         const ComplexValue *c = val_complex(xv);
@@ -361,7 +361,7 @@ ErrorCode num_sign_cpx(const CalcReal &a, const CalcReal &b, CalcReal *re, CalcR
 }
 
 ErrorCode cmd_sign(CommandArg *) {
-    Value *xv = stack_items[stack_top];
+    Value *xv = stack_x();
     switch (xv->kind) {
     case VK_REAL:
     case VK_UNIT: {
@@ -391,8 +391,8 @@ ErrorCode cmd_sign(CommandArg *) {
 }
 
 ErrorCode cmd_mod(CommandArg *) {
-    const Value *xv = stack_items[stack_top];
-    const Value *yv = stack_items[stack_top - 1];
+    const Value *xv = stack_x();
+    const Value *yv = stack_y();
     Value *r = nullptr;
     if (xv->kind == VK_REAL && yv->kind == VK_REAL) {
         const CalcReal x = number_of(xv), y = number_of(yv);

@@ -7,7 +7,7 @@
 
 ErrorCode num_map_x(ArithRealFn f, ArithComplexFn g, bool units_allowed) {
     Value *result = nullptr;
-    ErrorCode e = arith_map_unary(stack_items[stack_top], &result, f, g, units_allowed);
+    ErrorCode e = arith_map_unary(stack_x(), &result, f, g, units_allowed);
     if (e != E_NONE) return e;
     stack_unary_result(result);
     return E_NONE;

@@ -24,8 +24,8 @@ bool is_whole(const CalcReal &x) { return real_eq(real_floor(x), x); }
 
 // n = Y things taken k = X at a time.
 ErrorCode count_args(CalcReal *n, CalcReal *k) {
-    *k = val_real(stack_items[stack_top])->x;
-    *n = val_real(stack_items[stack_top - 1])->x;
+    *k = val_real(stack_x())->x;
+    *n = val_real(stack_y())->x;
     if (real_lt(*k, zero()) || !is_whole(*k) || real_eq(*k - one(), *k)) return E_INVALID_DATA;
     if (real_lt(*n, zero()) || !is_whole(*n) || real_lt(*n, *k)) return E_INVALID_DATA;
     return E_NONE;
@@ -194,6 +194,6 @@ void num_seed_from(const CalcReal &x) {
 }
 
 ErrorCode cmd_seed(CommandArg *) {
-    num_seed_from(val_real(stack_items[stack_top])->x);
+    num_seed_from(val_real(stack_x())->x);
     return E_NONE;
 }

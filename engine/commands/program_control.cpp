@@ -269,11 +269,11 @@ static ErrorCode step_value(Value *v, bool is_isg) {
 static ErrorCode step_stack(char letter, bool is_isg) {
     Value *v = nullptr;
     switch (letter) {
-    case 'L': v = stack_lastx; break;
-    case 'X': v = stack_top >= 0 ? stack_items[stack_top] : nullptr; break;
-    case 'Y': v = stack_top >= 1 ? stack_items[stack_top - 1] : nullptr; break;
-    case 'Z': v = stack_top >= 2 ? stack_items[stack_top - 2] : nullptr; break;
-    case 'T': v = stack_top >= 3 ? stack_items[stack_top - 3] : nullptr; break;
+    case 'L': v = stack_lastx_value(); break;
+    case 'X': v = stack_top_index() >= 0 ? stack_x() : nullptr; break;
+    case 'Y': v = stack_top_index() >= 1 ? stack_y() : nullptr; break;
+    case 'Z': v = stack_top_index() >= 2 ? stack_item(stack_top_index() - 2) : nullptr; break;
+    case 'T': v = stack_top_index() >= 3 ? stack_item(stack_top_index() - 3) : nullptr; break;
     default: return E_INTERNAL_ERROR;
     }
     if (v == nullptr) return E_STACK_DEPTH_ERROR;

@@ -119,8 +119,8 @@ ErrorCode cmd_lsto(CommandArg *arg) {
         if (e != E_NONE) return e;
     }
     if (direct.kind != AK_NAME) return E_INVALID_TYPE;
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    const Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    const Value *x = stack_x();
     if (alpha_text_equal(direct.payload.text, direct.length, "REGS", 4) && x->kind != VK_REAL_MATRIX &&
         x->kind != VK_COMPLEX_MATRIX)
         return E_RESTRICTED_OPERATION;
@@ -141,24 +141,22 @@ static ErrorCode store_alpha_local(CommandArg *arg, int length) {
     }
     StringValue *s = val_new_string(alpha_register().text, length);
     if (s == nullptr) return E_INSUFFICIENT_MEMORY;
-    const bool empty = stack_top < 0;
+    const bool empty = stack_top_index() < 0;
     if (empty) {
         if (!stack_ensure_room(1)) {
             val_free(s);
             return E_INSUFFICIENT_MEMORY;
         }
-        stack_top = 0;
-        stack_items[0] = nullptr;
+        stack_append(nullptr);
     }
-    Value *x = stack_items[stack_top];
-    stack_items[stack_top] = s;
+    Value *x = stack_x();
+    stack_put_x(s);
     ErrorCode e = cmd_lsto(&direct);
     val_free(s);
     if (empty) {
-        stack_items[0] = nullptr;
-        stack_top = -1;
+        (void)stack_take_x();   // s, freed above
     } else {
-        stack_items[stack_top] = x;
+        stack_put_x(x);
     }
     return e;
 }

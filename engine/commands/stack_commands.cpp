@@ -17,6 +17,7 @@
 #include "numbers/arith.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 
@@ -24,8 +25,7 @@
 ErrorCode cmd_clx(CommandArg *) {
     Value *zero = val_new_real(real_from_int(0));
     if (!zero) return E_INSUFFICIENT_MEMORY;
-    val_free(stack_items[stack_top]);
-    stack_items[stack_top] = zero;
+    stack_replace_x(zero);
     exec_pend_lift_disable(true);
     return E_NONE;
 }
@@ -38,42 +38,42 @@ ErrorCode cmd_enter(CommandArg *arg) {
 }
 
 ErrorCode cmd_x_swap_y(CommandArg *) {
-    Value *x = stack_items[stack_top];
-    stack_items[stack_top] = stack_items[stack_top - 1];
-    stack_items[stack_top - 1] = x;
+    Value *x = stack_x();
+    stack_put_x(stack_y());
+    stack_own().items[stack_top_index() - 1] = x;
     stack_trace_print();
     return E_NONE;
 }
 
 ErrorCode cmd_r_down(CommandArg *) {
-    if (stack_top > 0) {
-        Value *x = stack_items[stack_top];
-        std::memmove(stack_items + 1, stack_items, sizeof(Value *) * stack_top);
-        stack_items[0] = x;
+    if (stack_top_index() > 0) {
+        Value *x = stack_x();
+        std::memmove(stack_own().items + 1, stack_own().items, sizeof(Value *) * stack_top_index());
+        stack_own().items[0] = x;
     }
     stack_trace_print();
     return E_NONE;
 }
 
 ErrorCode cmd_r_up(CommandArg *) {
-    if (stack_top > 0) {
-        Value *bottom = stack_items[0];
-        std::memmove(stack_items, stack_items + 1, sizeof(Value *) * stack_top);
-        stack_items[stack_top] = bottom;
+    if (stack_top_index() > 0) {
+        Value *bottom = stack_item(0);
+        std::memmove(stack_own().items, stack_own().items + 1, sizeof(Value *) * stack_top_index());
+        stack_put_x(bottom);
     }
     stack_trace_print();
     return E_NONE;
 }
 
 ErrorCode cmd_lastx(CommandArg *) {
-    Value *copy = val_duplicate(stack_lastx);
+    Value *copy = val_duplicate(stack_lastx_value());
     if (!copy) return E_INSUFFICIENT_MEMORY;
     return stack_push(copy);
 }
 
 // ---- +/- ----------------------------------------------------------------------------
 ErrorCode cmd_plusminus(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (RealValue *r = val_as_real(x)) {
         r->x = real_neg(r->x);
     } else if (UnitValue *u = val_as_unit(x)) {
@@ -112,22 +112,22 @@ ErrorCode num_div_complete(ErrorCode code, Value *result) { return binary_comple
 ErrorCode num_mul_complete(ErrorCode code, Value *result) { return binary_complete(code, result); }
 
 ErrorCode cmd_div(CommandArg *) {
-    return arith_divide(stack_items[stack_top], stack_items[stack_top - 1], num_div_complete);
+    return arith_divide(stack_x(), stack_y(), num_div_complete);
 }
 
 ErrorCode cmd_mul(CommandArg *) {
-    return arith_multiply(stack_items[stack_top], stack_items[stack_top - 1], num_mul_complete);
+    return arith_multiply(stack_x(), stack_y(), num_mul_complete);
 }
 
 ErrorCode cmd_minus(CommandArg *) {
     Value *result = nullptr;
-    ErrorCode e = arith_subtract(stack_items[stack_top], stack_items[stack_top - 1], &result);
+    ErrorCode e = arith_subtract(stack_x(), stack_y(), &result);
     return e != E_NONE ? e : stack_binary_result(result);
 }
 
 ErrorCode cmd_plus(CommandArg *) {
     Value *result = nullptr;
-    ErrorCode e = arith_add(stack_items[stack_top], stack_items[stack_top - 1], &result);
+    ErrorCode e = arith_add(stack_x(), stack_y(), &result);
     return e != E_NONE ? e : stack_binary_result(result);
 }
 
@@ -226,17 +226,17 @@ static ErrorCode refused(const Value *y) {
 }
 
 ErrorCode cmd_complex(CommandArg *) {
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     switch (x->kind) {
     case VK_COMPLEX: return split_complex(val_complex(x));
     case VK_COMPLEX_MATRIX: return split_matrix(val_complex_matrix(x));
     case VK_REAL:
     case VK_UNIT: {
-        Value *y = stack_items[stack_top - 1];
+        Value *y = stack_y();
         return y->kind == VK_REAL ? join_reals(x, y) : refused(y);
     }
     case VK_REAL_MATRIX: {
-        Value *y = stack_items[stack_top - 1];
+        Value *y = stack_y();
         if (y->kind != VK_REAL_MATRIX) return refused(y);
         return join_matrices(val_real_matrix(x), val_real_matrix(y));
     }

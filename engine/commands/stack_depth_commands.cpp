@@ -17,13 +17,14 @@
 #include "display/print_commands.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/value.h"
 
 // ---- helpers ---------------------------------------------------------------------------
 namespace {
 
 bool dynamic_stack() { return flag_is_set(FLAG_DYNAMIC_STACK); }
-int depth() { return stack_top + 1; }
+int depth() { return stack_top_index() + 1; }
 
 // The count of DROPN, DUPN, PICK, UNPICK and the rolls.
 ErrorCode count_arg(CommandArg *arg, int *n) {
@@ -49,9 +50,9 @@ bool make_zeros(Value **out, int n) {
 // Four levels: the top n go, the rest move up, zeros (already made) fill
 // the bottom.
 void drop_four(int n, Value **zeros) {
-    for (int i = 0; i < n; i++) val_free(stack_items[3 - i]);
-    std::memmove(stack_items + n, stack_items, sizeof(Value *) * static_cast<size_t>(4 - n));
-    for (int i = 0; i < n; i++) stack_items[i] = zeros[i];
+    for (int i = 0; i < n; i++) val_free(stack_item(3 - i));
+    std::memmove(stack_own().items + n, stack_own().items, sizeof(Value *) * static_cast<size_t>(4 - n));
+    for (int i = 0; i < n; i++) stack_own().items[i] = zeros[i];
 }
 
 }  // namespace
@@ -64,13 +65,13 @@ ErrorCode cmd_4stk(CommandArg *arg) {
         Value *zeros[4] = {};
         if (!make_zeros(zeros, 4 - n)) return E_INSUFFICIENT_MEMORY;
         // capacity is never below 4: the items move up, zeros fill below
-        std::memmove(stack_items + (4 - n), stack_items, sizeof(Value *) * static_cast<size_t>(n));
-        for (int i = 0; i < 4 - n; i++) stack_items[i] = zeros[i];
+        std::memmove(stack_own().items + (4 - n), stack_own().items, sizeof(Value *) * static_cast<size_t>(n));
+        for (int i = 0; i < 4 - n; i++) stack_own().items[i] = zeros[i];
     } else if (n > 4) {
-        for (int i = 0; i < n - 4; i++) val_free(stack_items[i]);
-        std::memmove(stack_items, stack_items + (n - 4), sizeof(Value *) * 4);
+        for (int i = 0; i < n - 4; i++) val_free(stack_item(i));
+        std::memmove(stack_own().items, stack_own().items + (n - 4), sizeof(Value *) * 4);
     }
-    stack_top = 3;
+    stack_own().top = 3;
     flag_clear(FLAG_DYNAMIC_STACK);
     if (arg != nullptr) stack_shrink();
     return E_NONE;
@@ -99,9 +100,9 @@ ErrorCode cmd_depth(CommandArg *) {
 
 // ---- DROP, DROPN ---------------------------------------------------------------------------
 ErrorCode cmd_drop(CommandArg *) {
-    if (stack_top < 0) return E_NONE;
+    if (stack_top_index() < 0) return E_NONE;
     if (dynamic_stack()) {
-        val_free(stack_items[stack_top--]);
+        val_free(stack_own().items[stack_own().top--]);
     } else {
         Value *zero[1];
         if (!make_zeros(zero, 1)) return E_INSUFFICIENT_MEMORY;
@@ -123,8 +124,8 @@ ErrorCode cmd_dropn(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (depth() < n) return E_STACK_DEPTH_ERROR;
     if (dynamic_stack()) {
-        for (int i = 0; i < n; i++) val_free(stack_items[stack_top - i]);
-        stack_top -= n;
+        for (int i = 0; i < n; i++) val_free(stack_item(stack_top_index() - i));
+        stack_own().top -= n;
     } else {
         Value *zeros[4] = {};
         if (!make_zeros(zeros, n)) return E_INSUFFICIENT_MEMORY;
@@ -136,7 +137,7 @@ ErrorCode cmd_dropn(CommandArg *arg) {
 
 // ---- DUP, DUPN, PICK, UNPICK -----------------------------------------------------------------
 ErrorCode cmd_dup(CommandArg *) {
-    Value *copy = val_duplicate(stack_items[stack_top]);
+    Value *copy = val_duplicate(stack_x());
     if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
     // DUP always lifts, whatever the lift state
     uint8_t saved = flag_byte(FLAG_LIFT_DISABLED);
@@ -157,29 +158,29 @@ ErrorCode cmd_dupn(CommandArg *arg) {
         if (depth() < n) return E_STACK_DEPTH_ERROR;
         if (!stack_ensure_room(n)) return E_INSUFFICIENT_MEMORY;
         for (int i = 1; i <= n; i++) {
-            Value *copy = val_duplicate(stack_items[stack_top + i - n]);
+            Value *copy = val_duplicate(stack_item(stack_top_index() + i - n));
             if (copy == nullptr) {
-                for (int j = 1; j < i; j++) val_free(stack_items[stack_top + j]);
+                for (int j = 1; j < i; j++) val_free(stack_item(stack_top_index() + j));
                 return E_INSUFFICIENT_MEMORY;
             }
-            stack_items[stack_top + i] = copy;
+            stack_own().items[stack_top_index() + i] = copy;
         }
-        stack_top += n;
+        stack_own().top += n;
     } else if (n == 1) {
         return cmd_dup(arg);
     } else if (n > 2) {
         return E_STACK_DEPTH_ERROR;
     } else if (n == 2) {
-        Value *x = val_duplicate(stack_items[3]);
-        Value *y = x ? val_duplicate(stack_items[2]) : nullptr;
+        Value *x = val_duplicate(stack_item(3));
+        Value *y = x ? val_duplicate(stack_item(2)) : nullptr;
         if (y == nullptr) {
             val_free(x);
             return E_INSUFFICIENT_MEMORY;
         }
-        val_free(stack_items[0]);
-        val_free(stack_items[1]);
-        stack_items[1] = x;   // Z
-        stack_items[0] = y;   // T
+        val_free(stack_item(0));
+        val_free(stack_item(1));
+        stack_own().items[1] = x;   // Z
+        stack_own().items[0] = y;   // T
     }
     print_trace_stack();
     return E_NONE;
@@ -191,7 +192,7 @@ ErrorCode cmd_pick(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (n == 0) return E_NONEXISTENT;
     if (depth() < n) return E_STACK_DEPTH_ERROR;
-    Value *copy = val_duplicate(stack_items[stack_top - n + 1]);
+    Value *copy = val_duplicate(stack_item(stack_top_index() - n + 1));
     if (copy == nullptr) return E_INSUFFICIENT_MEMORY;
     return stack_push(copy);
 }
@@ -201,20 +202,20 @@ ErrorCode cmd_unpick(CommandArg *arg) {
     ErrorCode e = count_arg(arg, &n);
     if (e != E_NONE) return e;
     if (n == 0) return E_NONEXISTENT;
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (dynamic_stack()) {
         if (n > depth() - 1) return E_STACK_DEPTH_ERROR;
-        stack_top--;
+        stack_own().top--;
     } else {
         if (n > 4) return E_STACK_DEPTH_ERROR;
-        Value *t = val_duplicate(stack_items[0]);
+        Value *t = val_duplicate(stack_item(0));
         if (t == nullptr) return E_INSUFFICIENT_MEMORY;
-        std::memmove(stack_items + 1, stack_items, sizeof(Value *) * 3);
-        stack_items[0] = t;
+        std::memmove(stack_own().items + 1, stack_own().items, sizeof(Value *) * 3);
+        stack_own().items[0] = t;
     }
-    int at = stack_top - n + 1;
-    val_free(stack_items[at]);
-    stack_items[at] = x;
+    int at = stack_top_index() - n + 1;
+    val_free(stack_item(at));
+    stack_own().items[at] = x;
     print_trace_stack();
     return E_NONE;
 }
@@ -226,10 +227,10 @@ ErrorCode cmd_r_down_n(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (depth() < n) return E_STACK_DEPTH_ERROR;
     if (n >= 2) {
-        Value *x = stack_items[stack_top];
-        int bottom = stack_top - n + 1;
-        std::memmove(stack_items + bottom + 1, stack_items + bottom, sizeof(Value *) * static_cast<size_t>(n - 1));
-        stack_items[bottom] = x;
+        Value *x = stack_x();
+        int bottom = stack_top_index() - n + 1;
+        std::memmove(stack_own().items + bottom + 1, stack_own().items + bottom, sizeof(Value *) * static_cast<size_t>(n - 1));
+        stack_own().items[bottom] = x;
     }
     stack_trace_print();
     return E_NONE;
@@ -241,10 +242,10 @@ ErrorCode cmd_r_up_n(CommandArg *arg) {
     if (e != E_NONE) return e;
     if (depth() < n) return E_STACK_DEPTH_ERROR;
     if (n >= 2) {
-        int bottom = stack_top - n + 1;
-        Value *held = stack_items[bottom];
-        std::memmove(stack_items + bottom, stack_items + bottom + 1, sizeof(Value *) * static_cast<size_t>(n - 1));
-        stack_items[stack_top] = held;
+        int bottom = stack_top_index() - n + 1;
+        Value *held = stack_item(bottom);
+        std::memmove(stack_own().items + bottom, stack_own().items + bottom + 1, sizeof(Value *) * static_cast<size_t>(n - 1));
+        stack_put_x(held);
     }
     stack_trace_print();
     return E_NONE;

@@ -144,7 +144,7 @@ ErrorCode stat_sigma_add(int sign) {
     ErrorCode e = stat_check_block(&regs);
     if (e != E_NONE) return e;
 
-    Value *x_value = stack_items[stack_top];
+    Value *x_value = stack_x();
     RealMatrixValue *points = val_as_real_matrix(x_value);
     const RealValue *x_real = val_as_real(x_value);
     CalcReal y = real_from_int(0);
@@ -153,8 +153,8 @@ ErrorCode stat_sigma_add(int sign) {
         if (val_matrix_has_strings(points)) return E_ALPHA_DATA_IS_INVALID;
     } else if (x_real == nullptr) {
         return E_INVALID_TYPE;   // the dispatcher lets only reals and real matrices through
-    } else if (stack_top >= 1) {
-        Value *y_value = stack_items[stack_top - 1];
+    } else if (stack_top_index() >= 1) {
+        Value *y_value = stack_y();
         if (val_as_string(y_value)) return E_ALPHA_DATA_IS_INVALID;
         const RealValue *y_real = val_as_real(y_value);
         if (y_real == nullptr) return E_INVALID_TYPE;
@@ -388,7 +388,7 @@ ErrorCode stat_fcsty_real(const CalcReal &x_in, CalcReal *y_out) {
 ErrorCode forecast(ArithRealFn element) {
     ErrorCode e = current_line();
     if (e != E_NONE) return e;
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (val_as_string(x)) return E_ALPHA_DATA_IS_INVALID;
     if (!val_as_real(x) && !val_as_real_matrix(x)) return E_INVALID_TYPE;
     Value *result = nullptr;

@@ -72,7 +72,7 @@ static ErrorCode rcl_add_or_sub(CommandArg *arg, bool subtract) {
     ErrorCode e = recall_operand(arg, &operand);
     if (e != E_NONE) return e;
     Value *result = nullptr;
-    const Value *x = stack_items[stack_top];
+    const Value *x = stack_x();
     e = subtract ? arith_subtract(operand, x, &result) : arith_add(operand, x, &result);
     val_free(operand);
     if (e != E_NONE) return e;
@@ -90,7 +90,7 @@ static ErrorCode rcl_mul_or_div(CommandArg *arg, bool divide) {
     if (e != E_NONE) return e;
     val_free(rcl_job.operand);   // left only by a job that never finished
     rcl_job.operand = operand;
-    const Value *x = stack_items[stack_top];
+    const Value *x = stack_x();
     return divide ? arith_divide(operand, x, num_rcl_div_complete)
                   : arith_multiply(operand, x, num_rcl_mul_complete);
 }
@@ -146,21 +146,20 @@ ErrorCode cmd_sto_menu(CommandArg *arg) {
     if (arg->kind != AK_NAME) return E_INTERNAL_ERROR;
     // A real stored into a variable that holds a unit keeps the unit.
     Value *replaced = nullptr;
-    RealValue *x = val_as_real(stack_items[stack_top]);
+    RealValue *x = val_as_real(stack_x());
     bool in_scope = false;
     Value *old = x ? var_find(arg->payload.text, arg->length, &in_scope) : nullptr;
     if (UnitValue *u = in_scope ? val_as_unit(old) : nullptr) {
         Value *with_unit = val_new_unit(x->x, u->text, u->length);
         if (with_unit == nullptr) return E_INSUFFICIENT_MEMORY;
-        replaced = stack_items[stack_top];
-        stack_items[stack_top] = with_unit;
+        replaced = stack_x();
+        stack_put_x(with_unit);
     }
     ErrorCode e = cmd_sto(arg);
     if (e == E_NONE) e = view_show_value(arg, false);
     if (e != E_NONE) {
         if (replaced != nullptr) {
-            val_free(stack_items[stack_top]);
-            stack_items[stack_top] = replaced;
+            stack_replace_x(replaced);
         }
         return e;
     }

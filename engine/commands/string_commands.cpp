@@ -23,13 +23,14 @@
 #include "numbers/mem.h"
 #include "numbers/real_parse.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
 #include "numbers/variables.h"
 
 // ---- shared helpers ---------------------------------------------------------------
-static Value *level(int n) { return stack_items[stack_top - n]; }
-static int depth() { return stack_top + 1; }
+static Value *level(int n) { return stack_item(stack_top_index() - n); }
+static int depth() { return stack_top_index() + 1; }
 
 // A real as a whole number of magnitude below 2^31, cut toward zero; false
 // beyond (NaN included).
@@ -386,11 +387,6 @@ ErrorCode cmd_newlist(CommandArg *) {
     return stack_push(l);
 }
 
-static void set_lastx(Value *v) {
-    val_free(stack_lastx);
-    stack_lastx = v;
-}
-
 ErrorCode cmd_to_list(CommandArg *) {
     CalcReal a = real_abs(val_real(level(0))->x);
     int32_t n;
@@ -411,17 +407,17 @@ ErrorCode cmd_to_list(CommandArg *) {
         for (Value *z : zeros) val_free(z);
         return E_INSUFFICIENT_MEMORY;
     }
-    const int base = stack_top - n;   // the deepest level taken
-    for (int i = 0; i < n; i++) l->body->items[i] = stack_items[base + i];
-    set_lastx(stack_items[stack_top]);
+    const int base = stack_top_index() - n;   // the deepest level taken
+    for (int i = 0; i < n; i++) l->body->items[i] = stack_item(base + i);
+    stack_set_lastx(stack_x());
     if (dynamic) {
-        stack_top = base;
+        stack_own().top = base;
     } else {
         // the levels above the taken ones move down; zeros come in at the top
-        for (int j = base - 1; j >= 0; j--) stack_items[j + n] = stack_items[j];
-        for (int i = 0; i < n; i++) stack_items[i] = zeros[i];
+        for (int j = base - 1; j >= 0; j--) stack_own().items[j + n] = stack_item(j);
+        for (int i = 0; i < n; i++) stack_own().items[i] = zeros[i];
     }
-    stack_items[stack_top] = l;
+    stack_put_x(l);
     stack_trace_print();
     return E_NONE;
 }
@@ -438,17 +434,17 @@ ErrorCode cmd_list_to(CommandArg *) {
         val_free(count);
         return E_INSUFFICIENT_MEMORY;
     }
-    set_lastx(stack_items[stack_top]);
+    stack_set_lastx(stack_x());
     if (dynamic) {
-        for (int i = 0; i < n; i++) stack_items[stack_top + i] = items->body->items[i];
-        stack_top += n;
+        for (int i = 0; i < n; i++) stack_own().items[stack_top_index() + i] = items->body->items[i];
+        stack_own().top += n;
     } else {
         // lifted by n: the top n levels go, the rest move up
-        for (int j = 0; j < n; j++) val_free(stack_items[j]);
-        for (int j = n; j < stack_top; j++) stack_items[j - n] = stack_items[j];
-        for (int i = 0; i < n; i++) stack_items[stack_top - n + i] = items->body->items[i];
+        for (int j = 0; j < n; j++) val_free(stack_item(j));
+        for (int j = n; j < stack_top_index(); j++) stack_own().items[j - n] = stack_item(j);
+        for (int i = 0; i < n; i++) stack_own().items[stack_top_index() - n + i] = items->body->items[i];
     }
-    stack_items[stack_top] = count;
+    stack_put_x(count);
     items->count = 0;   // the items live on the stack now
     val_free(items);
     stack_trace_print();

@@ -185,13 +185,13 @@ namespace {
 // real result.
 ErrorCode unit_angle_function(ArithRealFn f) {
     CalcReal angle, r;
-    if (ErrorCode e = unit_angle_to_real(stack_items[stack_top], &angle)) return e;
+    if (ErrorCode e = unit_angle_to_real(stack_x(), &angle)) return e;
     if (ErrorCode e = f(angle, &r)) return e;
     return num_real_to_x(r);
 }
 
 ErrorCode direct(ArithRealFn f, ArithComplexFn g) {
-    if (stack_items[stack_top]->kind == VK_UNIT) return unit_angle_function(f);
+    if (stack_x()->kind == VK_UNIT) return unit_angle_function(f);
     return num_map_x(f, g, false);
 }
 
@@ -203,7 +203,7 @@ ErrorCode cmd_tan(CommandArg *) { return direct(num_tan_real, num_tan_cpx); }
 
 // ASIN and ACOS of a real beyond [-1, 1]: complex, in radians whatever the mode.
 static ErrorCode inverse_outside(bool is_asin) {
-    const RealValue *v = val_as_real(stack_items[stack_top]);
+    const RealValue *v = val_as_real(stack_x());
     if (!v) return E_INTERNAL_ERROR;
     const CalcReal x = v->x, one = real_from_int(1);
     if (real_ge(x, real_neg(one)) && real_le(x, one))
@@ -224,12 +224,12 @@ static ErrorCode inverse_outside(bool is_asin) {
 }
 
 ErrorCode cmd_asin(CommandArg *) {
-    if (stack_items[stack_top]->kind == VK_REAL) return inverse_outside(true);
+    if (stack_x()->kind == VK_REAL) return inverse_outside(true);
     return num_map_x(num_asin_real, num_asin_cpx, false);
 }
 
 ErrorCode cmd_acos(CommandArg *) {
-    if (stack_items[stack_top]->kind == VK_REAL) return inverse_outside(false);
+    if (stack_x()->kind == VK_REAL) return inverse_outside(false);
     return num_map_x(num_acos_real, num_acos_cpx, false);
 }
 

@@ -141,7 +141,7 @@ ErrorCode cmd_fv(CommandArg *) { return tvm_solve(4); }
 
 // ---- P/YR, BEGIN, END, CLEAR, RESET --------------------------------------------------------------
 ErrorCode cmd_p_over_yr(CommandArg *) {
-    const CalcReal x = val_as_real(stack_items[stack_top])->x;
+    const CalcReal x = val_as_real(stack_x())->x;
     if (!real_is_integral(x) || !real_gt(x, real_from_int(0)) || !real_lt(x, real_from_int(1000)))
         return E_INVALID_DATA;
     if (ErrorCode e = store_real(TV_PYR, x)) return e;

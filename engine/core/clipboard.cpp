@@ -314,8 +314,8 @@ char *clip_copy() {
         disp_append_cliptext_chars(&t, alpha_register().text, alpha_register().length);
         return finish(&t);
     }
-    if (stack_top < 0) return finish(&t);
-    Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return finish(&t);
+    Value *x = stack_x();
     if (x == nullptr || !has_text_form(x)) return nullptr;
     append_value_text(&t, x, active_separators());
     return finish(&t);

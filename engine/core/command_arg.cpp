@@ -26,15 +26,15 @@ static int32_t magnitude_to_register(const CalcReal &x) {
 ErrorCode stack_letter_value(char letter, Value **out) {
     int level;
     switch (letter) {
-    case 'L': *out = stack_lastx; return *out ? E_NONE : E_INTERNAL_ERROR;
+    case 'L': *out = stack_lastx_value(); return *out ? E_NONE : E_INTERNAL_ERROR;
     case 'X': level = 0; break;
     case 'Y': level = 1; break;
     case 'Z': level = 2; break;
     case 'T': level = 3; break;
     default: return E_INTERNAL_ERROR;
     }
-    if (level > stack_top) return E_STACK_DEPTH_ERROR;
-    *out = stack_items[stack_top - level];
+    if (level > stack_top_index()) return E_STACK_DEPTH_ERROR;
+    *out = stack_item(stack_top_index() - level);
     return E_NONE;
 }
 

@@ -249,7 +249,6 @@ void eng_quit() {
     fin_amort_reset();
     mat_index_release();
     stack_free_all();
-    stack_top = -1;
     dir_free_all();
     val_drain_pools();
     eng_detail::life.init_state = 0;

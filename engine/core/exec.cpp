@@ -42,12 +42,12 @@ ErrorCode exec_invoke(int command, CommandArg *arg) {
     const CommandEntry &entry = command_table[command];
     if (!entry.handler) return E_INTERNAL_ERROR;
     int n = entry.arg_count;
-    int depth = stack_top + 1;
+    int depth = stack_top_index() + 1;
     if (flag_is_set(FLAG_DYNAMIC_STACK)) {
         if (n == -1) {
             if (depth == 0) return E_TOO_FEW_ARGUMENTS;
             if (depth == 1) {
-                int32_t k = stack_items[stack_top]->kind;
+                int32_t k = stack_x()->kind;
                 if (k != VK_COMPLEX && k != VK_COMPLEX_MATRIX) return E_TOO_FEW_ARGUMENTS;
             }
         } else if (depth < n) {
@@ -59,7 +59,7 @@ ErrorCode exec_invoke(int command, CommandArg *arg) {
     }
     if (n > 0 && entry.kind_mask != 255) {
         for (int i = 0; i < n; i++) {
-            const Value *v = stack_items[stack_top - i];
+            const Value *v = stack_item(stack_top_index() - i);
             if (!kind_accepted(entry.kind_mask, v->kind))
                 return v->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         }

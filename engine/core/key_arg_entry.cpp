@@ -401,9 +401,9 @@ void catalog_pick(int section, int k) {
     const char *name;
     int length;
     if (d == nullptr) {
-        if (item >= local_var_count) return disp_beep_error();
-        name = local_vars[item].name;
-        length = local_vars[item].length;
+        if (item >= local_var_count()) return disp_beep_error();
+        name = local_var(item).name;
+        length = local_var(item).length;
     } else {
         if (item >= d->variable_count) return disp_beep_error();
         name = d->variables[item].name;

@@ -102,7 +102,7 @@ static void apply_unit_to_line(const char *u, int length, bool shift) {
 
 void key_apply_unit(const char *u, int length, bool shift) {
     if (program_mode()) return apply_unit_to_line(u, length, shift);
-    Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+    Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
     if (x == nullptr || (x->kind != VK_REAL && x->kind != VK_UNIT)) return disp_beep_error();
     std::string unit;
     CalcReal number;
@@ -119,7 +119,7 @@ void key_apply_unit(const char *u, int length, bool shift) {
     Value *result = val_new_unit(number, unit.data(), static_cast<int>(unit.size()));
     if (result == nullptr) return disp_beep_error();
     val_free(x);
-    stack_items[stack_top] = result;
+    stack_put_x(result);
     flag_clear(FLAG_LIFT_DISABLED);
     disp_redisplay();
     key_pending_own().command = PENDING_CANCELLED;
@@ -177,12 +177,12 @@ static bool toggle_in_list(ListValue *list, Value *ref) {
     }
     if (result == nullptr) return false;
     val_free(list);
-    stack_items[stack_top] = result;
+    stack_put_x(result);
     return true;
 }
 
 void key_collect_reference(Value *ref) {
-    Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+    Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
     ListValue *list = x != nullptr && x->kind == VK_LIST ? val_list(x) : nullptr;
     bool ok = true;
     if (key_is_reference(x)) {
@@ -191,7 +191,7 @@ void key_collect_reference(Value *ref) {
         } else if (ListValue *pair = val_new_list(2)) {
             pair->body->items[0] = x;
             pair->body->items[1] = ref;
-            stack_items[stack_top] = pair;
+            stack_put_x(pair);
         } else {
             val_free(ref);
             ok = false;
@@ -350,14 +350,14 @@ static void unit_list_key(int section, bool shift, int k) {
     char labels[6][8];
     int lengths[6], row = menu_get_row(), rows;
     catalog_get_unit_row(section, labels, lengths, &row, &rows);
-    if (stack_top < 0 || lengths[k] == 0) return disp_beep_error();
+    if (stack_top_index() < 0 || lengths[k] == 0) return disp_beep_error();
     key_apply_unit(labels[k], lengths[k], shift);
 }
 
 static void variable_key(int level, int dir, int item) {
     const VarEntry *v = nullptr;
     if (dir == 0) {
-        if (item >= 0 && item < local_var_count) v = &local_vars[item];
+        if (item >= 0 && item < local_var_count()) v = &local_var(item);
     } else if (Directory *d = dir_by_id(dir)) {
         if (item >= 0 && item < d->variable_count) v = &d->variables[item];
     }

@@ -87,7 +87,7 @@ void key_invoke_command(int command) {
     bool prgm = program_mode();
     if ((prgm && (e.flags & CMD_NOT_PROGRAMMABLE)) || (!prgm && (e.flags & CMD_PROGRAM_ONLY)))
         return show_error_and_redraw(E_RESTRICTED_OPERATION);
-    if (command == CMD_GOTO_ROW && stack_top >= 0) {
+    if (command == CMD_GOTO_ROW && stack_top_index() >= 0) {
         // The editor's element takes X before the cursor moves away from it.
         CommandArg none;
         ErrorCode err = exec_invoke(CMD_STOEL, &none);

@@ -157,10 +157,9 @@ static void recompute_value() {
     }
     if (program_mode()) {
         number_entry_own().value = x;
-    } else if (stack_top >= 0) {
+    } else if (stack_top_index() >= 0) {
         if (RealValue *v = val_new_real(x)) {
-            val_free(stack_items[stack_top]);
-            stack_items[stack_top] = v;
+            stack_replace_x(v);
         }
     }
     disp_redisplay();
@@ -184,7 +183,7 @@ static void move_behind_current_line() {
 static bool make_room_in_x() {
     if (flag_is_set(FLAG_LIFT_DISABLED)) {
         flag_clear(FLAG_LIFT_DISABLED);
-        if (stack_top >= 0) return true;   // X is overwritten
+        if (stack_top_index() >= 0) return true;   // X is overwritten
         // An empty dynamic stack has no X to overwrite: a level is pushed.
     } else if (flag_is_set(FLAG_DYNAMIC_STACK) && !stack_ensure_room(1)) {
         disp_show_error(E_INSUFFICIENT_MEMORY);
@@ -291,14 +290,13 @@ static void complete_with_unit() {
             reopen_with_beep();
             return;
         }
-        if (stack_top >= 0 && stack_items[stack_top]->kind == VK_REAL && !unit.empty()) {
-            const CalcReal &x = val_real(stack_items[stack_top])->x;
+        if (stack_top_index() >= 0 && stack_x()->kind == VK_REAL && !unit.empty()) {
+            const CalcReal &x = val_real(stack_x())->x;
             Value *u = val_new_unit(x, unit.data(), static_cast<int>(unit.size()));
             if (u == nullptr) {
                 disp_beep_error();
             } else {
-                val_free(stack_items[stack_top]);
-                stack_items[stack_top] = u;
+                stack_replace_x(u);
             }
         }
     }
@@ -428,10 +426,9 @@ static void sign_change() {
     int mark = entry_find(CHAR_EXPONENT);
     if (mark < 0) {
         if (number_entry_own().length == 1 && number_entry_own().buffer[0] == '-') {
-            if (!program_mode() && stack_top >= 0) {
+            if (!program_mode() && stack_top_index() >= 0) {
                 if (RealValue *zero = val_new_real(real_from_int(0))) {
-                    val_free(stack_items[stack_top]);
-                    stack_items[stack_top] = zero;
+                    stack_replace_x(zero);
                 }
             }
             return end_by_removing_last(number_entry_own().mode);

@@ -189,7 +189,7 @@ static bool start_running_pending(int command) {
 // (the error shown) when the store failed.
 static bool input_store_x() {
     ErrorCode e;
-    if (stack_top >= 0) {
+    if (stack_top_index() >= 0) {
         e = var_store_by_arg(&input_prompt_own().arg, STO_OP_NONE);
     } else {
         // an empty dynamic stack stores a real 0, and stays empty
@@ -197,7 +197,7 @@ static bool input_store_x() {
         e = zero == nullptr ? E_INSUFFICIENT_MEMORY : stack_push_quiet(zero);
         if (e == E_NONE) {
             e = var_store_by_arg(&input_prompt_own().arg, STO_OP_NONE);
-            val_free(stack_items[stack_top--]);
+            stack_discard_x();
         } else {
             val_free(zero);
         }

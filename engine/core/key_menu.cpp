@@ -85,8 +85,8 @@ bool key_is_reference(const Value *v) {
 }
 
 static bool x_takes_unit() {
-    if (stack_top < 0) return false;
-    int kind = stack_items[stack_top]->kind;
+    if (stack_top_index() < 0) return false;
+    int kind = stack_x()->kind;
     return kind == VK_REAL || kind == VK_UNIT;
 }
 

@@ -43,8 +43,8 @@ bool key_base_arith_active() {
 // X is a reference, or (lists counted) a non-empty list of references only;
 // never in program mode, so that these keys record the plain arithmetic.
 static bool x_holds_refs(bool lists) {
-    if (program_mode() || stack_top < 0) return false;
-    Value *x = stack_items[stack_top];
+    if (program_mode() || stack_top_index() < 0) return false;
+    Value *x = stack_x();
     if (key_is_reference(x)) return true;
     ListValue *l = lists ? val_as_list(x) : nullptr;
     if (l == nullptr || l->count == 0) return false;
@@ -54,8 +54,8 @@ static bool x_holds_refs(bool lists) {
 }
 
 static bool y_appends() {
-    if (program_mode() || stack_top < 1) return false;
-    int kind = stack_items[stack_top - 1]->kind;
+    if (program_mode() || stack_top_index() < 1) return false;
+    int kind = stack_y()->kind;
     return kind == VK_LIST || kind == VK_STRING;
 }
 

@@ -192,8 +192,8 @@ ErrorCode x_unit_to_line(const UnitValue *u) {
 ErrorCode prog_x_to_line() {
     ErrorCode err = check_editable();
     if (err != E_NONE) return err;
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    Value *x = stack_x();
     switch (x->kind) {
     case VK_REAL:
         if (!prog_reserve(NUMBER_STEP_MAX)) return E_INSUFFICIENT_MEMORY;

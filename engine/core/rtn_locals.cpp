@@ -185,20 +185,16 @@ char mode_char(const StkParts &p, int i) { return val_get_string_chars(p.mode)[i
 // function's array the stack.
 void swap_in_stack(ListValue *saved, Value **fresh, int count) {
     mem_free(saved->body->items);
-    saved->body->items = stack_items;
-    saved->count = stack_top + 1;
-    stack_items = fresh;
-    stack_top = count - 1;
-    stack_capacity = stack_room(count);
+    saved->count = stack_depth();
+    saved->body->items = stack_exchange_array(fresh, count);
 }
 
 // Undoes swap_in_stack after a later failure; the function's array goes.
 void swap_back_stack(ListValue *saved) {
-    free_values(stack_items, stack_top + 1);
-    mem_free(stack_items);
-    stack_items = saved->body->items;
-    stack_top = saved->count - 1;
-    stack_capacity = stack_room(saved->count);
+    const int depth = stack_depth();
+    Value **func = stack_exchange_array(saved->body->items, saved->count);
+    free_values(func, depth);
+    mem_free(func);
     saved->body->items = nullptr;
     saved->count = 0;
 }
@@ -210,7 +206,7 @@ Value **new_stack_of_copies(int m, int copies) {
     if (a == nullptr) return nullptr;
     for (int i = 0; i < m; i++) a[i] = nullptr;
     for (int k = 0; k < m; k++) {
-        Value *v = k < copies && k <= stack_top ? val_duplicate(stack_items[stack_top - k]) : new_real(0);
+        Value *v = k < copies && k <= stack_top_index() ? val_duplicate(stack_item(stack_top_index() - k)) : new_real(0);
         if (v == nullptr) {
             free_values(a, m);
             mem_free(a);
@@ -226,7 +222,7 @@ ErrorCode rtn_func(int argument) {
     if (!exec_program_running()) return E_RESTRICTED_OPERATION;
     int inputs = argument / 10 % 10;
     bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
-    if (stack_top + 1 < inputs) return E_TOO_FEW_ARGUMENTS;
+    if (stack_top_index() + 1 < inputs) return E_TOO_FEW_ARGUMENTS;
     if (level_stk() != nullptr) return E_INVALID_CONTEXT;
 
     char mode[STK_FUNC_MODE_LENGTH + EXEC_CUSTOM_TEXT_MAX];
@@ -260,12 +256,12 @@ ErrorCode rtn_func(int argument) {
     }
     swap_in_stack(saved, fresh, m);
     item(stk, 2) = saved;
-    item(stk, 3) = stack_lastx;
-    stack_lastx = lastx;
+    item(stk, 3) = stack_lastx_value();
+    stack_put_lastx(lastx);
     ErrorCode e = var_store_local("STK", 3, stk);
     if (e != E_NONE) {
         swap_back_stack(saved);
-        stack_lastx = item(stk, 3);
+        stack_put_lastx(item(stk, 3));
         item(stk, 3) = lastx;
         val_free(stk);
         return e;
@@ -286,11 +282,9 @@ ErrorCode rtn_local_stack_mode(bool dynamic) {
             if (dynamic) {
                 // Only FUNC's inputs stay: the levels below them go.
                 int inputs = static_cast<int>(p.argument / 10 % 10);
-                int n = stack_top + 1;
+                int n = stack_top_index() + 1;
                 if (inputs < n) {
-                    free_values(stack_items, n - inputs);
-                    std::memmove(stack_items, stack_items + (n - inputs), sizeof(Value *) * static_cast<size_t>(inputs));
-                    stack_top = inputs - 1;
+                    stack_keep_top(inputs);
                 }
                 flag_set(FLAG_DYNAMIC_STACK);
             } else {
@@ -354,8 +348,7 @@ ErrorCode return_func_stack(ListValue *stk, const StkParts &p, bool error) {
     bool caller_dynamic = mode_char(p, STK_CALLER_DYNAMIC) == '1';
     Value **caller = p.saved->body->items;
     int c = p.saved->count;
-    Value **func = stack_items;
-    int f = stack_top + 1;
+    int f = stack_top_index() + 1;
     int inputs = static_cast<int>(p.argument / 10 % 10);
     int outputs = static_cast<int>(p.argument % 10);
     // FUNC 01 after a disabled lift: the result replaces X.
@@ -375,7 +368,7 @@ ErrorCode return_func_stack(ListValue *stk, const StkParts &p, bool error) {
     bool ok = true;
     for (int t = 0; t < outputs; t++) {
         made[t] = t >= f;
-        result[t] = made[t] ? new_real(0) : func[f - 1 - t];
+        result[t] = made[t] ? new_real(0) : stack_item(f - 1 - t);
         ok = ok && result[t] != nullptr;
     }
     if (!caller_dynamic) {
@@ -406,17 +399,16 @@ ErrorCode return_func_stack(ListValue *stk, const StkParts &p, bool error) {
 
     // LASTx: the caller's X when it gave inputs, else its own LASTx.
     Value *&saved_lastx = item(stk, 3);
-    val_free(stack_lastx);
+    val_free(stack_lastx_value());
     if (inputs > 0) {
-        stack_lastx = caller[c - 1];
+        stack_put_lastx(caller[c - 1]);
         caller[c - 1] = nullptr;
     } else {
-        stack_lastx = saved_lastx;
+        stack_put_lastx(saved_lastx);
         saved_lastx = nullptr;
     }
-    // The function's levels that are not results go.
-    for (int i = 0; i < f - outputs; i++) val_free(func[i]);
-    mem_free(func);
+    // The function's levels that are not results go (its array below).
+    for (int i = 0; i < f - outputs; i++) val_free(stack_item(i));
 
     if (caller_dynamic) {
         for (int k = 1; k < inputs; k++) val_free(caller[c - 1 - k]);
@@ -431,9 +423,7 @@ ErrorCode return_func_stack(ListValue *stk, const StkParts &p, bool error) {
         }
         for (int t = 0; t < 4; t++) caller[3 - t] = t < outputs ? result[t] : level[t];
     }
-    stack_items = caller;
-    stack_top = count - 1;
-    stack_capacity = stack_room(count);
+    mem_free(stack_exchange_array(caller, count));
     return E_NONE;
 }
 
@@ -445,7 +435,7 @@ ErrorCode return_local_stack(const StkParts &p) {
         Value **caller = p.saved->body->items;
         int c = p.saved->count;
         int deeper = c > 4 ? c - 4 : 0;
-        int f = stack_top + 1;
+        int f = stack_top_index() + 1;
         int count = deeper + f;
         void *room = mem_realloc(caller, sizeof(Value *) * static_cast<size_t>(stack_room(count)));
         if (room == nullptr) return E_INSUFFICIENT_MEMORY;
@@ -453,11 +443,9 @@ ErrorCode return_local_stack(const StkParts &p) {
         p.saved->body->items = nullptr;
         p.saved->count = 0;
         free_values(caller + deeper, c - deeper);
-        std::memcpy(caller + deeper, stack_items, sizeof(Value *) * static_cast<size_t>(f));
-        mem_free(stack_items);
-        stack_items = caller;
-        stack_top = count - 1;
-        stack_capacity = stack_room(count);
+        Value **func = stack_exchange_array(caller, count);
+        std::memcpy(caller + deeper, func, sizeof(Value *) * static_cast<size_t>(f));
+        mem_free(func);
     } else if (!caller_dynamic) {
         CommandArg restore_arg;   // the caller's mode back, as the command gives it
         ErrorCode e = cmd_4stk(&restore_arg);

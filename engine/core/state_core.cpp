@@ -32,8 +32,10 @@
 #include "numbers/mem.h"
 #include "numbers/reg_access.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
+#include "numbers/variables_own.h"
 #include "display/disp_own.h"
 #include "display/menus_own.h"
 
@@ -214,33 +216,32 @@ bool read_stack() {
     if (t < -1 || t >= STATE_MAX_ITEMS || !state_room_for(static_cast<int64_t>(t) + 1, 1)) return false;
     stack_free_all();
     const int capacity = t + 1 > 4 ? t + 1 : 4;
-    stack_items = static_cast<Value **>(mem_alloc(sizeof(Value *) * capacity));
-    if (stack_items == nullptr) return false;
-    for (int i = 0; i < capacity; i++) stack_items[i] = nullptr;
-    stack_capacity = capacity;
-    stack_top = -1;
+    stack_own().items = static_cast<Value **>(mem_alloc(sizeof(Value *) * capacity));
+    if (stack_own().items == nullptr) return false;
+    for (int i = 0; i < capacity; i++) stack_own().items[i] = nullptr;
+    stack_own().capacity = capacity;
+    stack_own().top = -1;
     for (int i = 0; i <= t; i++) {
         Value *v;
         if (!state_read_value(&v) || v == nullptr) {
-            for (int j = 0; j < i; j++) val_free(stack_items[j]);
-            for (int j = 0; j < capacity; j++) stack_items[j] = nullptr;
+            for (int j = 0; j < i; j++) val_free(stack_item(j));
+            for (int j = 0; j < capacity; j++) stack_own().items[j] = nullptr;
             return false;
         }
-        stack_items[i] = v;
+        stack_own().items[i] = v;
     }
-    stack_top = t;
-    val_free(stack_lastx);
-    stack_lastx = nullptr;
-    return state_read_value(&stack_lastx);
+    stack_own().top = t;
+    stack_set_lastx(nullptr);
+    return state_read_value(&stack_own().lastx);
 }
 
 bool read_locals() {
     int32_t n;
     W(state_read_count(&n, STATE_MAX_ITEMS) && state_room_for(n, 6));
     if (n == 0) return true;
-    local_vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * n));
-    if (local_vars == nullptr) return false;
-    local_var_capacity = n;
+    local_vars_own().vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * n));
+    if (local_vars_own().vars == nullptr) return false;
+    local_vars_own().capacity = n;
     for (int i = 0; i < n; i++) {
         LocalVar e{};
         W(read_name(e.name, &e.length));
@@ -248,7 +249,7 @@ bool read_locals() {
         if (e.level < 0 || e.level > STATE_MAX_RETURN_DEPTH) return false;
         W(state_read_value(&e.value));
         if (e.value == nullptr) return false;
-        local_vars[local_var_count++] = e;
+        local_vars_own().vars[local_vars_own().count++] = e;
     }
     return true;
 }
@@ -257,14 +258,14 @@ bool read_locals() {
 bool take_old_locals() {
     Directory *h = dir_home_dir();
     if (h->variable_count == 0) return true;
-    local_vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * h->variable_count));
-    if (local_vars == nullptr) return false;
-    local_var_capacity = h->variable_count;
+    local_vars_own().vars = static_cast<LocalVar *>(mem_alloc(sizeof(LocalVar) * h->variable_count));
+    if (local_vars_own().vars == nullptr) return false;
+    local_vars_own().capacity = h->variable_count;
     int kept = 0;
     for (int i = 0; i < h->variable_count; i++) {
         VarEntry &e = h->variables[i];
         if (e.level != -1) {
-            local_vars[local_var_count++] = e;
+            local_vars_own().vars[local_vars_own().count++] = e;
         } else {
             e.level = 0;
             h->variables[kept++] = e;
@@ -512,16 +513,16 @@ void state_adjust_tree_equation_refs(Directory *dir, bool add) {
 bool state_write_core() {
     W(state_write_fields(CORE_MODE_FIELDS));
     W(write_equation_programs());
-    W(state_write_int(stack_top));
-    for (int i = 0; i <= stack_top; i++) W(state_write_value(stack_items[i]));
-    W(state_write_value(stack_lastx));
+    W(state_write_int(stack_top_index()));
+    for (int i = 0; i <= stack_top_index(); i++) W(state_write_value(stack_item(i)));
+    W(state_write_value(stack_lastx_value()));
     const int line = prog_state_own().pos.program >= 0 ? prog_offset_to_line(prog_state_own().pos.offset) : prog_state_own().pos.offset;
     W(state_write_int(prog_state_own().pos.dir) && state_write_int(prog_state_own().pos.program) && state_write_int(line));
     W(state_write_int(disp_screen_own().prgm_row));
     W(state_write_directory(dir_home_dir()));
-    W(state_write_int(local_var_count));
-    for (int i = 0; i < local_var_count; i++) {
-        const LocalVar &e = local_vars[i];
+    W(state_write_int(local_vars_own().count));
+    for (int i = 0; i < local_vars_own().count; i++) {
+        const LocalVar &e = local_vars_own().vars[i];
         W(write_name(e.name, e.length) && state_write_short(e.level) && state_write_short(e.flags));
         W(state_write_value(e.value));
     }
@@ -647,8 +648,8 @@ bool state_read_core() {
     rtn_state_own().return_stack_capacity = rtn_state_own().return_stack ? capacity : 0;
     if (rtn_state_own().return_stack == nullptr) return false;
     W(read_frames(depth));
-    for (int i = 0; i < local_var_count; i++)
-        if (local_vars[i].level > depth) return false;
+    for (int i = 0; i < local_vars_own().count; i++)
+        if (local_vars_own().vars[i].level > depth) return false;
 
     W(state_read_fields(CORE_MARKER_FIELDS));
     int32_t current = DIR_HOME_ID;

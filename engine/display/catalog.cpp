@@ -169,8 +169,8 @@ void collect_dir_variables(const Directory *d, int section, bool hollow) {
 
 void collect_variables(int section) {
     entries_reset();
-    for (int i = local_var_count - 1; i >= 0; i--) {
-        const LocalVar &v = local_vars[i];
+    for (int i = local_var_count() - 1; i >= 0; i--) {
+        const LocalVar &v = local_var(i);
         if ((v.flags & (1 | VAR_FLAG_HIDDEN)) != 0) continue;
         if (var_category_matches(section, v.value->kind)) add_entry(0, i, v.name, v.length, false);
     }

@@ -117,8 +117,8 @@ ErrorCode cmd_getds(CommandArg *) {
 
 ErrorCode cmd_setds(CommandArg *) {
     int rows, cols;
-    if (stack_top < 1 || !whole_in_range(stack_items[stack_top - 1], DISP_MIN_ROWS, DISP_MAX_ROWS, &rows) ||
-        !whole_in_range(stack_items[stack_top], DISP_MIN_COLS, DISP_MAX_COLS, &cols))
+    if (stack_top_index() < 1 || !whole_in_range(stack_y(), DISP_MIN_ROWS, DISP_MAX_ROWS, &rows) ||
+        !whole_in_range(stack_x(), DISP_MIN_COLS, DISP_MAX_COLS, &cols))
         return E_INVALID_DATA;
     disp_screen_own().req_rows = rows;
     disp_screen_own().req_cols = cols;

@@ -203,13 +203,13 @@ void disp_show_value() {
         disp_draw_prgm_line(PRGM_LINE_SHOW, 0, 0);
     } else if (eng_alpha_menu_active()) {
         draw_rows(alpha_register().text, alpha_register().length);  // 44 characters at most: two rows
-    } else if (stack_top >= 0 && stack_items[stack_top] != nullptr) {
+    } else if (stack_top_index() >= 0 && stack_x() != nullptr) {
         int room = disp_screen_own().rows * disp_screen_own().cols;
         char *buf = static_cast<char *>(mem_alloc(static_cast<size_t>(room) + 1));
         if (buf == nullptr) {
             disp_draw_text(0, 0, "<Low Mem>", 9);
         } else {
-            int n = show_text(stack_items[stack_top], buf, room);
+            int n = show_text(stack_x(), buf, room);
             if (n < 0) draw_rows("<Low Mem>", 9);
             else draw_rows(buf, n);
             mem_free(buf);

@@ -29,9 +29,9 @@ bool dynamic_stack() { return flag_is_set(FLAG_DYNAMIC_STACK); }
 
 // The value at a level counted from X, or none beyond the depth.
 const Value *stack_level(int level) {
-    if (level < 0) return stack_lastx;
-    int i = stack_top - level;
-    return i >= 0 ? stack_items[i] : nullptr;
+    if (level < 0) return stack_lastx_value();
+    int i = stack_top_index() - level;
+    return i >= 0 ? stack_item(i) : nullptr;
 }
 
 // The object the matrix or list editor works on, down its list path.

@@ -23,12 +23,12 @@ using PointFn = void (*)(const CalcReal &column, const CalcReal &row);
 // Checks the kinds first, so that nothing is drawn when the answer is an
 // error, then draws every point.
 static ErrorCode graphics_draw_points(PointFn draw) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    Value *x = stack_x();
     switch (x->kind) {
         case VK_REAL: {
-            if (stack_top < 1) return E_TOO_FEW_ARGUMENTS;
-            Value *y = stack_items[stack_top - 1];
+            if (stack_top_index() < 1) return E_TOO_FEW_ARGUMENTS;
+            Value *y = stack_y();
             if (y->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
             if (y->kind != VK_REAL) return E_INVALID_TYPE;
             draw(val_as_real(x)->x, val_as_real(y)->x);
@@ -142,19 +142,19 @@ static int line_int(const CalcReal &v) { return disp_round_coordinate(v, LINE_BO
 // levels must be present only once none offends.
 static ErrorCode line_check_reals() {
     for (int depth = 3; depth >= 0; depth--) {
-        int index = stack_top - depth;
+        int index = stack_top_index() - depth;
         if (index < 0) continue;
-        int32_t kind = stack_items[index]->kind;
+        int32_t kind = stack_item(index)->kind;
         if (kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
         if (kind != VK_REAL) return E_INVALID_TYPE;
     }
-    return stack_top < 3 ? E_TOO_FEW_ARGUMENTS : E_NONE;
+    return stack_top_index() < 3 ? E_TOO_FEW_ARGUMENTS : E_NONE;
 }
 
 ErrorCode cmd_line(CommandArg *) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    Value *x = stack_items[stack_top];
-    Value *y = stack_top >= 1 ? stack_items[stack_top - 1] : nullptr;
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    Value *x = stack_x();
+    Value *y = stack_top_index() >= 1 ? stack_y() : nullptr;
     CalcReal x1, y1, x2, y2;
     if (x->kind == VK_COMPLEX && y != nullptr && y->kind == VK_COMPLEX) {
         x1 = val_as_complex(x)->re;
@@ -166,8 +166,8 @@ ErrorCode cmd_line(CommandArg *) {
         if (err != E_NONE) return err;
         x1 = val_as_real(x)->x;
         y1 = val_as_real(y)->x;
-        x2 = val_as_real(stack_items[stack_top - 2])->x;
-        y2 = val_as_real(stack_items[stack_top - 3])->x;
+        x2 = val_as_real(stack_item(stack_top_index() - 2))->x;
+        y2 = val_as_real(stack_item(stack_top_index() - 3))->x;
     }
     bool finite = real_isfinite(x1) && real_isfinite(y1) && real_isfinite(x2) && real_isfinite(y2);
     x1 = line_round(x1);

@@ -309,7 +309,7 @@ static ErrorCode plot_set_limit(bool x_axis, bool minimum) {
     PlotParams p;
     plot_read_ppar(&p);
     if (p.err != E_NONE) return p.err;
-    const Value *x = stack_items[stack_top];
+    const Value *x = stack_x();
     CalcReal v;
     if (!val_number_of(x, &v)) return E_INVALID_TYPE;
     const int base = x_axis ? PPAR_X_MIN : PPAR_Y_MIN;
@@ -488,13 +488,12 @@ static void print_function_variables() {
         if (copy == nullptr) {
             err = E_INSUFFICIENT_MEMORY;
         } else {
-            Value *saved = stack_lastx;
-            stack_lastx = copy;
+            Value *saved = stack_lastx_value();
+            stack_put_lastx(copy);
             arg.kind = AK_STACK;
             arg.payload.letter = 'L';
             err = cmd_eqnvar(&arg);
-            val_free(stack_lastx);
-            stack_lastx = saved;
+            stack_set_lastx(saved);
         }
     }
     if (err != E_NONE) {

@@ -65,7 +65,7 @@ CalcReal scaled_row(const PlotParams *p, const CalcReal &y) {
 // The row where a plotted point lands (the floor form).
 int point_row(const PlotParams *p, const CalcReal &y) { return clamp_to_int(real_floor(scaled_row(p, y))); }
 
-Value *stack_level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
+Value *stack_level(int n) { return stack_top_index() - n >= 0 ? stack_item(stack_top_index() - n) : nullptr; }
 
 void draw_small(int left, int top, const char *text, int length) {
     if (text == nullptr || length <= 0 || left >= disp_screen().width) return;
@@ -368,7 +368,7 @@ ErrorCode plot_begin_evaluation(PlotParams *p) {
         else eng_set_running(false);
         return err;
     }
-    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
+    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top_index() : SOLVE_FOUR_LEVELS;
     val_free(plot_screen_own().isolated_eqn);
     plot_screen_own().isolated_eqn = nullptr;
     if (p->y.length != 0) {

@@ -356,7 +356,7 @@ bool open_function_frame() {
         eng_set_running(false);
         return false;
     }
-    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : -2;
+    plot_screen_own().saved_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top_index() : -2;
     return true;
 }
 

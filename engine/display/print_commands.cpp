@@ -165,8 +165,8 @@ ErrorCode print_elements_step(bool interrupted) {
 ErrorCode cmd_prx(CommandArg *arg) {
     if (arg != nullptr && blocked_while_running()) return E_NONE;
     if (!flag_is_set(FLAG_PRINTER)) return E_PRINTING_IS_DISABLED;
-    if (stack_top < 0) return E_NONE;
-    const Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_NONE;
+    const Value *x = stack_x();
     print_annunciator(true);
     char buf[PRINT_VALUE_WIDTH];
     if (x->kind == VK_STRING || x->kind == VK_EQUATION) {
@@ -212,17 +212,17 @@ ErrorCode cmd_prstk(CommandArg *arg) {
     if (arg != nullptr) print_line(nullptr, 0, true);
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) {
         static const char *const labels[4] = {"T=", "Z=", "Y=", "X="};
-        for (int i = 0; i < 4 && i <= stack_top; i++)
-            print_label_and_value(labels[i], 2, stack_items[i], PRINT_EQN_FORMATTED);
-    } else if (stack_top < 0) {
+        for (int i = 0; i < 4 && i <= stack_top_index(); i++)
+            print_label_and_value(labels[i], 2, stack_item(i), PRINT_EQN_FORMATTED);
+    } else if (stack_top_index() < 0) {
         print_line("<Empty Stack>", 13, true);
     } else {
-        for (int i = 0; i <= stack_top; i++) {
+        for (int i = 0; i <= stack_top_index(); i++) {
             char label[16];
             int n = 0;
-            disp_append_int(label, sizeof label, &n, stack_top - i + 1);
+            disp_append_int(label, sizeof label, &n, stack_top_index() - i + 1);
             disp_append_char(label, sizeof label, &n, '=');
-            print_label_and_value(label, n, stack_items[i], PRINT_EQN_FORMATTED);
+            print_label_and_value(label, n, stack_item(i), PRINT_EQN_FORMATTED);
         }
     }
     print_annunciator(false);
@@ -409,7 +409,7 @@ ErrorCode cmd_prlcd(CommandArg *) {
 // The printer has no speed to set: DELAY only checks its argument.
 ErrorCode cmd_delay(CommandArg *) {
     static const CalcReal limit = real_from_string("1.95");
-    const RealValue *x = val_as_real(stack_items[stack_top]);
+    const RealValue *x = val_as_real(stack_x());
     if (x == nullptr) return E_INVALID_TYPE;
     return real_ge(real_abs(x->x), limit) ? E_INVALID_DATA : E_NONE;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
+Value *level(int n) { return stack_top_index() - n >= 0 ? stack_item(stack_top_index() - n) : nullptr; }
 
 ErrorCode truth_binary(bool truth) {
     RealValue *v = val_new_real(real_from_int(truth ? 1 : 0));
@@ -313,8 +313,8 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
     const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
     Value *t_copies[2] = {nullptr, nullptr};
     if (!dynamic) {
-        t_copies[0] = val_duplicate(stack_items[0]);
-        t_copies[1] = t_copies[0] ? val_duplicate(stack_items[0]) : nullptr;
+        t_copies[0] = val_duplicate(stack_item(0));
+        t_copies[1] = t_copies[0] ? val_duplicate(stack_item(0)) : nullptr;
         if (t_copies[1] == nullptr) {
             val_free(t_copies[0]);
             return E_INSUFFICIENT_MEMORY;
@@ -341,17 +341,8 @@ ErrorCode eqn_item_access(CommandArg *, bool get) {
         }
     }
     const int consumed = two ? 3 : 2;   // name and index levels
-    if (dynamic) {
-        for (int i = 1; i <= consumed; i++) val_free(stack_items[stack_top - i]);
-        stack_items[stack_top - consumed] = stack_items[stack_top];
-        stack_top -= consumed;
-        stack_shrink();
-    } else {
-        val_free(stack_items[1]);
-        val_free(stack_items[2]);
-        stack_items[1] = t_copies[0];
-        stack_items[2] = t_copies[1];
-    }
+    stack_drop_under_x(consumed, t_copies);
+    if (dynamic) stack_shrink();
     return E_NONE;
 }
 

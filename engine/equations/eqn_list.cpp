@@ -180,13 +180,13 @@ bool run_on_selected_equation(CommandHandler handler, ErrorCode *result) {
         beep();
         return false;
     }
-    Value *saved = stack_lastx;
-    stack_lastx = eq;
+    Value *saved = stack_lastx_value();
+    stack_put_lastx(eq);
     CommandArg arg{};
     arg.kind = AK_STACK;
     arg.payload.letter = 'L';
     *result = handler(&arg);
-    stack_lastx = saved;
+    stack_put_lastx(saved);
     return true;
 }
 
@@ -632,7 +632,7 @@ EqnKeyAnswer key_recall(int key) {
     const char *text = nullptr;
     int length = 0;
     if (key == KEY_MENU1) {
-        Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+        Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
         if (x == nullptr || (x->kind != VK_STRING && x->kind != VK_EQUATION)) {
             beep();
             return EQN_KEY_HANDLED;
@@ -659,9 +659,8 @@ void store_to_x(bool over) {
         eqn_show_message(E_INSUFFICIENT_MEMORY);
         return;
     }
-    if (over && stack_top >= 0) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = d;
+    if (over && stack_top_index() >= 0) {
+        stack_replace_x(d);
     } else {
         const uint8_t lift = flag_byte(FLAG_LIFT_DISABLED);
         flag_clear(FLAG_LIFT_DISABLED);
@@ -728,7 +727,7 @@ EqnKeyAnswer key_store(int key) {
         return EQN_KEY_HANDLED;
     }
     if (key == KEY_MENU1) {
-        Value *x = stack_top >= 0 ? stack_items[stack_top] : nullptr;
+        Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
         if (x != nullptr && x->kind == VK_STRING) set_prompt(EQN_PROMPT_STORE_X);
         else store_to_x(false);
     } else if (key == KEY_MENU2) {
@@ -1070,7 +1069,7 @@ ErrorCode eqn_return_from_evaluation() {
     cmd_rtn(&none);
     eng_set_running(false);
     val_free(E.result);
-    if (stack_top >= 0) E.result = val_duplicate(stack_items[stack_top]);
+    if (stack_top_index() >= 0) E.result = val_duplicate(stack_x());
     else E.result = val_new_string("<Stack Empty>", 13);
     return eqn_open_list(E.context);
 }

@@ -124,7 +124,7 @@ ErrorCode finish() {
         char line[64];
         line[0] = 3;   // the integral sign
         line[1] = '=';
-        int n = 2 + disp_format_value(stack_items[stack_top], line + 2, static_cast<int>(sizeof line) - 2, 12);
+        int n = 2 + disp_format_value(stack_x(), line + 2, static_cast<int>(sizeof line) - 2, 12);
         disp_show_message(0, line, n, false);
         if ((flag_is_set(FLAG_PRINT_TRACE) || flag_is_set(FLAG_PRINT_STACK)) && flag_is_set(FLAG_PRINTER))
             print_label_value(line, 2, line + 2, n - 2);
@@ -264,8 +264,8 @@ ErrorCode integ_step(bool stop) {
         return begin_level();
     }
     if (G.phase != 2) return E_INTERNAL_ERROR;
-    if (stack_top < 0 || stack_items[stack_top] == nullptr) return E_TOO_FEW_ARGUMENTS;
-    const Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0 || stack_x() == nullptr) return E_TOO_FEW_ARGUMENTS;
+    const Value *x = stack_x();
     if (x->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
     if (x->kind != VK_REAL && x->kind != VK_UNIT) return E_INVALID_TYPE;
     CalcReal value;

@@ -30,8 +30,8 @@ namespace {
 // ---- helpers ---------------------------------------------------------------------------
 CalcReal zero() { return real_from_int(0); }
 
-Value *x_value() { return stack_items[stack_top]; }
-Value *y_value() { return stack_items[stack_top - 1]; }
+Value *x_value() { return stack_x(); }
+Value *y_value() { return stack_y(); }
 
 // The overflow rule: false when the part is infinite and flag 24 is clear.
 bool in_range(CalcReal *x) {

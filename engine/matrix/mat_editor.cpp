@@ -27,7 +27,7 @@ constexpr int DIR_LEFT = MAT_STEP_LEFT, DIR_RIGHT = MAT_STEP_RIGHT, DIR_UP = MAT
 int goto_row = 1;   // the answer to GOTO Row while GOTO Column asks
 
 bool editor_open() { return mat_index_detail::state.index_target_mode == 2 || mat_index_detail::state.index_target_mode == 3; }
-Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
+Value *x_value() { return stack_top_index() >= 0 ? stack_x() : nullptr; }
 
 void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
 
@@ -283,7 +283,7 @@ ErrorCode cmd_edit(CommandArg *) {
     start_state(2, x->kind == VK_LIST);
     val_free(mat_index_detail::state.index_held_value);
     mat_index_detail::state.index_held_value = x;   // leaves the stack without passing through LASTx
-    stack_items[stack_top] = first;
+    stack_put_x(first);
     finish_open(false);
     return E_NONE;
 }
@@ -355,7 +355,7 @@ void mat_goto_element(int row, int column) {
     if (row < 1 || row > rows || column < 1 || column > columns) return show_now(E_DIMENSION_ERROR);
     mat_index_detail::state.index_row = row - 1;
     mat_index_detail::state.index_column = column - 1;
-    if (stack_top >= 0) flag_set(FLAG_LIFT_DISABLED);
+    if (stack_top_index() >= 0) flag_set(FLAG_LIFT_DISABLED);
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);
     flag_set(FLAG_LIFT_DISABLED);
@@ -396,7 +396,7 @@ ErrorCode mat_exit_editor(int next, bool forced) {
         return E_NONE;
     }
     ErrorCode stored = E_NONE;
-    if (stack_top >= 0) {
+    if (stack_top_index() >= 0) {
         CommandArg none;
         stored = cmd_stoel(&none);
         if (stored == E_NONEXISTENT) stored = E_NONE;
@@ -422,7 +422,7 @@ ErrorCode mat_exit_editor(int next, bool forced) {
 
 bool mat_exit_nested_level() {
     if (!editor_open() || mat_index_detail::state.index_list_path_count == 0) return false;
-    if (stack_top >= 0) {
+    if (stack_top_index() >= 0) {
         CommandArg none;
         ErrorCode e = cmd_stoel(&none);
         if (e != E_NONE && e != E_NONEXISTENT) {
@@ -431,7 +431,7 @@ bool mat_exit_nested_level() {
         }
     }
     mat_leave_level();
-    if (stack_top >= 0) flag_set(FLAG_LIFT_DISABLED);
+    if (stack_top_index() >= 0) flag_set(FLAG_LIFT_DISABLED);
     CommandArg none;
     if (ErrorCode e = cmd_old(&none)) show_now(e);
     return true;

@@ -90,7 +90,7 @@ constexpr int FLAG_MOVE_CROSSED = 76;
 constexpr int FLAG_MOVE_WRAPPED = 77;
 
 bool editor_open() { return mat_index_detail::state.index_target_mode == 2 || mat_index_detail::state.index_target_mode == 3; }
-Value *x_value() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
+Value *x_value() { return stack_top_index() >= 0 ? stack_x() : nullptr; }
 void set_move_flags(bool crossed, bool wrapped) { mat_set_move_flags(crossed, wrapped); }
 
 void object_size(Value *obj, int *rows, int *columns) {
@@ -118,9 +118,9 @@ ErrorCode index_argument(Value *v, int32_t *out) {
 }
 
 ErrorCode two_index_arguments(int32_t *y, int32_t *x) {
-    if (stack_top < 1) return E_TOO_FEW_ARGUMENTS;
-    if (ErrorCode e = index_argument(stack_items[stack_top], x)) return e;
-    return index_argument(stack_items[stack_top - 1], y);
+    if (stack_top_index() < 1) return E_TOO_FEW_ARGUMENTS;
+    if (ErrorCode e = index_argument(stack_x(), x)) return e;
+    return index_argument(stack_y(), y);
 }
 
 // Stores v into the current element of obj, which has a body of its own
@@ -286,9 +286,8 @@ void mat_set_move_flags(bool crossed, bool wrapped) {
 }
 
 ErrorCode mat_replace_x(Value *v) {
-    if (stack_top >= 0) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = v;
+    if (stack_top_index() >= 0) {
+        stack_replace_x(v);
         return E_NONE;
     }
     return stack_push_quiet(v);
@@ -629,7 +628,7 @@ ErrorCode cmd_insr(CommandArg *) {
     Value *obj;
     if (ErrorCode e = val_get_indexed_matrix(&obj)) return e;
     bool editing = editor_open();
-    if (editing && stack_top >= 0) {
+    if (editing && stack_top_index() >= 0) {
         ErrorCode e = store_x();
         if (e != E_NONE && e != E_NONEXISTENT) return e;
         if (ErrorCode f = val_get_indexed_matrix(&obj)) return f;

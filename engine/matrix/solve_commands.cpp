@@ -111,12 +111,12 @@ ErrorCode cmd_solve(CommandArg *arg) {
         if (err != E_NONE) return err;
     }
     if (arg->kind != AK_NAME) return E_INVALID_TYPE;
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
     bool in_scope = false;
     const Value *current = var_find(arg->payload.text, arg->length, &in_scope);
     if (!exec_program_running()) dir_clear_return_stack();
     set_alpha(arg->payload.text, arg->length);
-    return solve_start(0, arg->payload.text, arg->length, current, stack_items[stack_top], nullptr);
+    return solve_start(0, arg->payload.text, arg->length, current, stack_x(), nullptr);
 }
 
 ErrorCode cmd_solve_menu(CommandArg *arg) {

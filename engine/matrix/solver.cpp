@@ -20,6 +20,7 @@
 #include "matrix/solve_state.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -365,14 +366,14 @@ ErrorCode push_results(Value *result, const CalcReal &other, const CalcReal &f_e
         return E_INSUFFICIENT_MEMORY;
     }
     if (dynamic) {
-        stack_top += 4;
+        stack_own().top += 4;
     } else {
-        for (int i = 0; i < 4; i++) val_free(stack_items[i]);
+        for (int i = 0; i < 4; i++) val_free(stack_item(i));
     }
-    stack_items[stack_top] = result;
-    stack_items[stack_top - 1] = y;
-    stack_items[stack_top - 2] = z;
-    stack_items[stack_top - 3] = t;
+    stack_put_x(result);
+    stack_own().items[stack_top_index() - 1] = y;
+    stack_own().items[stack_top_index() - 2] = z;
+    stack_own().items[stack_top_index() - 3] = t;
     return E_NONE;
 }
 
@@ -447,7 +448,7 @@ ErrorCode finish(SolveEnd code) {
         char label[8], value[64];
         std::memcpy(label, S.variable, static_cast<size_t>(S.variable_len));
         label[S.variable_len] = '=';
-        int n = disp_format_value(stack_items[stack_top], value, static_cast<int>(sizeof value), 12);
+        int n = disp_format_value(stack_x(), value, static_cast<int>(sizeof value), 12);
         print_label_value(label, S.variable_len + 1, value, n);
     }
     if (printing && code != SOLVE_END_ROOT) print_text_wrapped(message, message_length, true);
@@ -557,24 +558,23 @@ ErrorCode direct_ending(bool failed) {
     }
     // 1. The solution in X, and room for "Direct".
     const bool dynamic = flag_is_set(FLAG_DYNAMIC_STACK);
-    if (dynamic && stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    if (dynamic && stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
     if (dynamic && !stack_ensure_room(1)) return E_INSUFFICIENT_MEMORY;
     // 2. A unit result is given in the unit the variable already has.
     bool in_scope = false;
     const Value *current = var_find(S.variable, S.variable_len, &in_scope);
-    if (val_as_unit(stack_items[stack_top]) != nullptr && current != nullptr && in_scope &&
+    if (val_as_unit(stack_x()) != nullptr && current != nullptr && in_scope &&
         current->kind == VK_UNIT) {
         CalcReal converted;
-        if (unit_convert(current, stack_items[stack_top], &converted) == E_NONE) {
+        if (unit_convert(current, stack_x(), &converted) == E_NONE) {
             Value *v = val_duplicate(current);
             if (v == nullptr) return E_INSUFFICIENT_MEMORY;
             val_unit(v)->x = converted;
-            val_free(stack_items[stack_top]);
-            stack_items[stack_top] = v;
+            stack_replace_x(v);
         }
     }
     // 3. The solution stored in the variable.
-    Value *stored = val_duplicate(stack_items[stack_top]);
+    Value *stored = val_duplicate(stack_x());
     Value *direct = val_new_string("Direct", 6);
     if (stored == nullptr || direct == nullptr) {
         val_free(stored);
@@ -589,14 +589,14 @@ ErrorCode direct_ending(bool failed) {
     }
     // 4. "Direct" under X.
     if (dynamic) {
-        stack_top++;
-        stack_items[stack_top] = stack_items[stack_top - 1];
-        stack_items[stack_top - 1] = direct;
+        stack_own().top++;
+        stack_put_x(stack_y());
+        stack_own().items[stack_top_index() - 1] = direct;
     } else {
-        val_free(stack_items[0]);
-        stack_items[0] = stack_items[1];
-        stack_items[1] = stack_items[2];
-        stack_items[2] = direct;
+        val_free(stack_item(0));
+        stack_own().items[0] = stack_item(1);
+        stack_own().items[1] = stack_item(2);
+        stack_own().items[2] = direct;
     }
     // 5. Shown from the keyboard.
     if (S.ret.flag == 0) {
@@ -614,12 +614,11 @@ ErrorCode direct_ending(bool failed) {
 
 void solve_restore_stack_depth(int depth) {
     if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == SOLVE_FOUR_LEVELS) return;
-    while (stack_top > depth) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = nullptr;
-        stack_top--;
+    while (stack_top_index() > depth) {
+        stack_replace_x(nullptr);
+        stack_own().top--;
     }
-    stack_top = depth;
+    stack_own().top = depth;
 }
 
 ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, Value *unit, int *depth) {
@@ -679,9 +678,9 @@ void solve_restore_t(const Value *saved) {
     if (saved == nullptr || flag_is_set(FLAG_DYNAMIC_STACK)) return;
     Value *copy = val_duplicate(saved);
     if (copy == nullptr) return;
-    val_free(stack_items[3]);
-    for (int i = 3; i > 0; i--) stack_items[i] = stack_items[i - 1];
-    stack_items[0] = copy;
+    val_free(stack_item(3));
+    for (int i = 3; i > 0; i--) stack_own().items[i] = stack_item(i - 1);
+    stack_own().items[0] = copy;
 }
 
 ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {
@@ -717,13 +716,13 @@ void solve_begin_record(const SolveRecordHead &h, const char *name, int length, 
     val_free(*h.saved_t);
     *h.saved_t = nullptr;
     // An equation's program drops into the four levels: T comes back after it.
-    if (*h.chosen != nullptr && !flag_is_set(FLAG_DYNAMIC_STACK) && stack_items[0] != nullptr)
-        *h.saved_t = val_duplicate(stack_items[0]);
+    if (*h.chosen != nullptr && !flag_is_set(FLAG_DYNAMIC_STACK) && stack_item(0) != nullptr)
+        *h.saved_t = val_duplicate(stack_item(0));
     if (marker == 0)
         *ret = SolveReturnPoint{0, prog_state().pos.dir, prog_state().pos.program, prog_state().pos.offset};
     else
         *ret = SolveReturnPoint{0, 0, marker, 0};
-    *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top : SOLVE_FOUR_LEVELS;
+    *start_depth = flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top_index() : SOLVE_FOUR_LEVELS;
 }
 
 ErrorCode solve_start(int marker, const char *name, int length, const Value *guess1, const Value *guess2,
@@ -774,8 +773,8 @@ ErrorCode solve_step(bool failed, bool stop) {
     if (failed) {
         S.cur_f = REAL_POS_HUGE;
     } else {
-        if (flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top < 0 : false) return E_TOO_FEW_ARGUMENTS;
-        if (!read_function_value(stack_items[stack_top], &f)) {
+        if (flag_is_set(FLAG_DYNAMIC_STACK) ? stack_top_index() < 0 : false) return E_TOO_FEW_ARGUMENTS;
+        if (!read_function_value(stack_x(), &f)) {
             failed = true;
             S.cur_f = REAL_POS_HUGE;
         } else {

@@ -206,8 +206,8 @@ ErrorCode cmd_rename(CommandArg *arg) {
 // ---- REFFIND ------------------------------------------------------------------------------
 
 ErrorCode cmd_reffind(CommandArg *) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    Value *x = stack_x();
     if (x->kind == VK_DIR_REF) {
         Directory *d = dir_by_id(val_dir_ref(x)->dir);
         if (d == nullptr) return E_INVALID_DATA;
@@ -404,7 +404,7 @@ bool alloc_array(T **out, int n) {
 // Steps 1-4 and the checks of step 5: nothing outside w changes here.
 ErrorCode collect_refs(RefWork &w) {
     Directory *cur = dir_current();
-    Value *x = stack_items[stack_top];
+    Value *x = stack_x();
     if (x->kind == VK_LIST) {
         ListValue *list = val_list(x);
         w.ref_count = list->count;
@@ -426,7 +426,7 @@ ErrorCode collect_refs(RefWork &w) {
         else return E_INVALID_DATA;
     }
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) {
-        w.t_copy = val_duplicate(stack_items[0]);
+        w.t_copy = val_duplicate(stack_item(0));
         if (w.t_copy == nullptr) return E_INSUFFICIENT_MEMORY;
     }
     if (n_dirs && (!alloc_array(&w.new_subdirs, cur->subdir_count + n_dirs + 10) || !alloc_array(&w.dirs, n_dirs)))
@@ -648,7 +648,7 @@ void commit_vars(RefWork &w) {
 }  // namespace
 
 ErrorCode dir_move_or_copy_refs(bool copy) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
     RefWork w;
     w.copy = copy;
     ErrorCode err = collect_refs(w);
@@ -663,14 +663,7 @@ ErrorCode dir_move_or_copy_refs(bool copy) {
     // Variables and directories moved between directories: lookups start afresh.
     dir_note_scope_change();
     // X to LASTx and drop; the four-level stack refills T from the duplicate.
-    val_free(stack_lastx);
-    stack_lastx = stack_items[stack_top];
-    if (w.t_copy == nullptr) {
-        stack_top--;
-    } else {
-        for (int i = stack_top; i > 1; i--) stack_items[i] = stack_items[i - 1];
-        stack_items[1] = w.t_copy;
-    }
+    stack_drop_to_lastx_with(w.t_copy);
     w.t_copy = nullptr;
     release_work(w, false);
     return result;

@@ -292,7 +292,7 @@ Directory *dir_copy_tree(const Directory *source) {
 // ---- return-stack clearing and teardown ---------------------------------------------------
 void dir_clear_return_stack() {
     int mode = -1;
-    bool have_stack = stack_items != nullptr;
+    bool have_stack = stack_allocated();
     while (rtn_depth() > 0) {
         if (have_stack) rtn_saved_stack_mode(&mode);
         rtn_discard_frame();

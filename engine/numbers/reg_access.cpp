@@ -46,10 +46,7 @@ static int letter_level(char letter) {
 // The slot a stack letter names (LASTx or a level), none when the stack is
 // not that deep or the letter is unknown.
 static Value **stack_slot(char letter) {
-    int level = letter_level(letter);
-    if (level == -1) return &stack_lastx;
-    if (level < 0 || level > stack_top) return nullptr;
-    return &stack_items[stack_top - level];
+    return stack_slot_of_level(letter_level(letter));
 }
 
 // The visible "REGS" and its cell count; 9 when it is missing.
@@ -213,7 +210,7 @@ static bool stack_print_wanted(char letter) {
 // Extends a dynamic stack at the bottom with real zeros until it has level
 // below X; false (stack unchanged) when memory runs out.
 static bool pad_stack_to(int level) {
-    int missing = level - stack_top;
+    int missing = level - stack_top_index();
     if (missing <= 0) return true;
     Value *zeros[3] = {};
     bool made = true;
@@ -225,10 +222,7 @@ static bool pad_stack_to(int level) {
         for (Value *z : zeros) val_free(z);
         return false;
     }
-    int depth = stack_top + 1;
-    std::memmove(stack_items + missing, stack_items, sizeof(Value *) * depth);
-    for (int i = 0; i < missing; i++) stack_items[i] = zeros[i];
-    stack_top += missing;
+    stack_insert_below(zeros, missing);
     return true;
 }
 
@@ -242,7 +236,7 @@ static ErrorCode store_stack(char letter, char op) {
         return arith_store_with_op(op, *slot, print);
     }
     if (level == 0) return E_NONE;
-    Value *copy = val_duplicate(stack_items[stack_top]);
+    Value *copy = val_duplicate(stack_x());
     if (!copy) return E_INSUFFICIENT_MEMORY;
     if (level > 0 && !pad_stack_to(level)) {
         val_free(copy);
@@ -288,8 +282,8 @@ ErrorCode var_store_by_arg(CommandArg *arg, char op) {
     ErrorCode e = resolve(arg);
     if (e != E_NONE) return e;
     // the handlers' argument check guarantees X; INPUT resumes only with one too
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    const Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    const Value *x = stack_x();
     if (op != STO_OP_NONE && x->kind == VK_STRING) return E_ALPHA_DATA_IS_INVALID;
     switch (arg->kind) {
     case AK_NUMBER:
@@ -334,7 +328,7 @@ ErrorCode arith_store_with_op(char op, const Value *target, bool print) {
     if (!var_reserve(1)) return E_INSUFFICIENT_MEMORY;
     sto_target.print = print;
     sto_target.restore = op != STO_OP_MUL;   // a product may change the shape
-    const Value *x = stack_items[stack_top];
+    const Value *x = stack_x();
     Value *result = nullptr;
     switch (op) {
     case STO_OP_ADD:

@@ -1,15 +1,17 @@
 #include "numbers/stack.h"
 
+#include <cstring>
+
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 
-Value **stack_items = nullptr;
-int stack_top = -1;
-int stack_capacity = 0;
-Value *stack_lastx = nullptr;
+namespace stack_detail { StackState state; }
+
+// The module's own short name for its record.
+static constexpr StackState &st = stack_detail::state;
 
 // The smallest array ever kept.  Four-level mode needs exactly four slots,
 // and the helpers that add one or two items to a short dynamic stack rely on
@@ -20,88 +22,144 @@ static bool dynamic() { return flag_is_set(FLAG_DYNAMIC_STACK); }
 static bool lift_disabled() { return flag_is_set(FLAG_LIFT_DISABLED); }
 
 void stack_free_all() {
-    for (int i = 0; i <= stack_top; i++) val_free(stack_items[i]);
-    mem_free(stack_items);
-    stack_items = nullptr;
-    stack_top = -1;
-    stack_capacity = 0;
-    val_free(stack_lastx);
-    stack_lastx = nullptr;
+    for (int i = 0; i <= st.top; i++) val_free(st.items[i]);
+    mem_free(st.items);
+    st.items = nullptr;
+    st.top = -1;
+    st.capacity = 0;
+    val_free(st.lastx);
+    st.lastx = nullptr;
 }
 
 ErrorCode stack_init() {
     stack_free_all();
-    stack_items = static_cast<Value **>(mem_alloc(sizeof(Value *) * STACK_MIN_CAPACITY));
-    if (stack_items == nullptr) return E_INSUFFICIENT_MEMORY;
-    stack_capacity = STACK_MIN_CAPACITY;
+    st.items = static_cast<Value **>(mem_alloc(sizeof(Value *) * STACK_MIN_CAPACITY));
+    if (st.items == nullptr) return E_INSUFFICIENT_MEMORY;
+    st.capacity = STACK_MIN_CAPACITY;
     CalcReal zero = real_from_int(0);
-    stack_lastx = val_new_real(zero);
-    if (stack_lastx == nullptr) return E_INSUFFICIENT_MEMORY;
+    st.lastx = val_new_real(zero);
+    if (st.lastx == nullptr) return E_INSUFFICIENT_MEMORY;
     if (dynamic()) return E_NONE;
     for (int i = 0; i < 4; i++) {
-        stack_items[i] = val_new_real(zero);
-        if (stack_items[i] == nullptr) return E_INSUFFICIENT_MEMORY;
-        stack_top = i;
+        st.items[i] = val_new_real(zero);
+        if (st.items[i] == nullptr) return E_INSUFFICIENT_MEMORY;
+        st.top = i;
     }
     return E_NONE;
 }
 
 bool stack_ensure_room(int n) {
-    if (!dynamic() && stack_capacity >= 4) return true;
-    if (stack_top + n < stack_capacity) return true;
-    int cap = stack_capacity + n + 16;
-    void *p = mem_realloc(stack_items, sizeof(Value *) * cap);
+    if (!dynamic() && st.capacity >= 4) return true;
+    if (st.top + n < st.capacity) return true;
+    int cap = st.capacity + n + 16;
+    void *p = mem_realloc(st.items, sizeof(Value *) * cap);
     if (p == nullptr) return false;
-    stack_items = static_cast<Value **>(p);
-    stack_capacity = cap;
+    st.items = static_cast<Value **>(p);
+    st.capacity = cap;
     return true;
 }
 
 void stack_shrink() {
-    int cap = stack_top + 1 < STACK_MIN_CAPACITY ? STACK_MIN_CAPACITY : stack_top + 1;
-    if (cap == stack_capacity) return;
-    void *p = mem_realloc(stack_items, sizeof(Value *) * cap);
+    int cap = st.top + 1 < STACK_MIN_CAPACITY ? STACK_MIN_CAPACITY : st.top + 1;
+    if (cap == st.capacity) return;
+    void *p = mem_realloc(st.items, sizeof(Value *) * cap);
     if (p == nullptr) return;   // the larger array stays: still sound
-    stack_items = static_cast<Value **>(p);
-    stack_capacity = cap;
+    st.items = static_cast<Value **>(p);
+    st.capacity = cap;
 }
 
 void stack_trace_print() {
     if (!flag_is_set(FLAG_PRINT_TRACE) || !flag_is_set(FLAG_PRINTER)) return;
-    if (flag_is_set(FLAG_PRINT_STACK) || stack_top < 0)
+    if (flag_is_set(FLAG_PRINT_STACK) || st.top < 0)
         cmd_prstk(nullptr);
     else
         cmd_prx(nullptr);
 }
 
 static void set_lastx(Value *v) {
-    val_free(stack_lastx);
-    stack_lastx = v;
+    val_free(st.lastx);
+    st.lastx = v;
+}
+
+void stack_replace_x(Value *value) {
+    val_free(st.items[st.top]);
+    st.items[st.top] = value;
+}
+
+void stack_put_x(Value *value) { st.items[st.top] = value; }
+
+void stack_set_lastx(Value *value) { set_lastx(value); }
+
+void stack_put_lastx(Value *value) { st.lastx = value; }
+
+void stack_discard_x() { val_free(st.items[st.top--]); }
+
+Value *stack_take_x() {
+    Value *x = st.items[st.top];
+    st.items[st.top--] = nullptr;
+    return x;
+}
+
+void stack_append(Value *value) { st.items[++st.top] = value; }
+
+void stack_keep_top(int n) {
+    int drop = st.top + 1 - n;
+    for (int i = 0; i < drop; i++) val_free(st.items[i]);
+    std::memmove(st.items, st.items + drop, sizeof(Value *) * static_cast<size_t>(n));
+    st.top = n - 1;
+}
+
+void stack_insert_below(Value *const *values, int n) {
+    std::memmove(st.items + n, st.items, sizeof(Value *) * static_cast<size_t>(st.top + 1));
+    for (int i = 0; i < n; i++) st.items[i] = values[i];
+    st.top += n;
+}
+
+Value **stack_slot_of_level(int level) {
+    if (level == -1) return &st.lastx;
+    if (level < 0 || level > st.top) return nullptr;
+    return &st.items[st.top - level];
+}
+
+Value **stack_exchange_array(Value **items, int count) {
+    Value **old = st.items;
+    st.items = items;
+    st.top = count - 1;
+    st.capacity = count < STACK_MIN_CAPACITY ? STACK_MIN_CAPACITY : count;
+    return old;
+}
+
+void stack_discard_all() {
+    for (int i = 0; i <= st.top; i++) {
+        val_free(st.items[i]);
+        st.items[i] = nullptr;
+    }
+    st.top = -1;
 }
 
 // Four levels: slot 0 T, 1 Z, 2 Y, 3 X.
 enum { T = 0, Z = 1, Y = 2, X = 3 };
 
 ErrorCode stack_push_quiet(Value *value) {
-    if (lift_disabled() && stack_top >= 0) {
-        val_free(stack_items[stack_top]);
-        stack_items[stack_top] = value;
+    if (lift_disabled() && st.top >= 0) {
+        val_free(st.items[st.top]);
+        st.items[st.top] = value;
         return E_NONE;
     }
-    if (dynamic() || stack_top < 0) {
+    if (dynamic() || st.top < 0) {
         // an empty stack takes the value as its only item, lift or not
         if (!stack_ensure_room(1)) {
             val_free(value);
             return E_INSUFFICIENT_MEMORY;
         }
-        stack_items[++stack_top] = value;
+        st.items[++st.top] = value;
         return E_NONE;
     }
-    val_free(stack_items[T]);
-    stack_items[T] = stack_items[Z];
-    stack_items[Z] = stack_items[Y];
-    stack_items[Y] = stack_items[X];
-    stack_items[X] = value;
+    val_free(st.items[T]);
+    st.items[T] = st.items[Z];
+    st.items[Z] = st.items[Y];
+    st.items[Y] = st.items[X];
+    st.items[X] = value;
     return E_NONE;
 }
 
@@ -113,34 +171,34 @@ ErrorCode stack_push(Value *value) {
 
 ErrorCode stack_push_two(Value *x, Value *y) {
     if (dynamic()) {
-        bool replace = lift_disabled() && stack_top >= 0;
+        bool replace = lift_disabled() && st.top >= 0;
         if (!stack_ensure_room(replace ? 1 : 2)) {
             val_free(x);
             val_free(y);
             return E_INSUFFICIENT_MEMORY;
         }
-        if (replace) val_free(stack_items[stack_top--]);
-        stack_top += 2;
+        if (replace) val_free(st.items[st.top--]);
+        st.top += 2;
     } else if (!lift_disabled()) {
-        val_free(stack_items[T]);
-        val_free(stack_items[Z]);
-        stack_items[T] = stack_items[Y];
-        stack_items[Z] = stack_items[X];
+        val_free(st.items[T]);
+        val_free(st.items[Z]);
+        st.items[T] = st.items[Y];
+        st.items[Z] = st.items[X];
     } else {
-        val_free(stack_items[T]);
-        val_free(stack_items[X]);
-        stack_items[T] = stack_items[Z];
-        stack_items[Z] = stack_items[Y];
+        val_free(st.items[T]);
+        val_free(st.items[X]);
+        st.items[T] = st.items[Z];
+        st.items[Z] = st.items[Y];
     }
-    stack_items[stack_top - 1] = y;
-    stack_items[stack_top] = x;
+    st.items[st.top - 1] = y;
+    st.items[st.top] = x;
     stack_trace_print();
     return E_NONE;
 }
 
 void stack_unary_result(Value *value) {
-    set_lastx(stack_items[stack_top]);
-    stack_items[stack_top] = value;
+    set_lastx(st.items[st.top]);
+    st.items[st.top] = value;
     stack_trace_print();
 }
 
@@ -151,16 +209,16 @@ ErrorCode stack_unary_result_two(Value *x, Value *y) {
             val_free(y);
             return E_INSUFFICIENT_MEMORY;
         }
-        set_lastx(stack_items[stack_top]);
-        stack_top++;
+        set_lastx(st.items[st.top]);
+        st.top++;
     } else {
-        val_free(stack_items[T]);
-        stack_items[T] = stack_items[Z];
-        stack_items[Z] = stack_items[Y];
-        set_lastx(stack_items[X]);
+        val_free(st.items[T]);
+        st.items[T] = st.items[Z];
+        st.items[Z] = st.items[Y];
+        set_lastx(st.items[X]);
     }
-    stack_items[stack_top - 1] = y;
-    stack_items[stack_top] = x;
+    st.items[st.top - 1] = y;
+    st.items[st.top] = x;
     stack_trace_print();
     return E_NONE;
 }
@@ -168,7 +226,7 @@ ErrorCode stack_unary_result_two(Value *x, Value *y) {
 // Copies of T for a four-level drop, made before anything changes.
 static bool copy_t(Value **copies, int n) {
     for (int i = 0; i < n; i++) {
-        copies[i] = val_duplicate(stack_items[T]);
+        copies[i] = val_duplicate(st.items[T]);
         if (copies[i] == nullptr) {
             for (int j = 0; j < i; j++) val_free(copies[j]);
             return false;
@@ -183,35 +241,35 @@ ErrorCode stack_binary_result(Value *value) {
         val_free(value);
         return E_INSUFFICIENT_MEMORY;
     }
-    set_lastx(stack_items[stack_top]);
-    val_free(stack_items[stack_top - 1]);
+    set_lastx(st.items[st.top]);
+    val_free(st.items[st.top - 1]);
     if (dynamic()) {
-        stack_top--;
+        st.top--;
     } else {
-        stack_items[Y] = stack_items[Z];
-        stack_items[Z] = t_copy;
+        st.items[Y] = st.items[Z];
+        st.items[Z] = t_copy;
     }
-    stack_items[stack_top] = value;
+    st.items[st.top] = value;
     stack_trace_print();
     return E_NONE;
 }
 
 ErrorCode stack_binary_result_two(Value *x, Value *y) {
-    if (dynamic() && stack_top < 1) {
-        int missing = 1 - stack_top;   // 1 or 2 empty slots go below the items
+    if (dynamic() && st.top < 1) {
+        int missing = 1 - st.top;   // 1 or 2 empty slots go below the items
         if (!stack_ensure_room(missing)) {
             val_free(x);
             val_free(y);
             return E_INSUFFICIENT_MEMORY;
         }
-        for (int i = stack_top; i >= 0; i--) stack_items[i + missing] = stack_items[i];
-        for (int i = 0; i < missing; i++) stack_items[i] = nullptr;
-        stack_top = 1;
+        for (int i = st.top; i >= 0; i--) st.items[i + missing] = st.items[i];
+        for (int i = 0; i < missing; i++) st.items[i] = nullptr;
+        st.top = 1;
     }
-    if (stack_items[stack_top]) set_lastx(stack_items[stack_top]);
-    val_free(stack_items[stack_top - 1]);
-    stack_items[stack_top - 1] = y;
-    stack_items[stack_top] = x;
+    if (st.items[st.top]) set_lastx(st.items[st.top]);
+    val_free(st.items[st.top - 1]);
+    st.items[st.top - 1] = y;
+    st.items[st.top] = x;
     stack_trace_print();
     return E_NONE;
 }
@@ -222,30 +280,49 @@ ErrorCode stack_ternary_result(Value *value) {
         val_free(value);
         return E_INSUFFICIENT_MEMORY;
     }
-    set_lastx(stack_items[stack_top]);
-    val_free(stack_items[stack_top - 1]);
-    val_free(stack_items[stack_top - 2]);
+    set_lastx(st.items[st.top]);
+    val_free(st.items[st.top - 1]);
+    val_free(st.items[st.top - 2]);
     if (dynamic()) {
-        stack_top -= 2;
+        st.top -= 2;
     } else {
-        stack_items[Y] = t_copies[0];
-        stack_items[Z] = t_copies[1];
+        st.items[Y] = t_copies[0];
+        st.items[Z] = t_copies[1];
     }
-    stack_items[stack_top] = value;
+    st.items[st.top] = value;
     stack_trace_print();
     return E_NONE;
 }
 
 ErrorCode stack_drop_to_lastx() {
-    if (dynamic()) {
-        set_lastx(stack_items[stack_top--]);
-        return E_NONE;
-    }
-    Value *t_copy;
-    if (!copy_t(&t_copy, 1)) return E_INSUFFICIENT_MEMORY;
-    set_lastx(stack_items[X]);
-    stack_items[X] = stack_items[Y];
-    stack_items[Y] = stack_items[Z];
-    stack_items[Z] = t_copy;
+    Value *t_copy = nullptr;
+    if (!dynamic() && !copy_t(&t_copy, 1)) return E_INSUFFICIENT_MEMORY;
+    stack_drop_to_lastx_with(t_copy);
     return E_NONE;
+}
+
+void stack_drop_to_lastx_with(Value *t_copy) {
+    if (dynamic()) {
+        set_lastx(st.items[st.top--]);
+        return;
+    }
+    set_lastx(st.items[X]);
+    st.items[X] = st.items[Y];
+    st.items[Y] = st.items[Z];
+    st.items[Z] = t_copy;
+}
+
+void stack_drop_under_x(int n, Value *const *t_copies) {
+    if (dynamic()) {
+        Value *x = st.items[st.top];
+        for (int i = 1; i <= n; i++) val_free(st.items[st.top - i]);
+        for (int i = st.top - n; i <= st.top; i++) st.items[i] = nullptr;
+        st.top -= n;
+        st.items[st.top] = x;
+        return;
+    }
+    const int m = n < 3 ? n : 2;   // the levels between X and T that go
+    for (int i = X - m; i < X; i++) val_free(st.items[i]);
+    for (int i = X - m - 1; i > T; i--) st.items[i + m] = st.items[i];
+    for (int i = 0; i < m; i++) st.items[Z + i] = t_copies[i];
 }

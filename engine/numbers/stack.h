@@ -11,10 +11,28 @@
 
 struct Value;
 
-extern Value **stack_items;   // index 0 the deepest item; X at stack_top; each slot owns its value
-extern int stack_top;         // index of X; -1 when the dynamic stack is empty
-extern int stack_capacity;    // slots allocated; never below 4
-extern Value *stack_lastx;    // owned
+// The stack and LASTx.  Written by the stack module only (stack.cpp, the
+// stack commands, the state file's reader and the memory clear through
+// stack_own()); everyone else reads it through the readers below and
+// changes it through the named helpers.
+struct StackState {
+    Value **items = nullptr;  // index 0 the deepest item; X at top; each slot owns its value
+    int top = -1;             // index of X; -1 when the dynamic stack is empty
+    int capacity = 0;         // slots allocated; never below 4 once initialised
+    Value *lastx = nullptr;   // LASTx, owned
+};
+namespace stack_detail { extern StackState state; }   // written by the stack module only
+
+// Readers.  They hand out the values, never the slots: a slot is changed
+// only through the helpers.
+inline int stack_top_index() { return stack_detail::state.top; }        // index of X, -1 empty
+inline int stack_depth() { return stack_detail::state.top + 1; }        // items on the stack
+inline int stack_capacity_slots() { return stack_detail::state.capacity; }
+inline Value *stack_item(int i) { return stack_detail::state.items[i]; }  // 0 the deepest
+inline Value *stack_x() { return stack_detail::state.items[stack_detail::state.top]; }
+inline Value *stack_y() { return stack_detail::state.items[stack_detail::state.top - 1]; }
+inline Value *stack_lastx_value() { return stack_detail::state.lastx; }
+inline bool stack_allocated() { return stack_detail::state.items != nullptr; }   // false before init
 
 // Frees the stack and LASTx and starts again with 4 slots: four-level mode
 // (flag 80 clear) gets four real zeros, the dynamic stack is empty; LASTx 0.
@@ -33,6 +51,33 @@ ErrorCode stack_binary_result(Value *value);           // X to LASTx, Y freed, d
 ErrorCode stack_binary_result_two(Value *x, Value *y);
 ErrorCode stack_ternary_result(Value *value);          // X to LASTx, Y and Z freed, drop by two
 ErrorCode stack_drop_to_lastx();                       // X to LASTx, drop (no trace print)
+// The same with the copy of T a four-level drop needs made beforehand
+// (none on the dynamic stack): it cannot fail.
+void stack_drop_to_lastx_with(Value *t_copy);
+// The n levels above X freed and taken out, X moving down.  On four levels
+// T stays (a drop duplicates it): the levels between X and T go, those
+// left move down and t_copies (min(n, 2) copies of T) fill in above T.
+void stack_drop_under_x(int n, Value *const *t_copies);
 bool stack_ensure_room(int n);   // room for n more items (always true on four levels)
 void stack_shrink();             // trims the dynamic array to max(depth, 4) slots
 void stack_trace_print();        // prints X or the stack when tracing
+
+// Changes of single slots, for the handlers and paths outside the stack
+// module.  X must exist for the X helpers.
+void stack_replace_x(Value *value);             // X freed, value becomes X
+void stack_put_x(Value *value);                 // value becomes X; the old X was taken by the caller
+void stack_set_lastx(Value *value);             // LASTx freed, value becomes LASTx
+void stack_put_lastx(Value *value);             // value becomes LASTx; the old one was taken by the caller
+void stack_discard_x();                         // X freed and taken off (no LASTx, no T copy)
+Value *stack_take_x();                          // X taken off and handed to the caller (no LASTx)
+void stack_append(Value *value);                // a new X above the items, lift or not (room ensured)
+void stack_discard_all();                       // every item freed: empty (four levels need refilling)
+void stack_keep_top(int n);                     // the items below the top n freed; those n move down
+void stack_insert_below(Value *const *values, int n);   // values[0..n) under the deepest (room ensured)
+// The slot of a level from X (0 X, 1 Y, ...; -1 LASTx) for a store into
+// it; none when the stack is not that deep.
+Value **stack_slot_of_level(int level);
+// Makes items (count of them, from a mem_alloc'd array of at least
+// max(count, 4) slots) the stack and hands the old array to the caller,
+// its values still in it: for the local stacks of a subroutine level.
+Value **stack_exchange_array(Value **items, int count);

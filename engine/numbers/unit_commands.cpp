@@ -14,9 +14,6 @@
 
 namespace {
 
-Value *stack_x() { return stack_items[stack_top]; }
-Value *stack_y() { return stack_items[stack_top - 1]; }
-
 ErrorCode binary_result(Value *v) { return v ? stack_binary_result(v) : E_INSUFFICIENT_MEMORY; }
 
 ErrorCode unary_result(Value *v) {

@@ -25,12 +25,14 @@
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/value.h"
 
 // ---- local variables and handles ---------------------------------------------------------
-LocalVar *local_vars = nullptr;
-int32_t local_var_count = 0;
-int32_t local_var_capacity = 0;
+namespace vars_detail { LocalVarState locals; }
+
+// The module's own short name for the locals' record.
+static constexpr LocalVarState &lv = vars_detail::locals;
 
 static bool is_hidden(const LocalVar &v) { return (v.flags & VAR_FLAG_HIDDEN) != 0; }
 
@@ -51,7 +53,7 @@ static bool is_local(const DirSlot &h) { return h.dir <= 0; }
 // The entry a handle names, or none.
 static VarEntry *entry_of(const DirSlot &h) {
     if (h.index < 0) return nullptr;
-    if (is_local(h)) return h.index < local_var_count ? &local_vars[h.index] : nullptr;
+    if (is_local(h)) return h.index < lv.count ? &lv.vars[h.index] : nullptr;
     Directory *d = dir_by_id(h.dir);
     if (d == nullptr || h.index >= d->variable_count) return nullptr;
     return &d->variables[h.index];
@@ -109,20 +111,20 @@ void var_drop_level_locals(int level) {
         val_clear_indexed_matrix();
     int kept = 0;
     bool freed = false;
-    for (int i = 0; i < local_var_count; i++) {
-        if (local_vars[i].level >= level) {
-            val_free(local_vars[i].value);
+    for (int i = 0; i < lv.count; i++) {
+        if (lv.vars[i].level >= level) {
+            val_free(lv.vars[i].value);
             freed = true;
         } else {
-            local_vars[kept++] = local_vars[i];
+            lv.vars[kept++] = lv.vars[i];
         }
     }
-    local_var_count = kept;
+    lv.count = kept;
     dir_note_scope_change();
-    if (local_var_count == 0) {
-        mem_free(local_vars);
-        local_vars = nullptr;
-        local_var_capacity = 0;
+    if (lv.count == 0) {
+        mem_free(lv.vars);
+        lv.vars = nullptr;
+        lv.capacity = 0;
     }
     if (freed) catalog_refresh();
 }
@@ -145,8 +147,8 @@ ListValue *var_find_path_list() {
 
 DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current_only) {
     if (!skip_locals) {
-        for (int i = local_var_count - 1; i >= 0; i--) {
-            const LocalVar &v = local_vars[i];
+        for (int i = lv.count - 1; i >= 0; i--) {
+            const LocalVar &v = lv.vars[i];
             if (!is_hidden(v) && names_equal(v, name, length)) return DirSlot{-v.level, i};
         }
     }
@@ -250,9 +252,9 @@ ErrorCode var_store(const char *name, int length, Value *value, bool as_local, b
         catalog_refresh();
         return E_NONE;
     }
-    if (!room_for_one(&local_vars, &local_var_count, &local_var_capacity))
+    if (!room_for_one(&lv.vars, &lv.count, &lv.capacity))
         return E_INSUFFICIENT_MEMORY;
-    append_entry(local_vars, &local_var_count, name, length, rtn_depth(), 0, value);
+    append_entry(lv.vars, &lv.count, name, length, rtn_depth(), 0, value);
     return E_NONE;
 }
 
@@ -295,8 +297,8 @@ int var_purge(const char *name, int length, bool search_parents, bool allow_dire
     if (mat_index().index_target_mode == 3 && h.dir == mat_index().index_target_dir && is_target_name(name, length))
         return 0;
     if (is_local(h)) {
-        val_free(local_vars[h.index].value);
-        remove_entry(local_vars, &local_var_count, h.index);
+        val_free(lv.vars[h.index].value);
+        remove_entry(lv.vars, &lv.count, h.index);
     } else {
         Directory *d = dir_by_id(h.dir);
         val_free(d->variables[h.index].value);
@@ -309,8 +311,8 @@ int var_purge(const char *name, int length, bool search_parents, bool allow_dire
 // ---- hidden locals ---------------------------------------------------------------------------
 DirSlot var_find_local_handle(const char *name, int length, bool all_levels) {
     int depth = rtn_depth();
-    for (int i = local_var_count - 1; i >= 0; i--) {
-        const LocalVar &v = local_vars[i];
+    for (int i = lv.count - 1; i >= 0; i--) {
+        const LocalVar &v = lv.vars[i];
         if (v.level == -1) continue;
         if (!all_levels && v.level < depth) break;
         if (is_hidden(v) && names_equal(v, name, length)) return DirSlot{-v.level, i};
@@ -326,20 +328,20 @@ ErrorCode var_store_local(const char *name, int length, Value *value) {
     if (!name_fits(length)) return E_NAME_TOO_LONG;
     DirSlot h = var_find_local_handle(name, length, false);
     if (!dir_slot_is_none(h)) {
-        replace_value(&local_vars[h.index], value);
+        replace_value(&lv.vars[h.index], value);
         return E_NONE;
     }
-    if (!room_for_one(&local_vars, &local_var_count, &local_var_capacity))
+    if (!room_for_one(&lv.vars, &lv.count, &lv.capacity))
         return E_INSUFFICIENT_MEMORY;
-    append_entry(local_vars, &local_var_count, name, length, rtn_depth(), VAR_FLAG_HIDDEN, value);
+    append_entry(lv.vars, &lv.count, name, length, rtn_depth(), VAR_FLAG_HIDDEN, value);
     return E_NONE;
 }
 
 Value *var_remove_local(const char *name, int length) {
     DirSlot h = var_find_local_handle(name, length, false);
     if (dir_slot_is_none(h)) return nullptr;
-    Value *v = local_vars[h.index].value;
-    remove_entry(local_vars, &local_var_count, h.index);
+    Value *v = lv.vars[h.index].value;
+    remove_entry(lv.vars, &lv.count, h.index);
     return v;
 }
 
@@ -391,8 +393,8 @@ void var_collect_eqn_names(std::vector<std::string> *names) {
 // ---- parameter binding ---------------------------------------------------------------------------
 ErrorCode var_bind_parameters() {
     if (!flag_is_set(FLAG_DYNAMIC_STACK)) return E_INVALID_CONTEXT;
-    if (stack_top < 0) return E_STACK_DEPTH_ERROR;
-    Value *x = stack_items[stack_top];
+    if (stack_top_index() < 0) return E_STACK_DEPTH_ERROR;
+    Value *x = stack_x();
     EqnNameList names = {0, nullptr};
     bool program = false;
     if (StringValue *s = val_as_string(x)) {
@@ -428,13 +430,13 @@ static bool hits_edited_matrix(const EqnName &p) {
 }
 
 ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee) {
-    if (stack_top < 1) return E_STACK_DEPTH_ERROR;
-    RealValue *y = val_as_real(stack_items[stack_top - 1]);
+    if (stack_top_index() < 1) return E_STACK_DEPTH_ERROR;
+    RealValue *y = val_as_real(stack_y());
     if (y == nullptr) return E_INVALID_TYPE;
     if (real_lt(y->x, real_from_int(0)) || !real_lt(y->x, real_from_int64(INT64_C(1) << 31)))
         return E_INVALID_DATA;   // also NaN
     int64_t n = real_to_int64(y->x);
-    if (stack_top + 1 < n + 2) return E_STACK_DEPTH_ERROR;
+    if (stack_top_index() + 1 < n + 2) return E_STACK_DEPTH_ERROR;
     int c = names.count;
     bool stk_form = false;
     if (n < c) return E_TOO_FEW_ARGUMENTS;
@@ -446,29 +448,28 @@ ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_calle
     // that no store can fail half-way and lose a value.
     for (int i = 0; i < c; i++)
         if (hits_edited_matrix(names.names[i])) return E_RESTRICTED_OPERATION;
-    if (local_var_capacity < local_var_count + c) {
-        int cap = local_var_count + c;
-        void *p = mem_realloc(local_vars, sizeof(LocalVar) * cap);
+    if (lv.capacity < lv.count + c) {
+        int cap = lv.count + c;
+        void *p = mem_realloc(lv.vars, sizeof(LocalVar) * cap);
         if (p == nullptr) return E_INSUFFICIENT_MEMORY;
-        local_vars = static_cast<LocalVar *>(p);
-        local_var_capacity = cap;
+        lv.vars = static_cast<LocalVar *>(p);
+        lv.capacity = cap;
         dir_note_scope_change();
     }
     bool trace = flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER);
     if (trace) print_par_trace(n, stk_form);
     for (int i = 0; i < c; i++) {
-        // level c + 2 - i; level 1 (X) is at stack_top
-        int slot = stack_top - (c + 1 - i);
+        // level c + 2 - i; level 1 (X) is at stack_top_index()
+        int slot = stack_top_index() - (c + 1 - i);
         const EqnName &p = names.names[i];
         // cannot fail: the room is reserved and the edited matrix was excluded
-        var_store(p.name, p.length, stack_items[slot], true, false);
-        stack_items[slot] = nullptr;
+        var_store(p.name, p.length, stack_item(slot), true, false);
+        stack_own().items[slot] = nullptr;
         if (trace) print_variable(p.name, p.length);
     }
-    val_free(stack_items[stack_top - 1]);
-    val_free(stack_lastx);
-    stack_lastx = stack_items[stack_top];
-    stack_top -= c + 2;
+    val_free(stack_y());
+    stack_set_lastx(stack_x());
+    stack_own().top -= c + 2;
     stack_trace_print();
     return E_NONE;
 }
@@ -499,8 +500,8 @@ static bool dir_has_category(const Directory *d, int category) {
 }
 
 bool var_any_in_category(int category) {
-    for (int i = 0; i < local_var_count; i++) {
-        const LocalVar &v = local_vars[i];
+    for (int i = 0; i < lv.count; i++) {
+        const LocalVar &v = lv.vars[i];
         if ((v.flags & (1 | VAR_FLAG_HIDDEN)) == 0 && var_category_matches(category, v.value->kind))
             return true;
     }
@@ -528,8 +529,8 @@ static Value *find_index_target() {
         return i >= 0 ? d->variables[i].value : nullptr;
     }
     int level = -mat_index().index_target_dir;
-    for (int i = local_var_count - 1; i >= 0; i--) {
-        const LocalVar &v = local_vars[i];
+    for (int i = lv.count - 1; i >= 0; i--) {
+        const LocalVar &v = lv.vars[i];
         if (is_hidden(v)) continue;
         if (v.level < level) return nullptr;
         if (v.level == level && names_equal(v, mat_index().index_target_name, mat_index().index_target_length))

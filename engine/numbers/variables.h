@@ -5,7 +5,7 @@
 // newest (hidden ones excluded), the current directory and its parents up to
 // HOME (each from its last variable to its first), then the directories of
 // the "PATH" list of HOME.  A handle (DirSlot) is {directory id, index} for a
-// directory variable and {-level, index in local_vars} for a local; it stays
+// directory variable and {-level, index among the locals} for a local; it stays
 // valid only until the next change of the array it points into.
 //
 // Map of this header:
@@ -32,9 +32,19 @@ using LocalVar = VarEntry;   // level = rtn_depth when made; flags bit 2 = hidde
 
 constexpr int16_t VAR_FLAG_HIDDEN = 4;
 
-extern LocalVar *local_vars;   // oldest first
-extern int32_t local_var_count;
-extern int32_t local_var_capacity;
+// The locals of every subroutine level.  Written by the variables module
+// only (and the state file's reader through local_vars_own()); everyone
+// else reads them through the readers below.
+struct LocalVarState {
+    LocalVar *vars = nullptr;   // oldest first; each entry owns its value; none when count is 0
+    int32_t count = 0;          // entries in use
+    int32_t capacity = 0;       // entries allocated
+};
+namespace vars_detail { extern LocalVarState locals; }   // written by the variables module only
+
+inline int32_t local_var_count() { return vars_detail::locals.count; }
+inline int32_t local_var_capacity() { return vars_detail::locals.capacity; }
+inline const LocalVar &local_var(int i) { return vars_detail::locals.vars[i]; }   // 0 the oldest
 
 // Frees every local of the level and deeper (a level returns); ends EDITN
 // on such a local first.

@@ -67,7 +67,7 @@ protected:
         RealValue *r = val_as_real(var_find(name, static_cast<int>(std::strlen(name)), nullptr));
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
-    static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
+    static Value *level(int n) { return stack_top_index() - n >= 0 ? stack_item(stack_top_index() - n) : nullptr; }
     static double x(int n = 0) {
         RealValue *r = val_as_real(level(n));
         return r ? real_to_double(r->x) : __builtin_nan("");
@@ -81,7 +81,7 @@ protected:
         return s ? std::string(val_get_string_chars(s), static_cast<size_t>(s->length)) : std::string("<not a string>");
     }
     static double lastx() {
-        RealValue *r = val_as_real(stack_lastx);
+        RealValue *r = val_as_real(stack_lastx_value());
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
     static std::string message() { return disp_screen().message_rows > 0 ? disp_screen().messages[0] : std::string(); }

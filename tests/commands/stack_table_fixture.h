@@ -30,6 +30,7 @@
 #include "host/key_driver.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
+#include "numbers/stack_own.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
@@ -137,9 +138,9 @@ inline std::vector<std::string> tokens(const std::string &s) {
 
 inline std::string stack_text() {
     std::string s = flag_is_set(FLAG_DYNAMIC_STACK) ? "N:" : "";
-    for (int i = 0; i <= stack_top; i++) {
+    for (int i = 0; i <= stack_top_index(); i++) {
         if (i > 0) s += " ";
-        s += describe(stack_items[i]);
+        s += describe(stack_item(i));
     }
     return s;
 }
@@ -152,8 +153,8 @@ inline void set_stack(const std::string &text) {
     if (!dynamic) {
         ASSERT_EQ(t.size(), 4u) << text;
         for (int i = 0; i < 4; i++) {
-            val_free(stack_items[i]);
-            stack_items[i] = make_value(t[static_cast<size_t>(i)]);
+            val_free(stack_item(i));
+            stack_own().items[i] = make_value(t[static_cast<size_t>(i)]);
         }
         return;
     }
@@ -203,8 +204,7 @@ inline void apply_setup(const std::string &setup) {
         } else if (t[0] == '+' || t[0] == '-') {
             flag_put(std::atoi(t.c_str() + 1), t[0] == '+');
         } else if (t.rfind("L=", 0) == 0) {
-            val_free(stack_lastx);
-            stack_lastx = make_value(t.substr(2));
+            stack_set_lastx(make_value(t.substr(2)));
         } else {
             size_t eq = t.find('=');
             store(t.substr(0, eq), t.substr(eq + 1));
@@ -254,7 +254,7 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
     CommandArg arg = make_arg(row.arg);
     bool fails = row.expect != E_NONE && row.expect != E_YES && row.expect != E_NO;
     std::vector<uint8_t> before = fails ? snapshot() : std::vector<uint8_t>();
-    std::string lastx_before = describe(stack_lastx);
+    std::string lastx_before = describe(stack_lastx_value());
 
     EXPECT_EQ(run_command(command, &arg), row.expect);
     if (fails) {
@@ -267,19 +267,19 @@ inline void check_row(const Row &row, bool stack_trace_mode) {
             if (t == "lift") EXPECT_TRUE(flag_is_set(FLAG_LIFT_DISABLED)) << "stack lift stays disabled";
             else if (t == "nolift") EXPECT_FALSE(flag_is_set(FLAG_LIFT_DISABLED)) << "stack lift enabled";
             else if (t.rfind("L=", 0) == 0) {
-                EXPECT_EQ(describe(stack_lastx), t.substr(2)) << "LASTx";
+                EXPECT_EQ(describe(stack_lastx_value()), t.substr(2)) << "LASTx";
                 lastx_checked = true;
             } else EXPECT_EQ(flag_byte(std::atoi(t.c_str() + 1)), t[0] == '+' ? 1 : 0) << "flag " << t;
         }
         if (!lastx_checked) {
-            EXPECT_EQ(describe(stack_lastx), lastx_before) << "LASTx untouched";
+            EXPECT_EQ(describe(stack_lastx_value()), lastx_before) << "LASTx untouched";
         }
         // The trace must print what PRX (TRACE) or PRSTK (STRACE) prints now.
         std::vector<std::string> traced = host_double_printed;
         host_double_printed.clear();
         bool expect_print = row.trace == 'X' || (row.trace == 'S' && stack_trace_mode);
         if (expect_print) {
-            if (stack_trace_mode || stack_top < 0) cmd_prstk(nullptr);
+            if (stack_trace_mode || stack_top_index() < 0) cmd_prstk(nullptr);
             else cmd_prx(nullptr);
             EXPECT_FALSE(traced.empty()) << "the trace printed nothing";
             // print_trace_stack leaves out the empty line PRSTK starts with

@@ -54,7 +54,7 @@ TEST_F(AlphaCommands, AstoStoresSixCharactersAndXastoAll) {
     EXPECT_EQ(std::string(text, length), "ABCDEFGH");
     EXPECT_EQ(alpha(), "ABCDEFGH");
     EXPECT_TRUE(is_real(level(0), 7));
-    EXPECT_TRUE(is_real(stack_lastx, 0));
+    EXPECT_TRUE(is_real(stack_lastx_value(), 0));
 
     // a short ALPHA is stored whole by ASTO too
     set_alpha("AB");
@@ -132,15 +132,14 @@ TEST_F(AlphaCommands, ArclAppendsTheDisplayTextAndLeavesTheStack) {
     regs()->body->cells[0].number = real_div(R(1), R(3));
     set_fix(4);
     set_stack({real_v(8), real_v(9)});
-    val_free(stack_lastx);
-    stack_lastx = val_new_real(R(5));
+    stack_set_lastx(val_new_real(R(5)));
     set_alpha("X=");
     flag_set(FLAG_LIFT_DISABLED);
     ASSERT_EQ(run(CMD_ARCL, arg_reg(0)), E_NONE);
     EXPECT_EQ(alpha(), "X=0.3333");
     EXPECT_TRUE(is_real(level(0), 9));
     EXPECT_TRUE(is_real(level(1), 8));
-    EXPECT_TRUE(is_real(stack_lastx, 5));
+    EXPECT_TRUE(is_real(stack_lastx_value(), 5));
     EXPECT_EQ(depth(), 4);
 
     // a string appends its characters without quotes
@@ -329,13 +328,13 @@ TEST_F(AlphaCommands, Posa) {
         set_stack({real_v(9), c.needle()});
         if (c.expect == -100) {
             EXPECT_EQ(run(CMD_POSA), E_INVALID_DATA);
-            EXPECT_TRUE(is_real(stack_lastx, 0));
+            EXPECT_TRUE(is_real(stack_lastx_value(), 0));
             continue;
         }
         ASSERT_EQ(run(CMD_POSA), E_NONE);
         EXPECT_TRUE(is_real(level(0), c.expect)) << c.expect;
         EXPECT_TRUE(is_real(level(1), 9));
-        EXPECT_NE(stack_lastx, nullptr);
+        EXPECT_NE(stack_lastx_value(), nullptr);
         EXPECT_EQ(alpha(), "ABCDCD");
     }
 }

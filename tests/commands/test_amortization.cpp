@@ -66,7 +66,7 @@ protected:
     }
     static RealMatrixValue *state() { return val_as_real_matrix(var_find("AMORT", 5, nullptr)); }
     static CalcReal cell(int k) { return state()->body->cells[k].number; }
-    static CalcReal x() { return val_as_real(stack_items[stack_top])->x; }
+    static CalcReal x() { return val_as_real(stack_x())->x; }
     static std::string row(int r) { return screen_row_text(r); }
     static std::string screen() {
         std::string all;
@@ -406,9 +406,9 @@ TEST_F(Amortization, OverflowInAStepPushesNothing) {
         return m;
     };
     ASSERT_EQ(var_store("AMORT", 5, huge_state(), false, true), E_NONE);
-    const int depth = stack_top;
+    const int depth = stack_top_index();
     EXPECT_EQ(run(CMD_NEXT), E_OUT_OF_RANGE);
-    EXPECT_EQ(stack_top, depth);
+    EXPECT_EQ(stack_top_index(), depth);
     EXPECT_TRUE(real_iszero(cell(C_LAST_PAID))) << "no payment was whole";
     EXPECT_TRUE(real_eq(cell(C_BAL), REAL_POS_HUGE));
     flag_set(FLAG_RANGE_IGNORE);
@@ -422,7 +422,7 @@ TEST_F(Amortization, RecalledCopyKeepsItsValues) {
     car_loan();
     ASSERT_EQ(run(CMD_AMORT), E_NONE);
     ASSERT_EQ(stack_push(val_duplicate(var_find("AMORT", 5, nullptr))), E_NONE);
-    RealMatrixValue *copy = val_as_real_matrix(stack_items[stack_top]);
+    RealMatrixValue *copy = val_as_real_matrix(stack_x());
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(run(CMD_NEXT), E_NONE);
     EXPECT_TRUE(real_eq(copy->body->cells[C_BAL].number, real_from_int(1000)));

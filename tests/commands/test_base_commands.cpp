@@ -41,8 +41,7 @@ protected:
     }
     static Value *num(const std::string &text) { return val_new_real(real_from_string(text.c_str())); }
     static void set_lastx(const char *text) {
-        val_free(stack_lastx);
-        stack_lastx = num(text);
+        stack_set_lastx(num(text));
     }
     static std::string canon(const char *text) { return real_format_canonical(real_from_string(text)); }
     static std::string canon(const std::string &text) { return canon(text.c_str()); }
@@ -103,13 +102,13 @@ TEST_F(BaseCommands, MatchTheBigIntegerModel) {
         if (ok && expected[0] == 'E') {
             // a failure changes nothing
             ok = depth() == 4 && text_of(level(0)) == canon(x) && text_of(level(1)) == canon(y) &&
-                 text_of(stack_lastx) == canon("-3");
+                 text_of(stack_lastx_value()) == canon("-3");
         } else if (ok && (expected == "YES" || expected == "NO")) {
             ok = text_of(level(0)) == canon(x) && text_of(level(1)) == canon(y);
         } else if (ok && op == "neg") {
-            ok = text_of(stack_lastx) == canon("-3") && text_of(level(1)) == canon(y);   // in place
+            ok = text_of(stack_lastx_value()) == canon("-3") && text_of(level(1)) == canon(y);   // in place
         } else if (ok) {
-            ok = text_of(stack_lastx) == canon(x) && text_of(level(1)) == canon(unary ? y : "7");
+            ok = text_of(stack_lastx_value()) == canon(x) && text_of(level(1)) == canon(unary ? y : "7");
         }
         if (!ok && ++failures <= 20) ADD_FAILURE() << line << "  got " << got;
     }
@@ -207,7 +206,7 @@ TEST_F(BaseCommands, NegationInPlaceKeepsLastxAndMakesNoTrace) {
         host_double_printed.clear();
         EXPECT_EQ(run(CMD_BASE_PLUSMINUS), r.error) << r.x;
         EXPECT_EQ(text_of(level(0)), canon(r.result)) << r.x;
-        EXPECT_EQ(text_of(stack_lastx), canon("42")) << r.x;
+        EXPECT_EQ(text_of(stack_lastx_value()), canon("42")) << r.x;
         EXPECT_TRUE(host_double_printed.empty()) << r.x;
     }
 }
@@ -403,7 +402,7 @@ protected:
         keys_set_base_keys_active(false);
     }
     static double x() {
-        RealValue *r = val_as_real(stack_items[stack_top]);
+        RealValue *r = val_as_real(stack_x());
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
 };
@@ -421,7 +420,7 @@ TEST_F(BaseKeys, ArithmeticKeysWorkOnWordsWhileTheMenuIsShown) {
     flag_clear(FLAG_SIGNED);
     drv_keys("5 CHS");   // BASE+/- of an unsigned 5 clamps to 0; LASTx keeps the 100
     EXPECT_EQ(x(), 0);
-    EXPECT_EQ(real_to_double(val_as_real(stack_lastx)->x), 100);
+    EXPECT_EQ(real_to_double(val_as_real(stack_lastx_value())->x), 100);
 
     drv_keys("F2");      // HEXM
     EXPECT_EQ(base_get_mode(), 16);

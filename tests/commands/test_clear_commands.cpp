@@ -110,15 +110,14 @@ TEST_F(ClearCommands, ClstInBothStackModesKeepsLastx) {
         flag_put(FLAG_DYNAMIC_STACK, dynamic);
         stack_init();
         for (int i = 1; i <= 6; i++) stack_push(val_new_real(real_from_int(i)));
-        val_free(stack_lastx);
-        stack_lastx = val_new_real(real_from_int(9));
+        stack_set_lastx(val_new_real(real_from_int(9)));
         EXPECT_EQ(run_command(CMD_CLST), E_NONE);
         EXPECT_EQ(lastx(), 9);
         if (dynamic) {
-            EXPECT_EQ(stack_top, -1);
-            EXPECT_EQ(stack_capacity, 4);
+            EXPECT_EQ(stack_top_index(), -1);
+            EXPECT_EQ(stack_capacity_slots(), 4);
         } else {
-            ASSERT_EQ(stack_top, 3);
+            ASSERT_EQ(stack_top_index(), 3);
             for (int i = 0; i < 4; i++) EXPECT_EQ(x(i), 0);
         }
     }
@@ -141,7 +140,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     EXPECT_TRUE(key_flags().confirm_clear_all);
     drv_keys("F1");
     EXPECT_FALSE(flag_is_set(FLAG_PROGRAM_MODE));
-    ASSERT_EQ(stack_top, 3);
+    ASSERT_EQ(stack_top_index(), 3);
     for (int i = 0; i < 4; i++) EXPECT_EQ(x(i), 0);
     EXPECT_EQ(lastx(), 0);
     EXPECT_EQ(alpha_register().length, 0);
@@ -156,7 +155,7 @@ TEST_F(ClearCommands, ClearAllMemoryKeepsFlagsAndTheSummationStart) {
     EXPECT_EQ(regs->columns, 1);
     ASSERT_EQ(dir_home_dir()->program_count, 1);
     EXPECT_EQ(dir_home_dir()->programs[0].code_length, empty_program_length) << "only END";
-    EXPECT_EQ(local_var_count, 0);
+    EXPECT_EQ(local_var_count(), 0);
     EXPECT_EQ(rtn_depth(), 0);
     EXPECT_EQ(dir_by_id(3), nullptr) << "the old subdirectory's id is free again";
     EXPECT_EQ(sigma_block().start, 17);

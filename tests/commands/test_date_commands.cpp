@@ -58,8 +58,7 @@ protected:
         return r ? real_format_canonical(r->x) : "(not a real)";
     }
     static void set_lastx_to(const char *text) {
-        val_free(stack_lastx);
-        stack_lastx = num(text);
+        stack_set_lastx(num(text));
     }
     static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
     static std::string message() { return disp_screen().messages.empty() ? std::string() : disp_screen().messages[0]; }
@@ -227,12 +226,12 @@ TEST_F(DateCommands, DatePlusAndTheDayCounts) {
         EXPECT_EQ(e, r.error) << r.y << " " << r.x;
         if (r.result) {
             EXPECT_EQ(text_of(level(0)), canon(r.result)) << r.y << " " << r.x;
-            EXPECT_EQ(text_of(stack_lastx), canon(r.x));
+            EXPECT_EQ(text_of(stack_lastx_value()), canon(r.x));
             EXPECT_EQ(text_of(level(1)), canon(r.command == CMD_DDAYSC ? "77" : r.z));
         } else {
             EXPECT_EQ(text_of(level(0)), canon(r.x));
             EXPECT_EQ(text_of(level(1)), canon(r.y));
-            EXPECT_EQ(text_of(stack_lastx), canon("5"));
+            EXPECT_EQ(text_of(stack_lastx_value()), canon("5"));
         }
     }
 }
@@ -357,7 +356,7 @@ TEST_F(DateCommands, AdateTexts) {
         EXPECT_EQ(run(CMD_ADATE), r.error) << r.x;
         EXPECT_EQ(alpha(), r.text) << r.x << " p=" << r.p;
         EXPECT_EQ(text_of(level(0)), canon(r.x));
-        EXPECT_EQ(text_of(stack_lastx), canon("5"));
+        EXPECT_EQ(text_of(stack_lastx_value()), canon("5"));
     }
 }
 

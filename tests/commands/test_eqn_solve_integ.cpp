@@ -143,7 +143,7 @@ TEST_F(EqnSolveInteg, RootsOfEquationsMatchTheReference) {
             ASSERT_EQ(key_command(CMD_EQNSLV, "EQ"), E_NONE);
             push_sentinels();
             push_number(c.guess2);
-            const int depth = stack_top;
+            const int depth = stack_top_index();
             EXPECT_EQ(key_command(CMD_SOLVE, c.variable), E_RUN);
             EXPECT_FALSE(rtn_solver_active());
             EXPECT_EQ(var_find_local("REF", 3, true), nullptr) << "the evaluation's REF went with its frame";
@@ -165,7 +165,7 @@ TEST_F(EqnSolveInteg, RootsOfEquationsMatchTheReference) {
             EXPECT_TRUE(real_eq(stored->x, xr(0))) << "the variable holds the root";
             EXPECT_EQ(message(), std::string(c.variable) + "=" + message().substr(std::strlen(c.variable) + 1));
             if (dynamic) {
-                ASSERT_EQ(stack_top, depth + 4) << "the four results above the stack as it was";
+                ASSERT_EQ(stack_top_index(), depth + 4) << "the four results above the stack as it was";
                 EXPECT_TRUE(real_eq(xr(4), real_from_string(c.guess2)));
                 EXPECT_EQ(x(5), 33);
                 EXPECT_EQ(x(6), 22);
@@ -191,7 +191,7 @@ TEST_F(EqnSolveInteg, IntegralsOfEquationsMatchTheReference) {
             ASSERT_EQ(key_command(CMD_EQNINT, "EQ"), E_NONE);
             push_sentinels();
             push_number("44");
-            const int depth = stack_top;
+            const int depth = stack_top_index();
             EXPECT_EQ(key_command(CMD_INTEG, c.variable), E_RUN);
             EXPECT_FALSE(rtn_integrator_active());
             const CalcReal ref = real_from_string(c.integral);
@@ -205,7 +205,7 @@ TEST_F(EqnSolveInteg, IntegralsOfEquationsMatchTheReference) {
             EXPECT_EQ(x(2), 44);
             EXPECT_EQ(x(3), 33);
             if (dynamic) {
-                ASSERT_EQ(stack_top, depth + 2);
+                ASSERT_EQ(stack_top_index(), depth + 2);
                 EXPECT_EQ(x(4), 22);
                 EXPECT_EQ(x(5), 11);
             }

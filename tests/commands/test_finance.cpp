@@ -99,7 +99,7 @@ TEST_F(Finance, FactorsMatchTheReferenceTable) {
         }
         expect(e, xr(), row.fields[3], row.fields[4], row.fields[5], what);
         EXPECT_TRUE(real_eq(val_as_real(level(1))->x, S("77"))) << what << ": the stack dropped";
-        EXPECT_TRUE(real_eq(val_as_real(stack_lastx)->x, S(row.fields[1].c_str()))) << what;
+        EXPECT_TRUE(real_eq(val_as_real(stack_lastx_value())->x, S(row.fields[1].c_str()))) << what;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Finance, DollarFormsReplaceTheSixLevels) {
     EXPECT_TRUE(real_le(err, S("1E-29"))) << ref_text(xr());
 #endif
     EXPECT_TRUE(real_eq(val_as_real(level(1))->x, S("99")));
-    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx)->x));
+    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx_value())->x));
 }
 
 TEST_F(Finance, DollarFormsEachSolveTheirVariable) {
@@ -209,11 +209,11 @@ TEST_F(Finance, FailedDollarFormLeavesTheStack) {
               true);
     Value *before[6];
     for (int k = 0; k < 6; k++) before[k] = level(k);
-    Value *lastx = stack_lastx;
+    Value *lastx = stack_lastx_value();
     EXPECT_EQ(run(CMD_DOLLAR_I_PCT_YR), E_NO_SOLUTION_FOUND);
     ASSERT_EQ(depth(), 6);
     for (int k = 0; k < 6; k++) EXPECT_EQ(level(k), before[k]);
-    EXPECT_EQ(stack_lastx, lastx);
+    EXPECT_EQ(stack_lastx_value(), lastx);
 }
 
 // A zero rate is no excuse to store an infinity: the overflow rule holds

@@ -52,7 +52,7 @@ TEST_F(FunctionKeys, TypedFunctionsShowTheirResults) {
 
 TEST_F(FunctionKeys, CubeRootOfMinusEightInComplexMode) {
     drv_keys("8 CHS ENTER 3 K2 S:K2");   // (-8)^(1/3) with flag 74 clear
-    ComplexValue *c = val_as_complex(stack_items[stack_top]);
+    ComplexValue *c = val_as_complex(stack_x());
     ASSERT_NE(c, nullptr);
     EXPECT_NEAR(real_to_double(c->re), 1.0, 1e-15);
     EXPECT_NEAR(real_to_double(c->im), 1.7320508075688772, 1e-15);
@@ -66,7 +66,7 @@ TEST_F(FunctionKeys, MatrixAndUnitArguments) {
     val_matrix_set_number(m, 1, real_from_int(90));
     ASSERT_EQ(stack_push(m), E_NONE);
     drv_keys("SIN");
-    RealMatrixValue *r = val_as_real_matrix(stack_items[stack_top]);
+    RealMatrixValue *r = val_as_real_matrix(stack_x());
     ASSERT_NE(r, nullptr);
     EXPECT_NEAR(real_to_double(r->body->cells[0].number), 0.5, 1e-15);
     EXPECT_TRUE(real_eq(r->body->cells[1].number, real_from_int(1)));
@@ -76,7 +76,7 @@ TEST_F(FunctionKeys, MatrixAndUnitArguments) {
     const char *unit = "m";
     ASSERT_EQ(stack_push(val_new_unit(real_from_int(10), unit, 1)), E_NONE);
     drv_keys("S:K3");
-    UnitValue *u = val_as_unit(stack_items[stack_top]);
+    UnitValue *u = val_as_unit(stack_x());
     ASSERT_NE(u, nullptr);
     EXPECT_TRUE(real_eq(u->x, real_from_int(100)));
     EXPECT_NE(x_row().find("x{128}100.0000_m{30}2"), std::string::npos) << x_row();

@@ -104,15 +104,15 @@ protected:
         flag_put(FLAG_GRAD, mode == "G");
         flag_put(FLAG_RANGE_IGNORE, flags.find("24") != std::string::npos);
         flag_put(FLAG_REAL_RESULTS, flags.find("74") != std::string::npos);
-        Value *x_before = stack_items[stack_top];
-        Value *lastx_before = stack_lastx;
+        Value *x_before = stack_x();
+        Value *lastx_before = stack_lastx_value();
         int depth_before = depth();
         ErrorCode e = run(command);
         if (expect[0] == 'E') {
             int want = std::atoi(expect.c_str() + 1);
             report_error(row, e == want ? " (0 ulp)" : " (error)");
             if (e != want) return "code " + std::to_string(e) + " (result " + (e == 0 ? text_of(level(0)) : "") + ")";
-            if (stack_items[stack_top] != x_before || stack_lastx != lastx_before || depth() != depth_before)
+            if (stack_x() != x_before || stack_lastx_value() != lastx_before || depth() != depth_before)
                 return "a failure changed the stack";
             return "";
         }

@@ -204,7 +204,7 @@ TEST_F(Integrator, Units) {
         std::string unit;
         ASSERT_TRUE(unit_normalize_text(c.unit, static_cast<int32_t>(std::strlen(c.unit)), &unit) || !*c.unit);
         for (int level = 0; level < 2; level++) {
-            Value *v = stack_items[stack_top - level];
+            Value *v = stack_item(stack_top_index() - level);
             if (unit.empty()) {
                 ASSERT_EQ(v->kind, VK_REAL) << "level " << level;
             } else {
@@ -214,7 +214,7 @@ TEST_F(Integrator, Units) {
             }
         }
         CalcReal got;
-        val_number_of(stack_items[stack_top], &got);
+        val_number_of(stack_x(), &got);
         EXPECT_NEAR(real_to_double(got), c.integral, 1e-7);
         TearDown();
     }
@@ -260,7 +260,7 @@ TEST_F(Integrator, FailedSolveInsideAnIntegrationEndsIt) {
     store("ULIM", val_new_real(real_from_int(1)));
     while (rtn_push(dir_home_dir()->id, 0, 0) == E_NONE) {}
     ASSERT_EQ(stack_push(val_new_real(real_from_int(42))), E_NONE);
-    int depth = stack_top;
+    int depth = stack_top_index();
     ListValue *list = val_new_list(4);
     ASSERT_NE(list, nullptr);
     list->body->items[0] = val_new_string("Y", 1);
@@ -272,7 +272,7 @@ TEST_F(Integrator, FailedSolveInsideAnIntegrationEndsIt) {
     eng_set_running(false);
     EXPECT_EQ(integ_state().phase, 0) << "the integration ended";
     EXPECT_EQ(integ_state().active_integrand, nullptr);
-    EXPECT_EQ(stack_top, depth) << "no integral pushed";
+    EXPECT_EQ(stack_top_index(), depth) << "no integral pushed";
     EXPECT_EQ(x(0), 42);
     dir_clear_return_stack();
 }

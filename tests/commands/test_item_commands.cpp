@@ -60,7 +60,7 @@ TEST_F(ItemCommands, PutmiWritesTextNumbersAndPairs) {
     set_stack({real_v(1), real_v(2), str_v("ABC")});
     ASSERT_EQ(run(CMD_PUTMI, arg_var("M")), E_NONE);
     EXPECT_EQ(text_of(level(0)), "ABC");   // the stack stays
-    EXPECT_TRUE(is_real(stack_lastx, 0));
+    EXPECT_TRUE(is_real(stack_lastx_value(), 0));
     ASSERT_NE(val_as_real_matrix(get("M"))->body->kinds[1], CK_NUMBER);
     set_stack({real_v(1), real_v(2)});
     ASSERT_EQ(run(CMD_GETMI, arg_var("M")), E_NONE);
@@ -215,7 +215,7 @@ TEST_F(ItemCommands, FmaRoundsOnce) {
     EXPECT_TRUE(real_eq(num_of(level(0)), expect));
     EXPECT_FALSE(real_iszero(num_of(level(0))));
     EXPECT_TRUE(is_real(level(1), 7));
-    EXPECT_TRUE(is_real(stack_lastx, -1));
+    EXPECT_TRUE(is_real(stack_lastx_value(), -1));
 
     set_stack({real_v(2), real_v(3), real_v(4)}, true);
     ASSERT_EQ(run(CMD_FMA), E_NONE);

@@ -29,7 +29,7 @@ protected:
         return a;
     }
     static std::string alpha() { return std::string(alpha_register().text, static_cast<size_t>(alpha_register().length)); }
-    static double x(int level = 0) { return real_to_double(val_as_real(stack_items[stack_top - level])->x); }
+    static double x(int level = 0) { return real_to_double(val_as_real(stack_item(stack_top_index() - level))->x); }
 };
 
 TEST_F(LiteralSteps, NumbersLiftOrReplaceXByFlag30) {

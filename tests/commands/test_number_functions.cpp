@@ -12,6 +12,7 @@
 #include "numbers/alpha.h"
 #include "numbers/random_hms.h"
 #include "numbers/reg_fixture.h"
+#include "numbers/stack_own.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ protected:
     // A failing command must leave X, LASTx and the depth as they were.
     static void expect_failure(int command, ErrorCode want) {
         Value *x = level(0);
-        Value *lastx = stack_lastx;
+        Value *lastx = stack_lastx_value();
         int d = depth();
         EXPECT_EQ(run(command), want);
         EXPECT_EQ(level(0), x);
-        EXPECT_EQ(stack_lastx, lastx);
+        EXPECT_EQ(stack_lastx_value(), lastx);
         EXPECT_EQ(depth(), d);
     }
     static void set_format(bool fix, bool eng_or_all, int digits) {
@@ -135,7 +136,7 @@ TEST_F(NumberFunctions, RectangularAndPolar) {
     ASSERT_EQ(run(CMD_TO_REC), E_NONE);
     EXPECT_TRUE(real_eq(xr(), R(0)));
     EXPECT_TRUE(real_eq(val_as_real(level(1))->x, R(2)));
-    EXPECT_TRUE(real_eq(val_as_real(stack_lastx)->x, R(2)));
+    EXPECT_TRUE(real_eq(val_as_real(stack_lastx_value())->x, R(2)));
 
     set_stack({cpx_v(0, -3)});
     ASSERT_EQ(run(CMD_TO_POL), E_NONE);
@@ -149,8 +150,8 @@ TEST_F(NumberFunctions, RectangularAndPolar) {
     set_stack({rmat(1, 1, {1}), real_v(2)});
     expect_failure(CMD_TO_POL, E_INVALID_TYPE);
     set_stack({real_v(1), val_new_real(REAL_POS_HUGE)});
-    val_free(stack_items[stack_top - 1]);
-    stack_items[stack_top - 1] = val_new_real(REAL_POS_HUGE);
+    val_free(stack_y());
+    stack_own().items[stack_top_index() - 1] = val_new_real(REAL_POS_HUGE);
     expect_failure(CMD_TO_POL, E_OUT_OF_RANGE);
     flag_set(FLAG_RANGE_IGNORE);
     ASSERT_EQ(run(CMD_TO_POL), E_NONE);
@@ -365,7 +366,7 @@ TEST_F(NumberFunctions, PowerKinds) {
     ASSERT_EQ(run(CMD_Y_POW_X), E_NONE);
     EXPECT_EQ(depth(), 2);
     EXPECT_TRUE(real_eq(xr(), R(8)));
-    EXPECT_TRUE(real_eq(val_as_real(stack_lastx)->x, R(3)));
+    EXPECT_TRUE(real_eq(val_as_real(stack_lastx_value())->x, R(3)));
 }
 
 TEST_F(NumberFunctions, NearZeroPairs) {
@@ -503,14 +504,14 @@ TEST_F(NumberFunctions, ExchangeFlagsWithX) {
         flag_set(1); flag_set(7);   // 130
         set_stack({real_s(c.x)});
         Value *x = level(0);
-        Value *lastx = stack_lastx;
+        Value *lastx = stack_lastx_value();
         ASSERT_EQ(run(CMD_X_SWAP_F), c.e) << c.x;
         if (c.e != E_NONE) {
             EXPECT_TRUE(real_eq(xr(), S(c.x)));
             continue;
         }
         EXPECT_EQ(level(0), x) << "the same value object";
-        EXPECT_EQ(stack_lastx, lastx);
+        EXPECT_EQ(stack_lastx_value(), lastx);
         EXPECT_TRUE(real_eq(xr(), R(130)));
         for (int k = 0; k < 8; k++) EXPECT_EQ(flag_is_set(k), k == 0 || k == 2) << c.x << " flag " << k;
     }
@@ -538,11 +539,10 @@ TEST_F(NumberFunctions, ExchangeXWithATarget) {
     ASSERT_EQ(run(CMD_X_SWAP, arg_st('Y')), E_NONE);
     EXPECT_TRUE(real_eq(xr(), R(1)));
     EXPECT_TRUE(real_eq(val_as_real(level(1))->x, R(2)));
-    val_free(stack_lastx);
-    stack_lastx = real_v(9);
+    stack_set_lastx(real_v(9));
     ASSERT_EQ(run(CMD_X_SWAP, arg_st('L')), E_NONE);
     EXPECT_TRUE(real_eq(xr(), R(9)));
-    EXPECT_TRUE(real_eq(val_as_real(stack_lastx)->x, R(1)));
+    EXPECT_TRUE(real_eq(val_as_real(stack_lastx_value())->x, R(1)));
     make_regs(3, {4, 5, 6});
     ASSERT_EQ(run(CMD_X_SWAP, arg_reg(1)), E_NONE);
     EXPECT_TRUE(real_eq(xr(), R(5)));

@@ -164,7 +164,7 @@ TEST_F(ProgramControl, FunctionGivesItsResultOneLevelLower) {
         EXPECT_EQ(x(1), 2) << dynamic;
         EXPECT_EQ(x(2), 1) << dynamic;
         EXPECT_EQ(lastx(), 5) << "the first input" << dynamic;
-        if (dynamic) EXPECT_EQ(stack_top, 2);
+        if (dynamic) EXPECT_EQ(stack_top_index(), 2);
         else EXPECT_EQ(x(3), 1) << "T duplicated on the drop";
         TearDown();
     }
@@ -387,7 +387,7 @@ TEST_F(ProgramControl, LxastoOnAnEmptyStackLeavesItEmpty) {
     CommandArg s = arg_name("S"), t = arg_name("T");
     EXPECT_EQ(cmd_lxasto(&s), E_NONE);
     EXPECT_EQ(cmd_lasto(&t), E_NONE);
-    EXPECT_EQ(stack_top, -1);
+    EXPECT_EQ(stack_top_index(), -1);
     bool in_scope;
     EXPECT_EQ(text_of(var_find("S", 1, &in_scope)), "HELLO WORLD");
     EXPECT_EQ(text_of(var_find("T", 1, &in_scope)), "HELLO ");

@@ -123,14 +123,14 @@ TEST_F(SolveDirect, DirectInYOnBothStacks) {
         put_real("A", "10");
         put_real("C", "3");
         for (const char *v : {"1", "2", "3", "4"}) push_real(v);
-        const int top = stack_top;
+        const int top = stack_top_index();
         EXPECT_EQ(key_command(CMD_SOLVE, "B"), E_RUN);
         EXPECT_EQ(x(0), 7);
         EXPECT_EQ(text_of(level(1)), "Direct");
         EXPECT_EQ(x(2), 4) << "the guess that was X";
         EXPECT_EQ(x(3), 3);
         if (dynamic) {
-            EXPECT_EQ(stack_top, top + 2) << "nothing lost: two levels more";
+            EXPECT_EQ(stack_top_index(), top + 2) << "nothing lost: two levels more";
             EXPECT_EQ(x(4), 2);
             EXPECT_EQ(x(5), 1);
         }

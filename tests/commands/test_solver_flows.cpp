@@ -229,7 +229,7 @@ TEST_F(SolveFlow, UnitGuesses) {
         ASSERT_EQ(stack_push(val_new_unit(real_from_int(c.g2), c.g2_unit, static_cast<int>(std::strlen(c.g2_unit)))),
                   E_NONE);
         key_command(CMD_SOLVE, "X");
-        const UnitValue *root = val_as_unit(stack_items[stack_top]);
+        const UnitValue *root = val_as_unit(stack_x());
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(std::string(root->text, static_cast<size_t>(root->length)), "m");
         EXPECT_NEAR(real_to_double(root->x), 2, 1e-12);

@@ -63,7 +63,7 @@ TEST_F(StackCommands, EnterClxAndLastxLift) {
 
 TEST_F(StackCommands, EnterOnAFullDynamicStackKeepsTheLiftState) {
     set_stack({real_v(1)}, true);
-    while (stack_top + 1 < stack_capacity) ASSERT_EQ(stack_push_quiet(real_v(1)), E_NONE);
+    while (stack_top_index() + 1 < stack_capacity_slots()) ASSERT_EQ(stack_push_quiet(real_v(1)), E_NONE);
     flag_set(FLAG_LIFT_DISABLED);
     for (long n = 1;; n++) {
         mem_fail_at(n);
@@ -111,7 +111,7 @@ TEST_F(StackCommands, Arithmetic) {
         ASSERT_EQ(run(c.command), E_NONE);
         EXPECT_TRUE(real_eq(num_of(level(0)), R(c.expect))) << c.command;
         EXPECT_TRUE(real_eq(num_of(level(1)), R(5)));
-        EXPECT_TRUE(real_eq(num_of(stack_lastx), R(3)));
+        EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(3)));
     }
     set_stack({val_new_string("A", 1), real_v(1)});
     EXPECT_EQ(run(CMD_PLUS), E_ALPHA_DATA_IS_INVALID);   // the dispatcher's kind check
@@ -160,7 +160,7 @@ TEST_F(StackCommands, Complex) {
     ASSERT_EQ(run(CMD_COMPLEX), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(0)), R(3)));
     EXPECT_TRUE(real_eq(num_of(level(1)), R(2)));
-    EXPECT_EQ(stack_lastx->kind, VK_COMPLEX);
+    EXPECT_EQ(stack_lastx_value()->kind, VK_COMPLEX);
 
     flag_set(FLAG_POLAR);   // degrees
     set_stack({real_v(2), real_v(90)});

@@ -24,8 +24,8 @@ protected:
     void SetUp() override { drv_start(); }
     void TearDown() override { drv_stop(); }
     static double level(int n) {
-        if (stack_top - n < 0) return __builtin_nan("");
-        RealValue *r = val_as_real(stack_items[stack_top - n]);
+        if (stack_top_index() - n < 0) return __builtin_nan("");
+        RealValue *r = val_as_real(stack_item(stack_top_index() - n));
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
 };

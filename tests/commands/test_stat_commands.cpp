@@ -74,7 +74,7 @@ TEST_F(Stat, OnePointFillsEveryCellAndReplacesX) {
     for (int i = 0; i < 13; i++) EXPECT_TRUE(real_eq(block(i), want[i])) << "cell " << i;
     EXPECT_TRUE(real_eq(x_now(), R(1)));
     EXPECT_TRUE(real_eq(y_now(), R(4)));
-    EXPECT_TRUE(real_eq(num_of(stack_lastx), R(3)));
+    EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(3)));
     EXPECT_TRUE(flag(FLAG_LIFT_DISABLED)) << "a number keyed next replaces n";
     EXPECT_FALSE(flag(61) || flag(62) || flag(63));
 }
@@ -143,7 +143,7 @@ TEST_F(Stat, AMatrixIsAccumulatedRowByRow) {
     EXPECT_TRUE(same_cells(block_cells(), by_points));
     EXPECT_TRUE(real_int_eq(3, x_now()));
     EXPECT_TRUE(real_int_eq(99, y_now())) << "Y is not looked at";
-    EXPECT_NE(val_as_real_matrix(stack_lastx), nullptr);
+    EXPECT_NE(val_as_real_matrix(stack_lastx_value()), nullptr);
 
     // the wrong shape or a text cell change nothing
     const std::vector<CalcReal> kept = block_cells();
@@ -348,7 +348,7 @@ TEST_F(Stat, ReferenceDataSets) {
             set_stack({val_new_real(f.arg)});
             ASSERT_EQ(run(f.key[4] == 'X' ? CMD_FCSTX : CMD_FCSTY), E_NONE);
             EXPECT_TRUE(ref_close(x_now(), f.want, s.tol)) << ref_text(x_now()) << " want " << ref_text(f.want);
-            EXPECT_TRUE(real_eq(num_of(stack_lastx), f.arg));
+            EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), f.arg));
         }
         ASSERT_EQ(run(CMD_PWRF), E_NONE);
         ASSERT_EQ(run(CMD_BEST), E_NONE);
@@ -557,7 +557,7 @@ TEST_F(Stat, MeanOnBothStacks) {
     ASSERT_EQ(run(CMD_MEAN), E_NONE);
     const int four_levels[4] = {2, 4, 30, 40};
     for (int i = 0; i < 4; i++) EXPECT_TRUE(real_int_eq(four_levels[i], num_of(level(i)))) << i;
-    EXPECT_TRUE(real_int_eq(10, num_of(stack_lastx)));
+    EXPECT_TRUE(real_int_eq(10, num_of(stack_lastx_value())));
 
     set_stack({real_v(20), real_v(10)}, true);
     ASSERT_EQ(run(CMD_MEAN), E_NONE);

@@ -43,7 +43,7 @@ TEST_F(StorageCommands, StoLeavesTheStackAndRclLifts) {
     ASSERT_EQ(run(CMD_STO_PLUS, arg_reg(2)), E_NONE);
     EXPECT_TRUE(real_eq(cell(2), R(8)));
     EXPECT_TRUE(real_eq(num_of(level(0)), R(4)));
-    EXPECT_TRUE(real_eq(num_of(stack_lastx), R(0)));   // untouched
+    EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(0)));   // untouched
     ASSERT_EQ(run(CMD_RCL, arg_reg(2)), E_NONE);
     EXPECT_TRUE(real_eq(num_of(level(0)), R(8)));
     EXPECT_TRUE(real_eq(num_of(level(1)), R(4)));
@@ -68,7 +68,7 @@ TEST_F(StorageCommands, RclArithmetic) {
         ASSERT_EQ(run(c.command, arg_reg(0)), E_NONE);
         EXPECT_TRUE(real_eq(num_of(level(0)), real_from_ratio(c.expect_num, c.expect_den)));
         EXPECT_TRUE(real_eq(num_of(level(1)), R(3)));        // Y stays
-        EXPECT_TRUE(real_eq(num_of(stack_lastx), R(10)));    // the old X
+        EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(10)));    // the old X
         EXPECT_EQ(rcl_arith_job().operand, nullptr);
     }
     set_stack({real_v(10)});
@@ -79,7 +79,7 @@ TEST_F(StorageCommands, RclArithmetic) {
     set_stack({real_v(10)});
     EXPECT_EQ(run(CMD_RCL_DIV, arg_var("ABC")), E_ALPHA_DATA_IS_INVALID);
     EXPECT_TRUE(real_eq(num_of(level(0)), R(10)));
-    EXPECT_TRUE(real_eq(num_of(stack_lastx), R(0)));
+    EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(0)));
 }
 
 TEST_F(StorageCommands, DeferredRclProduct) {

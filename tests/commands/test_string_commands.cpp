@@ -70,7 +70,7 @@ TEST_F(StringCommands, AppendAndExtendLists) {
             EXPECT_EQ(show(level(0)), c.result);
             EXPECT_TRUE(is_real(level(1), 8));
             Value *x = c.x();   // LASTx holds the old X
-            EXPECT_EQ(show(stack_lastx), show(x));
+            EXPECT_EQ(show(stack_lastx_value()), show(x));
             val_free(x);
         }
     }
@@ -151,7 +151,7 @@ TEST_F(StringCommands, Substr) {
             std::string got = val_as_list(level(0)) ? show(level(0)) : text_of(level(0));
             EXPECT_EQ(got, c.result) << what;
             EXPECT_TRUE(is_real(level(1), 9)) << what;
-            EXPECT_TRUE(is_real(stack_lastx, c.end == 1000 ? c.start : c.end)) << what;
+            EXPECT_TRUE(is_real(stack_lastx_value(), c.end == 1000 ? c.start : c.end)) << what;
         }
     }
 }
@@ -178,13 +178,13 @@ TEST_F(StringCommands, LengthAndRev) {
     set_stack({str_v("HELLO")});
     ASSERT_EQ(run(CMD_REV), E_NONE);
     EXPECT_EQ(text_of(level(0)), "OLLEH");
-    EXPECT_EQ(text_of(stack_lastx), "HELLO");
+    EXPECT_EQ(text_of(stack_lastx_value()), "HELLO");
     ASSERT_EQ(run(CMD_LENGTH), E_NONE);
     EXPECT_TRUE(is_real(level(0), 5));
     set_stack({list_v({real_v(1), ints({2, 3}), str_v("X")})});
     ASSERT_EQ(run(CMD_REV), E_NONE);
     EXPECT_EQ(show(level(0)), "{\"X\" {2 3} 1}");
-    EXPECT_EQ(show(stack_lastx), "{1 {2 3} \"X\"}");
+    EXPECT_EQ(show(stack_lastx_value()), "{1 {2 3} \"X\"}");
     ASSERT_EQ(run(CMD_LENGTH), E_NONE);
     EXPECT_TRUE(is_real(level(0), 3));
     set_stack({str_v("")});
@@ -332,7 +332,7 @@ TEST_F(StringCommands, NumbersAndCharacters) {
     EXPECT_EQ(text_of(level(0)), "0.3333");
     ASSERT_EQ(run(CMD_N_TO_S), E_NONE);   // a string stays as it is
     EXPECT_EQ(text_of(level(0)), "0.3333");
-    EXPECT_EQ(text_of(stack_lastx), "0.3333");
+    EXPECT_EQ(text_of(stack_lastx_value()), "0.3333");
 
     set_stack({val_new_real(real_div(R(10), R(3)))});
     ASSERT_EQ(run(CMD_NN_TO_S), E_NONE);
@@ -398,7 +398,7 @@ TEST_F(StringCommands, ToListOnFourLevels) {
     EXPECT_TRUE(is_real(level(1), 1));
     EXPECT_TRUE(is_real(level(2), 0));
     EXPECT_TRUE(is_real(level(3), 0));
-    EXPECT_TRUE(is_real(stack_lastx, 2));
+    EXPECT_TRUE(is_real(stack_lastx_value(), 2));
 
     set_stack({real_v(1), real_v(2), real_v(3), real_v(0)});
     ASSERT_EQ(run(CMD_TO_LIST), E_NONE);
@@ -425,7 +425,7 @@ TEST_F(StringCommands, ListToOnFourLevels) {
     EXPECT_TRUE(is_real(level(1), 9));
     EXPECT_TRUE(is_real(level(2), 8));
     EXPECT_TRUE(is_real(level(3), 7));
-    EXPECT_EQ(show(stack_lastx), "{7 8 9}");
+    EXPECT_EQ(show(stack_lastx_value()), "{7 8 9}");
 
     set_stack({real_v(4), real_v(5), real_v(6), ints({7, 8})});
     ASSERT_EQ(run(CMD_LIST_TO), E_NONE);
@@ -515,7 +515,7 @@ protected:
         while (tick()) EXPECT_LT(++ticks, 100);
         EXPECT_TRUE(disp_screen().messages.empty()) << disp_screen().messages[0];
         std::string stack;
-        for (int i = stack_top; i >= 0; i--) stack += text_of(stack_items[i]) + ",";
+        for (int i = stack_top_index(); i >= 0; i--) stack += text_of(stack_item(i)) + ",";
         return stack;
     }
 };

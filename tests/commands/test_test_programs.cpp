@@ -29,7 +29,7 @@ protected:
     void SetUp() override { stack_table::start_engine(); }
     void TearDown() override { drv_stop(); }
     static double level(int n) {
-        RealValue *r = stack_top - n >= 0 ? val_as_real(stack_items[stack_top - n]) : nullptr;
+        RealValue *r = stack_top_index() - n >= 0 ? val_as_real(stack_item(stack_top_index() - n)) : nullptr;
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
 };
@@ -76,10 +76,10 @@ TEST(TestProgramsEnd, NoBeforeTheEndStopsAtTheEnd) {
     drv_keys("R/S");
     drv_run();
     EXPECT_FALSE(exec_program_running());
-    RealValue *x = val_as_real(stack_items[stack_top]);
+    RealValue *x = val_as_real(stack_x());
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(real_to_double(x->x), 5);
-    EXPECT_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 0) << "the program ran once";
+    EXPECT_EQ(real_to_double(val_as_real(stack_y())->x), 0) << "the program ran once";
     drv_stop();
 }
 
@@ -110,10 +110,10 @@ TEST_F(LocalStackPrograms, FourLevelsInsideADynamicCaller) {
     run_program({CMD_L4STK, CMD_DEPTH});
     EXPECT_FALSE(exec_program_running());
     EXPECT_NE(screen_row_text(0), "Restricted Operation");
-    RealValue *x = val_as_real(stack_items[stack_top]);
+    RealValue *x = val_as_real(stack_x());
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(real_to_double(x->x), 4) << "DEPTH saw four levels";
-    EXPECT_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 6) << "the top of the caller's stack";
+    EXPECT_EQ(real_to_double(val_as_real(stack_y())->x), 6) << "the top of the caller's stack";
 }
 
 TEST_F(LocalStackPrograms, ASecondChangeIsRefused) {

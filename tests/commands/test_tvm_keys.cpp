@@ -48,7 +48,7 @@ protected:
         if (!v || v->kind != VK_REAL) return -1e300;
         return real_to_double(val_as_real(v)->x);
     }
-    static double x() { return real_to_double(val_as_real(stack_items[stack_top])->x); }
+    static double x() { return real_to_double(val_as_real(stack_x())->x); }
     static bool shown(const std::string &text) { return screen().find(text) != std::string::npos; }
 };
 

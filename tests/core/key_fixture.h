@@ -23,17 +23,16 @@ inline int sin_calls = 0;
 
 inline ErrorCode test_enter(CommandArg *) {
     exec_pend_lift_disable(true);
-    return stack_push(val_duplicate(stack_items[stack_top]));
+    return stack_push(val_duplicate(stack_x()));
 }
 inline ErrorCode test_clx(CommandArg *) {
-    val_free(stack_items[stack_top]);
-    stack_items[stack_top] = val_new_real(real_from_int(0));
+    stack_replace_x(val_new_real(real_from_int(0)));
     exec_pend_lift_disable(true);
     return E_NONE;
 }
 inline ErrorCode test_drop(CommandArg *) {
-    if (stack_top < 0) return E_TOO_FEW_ARGUMENTS;
-    val_free(stack_items[stack_top--]);
+    if (stack_top_index() < 0) return E_TOO_FEW_ARGUMENTS;
+    stack_discard_x();
     return E_NONE;
 }
 inline ErrorCode test_drop_clear_22(CommandArg *arg) {
@@ -65,11 +64,11 @@ protected:
     static double x() { return level(0); }
     // Level n from X (0) up, as a double; NaN for a missing or non-real level.
     static double level(int n) {
-        if (stack_top - n < 0) return __builtin_nan("");
-        RealValue *r = val_as_real(stack_items[stack_top - n]);
+        if (stack_top_index() - n < 0) return __builtin_nan("");
+        RealValue *r = val_as_real(stack_item(stack_top_index() - n));
         return r ? real_to_double(r->x) : __builtin_nan("");
     }
-    static int depth() { return stack_top + 1; }
+    static int depth() { return stack_top_index() + 1; }
     static std::string entry_text() { return std::string(number_entry().buffer, static_cast<size_t>(number_entry().length)); }
     static std::string bottom_row() { return screen_row_text(disp_screen().rows - 1); }
 };

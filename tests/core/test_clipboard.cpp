@@ -51,11 +51,10 @@ protected:
     }
     // Pastes and takes the new X off the stack (none when nothing came).
     Value *paste(const char *text) {
-        int before = stack_top;
+        int before = stack_top_index();
         clip_paste(text);
-        if (stack_top == before) return nullptr;
-        Value *v = stack_items[stack_top];
-        stack_items[stack_top--] = nullptr;
+        if (stack_top_index() == before) return nullptr;
+        Value *v = stack_take_x();
         return v;
     }
 };
@@ -534,9 +533,9 @@ TEST_F(ClipTest, HostilePastesStayBounded) {
     // A few wide lines and many short ones would ask for rows x widest cells.
     std::string ragged(300000, '\t');
     ragged += std::string(300000, '\n');
-    int before = stack_top;
+    int before = stack_top_index();
     clip_paste(ragged.c_str());
-    EXPECT_EQ(stack_top, before);
+    EXPECT_EQ(stack_top_index(), before);
 
     std::string digits(1000000, '9');
     v = paste(("1E" + digits).c_str());
@@ -552,12 +551,11 @@ TEST_F(ClipTest, OutOfMemoryPushesNothing) {
     for (const char *t : texts) {
         for (long n = 1;; n++) {
             mem_fail_at(n);
-            int before = stack_top;
+            int before = stack_top_index();
             clip_paste(t);
             mem_fail_at(0);
-            if (stack_top != before) {
-                Value *v = stack_items[stack_top];
-                stack_items[stack_top--] = nullptr;
+            if (stack_top_index() != before) {
+                Value *v = stack_take_x();
                 val_free(v);
                 break;
             }

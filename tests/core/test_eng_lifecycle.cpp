@@ -250,9 +250,9 @@ TEST(StartUp, WhatWasSavedIsThereAtTheNextStart) {
     drv_stop();
     ASSERT_TRUE(fs::exists(path));
     drv_start(1, path.string().c_str());
-    ASSERT_GE(stack_top, 1);
-    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_items[stack_top])->x), 2);
-    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_items[stack_top - 1])->x), 1.5);
+    ASSERT_GE(stack_top_index(), 1);
+    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_x())->x), 2);
+    EXPECT_DOUBLE_EQ(real_to_double(val_as_real(stack_y())->x), 1.5);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"}) << "renamed back after a good load";
     drv_stop();
 }

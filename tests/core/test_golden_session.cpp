@@ -360,7 +360,7 @@ TEST_F(GoldenSession, TheSessionGivesTheGoldenFilesByteForByte) {
     ASSERT_NE(ok, nullptr) << "the session stopped early";
     EXPECT_FALSE(eng_program_running());
     EXPECT_EQ(rtn_state().return_stack_depth, 2);
-    EXPECT_GE(stack_top, 5);
+    EXPECT_GE(stack_top_index(), 5);
     std::vector<uint8_t> state, raw;
     save_both(&state, &raw);
     if (writing_golden()) {

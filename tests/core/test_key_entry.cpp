@@ -160,7 +160,7 @@ TEST_F(KeyTest, SignChangeOfALoneMinusEndsTheEntry) {
 
 TEST_F(KeyTest, AnEntryOnAnEmptyDynamicStackWithLiftDisabledPushesALevel) {
     flag_set(FLAG_DYNAMIC_STACK);
-    while (stack_top >= 0) val_free(stack_items[stack_top--]);
+    stack_discard_all();
     flag_set(FLAG_LIFT_DISABLED);
     drv_keys("7");
     ASSERT_EQ(depth(), 1);

@@ -139,12 +139,12 @@ TEST_F(KeyEventTest, AFailedInputStoreShowsItsErrorAndDoesNotRun) {
 
 TEST_F(KeyEventTest, AnEmptyStackStoresZeroIntoInputsVariable) {
     flag_set(FLAG_DYNAMIC_STACK);
-    while (stack_top >= 0) val_free(stack_items[stack_top--]);
+    stack_discard_all();
     CommandArg reg = number(3);
     Value *seven = val_new_real(real_from_int(7));
     ASSERT_EQ(stack_push_quiet(seven), E_NONE);
     ASSERT_EQ(var_store_by_arg(&reg, STO_OP_NONE), E_NONE);
-    val_free(stack_items[stack_top--]);
+    stack_discard_x();
     append(CMD_STOP);
     prog_set_offset(-1);
     eng_input_begin(reg, "", 0);
@@ -229,8 +229,8 @@ TEST_F(KeyEventTest, ATypedUnitMakesAUnitValue) {
     EXPECT_EQ(entry_text(), "5_m");
     drv_keys("ENTER");
     EXPECT_EQ(number_entry().mode, 0);
-    ASSERT_EQ(stack_items[stack_top]->kind, VK_UNIT);
-    const UnitValue *u = val_unit(stack_items[stack_top]);
+    ASSERT_EQ(stack_x()->kind, VK_UNIT);
+    const UnitValue *u = val_unit(stack_x());
     EXPECT_DOUBLE_EQ(real_to_double(u->x), 5);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_ARG], -1) << "the character menu is gone";
@@ -239,7 +239,7 @@ TEST_F(KeyEventTest, ATypedUnitMakesAUnitValue) {
 
 TEST_F(KeyEventTest, AnEmptyUnitLeavesThePlainNumberAndABadOneKeepsTheEntryOpen) {
     drv_keys("5 S:. ENTER");
-    EXPECT_EQ(stack_items[stack_top]->kind, VK_REAL);
+    EXPECT_EQ(stack_x()->kind, VK_REAL);
     EXPECT_DOUBLE_EQ(x(), 5);
     std::string unit;
     ASSERT_FALSE(unit_normalize_text("m//", 3, &unit));

@@ -99,8 +99,8 @@ TEST_F(KeyMenuTest, CustomKeyResolvesCommandsUnitsAndFallsBackToXeq) {
     menu_set(MENU_LEVEL_MAIN, MENUID_CUSTOM1);
     push_real(2);
     drv_keys("F2");
-    ASSERT_EQ(stack_items[stack_top]->kind, VK_UNIT);
-    UnitValue *u = val_unit(stack_items[stack_top]);
+    ASSERT_EQ(stack_x()->kind, VK_UNIT);
+    UnitValue *u = val_unit(stack_x());
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
     EXPECT_EQ(real_to_double(u->x), 2);
 
@@ -120,13 +120,13 @@ TEST_F(KeyMenuTest, UnitsApplyToXPlainReciprocalAndMultiplied) {
     push_real(2);
     key_apply_unit("m", 1, false);
     key_apply_unit("s", 1, true);
-    UnitValue *u = val_unit(stack_items[stack_top]);
+    UnitValue *u = val_unit(stack_x());
     ASSERT_EQ(u->kind, VK_UNIT);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m/s");
-    stack_items[stack_top] = val_new_real(real_from_int(3));
+    stack_put_x(val_new_real(real_from_int(3)));
     val_free(u);
     key_apply_unit("s", 1, true);
-    u = val_unit(stack_items[stack_top]);
+    u = val_unit(stack_x());
     ASSERT_EQ(u->kind, VK_UNIT);
     EXPECT_EQ(real_to_double(u->x), 3);
     EXPECT_NE(std::string(u->text, static_cast<size_t>(u->length)).find('s'), std::string::npos);
@@ -134,19 +134,19 @@ TEST_F(KeyMenuTest, UnitsApplyToXPlainReciprocalAndMultiplied) {
 
 TEST_F(KeyMenuTest, CollectedReferencesToggleAndShrink) {
     key_collect_reference(val_new_dir_ref(DIR_HOME_ID));
-    ASSERT_EQ(stack_items[stack_top]->kind, VK_DIR_REF);
+    ASSERT_EQ(stack_x()->kind, VK_DIR_REF);
     key_collect_reference(val_new_var_ref(DIR_HOME_ID, "A", 1));
-    ListValue *l = val_as_list(stack_items[stack_top]);
+    ListValue *l = val_as_list(stack_x());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->count, 2);
     key_collect_reference(val_new_var_ref(DIR_HOME_ID, "B", 1));
-    EXPECT_EQ(val_as_list(stack_items[stack_top])->count, 3);
+    EXPECT_EQ(val_as_list(stack_x())->count, 3);
     key_collect_reference(val_new_var_ref(DIR_HOME_ID, "B", 1));   // already there: removed
-    EXPECT_EQ(val_as_list(stack_items[stack_top])->count, 2);
+    EXPECT_EQ(val_as_list(stack_x())->count, 2);
     key_collect_reference(val_new_dir_ref(DIR_HOME_ID));          // two become one
-    ASSERT_EQ(stack_items[stack_top]->kind, VK_VAR_REF);
+    ASSERT_EQ(stack_x()->kind, VK_VAR_REF);
     key_collect_reference(val_new_var_ref(DIR_HOME_ID, "A", 1));   // equal to X: nothing
-    EXPECT_EQ(stack_items[stack_top]->kind, VK_VAR_REF);
+    EXPECT_EQ(stack_x()->kind, VK_VAR_REF);
 }
 
 TEST_F(KeyMenuTest, ArithmeticKeysFollowBaseReferencesAndAppend) {

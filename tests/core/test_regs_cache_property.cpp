@@ -77,11 +77,11 @@ void append_dir(std::string *out, const Directory *d) {
 // Everything the program can have changed.
 std::string fingerprint() {
     std::string out = "dir " + std::to_string(dir_current() ? dir_current()->id : -1) + " stack ";
-    for (int i = 0; i <= stack_top; i++) {
-        append_value(&out, stack_items[i]);
+    for (int i = 0; i <= stack_top_index(); i++) {
+        append_value(&out, stack_item(i));
         out += " ";
     }
-    out += "locals " + std::to_string(local_var_count) + " ";
+    out += "locals " + std::to_string(local_var_count()) + " ";
     append_dir(&out, dir_home_dir());
     return out;
 }

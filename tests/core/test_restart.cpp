@@ -58,7 +58,7 @@ std::string read_file(const fs::path &p) {
 }
 void write_file(const fs::path &p, const std::string &content) { std::ofstream(p, std::ios::binary) << content; }
 
-double x_value() { return real_to_double(val_as_real(stack_items[stack_top])->x); }
+double x_value() { return real_to_double(val_as_real(stack_x())->x); }
 
 // A calculator with 42 in X saved at path.
 void save_42(const fs::path &path) {
@@ -79,7 +79,7 @@ TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
     const std::string bytes = read_file(dir.path / name);
     drv_start(1, (dir.path / name).string().c_str());
     EXPECT_NE(screen_row_text(0), "Memory Clear");
-    ASSERT_GE(stack_top, 0);
+    ASSERT_GE(stack_top_index(), 0);
     EXPECT_DOUBLE_EQ(x_value(), 42);
     EXPECT_EQ(dir.names(), std::vector<std::string>{name});
     EXPECT_EQ(read_file(dir.path / name), bytes);
@@ -98,7 +98,7 @@ TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         if (::access(dir.path.c_str(), W_OK) == 0) ::_exit(4);
         drv_start(1, (dir.path / "calc.vnx").string().c_str());
-        ::_exit(stack_top >= 0 && x_value() == 42 ? 0 : 1);
+        ::_exit(stack_top_index() >= 0 && x_value() == 42 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -148,7 +148,7 @@ TEST(Restart, AStateWhoseLoadWasCutShortIsLoadedOnceMore) {
     EXPECT_EQ(dir.names()[0].substr(dir.names()[0].size() - 6), ".crash");
     drv_start(1, path.string().c_str());
     EXPECT_NE(screen_row_text(0), "Memory Clear");
-    ASSERT_GE(stack_top, 1);
+    ASSERT_GE(stack_top_index(), 1);
     EXPECT_DOUBLE_EQ(x_value(), 42);
     EXPECT_TRUE(host_double_messages.empty());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
@@ -542,7 +542,7 @@ TEST(Restart, AProgrammableMenuStaysOpen) {
         EXPECT_EQ(menu_key_label(0), "HI");
         drv_keys("F1");
         drv_run();
-        ASSERT_GE(stack_top, 0);
+        ASSERT_GE(stack_top_index(), 0);
         EXPECT_DOUBLE_EQ(x_value(), 7) << "the menu key's program ran, SIGMA+ would give its count 1";
         drv_stop();
         return;

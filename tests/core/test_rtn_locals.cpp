@@ -11,6 +11,7 @@
 #include "core/command_table.h"
 #include "core/exec_links.h"
 #include "core/reentry_recorder.h"
+#include "numbers/stack_own.h"
 #include "numbers/variables.h"
 #include "run_fixture.h"
 
@@ -21,32 +22,30 @@ int cmd(const char *name) { return key_find_command_by_name(name, static_cast<in
 // The levels from X up, as integers; LASTx apart.
 std::vector<int> levels() {
     std::vector<int> v;
-    for (int i = stack_top; i >= 0; i--) v.push_back(real_to_int(val_as_real(stack_items[i])->x));
+    for (int i = stack_top_index(); i >= 0; i--) v.push_back(real_to_int(val_as_real(stack_item(i))->x));
     return v;
 }
-int lastx() { return real_to_int(val_as_real(stack_lastx)->x); }
+int lastx() { return real_to_int(val_as_real(stack_lastx_value())->x); }
 
 // Replaces the whole stack by reals given from X up; the mode by flag 80.
 void set_stack(std::vector<int> from_x, bool dynamic) {
-    for (int i = 0; i <= stack_top; i++) val_free(stack_items[i]);
-    stack_top = -1;
+    stack_discard_all();
     flag_put(FLAG_DYNAMIC_STACK, dynamic ? 1 : 0);
     ASSERT_TRUE(dynamic || from_x.size() == 4);
     ASSERT_TRUE(stack_ensure_room(static_cast<int>(from_x.size())));
     int n = static_cast<int>(from_x.size());
-    for (int k = 0; k < n; k++) stack_items[n - 1 - k] = val_new_real(real_from_int(from_x[static_cast<size_t>(k)]));
-    stack_top = n - 1;
+    for (int k = 0; k < n; k++) stack_own().items[n - 1 - k] = val_new_real(real_from_int(from_x[static_cast<size_t>(k)]));
+    stack_own().top = n - 1;
 }
 void set_lastx(int x) {
-    val_free(stack_lastx);
-    stack_lastx = val_new_real(real_from_int(x));
+    stack_set_lastx(val_new_real(real_from_int(x)));
 }
 
 // Overwrites every level of the function's stack: level k from X becomes 100 + k.
 void compute_results() {
-    for (int k = 0; k <= stack_top; k++) {
-        val_free(stack_items[stack_top - k]);
-        stack_items[stack_top - k] = val_new_real(real_from_int(100 + k));
+    for (int k = 0; k <= stack_top_index(); k++) {
+        val_free(stack_item(stack_top_index() - k));
+        stack_own().items[stack_top_index() - k] = val_new_real(real_from_int(100 + k));
     }
 }
 
@@ -56,7 +55,7 @@ ErrorCode test_rtn(CommandArg *) {
     return e != E_NONE ? e : rtn_return(E_NONE);
 }
 ErrorCode test_add(CommandArg *) {
-    CalcReal sum = val_as_real(stack_items[stack_top])->x + val_as_real(stack_items[stack_top - 1])->x;
+    CalcReal sum = val_as_real(stack_x())->x + val_as_real(stack_y())->x;
     return stack_binary_result(val_new_real(sum));
 }
 
@@ -476,5 +475,5 @@ TEST_F(RtnLocalsTest, AFuncSubroutineRunsAndReturnsItsResult) {
     EXPECT_EQ(prog_state().pos.offset, line(3)) << "stopped after the STOP";
     EXPECT_EQ(levels(), (std::vector<int>{3, 3, 4, 4}));
     EXPECT_EQ(lastx(), 1);
-    EXPECT_EQ(local_var_count, 0);
+    EXPECT_EQ(local_var_count(), 0);
 }

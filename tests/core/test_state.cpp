@@ -74,8 +74,7 @@ void build_rich_state() {
     push(val_new_var_ref(2, "ABC", 3));
     int error_pos = 0;
     push(val_new_equation("A+B", 3, false, &error_pos));
-    val_free(stack_lastx);
-    stack_lastx = val_new_real(R(42));
+    stack_set_lastx(val_new_real(R(42)));
 
     // HOME: a variable, two programs, a subdirectory with its own program
     ASSERT_EQ(var_store("V", 1, val_new_real(R(9)), false, false), E_NONE);
@@ -131,8 +130,8 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(first, second);
 
     // sharing came back: the two matrix levels and the two list levels share bodies
-    RealMatrixValue *a = val_as_real_matrix(stack_items[0]);
-    RealMatrixValue *b = val_as_real_matrix(stack_items[1]);
+    RealMatrixValue *a = val_as_real_matrix(stack_item(0));
+    RealMatrixValue *b = val_as_real_matrix(stack_item(1));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->body, b->body);
@@ -147,14 +146,14 @@ TEST_F(StateTest, RichStateSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(a->body->kinds[3], CK_SHORT_TEXT);
 #endif
     EXPECT_EQ(a->body->kinds[4], CK_LONG_TEXT);
-    ListValue *l = val_as_list(stack_items[4]);
+    ListValue *l = val_as_list(stack_item(4));
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->body, val_as_list(stack_items[5])->body);
+    EXPECT_EQ(l->body, val_as_list(stack_item(5))->body);
     EXPECT_EQ(val_as_list(l->body->items[0])->body, val_as_list(l->body->items[1])->body);
     EXPECT_EQ(dir_home_dir()->subdir_count, 1);
     EXPECT_EQ(dir_home_dir()->programs[0].flags & PROG_FLAG_LOCKED, PROG_FLAG_LOCKED);
     EXPECT_EQ(rtn_state().return_stack_depth, 2);
-    EXPECT_EQ(local_var_count, 1);
+    EXPECT_EQ(local_var_count(), 1);
     EXPECT_EQ(alpha_register().length, 5);
     EXPECT_EQ(std::string(user_menu().custom_labels[0][0], user_menu().custom_lens[0][0]), "SIN");
 }

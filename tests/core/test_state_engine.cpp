@@ -35,7 +35,7 @@ std::vector<std::string> screen() {
     return rows;
 }
 
-double level(int from_top) { return real_to_double(val_as_real(stack_items[stack_top - from_top])->x); }
+double level(int from_top) { return real_to_double(val_as_real(stack_item(stack_top_index() - from_top))->x); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     state_memory_clear(0);   // nothing of the first run is left in memory
     ASSERT_EQ(alpha_register().length, 0);
     drv_start(1, path.string().c_str());
-    ASSERT_GE(stack_top, 1);
+    ASSERT_GE(stack_top_index(), 1);
     EXPECT_DOUBLE_EQ(level(0), 2);
     EXPECT_DOUBLE_EQ(level(1), 1.5);
     EXPECT_EQ(std::string(alpha_register().text, alpha_register().length), "HELLO");

@@ -99,10 +99,10 @@ TEST_F(StateTest, OldVersionsTakeTheirDefaults) {
 TEST_F(StateTest, NumbersOfTheOtherBuildAreConverted) {
     ASSERT_TRUE(load(fixture("v47_empty.vnx")).ok);
     EXPECT_FALSE(state_session().file_decimal);
-    ASSERT_NE(stack_lastx, nullptr);
-    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx)->x));
+    ASSERT_NE(stack_lastx_value(), nullptr);
+    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx_value())->x));
     release_all();
     ASSERT_TRUE(load(fixture("v47_empty_dec.vnx")).ok);
     EXPECT_TRUE(state_session().file_decimal);
-    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx)->x));
+    EXPECT_TRUE(real_iszero(val_as_real(stack_lastx_value())->x));
 }

@@ -220,9 +220,9 @@ void dump_directory(Directory *d, const std::string &path) {
 
 void dump() {
     out.clear();
-    out += "stack " + std::to_string(stack_top + 1) + "\n";
-    for (int i = stack_top; i >= 0; i--) out += "  " + value_text(stack_items[i]) + "\n";
-    out += "lastx " + value_text(stack_lastx) + "\n";
+    out += "stack " + std::to_string(stack_top_index() + 1) + "\n";
+    for (int i = stack_top_index(); i >= 0; i--) out += "  " + value_text(stack_item(i)) + "\n";
+    out += "lastx " + value_text(stack_lastx_value()) + "\n";
     out += "alpha " + bytes_text(alpha_register().text, alpha_register().length) + "\n";
     out += "flags ";
     for (int i = 0; i < 100; i++) out += static_cast<char>('0' + (flag_is_set(i) ? 1 : 0));
@@ -287,8 +287,7 @@ void fill_exact() {
     push(val_new_real(num("1E22")));               // exact in both
     {
         CalcReal y = num("3");
-        val_free(stack_lastx);
-        stack_lastx = val_new_real(y);
+        stack_set_lastx(val_new_real(y));
     }
     alpha_set_text("ALPHA\x1e" "TEXT", 10);
     for (int f : {0, 3, 7, 24, 28, 29, 42, 60, 74, 78}) flag_put(f, flag_is_set(f) ? 0 : 1);

@@ -23,7 +23,7 @@ protected:
         host_double_resize_calls = 0;
     }
     static std::string message() { return disp_screen().messages.empty() ? "" : disp_screen().messages[0]; }
-    static std::string x_text() { return text_of(stack_items[stack_top]); }
+    static std::string x_text() { return text_of(stack_x()); }
 };
 
 TEST_F(GeometryTest, RowAndColumnStepsStopAtTheirLimits) {
@@ -87,7 +87,7 @@ TEST_F(GeometryTest, WidthHeightAndGetdsReportTheActualSize) {
     disp_screen_own().req_rows = 9;  // asked for, not yet given
     cmd_getds(nullptr);
     EXPECT_EQ(x_text(), "30.0000");
-    EXPECT_EQ(text_of(stack_items[stack_top - 1]), "4.0000");
+    EXPECT_EQ(text_of(stack_y()), "4.0000");
 }
 
 TEST_F(GeometryTest, TogglesAndTheirMemoryClearDefaults) {

@@ -64,13 +64,13 @@ TEST_F(Pixel, PointsColumnsAndRows) {
         disp_flush();
         disp_screen_own().message_rows = 0;
         push({re(c.y), re(c.x)});
-        Value *x_before = stack_items[stack_top];
+        Value *x_before = stack_x();
         CommandArg arg = none();
         ASSERT_EQ(cmd_pixel(&arg), E_NONE);
         EXPECT_EQ(lit_pixels(), c.lit);
         for (auto [px, py] : c.on) EXPECT_EQ(disp_get_pixel(px, py), 1) << px << "," << py;
         EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
-        EXPECT_EQ(stack_items[stack_top], x_before);  // X and Y stay
+        EXPECT_EQ(stack_x(), x_before);  // X and Y stay
         EXPECT_TRUE(screen_mirror.matches_engine());
     }
 }
@@ -237,14 +237,14 @@ static void expect_one_per_column(int x0, int x1) {
 
 TEST_F(Line, DiagonalOfTheWholeDisplay) {
     push({re(64), re(131), re(1), re(1)});  // T Z Y X
-    Value *x_before = stack_items[stack_top];
+    Value *x_before = stack_x();
     CommandArg arg = none();
     ASSERT_EQ(cmd_line(&arg), E_NONE);
     EXPECT_EQ(disp_get_pixel(0, 0), 1);
     EXPECT_EQ(disp_get_pixel(130, 63), 1);
     EXPECT_EQ(lit_pixels(), 131);
     expect_one_per_column(0, 130);
-    EXPECT_EQ(stack_items[stack_top], x_before);
+    EXPECT_EQ(stack_x(), x_before);
     EXPECT_EQ(disp_screen().message_rows, MESSAGE_ROWS_GRAPHICS);
     EXPECT_TRUE(screen_mirror.matches_engine());
 }

@@ -199,7 +199,7 @@ TEST_F(Plot, AListSharedWithTheStackIsCopiedBeforeRepair) {
     store("PPAR", l);
     drv_command(CMD_VIEW_P);
     EXPECT_EQ(ppar()->count, 18);
-    EXPECT_EQ(val_as_list(stack_items[stack_top])->count, 2) << "the copy on the stack is untouched";
+    EXPECT_EQ(val_as_list(stack_x())->count, 2) << "the copy on the stack is untouched";
 }
 
 // ---- limits and their units ----------------------------------------------------------------------------
@@ -259,7 +259,7 @@ TEST_F(Plot, LimitShownByTheShiftedViewKeyIsPushedWithItsUnit) {
     drv_command(CMD_VIEW_P);
     drv_keys("S:F1");
     EXPECT_EQ(screen_row_text(0), "XMIN=0.5000_m");
-    UnitValue *u = val_as_unit(stack_items[stack_top]);
+    UnitValue *u = val_as_unit(stack_x());
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(real_to_double(u->x), 0.5);
     EXPECT_EQ(std::string(u->text, static_cast<size_t>(u->length)), "m");
@@ -316,7 +316,7 @@ TEST_F(Plot, EquationFunctionIsShownAndPlotted) {
     EXPECT_EQ(screen_row_text(0), "'A*B'");
     EXPECT_EQ(screen_row_text(1), "X:B Y:<STK>") << "B is a variable of the equation";
     drv_keys("S:F1");   // shows the function and pushes a copy
-    EXPECT_EQ(stack_items[stack_top]->kind, VK_EQUATION);
+    EXPECT_EQ(stack_x()->kind, VK_EQUATION);
     EXPECT_EQ(named(CMD_EQNPLOT, "NONE"), E_NONEXISTENT);
     ASSERT_EQ(var_store("R", 1, val_new_real(real_from_int(1)), false, false), E_NONE);
     EXPECT_EQ(named(CMD_EQNPLOT, "R"), E_INVALID_TYPE);
@@ -334,7 +334,7 @@ TEST_F(Plot, ShiftedPlotMenuKeys) {
     drv_command(CMD_PLOT_M);
     drv_keys("S:F2");
     EXPECT_EQ(screen_row_text(0), "\"F\"");
-    EXPECT_EQ(text_of(stack_items[stack_top]), "F") << "a copy of the function";
+    EXPECT_EQ(text_of(stack_x()), "F") << "a copy of the function";
     drv_keys("S:F3");
     EXPECT_EQ(screen_row_text(0), "X:T Y:<STK>");
     flag_clear(FLAG_PRINTER);
@@ -345,7 +345,7 @@ TEST_F(Plot, ShiftedPlotMenuKeys) {
     EXPECT_EQ(screen_row_text(0), "Variables Printed");
     drv_keys("S:F5");
     EXPECT_EQ(screen_row_text(0), "XMIN=-1.0000");
-    EXPECT_EQ(text_of(stack_items[stack_top]), "F") << "the limit view pushes nothing";
+    EXPECT_EQ(text_of(stack_x()), "F") << "the limit view pushes nothing";
 }
 
 TEST_F(Plot, PlotMenuInProgramModeShowsNothing) {
@@ -503,10 +503,10 @@ TEST_F(Plot, PlotLeavesTheStackAsItWas) {
         SetUp();
         if (dynamic) drv_command(CMD_NSTK);
         push(val_new_real(real_from_int(42)));
-        const int top = stack_top;
+        const int top = stack_top_index();
         function("D", "ENTER\nENTER\nX^2\n");   // leaves extra levels
         plot();
-        EXPECT_EQ(stack_top, top);
+        EXPECT_EQ(stack_top_index(), top);
         EXPECT_EQ(x(), 42);
         TearDown();
     }
@@ -647,7 +647,7 @@ TEST_F(Plot, StepOffTheEdgePansAQuarter) {
 TEST_F(Plot, MarksEvaluateTheFunctionAndTheLastTwoAreKept) {
     function("F", "X^2\n");
     plot();
-    const int depth = stack_top;
+    const int depth = stack_top_index();
     for (int k = 0; k < 3; k++) {
         key(KEY_6);
         key(KEY_6);
@@ -661,11 +661,11 @@ TEST_F(Plot, MarksEvaluateTheFunctionAndTheLastTwoAreKept) {
     EXPECT_NEAR(num(PPAR_MARK2_X), x3, 1e-15);
     EXPECT_EQ(num(PPAR_RESULT_KIND), PLOT_RESULT_Y);
     EXPECT_NEAR(num(PPAR_RESULT), x3 * x3, 1e-15);
-    ComplexValue *c = val_as_complex(stack_items[stack_top]);
+    ComplexValue *c = val_as_complex(stack_x());
     ASSERT_NE(c, nullptr);
     EXPECT_NEAR(real_to_double(c->re), x3, 1e-15);
     EXPECT_NEAR(real_to_double(c->im), x3 * x3, 1e-15);
-    EXPECT_EQ(stack_top, depth);
+    EXPECT_EQ(stack_top_index(), depth);
     EXPECT_EQ(screen_small_text(0, plot_screen().label_width, -2), "<Y>=0.0085") << "the result label, 4 significant digits at most";
     // The two marks show as 3 x 3 blocks around the cursor's rows.
     EXPECT_TRUE(px(68, 31) && px(70, 33) && px(72, 31) && px(70, 31));
@@ -864,7 +864,7 @@ TEST_F(Plot, StackFunctionRootAndIntegralKeepTheCallersStack) {
             function("PF", "X^2\n1\n-\n");
             limits(-2, 2, -2, 2);
             for (int v : {11, 22, 33, 44}) push(val_new_real(real_from_int(v)));
-            const int depth = stack_top;
+            const int depth = stack_top_index();
             plot();
             ASSERT_TRUE(plot_screen().active);
             mark_columns(20, 45);
@@ -888,7 +888,7 @@ TEST_F(Plot, StackFunctionRootAndIntegralKeepTheCallersStack) {
             EXPECT_FALSE(plot_screen().active);
             // The marks' (x, f(x)) and the result on top of what was there.
             if (dynamic) {
-                ASSERT_EQ(stack_top, depth + 3);
+                ASSERT_EQ(stack_top_index(), depth + 3);
                 for (int i = 0; i < 4; i++) EXPECT_EQ(x(3 + i), 44 - 11 * i) << i;
             } else {
                 EXPECT_EQ(x(3), 44) << "T";
@@ -1063,7 +1063,7 @@ TEST_F(Plot, EquationDrawsWhatTheSameProgramDraws) {
         EXPECT_EQ(art_hash(), program_art) << art();
         EXPECT_NEAR(num(PPAR_LAST_Y), program_last, 1e-12) << "the point of the last column";
         EXPECT_EQ(var_find_local("REF", 3, true), nullptr);
-        EXPECT_EQ(stack_top, 3) << "the plot left the stack as it was";
+        EXPECT_EQ(stack_top_index(), 3) << "the plot left the stack as it was";
         TearDown();
     }
     SetUp();

@@ -186,10 +186,10 @@ TEST_F(PrintListing, TracedProgramRunsAllItsSteps) {
     drv_keys("R/S");
     drv_run();
     EXPECT_FALSE(exec_program_running());
-    ASSERT_GE(stack_top, 2);
-    EXPECT_TRUE(real_eq(val_as_real(stack_items[stack_top])->x, real_from_int(3)));
-    EXPECT_TRUE(real_eq(val_as_real(stack_items[stack_top - 1])->x, real_from_int(2)));
-    EXPECT_TRUE(real_eq(val_as_real(stack_items[stack_top - 2])->x, real_from_int(1)));
+    ASSERT_GE(stack_top_index(), 2);
+    EXPECT_TRUE(real_eq(val_as_real(stack_x())->x, real_from_int(3)));
+    EXPECT_TRUE(real_eq(val_as_real(stack_y())->x, real_from_int(2)));
+    EXPECT_TRUE(real_eq(val_as_real(stack_item(stack_top_index() - 2))->x, real_from_int(1)));
     // Each line is printed as it runs (a LBL after an empty line).
     int lines = 0;
     for (const std::string &l : printed())

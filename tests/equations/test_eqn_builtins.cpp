@@ -247,7 +247,7 @@ TEST_F(EqnBuiltinRun, RealResultsAgainstTheReference) {
         ASSERT_EQ(message(), "") << r.text;
         ASSERT_NE(val_as_real(level(0)), nullptr) << r.text;
         // one value in place of the arguments; the equation stays below it
-        EXPECT_EQ(stack_top, 1) << r.text;
+        EXPECT_EQ(stack_top_index(), 1) << r.text;
         EXPECT_EQ(level(1)->kind, VK_EQUATION) << r.text;
 #if VORNAK_BINARY
         const std::string &want = r.binary == "=" ? r.decimal : r.binary;
@@ -281,7 +281,7 @@ TEST_F(EqnBuiltinRun, HeadTailAppendAndListResults) {
     for (const Case &c : cases) {
         eval_from_keys(c.text);
         ASSERT_EQ(message(), "") << c.text;
-        EXPECT_EQ(stack_top, 1) << c.text;
+        EXPECT_EQ(stack_top_index(), 1) << c.text;
         if (c.list) {
             EXPECT_EQ(list_text(level(0)), c.list) << c.text;
         }
@@ -309,7 +309,7 @@ TEST_F(EqnBuiltinRun, StringResults) {
     for (const auto &c : cases) {
         eval_from_keys(c.text);
         ASSERT_EQ(message(), "") << c.text;
-        EXPECT_EQ(stack_top, 1) << c.text;
+        EXPECT_EQ(stack_top_index(), 1) << c.text;
         EXPECT_EQ(text_of(level(0)), c.result) << c.text;
         drv_command(CMD_CLST);
     }
@@ -381,7 +381,7 @@ TEST_F(EqnBuiltinRun, TypeTestOfAnEquationAndWhatItLeaves) {
     eval_from_keys("IF(EQN?(E):1:0)+10*IF(STR?(S):1:0)+100*IF(REAL?(E):1:0)");
     ASSERT_EQ(message(), "");
     EXPECT_EQ(x(), 11.0);
-    EXPECT_EQ(stack_top, 1) << "no tested value stays on the stack";
+    EXPECT_EQ(stack_top_index(), 1) << "no tested value stays on the stack";
 }
 
 TEST_F(EqnBuiltinRun, Errors) {
@@ -428,7 +428,7 @@ TEST_F(EqnBuiltinRun, RoundingGivesTheDisplayFormatBack) {
             ASSERT_EQ(message(), "") << mode << " " << texts[i];
             EXPECT_NEAR(x(), values[i], 1e-12) << mode << " " << texts[i];
             EXPECT_EQ(format_flags(), before) << mode << " " << texts[i];
-            EXPECT_EQ(stack_top, 1) << "the saved flags and the range are gone";
+            EXPECT_EQ(stack_top_index(), 1) << "the saved flags and the range are gone";
             drv_command(CMD_CLST);
         }
     }

@@ -290,7 +290,7 @@ TEST_F(EqnCatalog, ReturnWithEmptyStackShowsStackEmpty) {
     eqns({"2+3"});
     open();
     flag_set(FLAG_DYNAMIC_STACK);
-    while (stack_top >= 0) val_free(stack_items[stack_top--]);
+    stack_discard_all();
     eqn_stop();
     // The equation's program returned to the catalogue's marker frame.
     EXPECT_EQ(eqn_return_from_evaluation(), E_NONE);
@@ -307,8 +307,8 @@ TEST_F(EqnCatalog, CalcCreatesMissingVariablesAndPicks) {
     drv_keys("F1");
     EXPECT_DOUBLE_EQ(var("Q"), 0) << "created as 0";
     EXPECT_FALSE(eqn_is_active());
-    ASSERT_GE(stack_top, 0);
-    EXPECT_EQ(stack_items[stack_top]->kind, VK_EQUATION);
+    ASSERT_GE(stack_top_index(), 0);
+    EXPECT_EQ(stack_x()->kind, VK_EQUATION);
     EXPECT_EQ(alpha(), "Q*2");
 }
 
@@ -491,12 +491,12 @@ TEST_F(EqnCatalog, FixEntryClampsToEleven) {
 
 TEST_F(EqnCatalog, ReadoutsPushNothing) {
     open();
-    const int depth = stack_top;
+    const int depth = stack_top_index();
     drv_keys("S:K16 UP");   // DISP, page 4
     EXPECT_EQ(eqn_catalog_state().menu, 32);
     drv_keys("F4");
     EXPECT_EQ(row(0), "WIDTH = 131");
-    EXPECT_EQ(stack_top, depth);
+    EXPECT_EQ(stack_top_index(), depth);
     drv_keys("F5");
     EXPECT_EQ(row(0), "HEIGHT = 64");
     drv_keys("DOWN DOWN F5");   // DISP, page 2: GETDS
@@ -852,13 +852,13 @@ TEST_F(EqnCatalog, PrintVarsOfTheSelectedEquationKeepsLastx) {
     store("A", val_new_real(real_from_int(1)));
     store("B", val_new_real(real_from_int(2)));
     flag_set(FLAG_PRINTER);
-    Value *lastx = stack_lastx;
+    Value *lastx = stack_lastx_value();
     open();
     host_double_printed.clear();
     drv_keys("S:K32 F3");
     drv_run();
     EXPECT_FALSE(host_double_printed.empty()) << "the equation's variables were printed";
-    EXPECT_EQ(stack_lastx, lastx);
+    EXPECT_EQ(stack_lastx_value(), lastx);
     drv_keys("EXIT DOWN S:K32");
     size_t before = tones();
     drv_keys("F3");

@@ -32,7 +32,7 @@ TEST_F(EqnCommands, ParseAndUnparse) {
     set_stack({str_v("A+B")});
     ASSERT_EQ(run(CMD_PARSE), E_NONE);
     ASSERT_EQ(level(0)->kind, VK_EQUATION);
-    EXPECT_EQ(text_of(stack_lastx), "A+B");
+    EXPECT_EQ(text_of(stack_lastx_value()), "A+B");
     EXPECT_EQ(run(CMD_EQN_Q), E_YES);
     ASSERT_EQ(run(CMD_UNPARSE), E_NONE);
     EXPECT_EQ(text_of(level(0)), "A+B");
@@ -77,7 +77,7 @@ TEST_F(EqnCommands, ComparisonsAndLogicGiveReals) {
         ASSERT_EQ(run(c.command), E_NONE) << c.command;
         EXPECT_TRUE(is_real(level(0), c.result)) << c.command << " " << c.y << " " << c.x;
         EXPECT_TRUE(is_real(level(1), 9)) << c.command;
-        EXPECT_TRUE(is_real(stack_lastx, c.x)) << c.command;
+        EXPECT_TRUE(is_real(stack_lastx_value(), c.x)) << c.command;
     }
     set_stack({real_v(0)});
     ASSERT_EQ(run(CMD_LNOT), E_NONE);
@@ -98,7 +98,7 @@ TEST_F(EqnCommands, IfQuestionTakesX) {
     set_stack({real_v(7), real_v(0)});
     EXPECT_EQ(run(CMD_IF_Q), E_NO);
     EXPECT_TRUE(is_real(level(0), 7));
-    EXPECT_TRUE(is_real(stack_lastx, 0));
+    EXPECT_TRUE(is_real(stack_lastx_value(), 0));
     set_stack({real_v(7), real_v(-2)});
     EXPECT_EQ(run(CMD_IF_Q), E_YES);
     EXPECT_TRUE(is_real(level(0), 7));

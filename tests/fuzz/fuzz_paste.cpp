@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     clip_paste(text.c_str());
     char *copied = clip_copy();
     clip_free_text(copied);
-    while (stack_top >= 0) stack_drop_to_lastx();
+    while (stack_top_index() >= 0) stack_drop_to_lastx();
     base_set_mode(10, false);
     return 0;
 }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         drv_start();
         flag_set(FLAG_DYNAMIC_STACK);
-        while (stack_top >= 0) val_free(stack_items[stack_top--]);
+        stack_discard_all();
         // Other suites clear the menu exits; the editor needs its own.
         menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
     }
@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(var_store(name, static_cast<int>(std::strlen(name)), v, false, false), E_NONE);
     }
     static Value *get(const char *name) { return var_find(name, static_cast<int>(std::strlen(name)), nullptr); }
-    static Value *x() { return stack_top >= 0 ? stack_items[stack_top] : nullptr; }
+    static Value *x() { return stack_top_index() >= 0 ? stack_x() : nullptr; }
     // The X row: the lowest row in the large font (the menu is below it).
     static std::string x_row() {
         disp_redisplay();

@@ -46,12 +46,12 @@ protected:
     // must be the one it had.
     ErrorCode on_stack(int command, std::initializer_list<Value *> values, CommandArg arg = CommandArg{}) {
         set_stack(values);
-        Value *x = level(0), *lastx = stack_lastx;
+        Value *x = level(0), *lastx = stack_lastx_value();
         int d = depth();
         ErrorCode e = finish(run(command, arg));
         if (e != E_NONE) {
             EXPECT_EQ(level(0), x);
-            EXPECT_EQ(stack_lastx, lastx);
+            EXPECT_EQ(stack_lastx_value(), lastx);
             EXPECT_EQ(depth(), d);
         }
         EXPECT_EQ(continuation_job(), nullptr);
@@ -290,7 +290,7 @@ TEST_F(LinAlg, ExitAtAnyCallLeavesTheStack) {
                 val_as_real_matrix(level(0))->body->cells[i * 41].number = real_from_int(i + 1);
                 val_as_real_matrix(level(1))->body->cells[i * 41].number = real_from_int(3);
             }
-            Value *x = level(0), *y = level(1), *lastx = stack_lastx;
+            Value *x = level(0), *y = level(1), *lastx = stack_lastx_value();
             long blocks = mem_live_blocks();
             ASSERT_EQ(run(c.command), E_INTERRUPTIBLE);
             ErrorCode e = E_INTERRUPTIBLE;
@@ -300,7 +300,7 @@ TEST_F(LinAlg, ExitAtAnyCallLeavesTheStack) {
             continuation_end();
             EXPECT_EQ(level(0), x);
             EXPECT_EQ(level(1), y);
-            EXPECT_EQ(stack_lastx, lastx);
+            EXPECT_EQ(stack_lastx_value(), lastx);
             EXPECT_FALSE(mat_job_active());
             EXPECT_EQ(mem_live_blocks(), blocks);
         }

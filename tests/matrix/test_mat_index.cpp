@@ -189,7 +189,7 @@ TEST_F(MatIndex, StoijAndRclij) {
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
     ASSERT_EQ(run(CMD_RCLIJ), E_NONE);
     EXPECT_EQ(as_double(x()), 1);
-    EXPECT_EQ(as_double(stack_items[stack_top - 1]), 1);
+    EXPECT_EQ(as_double(stack_y()), 1);
     struct Case {
         double i, j;
         ErrorCode e;
@@ -235,9 +235,9 @@ TEST_F(MatIndex, StoelByKind) {
         ASSERT_EQ(run_named(CMD_INDEX, c.target), E_NONE);
         Value *v = c.make();
         push(v);
-        int depth = stack_top;
+        int depth = stack_top_index();
         EXPECT_EQ(run(CMD_STOEL), c.e) << c.target;
-        EXPECT_EQ(stack_top, depth) << "the stack stays";
+        EXPECT_EQ(stack_top_index(), depth) << "the stack stays";
         if (c.e == E_NONE) {
             ASSERT_EQ(run(CMD_RCLEL), E_NONE);
             Value *expect = v;
@@ -271,7 +271,7 @@ TEST_F(MatIndex, GetmAndPutm) {
     Value *expect = matrix(2, 2, {5, 6, 8, 9});
     EXPECT_TRUE(val_equal(x(), expect));
     val_free(expect);
-    EXPECT_EQ(as_double(stack_lastx), 2);
+    EXPECT_EQ(as_double(stack_lastx_value()), 2);
     struct Bad {
         double r, c;
         ErrorCode e;
@@ -310,7 +310,7 @@ TEST_F(MatIndex, RowSwapMaxMinFind) {
     ASSERT_EQ(run_named(CMD_INDEX, "M"), E_NONE);
     ASSERT_EQ(run(CMD_MAX), E_NONE);
     EXPECT_EQ(as_double(x()), 7);
-    EXPECT_EQ(as_double(stack_items[stack_top - 1]), 3) << "ties go to the last row";
+    EXPECT_EQ(as_double(stack_y()), 3) << "ties go to the last row";
     mat_index_own().index_row = 2;
     mat_index_own().index_column = 1;
     ASSERT_EQ(run(CMD_MIN), E_NONE);
@@ -411,7 +411,7 @@ TEST_F(MatIndex, SharedBodiesStayIntact) {
             EXPECT_TRUE(val_equal(get("OTHER"), reference)) << c.what << (nested ? " nested" : "");
             EXPECT_FALSE(val_equal(get("T"), reference)) << c.what << (nested ? " nested" : "");
             val_free(reference);
-            while (stack_top >= 0) ASSERT_EQ(stack_drop_to_lastx(), E_NONE);
+            while (stack_top_index() >= 0) ASSERT_EQ(stack_drop_to_lastx(), E_NONE);
         }
     }
 }
@@ -424,7 +424,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     EXPECT_EQ(mat_index().index_target_mode, 2);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
     EXPECT_EQ(x_row(), "1:1=1.0000");
-    EXPECT_EQ(as_double(stack_lastx), 0) << "the matrix does not pass through LASTx";
+    EXPECT_EQ(as_double(stack_lastx_value()), 0) << "the matrix does not pass through LASTx";
     drv_keys("5");
     drv_command(CMD_RIGHT);
     EXPECT_EQ(x_row(), "1:2=2.0000");
@@ -440,7 +440,7 @@ TEST_F(MatIndex, EditTypingMovingAndLeaving) {
     Value *expect = matrix(2, 2, {9, 2, 3, 4});
     EXPECT_TRUE(val_equal(x(), expect));
     val_free(expect);
-    EXPECT_EQ(as_double(stack_items[stack_top - 1]), 77);
+    EXPECT_EQ(as_double(stack_y()), 77);
 }
 
 TEST_F(MatIndex, EditnStoresIntoTheVariable) {
@@ -449,15 +449,15 @@ TEST_F(MatIndex, EditnStoresIntoTheVariable) {
     CommandArg a = name_arg("M");
     ASSERT_EQ(exec_invoke(CMD_EDITN, &a), E_NONE);
     EXPECT_EQ(as_double(x()), 1);
-    EXPECT_EQ(stack_top, 0) << "the element replaces X";
+    EXPECT_EQ(stack_top_index(), 0) << "the element replaces X";
     // the variable being edited cannot be replaced meanwhile
     Value *zero = real(0);
     EXPECT_EQ(var_store("M", 1, zero, false, false), E_RESTRICTED_OPERATION);
     val_free(zero);
     EXPECT_EQ(run_named(CMD_INDEX, "M"), E_RESTRICTED_OPERATION);
-    stack_items[stack_top] = (val_free(x()), real(6));
+    stack_put_x((val_free(x()), real(6)));
     ASSERT_EQ(run(CMD_RIGHT), E_NONE);
-    stack_items[stack_top] = (val_free(x()), real(7));
+    stack_put_x((val_free(x()), real(7)));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     EXPECT_EQ(mat_index().index_target_mode, 0);
     Value *expect = matrix(1, 2, {6, 7});
@@ -469,14 +469,14 @@ TEST_F(MatIndex, EditnStoresIntoTheVariable) {
 TEST_F(MatIndex, EditorKeepsBadXAndRefusesStrings) {
     push(val_new_complex_matrix(1, 2));
     ASSERT_EQ(run(CMD_EDIT), E_NONE);
-    stack_items[stack_top] = (val_free(x()), static_cast<Value *>(val_new_string("A", 1)));
+    stack_put_x((val_free(x()), static_cast<Value *>(val_new_string("A", 1))));
     EXPECT_EQ(run(CMD_RIGHT), E_ALPHA_DATA_IS_INVALID);
     EXPECT_EQ(mat_index().index_column, 0);
-    stack_items[stack_top] = (val_free(x()), matrix(1, 1, {1}));
+    stack_put_x((val_free(x()), matrix(1, 1, {1})));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_INVALID_TYPE);
     EXPECT_EQ(mat_index().index_target_mode, 2) << "the editor stays open to correct X";
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_EDIT1);
-    stack_items[stack_top] = (val_free(x()), static_cast<Value *>(val_new_complex(real_from_int(1), real_from_int(2))));
+    stack_put_x((val_free(x()), static_cast<Value *>(val_new_complex(real_from_int(1), real_from_int(2)))));
     EXPECT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     ComplexMatrixValue *c = val_as_complex_matrix(x());
     ASSERT_NE(c, nullptr);
@@ -487,7 +487,7 @@ TEST_F(MatIndex, OneByOneEditorStays) {
     push(matrix(1, 1, {3}));
     ASSERT_EQ(run(CMD_EDIT), E_NONE);
     for (int command : {CMD_LEFT, CMD_RIGHT, CMD_UP, CMD_DOWN}) {
-        stack_items[stack_top] = (val_free(x()), real(command));
+        stack_put_x((val_free(x()), real(command)));
         ASSERT_EQ(run(command), E_NONE);
         EXPECT_EQ(as_double(x()), command) << "X stays as typed";
         EXPECT_EQ(flag_byte(CROSSED), 1);
@@ -583,14 +583,14 @@ TEST_F(MatIndex, GotoIsTracePrinted) {
         drv_keys(c.keys);
         EXPECT_EQ(host_double_printed, c.lines) << c.what;
         ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
-        while (stack_top >= 0) val_free(stack_items[stack_top--]);
+        stack_discard_all();
     }
 }
 
 TEST_F(MatIndex, InsrDelrInTheEditor) {
     push(matrix(2, 1, {1, 2}));
     ASSERT_EQ(run(CMD_EDIT), E_NONE);
-    stack_items[stack_top] = (val_free(x()), real(5));
+    stack_put_x((val_free(x()), real(5)));
     ASSERT_EQ(run(CMD_INSR), E_NONE);
     EXPECT_EQ(as_double(x()), 0);
     Value *e1 = matrix(3, 1, {0, 5, 2});
@@ -678,7 +678,7 @@ TEST_F(MatIndex, EquationMatrixKeysOpenTheEditor) {
     EXPECT_EQ(std::string(mat_index().index_target_name, mat_index().index_target_length), "MATB");
     EXPECT_EQ(flag_byte(GROW), 1) << "GROW is kept";
     EXPECT_EQ(as_double(x()), 6);
-    stack_items[stack_top] = (val_free(x()), real(5));
+    stack_put_x((val_free(x()), real(5)));
     ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
     EXPECT_EQ(menu_state().levels[MENU_LEVEL_APP], MENUID_MATRIX_SIMQ) << "back to the equation menu";
     EXPECT_EQ(cell(get("MATB"), 0), 5);

@@ -292,7 +292,7 @@ TEST_F(Simq, MatxFindsItsMatricesOrSaysWhy) {
         EXPECT_EQ(real_to_double(val_as_real(get("MATX"))->x), 5) << c.what << ": MATX untouched";
         EXPECT_EQ(mat_index().index_target_mode, 0) << c.what;
         EXPECT_EQ(mat_simq_prepared(), nullptr) << c.what;
-        val_free(stack_items[stack_top--]);
+        stack_discard_x();
     }
 }
 
@@ -330,8 +330,7 @@ TEST_F(Simq, ComplexSolutionOpensWithAComplexX) {
     for (const Case &c : cases) {
         two_unknowns(c.a, c.b);
         ASSERT_EQ(stack_push_quiet(real("7")), E_NONE);
-        val_free(stack_lastx);
-        stack_lastx = real("8");
+        stack_set_lastx(real("8"));
         ASSERT_EQ(finish(run(CMD_MATX)), E_NONE) << c.what;
         Value *want = c.want ? c.want : cmatrix(2, 1, {"1", "-2", "2", "0"});
         EXPECT_TRUE(same(get("MATX"), want)) << c.what;
@@ -340,10 +339,10 @@ TEST_F(Simq, ComplexSolutionOpensWithAComplexX) {
         const ComplexMatrixValue *m = val_as_complex_matrix(want);
         EXPECT_TRUE(z->re == m->body->cells[0] && z->im == m->body->cells[1]) << c.what;
         val_free(want);
-        EXPECT_EQ(stack_top, 0) << c.what << ": the old X is released, not pushed";
-        EXPECT_EQ(real_to_double(val_as_real(stack_lastx)->x), 8) << c.what << ": LASTx untouched";
+        EXPECT_EQ(stack_top_index(), 0) << c.what << ": the old X is released, not pushed";
+        EXPECT_EQ(real_to_double(val_as_real(stack_lastx_value())->x), 8) << c.what << ": LASTx untouched";
         ASSERT_EQ(menu_set_level(MENU_LEVEL_APP, -1, false), E_NONE);
-        val_free(stack_items[stack_top--]);
+        stack_discard_x();
     }
 }
 
@@ -381,7 +380,7 @@ TEST_F(Simq, SeveralRightHandSidesGiveSeveralSolutionColumns) {
     // The solution's first element is typed over, not lifted.
     drv_keys("7 F6");
     EXPECT_EQ(x_row(), "1:2=0.5000");
-    EXPECT_EQ(stack_top, 0);
+    EXPECT_EQ(stack_top_index(), 0);
     EXPECT_EQ(real_to_double(cell("MATX", 0)), 7);
 }
 

@@ -56,8 +56,8 @@ protected:
         flag_clear(FLAG_LIFT_DISABLED);
         for (Value *v : values) ASSERT_EQ(stack_push_quiet(v), E_NONE);
     }
-    static Value *level(int n) { return stack_top - n >= 0 ? stack_items[stack_top - n] : nullptr; }
-    static int depth() { return stack_top + 1; }
+    static Value *level(int n) { return stack_top_index() - n >= 0 ? stack_item(stack_top_index() - n) : nullptr; }
+    static int depth() { return stack_top_index() + 1; }
 
     // As the command loop: the lift request becomes flag 30 only on success.
     static ErrorCode run(int command, CommandArg arg = CommandArg{}) {

@@ -90,7 +90,7 @@ protected:
     }
     static void push(Value *v) { ASSERT_EQ(stack_push(v), E_NONE); }
     static std::string x_text() {
-        StringValue *s = val_as_string(stack_items[stack_top]);
+        StringValue *s = val_as_string(stack_x());
         if (s == nullptr) return "?";
         return std::string(s->length <= VAL_STRING_INLINE ? s->text : s->heap, s->length);
     }
@@ -266,8 +266,8 @@ TEST_F(DirCmdTest, RefcopyOfOwnSubdirectoryMovesItToTheFront) {
     EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE);
     EXPECT_EQ(subdirs(home), "A B ");
     EXPECT_EQ(sub(home, "A"), a);
-    EXPECT_EQ(stack_top, -1);
-    EXPECT_EQ(stack_lastx->kind, VK_DIR_REF);
+    EXPECT_EQ(stack_top_index(), -1);
+    EXPECT_EQ(stack_lastx_value()->kind, VK_DIR_REF);
 }
 
 TEST_F(DirCmdTest, MoveAndCopyDirectoriesBetweenLevels) {
@@ -353,7 +353,7 @@ TEST_F(DirCmdTest, VariablesOrderAndConflicts) {
     EXPECT_EQ(dir_move_or_copy_refs(false), E_VARIABLE_EXISTS);
     EXPECT_EQ(vars(home), "Q P ");
     EXPECT_EQ(vars(a), "P R ");
-    EXPECT_EQ(stack_top, 0);   // nothing changed, X included
+    EXPECT_EQ(stack_top_index(), 0);   // nothing changed, X included
     stack_drop_to_lastx();
     ListValue *list = val_new_list(2);
     list->body->items[0] = val_new_var_ref(a->id, "R", 1);
@@ -400,10 +400,10 @@ TEST_F(DirCmdTest, FourLevelStackRefillsT) {
     for (int i = 1; i <= 3; i++) stack_push(val_new_real(R(i)));
     stack_push(val_new_var_ref(home->id, "P", 1));
     EXPECT_EQ(dir_move_or_copy_refs(true), E_NONE);
-    EXPECT_TRUE(real_eq(num_of(stack_items[3]), R(3)));
-    EXPECT_TRUE(real_eq(num_of(stack_items[1]), R(1)));
-    EXPECT_TRUE(real_eq(num_of(stack_items[0]), R(1)));
-    EXPECT_EQ(stack_lastx->kind, VK_VAR_REF);
+    EXPECT_TRUE(real_eq(num_of(stack_item(3)), R(3)));
+    EXPECT_TRUE(real_eq(num_of(stack_item(1)), R(1)));
+    EXPECT_TRUE(real_eq(num_of(stack_item(0)), R(1)));
+    EXPECT_EQ(stack_lastx_value()->kind, VK_VAR_REF);
 }
 
 // Every allocation of a mixed REFCOPY fails in turn: nothing changes and

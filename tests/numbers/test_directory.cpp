@@ -70,7 +70,7 @@ TEST_F(TreeTest, DestroyingTheRunningDirectoryStopsTheProgram) {
     mem_free(s);
     EXPECT_FALSE(exec_program_running());
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(local_var_count, 0);   // every level's locals, level 0 too
+    EXPECT_EQ(local_var_count(), 0);   // every level's locals, level 0 too
     EXPECT_EQ(prog_state().pos.dir, 2);
     EXPECT_EQ(prog_state().pos.program, 0);
     EXPECT_EQ(prog_state().pos.offset, -1);
@@ -219,7 +219,7 @@ TEST_F(TreeTest, ClearingTheReturnStackRestoresNothingWithoutSavedMode) {
     ASSERT_EQ(stack_init(), E_NONE);
     dir_clear_return_stack();
     EXPECT_EQ(rtn_depth(), 0);
-    EXPECT_EQ(local_var_count, 0);
+    EXPECT_EQ(local_var_count(), 0);
     EXPECT_TRUE(flag_is_set(FLAG_DYNAMIC_STACK));
 }
 

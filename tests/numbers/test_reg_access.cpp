@@ -221,7 +221,7 @@ TEST_F(RegAccess, PlainStoreIntoStackRegisters) {
     EXPECT_TRUE(real_eq(num_of(level(3)), R(2)));   // the copy of X
     a = arg_st('L');
     ASSERT_EQ(var_store_by_arg(&a, 0), E_NONE);
-    EXPECT_TRUE(real_eq(num_of(stack_lastx), R(2)));
+    EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(2)));
 }
 
 TEST_F(RegAccess, StackPaddingFailsCleanly) {
@@ -250,7 +250,7 @@ TEST_F(RegAccess, ArithmeticIntoStackRegistersAndPrinting) {
     EXPECT_EQ(printed_stack_traces(), 1);
     a = arg_st('L');
     ASSERT_EQ(var_store_by_arg(&a, '+'), E_NONE);   // LASTx 0 + 3, never printed
-    EXPECT_TRUE(real_eq(num_of(stack_lastx), R(3)));
+    EXPECT_TRUE(real_eq(num_of(stack_lastx_value()), R(3)));
     EXPECT_EQ(printed_stack_traces(), 1);
     set_stack({real_v(3)}, true);
     a = arg_st('Y');

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "numbers/stack_own.h"
 #include "numbers/value_fixture.h"
 
 namespace {
@@ -8,8 +9,8 @@ namespace {
 std::string picture() {
     std::string s;
     auto num = [](Value *v) { return v ? std::to_string(real_to_int(num_of(v))) : std::string("-"); };
-    for (int i = 0; i <= stack_top; i++) s += num(stack_items[i]) + " ";
-    return s + "| " + num(stack_lastx);
+    for (int i = 0; i <= stack_top_index(); i++) s += num(stack_item(i)) + " ";
+    return s + "| " + num(stack_lastx_value());
 }
 
 RealValue *n(int k) { return val_new_real(R(k)); }
@@ -19,19 +20,21 @@ void fill(bool dynamic) {
     flag_put(FLAG_DYNAMIC_STACK, dynamic);
     flag_clear(FLAG_LIFT_DISABLED);
     ASSERT_EQ(stack_init(), E_NONE);
-    if (dynamic) {
-        for (int k = 4; k >= 1; k--) ASSERT_EQ(stack_push(n(k)), E_NONE);
-    } else {
-        for (int k = 0; k < 4; k++) {
-            val_free(stack_items[k]);
-            stack_items[k] = n(4 - k);
-        }
-    }
-    val_free(stack_lastx);
-    stack_lastx = n(9);
+    // four levels: the four zeros are lifted out
+    for (int k = 4; k >= 1; k--) ASSERT_EQ(stack_push(n(k)), E_NONE);
+    stack_set_lastx(n(9));
 }
 
-enum Op { PUSH, PUSH_TWO, UNARY, UNARY_TWO, BINARY, BINARY_TWO, TERNARY, DROP };
+enum Op { PUSH, PUSH_TWO, UNARY, UNARY_TWO, BINARY, BINARY_TWO, TERNARY, DROP, UNDER_1, UNDER_2, UNDER_3 };
+
+// Drops n levels under X, with the copies of T a four-level stack needs.
+ErrorCode drop_under(int n) {
+    Value *copies[2] = {nullptr, nullptr};
+    if (!flag_is_set(FLAG_DYNAMIC_STACK))
+        for (int i = 0; i < (n < 3 ? n : 2); i++) copies[i] = val_duplicate(stack_item(0));
+    stack_drop_under_x(n, copies);
+    return E_NONE;
+}
 
 ErrorCode run(Op op) {
     switch (op) {
@@ -43,6 +46,9 @@ ErrorCode run(Op op) {
         case BINARY_TWO: return stack_binary_result_two(n(10), n(11));
         case TERNARY: return stack_ternary_result(n(10));
         case DROP: return stack_drop_to_lastx();
+        case UNDER_1: return drop_under(1);
+        case UNDER_2: return drop_under(2);
+        case UNDER_3: return drop_under(3);
     }
     return E_INTERNAL_ERROR;
 }
@@ -64,6 +70,9 @@ const StackCase stack_cases[] = {
     {BINARY_TWO, "binary_two", "4 3 11 10 | 1", "4 3 11 10 | 1", "4 3 11 10 | 1", "4 3 11 10 | 1"},
     {TERNARY, "ternary", "4 4 4 10 | 1", "4 4 4 10 | 1", "4 10 | 1", "4 10 | 1"},
     {DROP, "drop_to_lastx", "4 4 3 2 | 1", "4 4 3 2 | 1", "4 3 2 | 1", "4 3 2 | 1"},
+    {UNDER_1, "drop_under_x 1", "4 4 3 1 | 9", "4 4 3 1 | 9", "4 3 1 | 9", "4 3 1 | 9"},
+    {UNDER_2, "drop_under_x 2", "4 4 4 1 | 9", "4 4 4 1 | 9", "4 1 | 9", "4 1 | 9"},
+    {UNDER_3, "drop_under_x 3", "4 4 4 1 | 9", "4 4 4 1 | 9", "1 | 9", "1 | 9"},
 };
 
 }  // namespace
@@ -114,7 +123,7 @@ TEST_F(StackTest, FourLevelEnterAndAddDuplicatesT) {
     fill(false);
     // 1 ENTER 2 +: X = 3 and T copied down into Z
     stack_push(n(1));
-    stack_push(val_duplicate(stack_items[stack_top]));   // ENTER copies X ...
+    stack_push(val_duplicate(stack_x()));   // ENTER copies X ...
     flag_set(FLAG_LIFT_DISABLED);                  // ... and disables the lift
     stack_push(n(2));
     EXPECT_EQ(picture(), "2 1 1 2 | 9");
@@ -126,14 +135,14 @@ TEST_F(StackTest, FourLevelEnterAndAddDuplicatesT) {
 TEST_F(StackTest, DynamicArrayGrowsAndShrinksToFour) {
     flag_set(FLAG_DYNAMIC_STACK);
     stack_init();
-    EXPECT_EQ(stack_capacity, 4);
+    EXPECT_EQ(stack_capacity_slots(), 4);
     for (int k = 0; k < 20; k++) ASSERT_EQ(stack_push(n(k)), E_NONE);
-    EXPECT_GT(stack_capacity, 20);
+    EXPECT_GT(stack_capacity_slots(), 20);
     stack_shrink();
-    EXPECT_EQ(stack_capacity, 20);
-    while (stack_top >= 0) val_free(stack_items[stack_top--]);   // as CLST does
+    EXPECT_EQ(stack_capacity_slots(), 20);
+    stack_discard_all();   // as CLST does
     stack_shrink();
-    EXPECT_EQ(stack_capacity, 4);
+    EXPECT_EQ(stack_capacity_slots(), 4);
 }
 
 TEST_F(StackTest, FailedGrowthOrCopyChangesNothing) {
@@ -150,12 +159,12 @@ TEST_F(StackTest, FailedGrowthOrCopyChangesNothing) {
             fill(c.dynamic);
             if (c.dynamic) {
                 // a full array: the next item needs a reallocation
-                while (stack_top + 1 < stack_capacity) stack_push(n(0));
+                while (stack_top_index() + 1 < stack_capacity_slots()) stack_push(n(0));
                 stack_shrink();
-                ASSERT_EQ(stack_top + 1, stack_capacity);
+                ASSERT_EQ(stack_top_index() + 1, stack_capacity_slots());
             }
             std::string before = picture();
-            Value **items = stack_items;
+            Value **items = stack_own().items;
             val_drain_pools();
             long live = mem_live_blocks();
             mem_fail_at(values_made + k);
@@ -166,7 +175,7 @@ TEST_F(StackTest, FailedGrowthOrCopyChangesNothing) {
                 injected++;
                 EXPECT_EQ(e, E_INSUFFICIENT_MEMORY) << c.op << " allocation " << k;
                 EXPECT_EQ(picture(), before) << c.op;
-                EXPECT_EQ(stack_items, items);
+                EXPECT_EQ(stack_own().items, items);
                 val_drain_pools();
                 EXPECT_EQ(mem_live_blocks(), live) << "the values handed over were not freed";
             }

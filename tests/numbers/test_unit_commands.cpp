@@ -48,8 +48,8 @@ protected:
 // "T | Z | Y | X || LASTx"
 std::string picture() {
     std::string s;
-    for (int i = 0; i <= stack_top; i++) s += show(stack_items[i]) + (i < stack_top ? " | " : "");
-    return s + " || " + show(stack_lastx);
+    for (int i = 0; i <= stack_top_index(); i++) s += show(stack_item(i)) + (i < stack_top_index() ? " | " : "");
+    return s + " || " + show(stack_lastx_value());
 }
 
 // The result of a handler: the stack picture, or "E<code>" with a check
@@ -102,7 +102,7 @@ TEST_F(UnitCommands, ConversionTableThroughConvert) {
             continue;
         }
         ASSERT_EQ(err, E_NONE);
-        Value *x = stack_items[stack_top];
+        Value *x = stack_x();
         const UnitValue *u = val_as_unit(x);
         ASSERT_EQ(u != nullptr, !target.empty());
         if (u) {
@@ -110,8 +110,8 @@ TEST_F(UnitCommands, ConversionTableThroughConvert) {
         }
         const CalcReal got = u ? u->x : num_of(x);
         EXPECT_TRUE(unit_reference_close(got, row.expected)) << ref_text(got) << " vs " << row.expected;
-        EXPECT_EQ(stack_top, 3);
-        const UnitValue *lastx = val_as_unit(stack_lastx);  // the old X
+        EXPECT_EQ(stack_top_index(), 3);
+        const UnitValue *lastx = val_as_unit(stack_lastx_value());  // the old X
         EXPECT_EQ(lastx ? std::string(lastx->text, static_cast<size_t>(lastx->length)) : "", target);
     }
 }
@@ -151,14 +151,14 @@ TEST_F(UnitCommands, Convert) {
     // exact in decimal
     load("1 in", "1 cm");
     ASSERT_EQ(cmd_convert(&arg), E_NONE);
-    EXPECT_TRUE(real_eq(val_as_unit(stack_items[stack_top])->x, real_from_string("2.54")));
+    EXPECT_TRUE(real_eq(val_as_unit(stack_x())->x, real_from_string("2.54")));
     load("100 \x13" "C", "1 \x13" "F");
     ASSERT_EQ(cmd_convert(&arg), E_NONE);
-    EXPECT_TRUE(real_eq(val_as_unit(stack_items[stack_top])->x, R(212)));
+    EXPECT_TRUE(real_eq(val_as_unit(stack_x())->x, R(212)));
     mode("RAD");
     load("30 \x13", "0");
     ASSERT_EQ(cmd_convert(&arg), E_NONE);
-    EXPECT_TRUE(ref_close(num_of(stack_items[stack_top]), real_div(REAL_PI, R(6)), ref_tolerance()));
+    EXPECT_TRUE(ref_close(num_of(stack_x()), real_div(REAL_PI, R(6)), ref_tolerance()));
 #endif
 }
 
@@ -184,7 +184,7 @@ TEST_F(UnitCommands, Ubase) {
     flag_set(FLAG_RANGE_IGNORE);
     load("", big);
     ASSERT_EQ(cmd_ubase(&arg), E_NONE);
-    EXPECT_TRUE(real_eq(val_as_unit(stack_items[stack_top])->x, REAL_POS_HUGE));
+    EXPECT_TRUE(real_eq(val_as_unit(stack_x())->x, REAL_POS_HUGE));
 }
 
 TEST_F(UnitCommands, UvalAndUnitQ) {

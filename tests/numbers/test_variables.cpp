@@ -7,6 +7,7 @@
 
 #include "numbers/unit_convert.h"
 #include "numbers/unit_expr.h"
+#include "numbers/variables_own.h"
 #include "tree_fixture.h"
 #include "display/menus_own.h"
 
@@ -147,10 +148,10 @@ TEST_F(TreeTest, GrowthFailureChangesNothing) {
     EXPECT_EQ(var_store("NEW", 3, v, false, false), E_INSUFFICIENT_MEMORY);
     EXPECT_EQ(t->variable_count, count);
     fill_locals();
-    int locals = local_var_count;
+    int locals = local_var_count();
     mem_fail_at(1);
     EXPECT_EQ(var_store("NEW", 3, v, true, false), E_INSUFFICIENT_MEMORY);
-    EXPECT_EQ(local_var_count, locals);
+    EXPECT_EQ(local_var_count(), locals);
     val_free(v);
 }
 
@@ -193,7 +194,7 @@ TEST_F(TreeTest, NamesOutsideOneToSevenBytesAreRefused) {
         {"ABCDEFGHIJKLMNO", 15, E_NAME_TOO_LONG}, {"A", 1, E_NONE}, {"ABCDEFG", 7, E_NONE}};
     for (const auto &c : cases) {
         for (int way = 0; way < 4; way++) {
-            const int vars = t->variable_count, home_vars = home->variable_count, locals = local_var_count;
+            const int vars = t->variable_count, home_vars = home->variable_count, locals = local_var_count();
             Value *v = val_new_real(R(5));
             ErrorCode e = way == 0   ? var_store(c.name, c.length, v, false, false)
                           : way == 1 ? var_store(c.name, c.length, v, true, false)
@@ -204,7 +205,7 @@ TEST_F(TreeTest, NamesOutsideOneToSevenBytesAreRefused) {
                 val_free(v);
                 EXPECT_EQ(t->variable_count, vars);
                 EXPECT_EQ(home->variable_count, home_vars);
-                EXPECT_EQ(local_var_count, locals);
+                EXPECT_EQ(local_var_count(), locals);
             }
         }
     }
@@ -276,7 +277,7 @@ TEST_F(TreeTest, HiddenLocals) {
     EXPECT_TRUE(same_real(num_of(var_find_local("REF", 3, false)), R(7)));
     EXPECT_EQ(var_find("REF", 3, nullptr), nullptr);
     ASSERT_EQ(var_store_local("REF", 3, val_new_real(R(8))), E_NONE);
-    int count = local_var_count;
+    int count = local_var_count();
     EXPECT_TRUE(same_real(num_of(var_find_local("REF", 3, false)), R(8)));
     // a deeper level sees the caller's only with all levels
     ASSERT_EQ(rtn_push(t->id, 0, 0), E_NONE);
@@ -285,12 +286,12 @@ TEST_F(TreeTest, HiddenLocals) {
     EXPECT_EQ(var_remove_local("REF", 3), nullptr);
     Value *seven = val_new_real(R(7));
     ASSERT_EQ(var_store_ref_local(seven), E_NONE);   // a duplicate is stored
-    EXPECT_EQ(local_var_count, count + 1);
+    EXPECT_EQ(local_var_count(), count + 1);
     mem_fail_at(1);
     EXPECT_EQ(var_store_ref_local(seven), E_INSUFFICIENT_MEMORY);
     val_free(seven);
     rtn_discard_frame();   // level 2's REF goes
-    EXPECT_EQ(local_var_count, count);
+    EXPECT_EQ(local_var_count(), count);
     Value *taken = var_remove_local("REF", 3);
     EXPECT_TRUE(same_real(num_of(taken), R(8)));
     val_free(taken);
@@ -357,9 +358,9 @@ TEST_F(ParTest, FirstNameTakesTheDeepestValue) {
     ASSERT_EQ(var_bind_parameters(), E_NONE);
     EXPECT_TRUE(same_real(local_at("X", 1), R(10)));
     EXPECT_TRUE(same_real(local_at("Y", 1), R(20)));
-    ASSERT_EQ(stack_top, 0);
-    EXPECT_TRUE(same_real(num_of(stack_items[0]), R(99)));
-    EXPECT_NE(val_as_string(stack_lastx), nullptr);
+    ASSERT_EQ(stack_top_index(), 0);
+    EXPECT_TRUE(same_real(num_of(stack_item(0)), R(99)));
+    EXPECT_NE(val_as_string(stack_lastx_value()), nullptr);
     ASSERT_EQ(host_double_printed.size(), 4u) << "the line, the two names, the trace of X";
     EXPECT_EQ(host_double_printed[0], "\x0fPAR: 2 VAR PARAMS");
     // All flags clear: SCI 0 with the comma as the radix mark.
@@ -371,8 +372,8 @@ TEST_F(ParTest, ProgramWithoutMvarsKeepsTheValuesOnTheStack) {
     stack_of({10, 20}, val_new_real(R(2)), label("F"));
     flag_set(FLAG_PRINT_TRACE); flag_set(FLAG_PRINTER);
     ASSERT_EQ(var_bind_parameters(), E_NONE);
-    ASSERT_EQ(stack_top, 1);
-    EXPECT_TRUE(same_real(num_of(stack_items[1]), R(20)));
+    ASSERT_EQ(stack_top_index(), 1);
+    EXPECT_TRUE(same_real(num_of(stack_item(1)), R(20)));
     ASSERT_EQ(host_double_printed.size(), 2u) << "the line and the trace of X";
     EXPECT_EQ(host_double_printed[0], "\x0fPAR: 2 STK PARAMS");
 }
@@ -419,10 +420,10 @@ TEST_F(ParTest, ChecksInOrder) {
         ASSERT_EQ(stack_push_quiet(c.count), E_NONE);
         ASSERT_EQ(stack_push_quiet(c.callee), E_NONE);
         flag_put(FLAG_DYNAMIC_STACK, c.dynamic);
-        int top = stack_top, locals = local_var_count;
+        int top = stack_top_index(), locals = local_var_count();
         EXPECT_EQ(var_bind_parameters(), c.expected) << &c - cases;
-        EXPECT_EQ(stack_top, top);
-        EXPECT_EQ(local_var_count, locals);
+        EXPECT_EQ(stack_top_index(), top);
+        EXPECT_EQ(local_var_count(), locals);
     }
 }
 
@@ -432,7 +433,7 @@ TEST_F(ParTest, MemoryFailureLosesNoValue) {
     fill_locals();
     for (long n = 1;; n++) {
         stack_of({10, 20, 30}, val_new_real(R(3)), label("F"));
-        int locals = local_var_count;
+        int locals = local_var_count();
         mem_fail_at(n);
         ErrorCode e = var_bind_parameters();
         long calls = mem_alloc_calls();
@@ -444,10 +445,10 @@ TEST_F(ParTest, MemoryFailureLosesNoValue) {
             break;
         }
         EXPECT_EQ(e, E_INSUFFICIENT_MEMORY);
-        EXPECT_EQ(local_var_count, locals);
-        ASSERT_EQ(stack_top, 4);
-        EXPECT_TRUE(same_real(num_of(stack_items[0]), R(10)));
-        EXPECT_TRUE(same_real(num_of(stack_items[2]), R(30)));
+        EXPECT_EQ(local_var_count(), locals);
+        ASSERT_EQ(stack_top_index(), 4);
+        EXPECT_TRUE(same_real(num_of(stack_item(0)), R(10)));
+        EXPECT_TRUE(same_real(num_of(stack_item(2)), R(30)));
     }
 }
 
@@ -459,7 +460,7 @@ TEST_F(ParTest, RefusesBeforeMovingWhenAParameterIsTheEditedMatrix) {
     mat_index_own().index_target_mode = 3;
     stack_of({10, 20}, val_new_real(R(2)), label("F"));
     EXPECT_EQ(var_bind_parameters(), E_RESTRICTED_OPERATION);
-    EXPECT_EQ(stack_top, 3);
+    EXPECT_EQ(stack_top_index(), 3);
     EXPECT_TRUE(real_isnan(local_at("X", 1)));
     mat_index_own().index_target_mode = 0;
 }
@@ -496,7 +497,7 @@ TEST_F(TreeTest, AnyInCategoryLooksUpwardOnlyForArgumentSections) {
     EXPECT_FALSE(var_any_in_category(4));   // in a PATH directory: plain lists stay here
     EXPECT_TRUE(var_any_in_category(14));
     put_local("V", 1);
-    local_vars[local_var_count - 1].flags = VAR_FLAG_HIDDEN;
+    local_vars_own().vars[local_var_count() - 1].flags = VAR_FLAG_HIDDEN;
     EXPECT_TRUE(var_any_in_category(3));
     EXPECT_FALSE(var_any_in_category(4));
 }
@@ -554,7 +555,7 @@ TEST_F(TreeTest, IndexedObjectThroughListPath) {
 
 TEST_F(TreeTest, IndexedLocalOfItsLevel) {
     put_local("N", 0);
-    local_vars[local_var_count - 1].value = (val_free(local_vars[local_var_count - 1].value),
+    local_vars_own().vars[local_var_count() - 1].value = (val_free(local_var(local_var_count() - 1).value),
                                              static_cast<Value *>(val_new_real_matrix(1, 1)));
     alpha_copy_counted(mat_index_own().index_target_name, &mat_index_own().index_target_length, "N", 1);
     mat_index_own().index_target_mode = 1;

@@ -50,8 +50,8 @@ protected:
 
     // Fills the locals array to its capacity with hidden entries of this level.
     static void fill_locals() {
-        while (local_var_count < local_var_capacity) {
-            char name[2] = {'h', static_cast<char>(local_var_count)};
+        while (local_var_count() < local_var_capacity()) {
+            char name[2] = {'h', static_cast<char>(local_var_count())};
             ASSERT_EQ(var_store_local(name, 2, val_new_real(R(0))), E_NONE);
         }
     }
@@ -99,8 +99,8 @@ protected:
     }
     // The number of the local of exactly this level, or NaN.
     static CalcReal local_at(const char *name, int level) {
-        for (int i = local_var_count - 1; i >= 0; i--) {
-            const LocalVar &v = local_vars[i];
+        for (int i = local_var_count() - 1; i >= 0; i--) {
+            const LocalVar &v = local_var(i);
             if (v.level == level && (v.flags & VAR_FLAG_HIDDEN) == 0 &&
                 alpha_text_equal(v.name, v.length, name, name_len(name)))
                 return num_of(v.value);
