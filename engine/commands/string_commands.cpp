@@ -23,7 +23,6 @@
 #include "numbers/mem.h"
 #include "numbers/real_parse.h"
 #include "numbers/stack.h"
-#include "numbers/stack_own.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
 #include "numbers/variables.h"
@@ -407,17 +406,7 @@ ErrorCode cmd_to_list(CommandArg *) {
         for (Value *z : zeros) val_free(z);
         return E_INSUFFICIENT_MEMORY;
     }
-    const int base = stack_top_index() - n;   // the deepest level taken
-    for (int i = 0; i < n; i++) l->body->items[i] = stack_item(base + i);
-    stack_set_lastx(stack_x());
-    if (dynamic) {
-        stack_own().top = base;
-    } else {
-        // the levels above the taken ones move down; zeros come in at the top
-        for (int j = base - 1; j >= 0; j--) stack_own().items[j + n] = stack_item(j);
-        for (int i = 0; i < n; i++) stack_own().items[i] = zeros[i];
-    }
-    stack_put_x(l);
+    stack_collect_under_x(n, l->body->items, zeros, l);
     stack_trace_print();
     return E_NONE;
 }
@@ -434,17 +423,7 @@ ErrorCode cmd_list_to(CommandArg *) {
         val_free(count);
         return E_INSUFFICIENT_MEMORY;
     }
-    stack_set_lastx(stack_x());
-    if (dynamic) {
-        for (int i = 0; i < n; i++) stack_own().items[stack_top_index() + i] = items->body->items[i];
-        stack_own().top += n;
-    } else {
-        // lifted by n: the top n levels go, the rest move up
-        for (int j = 0; j < n; j++) val_free(stack_item(j));
-        for (int j = n; j < stack_top_index(); j++) stack_own().items[j - n] = stack_item(j);
-        for (int i = 0; i < n; i++) stack_own().items[stack_top_index() - n + i] = items->body->items[i];
-    }
-    stack_put_x(count);
+    stack_spread_over_x(items->body->items, n, count);
     items->count = 0;   // the items live on the stack now
     val_free(items);
     stack_trace_print();

@@ -20,7 +20,6 @@
 #include "matrix/solve_state.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
-#include "numbers/stack_own.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 #include "numbers/variables.h"
@@ -365,15 +364,7 @@ ErrorCode push_results(Value *result, const CalcReal &other, const CalcReal &f_e
         val_free(t);
         return E_INSUFFICIENT_MEMORY;
     }
-    if (dynamic) {
-        stack_own().top += 4;
-    } else {
-        for (int i = 0; i < 4; i++) val_free(stack_item(i));
-    }
-    stack_put_x(result);
-    stack_own().items[stack_top_index() - 1] = y;
-    stack_own().items[stack_top_index() - 2] = z;
-    stack_own().items[stack_top_index() - 3] = t;
+    stack_set_four_levels(result, y, z, t);
     return E_NONE;
 }
 
@@ -588,16 +579,7 @@ ErrorCode direct_ending(bool failed) {
         return err;
     }
     // 4. "Direct" under X.
-    if (dynamic) {
-        stack_own().top++;
-        stack_put_x(stack_y());
-        stack_own().items[stack_top_index() - 1] = direct;
-    } else {
-        val_free(stack_item(0));
-        stack_own().items[0] = stack_item(1);
-        stack_own().items[1] = stack_item(2);
-        stack_own().items[2] = direct;
-    }
+    stack_put_under_x(direct);
     // 5. Shown from the keyboard.
     if (S.ret.flag == 0) {
         CommandArg name;
@@ -614,11 +596,7 @@ ErrorCode direct_ending(bool failed) {
 
 void solve_restore_stack_depth(int depth) {
     if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == SOLVE_FOUR_LEVELS) return;
-    while (stack_top_index() > depth) {
-        stack_replace_x(nullptr);
-        stack_own().top--;
-    }
-    stack_own().top = depth;
+    stack_cut_to(depth);
 }
 
 ErrorCode solve_give_argument(const char *name, int length, const CalcReal &x, Value *unit, int *depth) {
@@ -678,9 +656,7 @@ void solve_restore_t(const Value *saved) {
     if (saved == nullptr || flag_is_set(FLAG_DYNAMIC_STACK)) return;
     Value *copy = val_duplicate(saved);
     if (copy == nullptr) return;
-    val_free(stack_item(3));
-    for (int i = 3; i > 0; i--) stack_own().items[i] = stack_item(i - 1);
-    stack_own().items[0] = copy;
+    stack_drop_x_new_t(copy);
 }
 
 ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {

@@ -140,6 +140,81 @@ void stack_discard_all() {
 // Four levels: slot 0 T, 1 Z, 2 Y, 3 X.
 enum { T = 0, Z = 1, Y = 2, X = 3 };
 
+void stack_set_four_levels(Value *x, Value *y, Value *z, Value *t) {
+    if (dynamic()) {
+        st.top += 4;
+    } else {
+        for (int i = 0; i < 4; i++) val_free(st.items[i]);
+    }
+    st.items[st.top] = x;
+    st.items[st.top - 1] = y;
+    st.items[st.top - 2] = z;
+    st.items[st.top - 3] = t;
+}
+
+void stack_put_under_x(Value *value) {
+    if (dynamic()) {
+        st.top++;
+        st.items[st.top] = st.items[st.top - 1];
+        st.items[st.top - 1] = value;
+    } else {
+        val_free(st.items[T]);
+        st.items[T] = st.items[Z];
+        st.items[Z] = st.items[Y];
+        st.items[Y] = value;
+    }
+}
+
+void stack_drop_x_new_t(Value *t) {
+    val_free(st.items[X]);
+    st.items[X] = st.items[Y];
+    st.items[Y] = st.items[Z];
+    st.items[Z] = st.items[T];
+    st.items[T] = t;
+}
+
+void stack_cut_to(int top_index) {
+    while (st.top > top_index) {
+        val_free(st.items[st.top]);
+        st.items[st.top--] = nullptr;
+    }
+    st.top = top_index;
+}
+
+void stack_collect_under_x(int n, Value **out, Value *const *zeros, Value *result) {
+    const int base = st.top - n;   // the deepest level taken
+    for (int i = 0; i < n; i++) out[i] = st.items[base + i];
+    set_lastx(st.items[st.top]);
+    if (dynamic()) {
+        st.top = base;
+    } else {
+        for (int j = base - 1; j >= 0; j--) st.items[j + n] = st.items[j];
+        for (int i = 0; i < n; i++) st.items[i] = zeros[i];
+    }
+    st.items[st.top] = result;
+}
+
+void stack_spread_over_x(Value *const *values, int n, Value *result) {
+    set_lastx(st.items[st.top]);
+    if (dynamic()) {
+        for (int i = 0; i < n; i++) st.items[st.top + i] = values[i];
+        st.top += n;
+    } else {
+        for (int j = 0; j < n; j++) val_free(st.items[j]);
+        for (int j = n; j < st.top; j++) st.items[j - n] = st.items[j];
+        for (int i = 0; i < n; i++) st.items[st.top - n + i] = values[i];
+    }
+    st.items[st.top] = result;
+}
+
+Value *stack_take_item(int index) {
+    Value *v = st.items[index];
+    st.items[index] = nullptr;
+    return v;
+}
+
+void stack_drop_taken(int n) { st.top -= n; }
+
 ErrorCode stack_push_quiet(Value *value) {
     if (lift_disabled() && st.top >= 0) {
         val_free(st.items[st.top]);

@@ -74,6 +74,34 @@ void stack_append(Value *value);                // a new X above the items, lift
 void stack_discard_all();                       // every item freed: empty (four levels need refilling)
 void stack_keep_top(int n);                     // the items below the top n freed; those n move down
 void stack_insert_below(Value *const *values, int n);   // values[0..n) under the deepest (room ensured)
+// Multi-level changes for the solver, the list commands and parameter
+// binding.  None of them lifts by flag 30 or prints a trace.
+// x, y, z and t become the four levels: they replace all four of a
+// four-level stack, and go above the items of a dynamic one (room for
+// four ensured by the caller).
+void stack_set_four_levels(Value *x, Value *y, Value *z, Value *t);
+// value goes in as Y, the levels above X lifting (T lost on four levels;
+// a dynamic stack grows by one).
+void stack_put_under_x(Value *value);
+// Four levels: X freed, the levels drop and t becomes T.
+void stack_drop_x_new_t(Value *t);
+// Items above the index freed and dropped; then the index is X's (as is,
+// even when the stack is not that deep).
+void stack_cut_to(int top_index);
+// The n levels under X handed to out[0..n) (deepest first) and taken out,
+// X to LASTx and result the new X.  On four levels the levels above move
+// down and zeros[0..n) come in as the highest.
+void stack_collect_under_x(int n, Value **out, Value *const *zeros, Value *result);
+// X to LASTx; values[0..n) (deepest first) take X's place upward and
+// result becomes X above them.  Four levels lose the highest n levels;
+// a dynamic stack grows by n (room ensured by the caller).
+void stack_spread_over_x(Value *const *values, int n, Value *result);
+// The item at the index handed to the caller; its slot is left empty for
+// stack_drop_taken.
+Value *stack_take_item(int index);
+// The top n slots taken off unfreed: the caller has taken, freed or made
+// LASTx their values.
+void stack_drop_taken(int n);
 // The slot of a level from X (0 X, 1 Y, ...; -1 LASTx) for a store into
 // it; none when the stack is not that deep.
 Value **stack_slot_of_level(int level);

@@ -25,7 +25,6 @@
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
-#include "numbers/stack_own.h"
 #include "numbers/value.h"
 
 // ---- local variables and handles ---------------------------------------------------------
@@ -463,13 +462,12 @@ ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_calle
         int slot = stack_top_index() - (c + 1 - i);
         const EqnName &p = names.names[i];
         // cannot fail: the room is reserved and the edited matrix was excluded
-        var_store(p.name, p.length, stack_item(slot), true, false);
-        stack_own().items[slot] = nullptr;
+        var_store(p.name, p.length, stack_take_item(slot), true, false);
         if (trace) print_variable(p.name, p.length);
     }
     val_free(stack_y());
     stack_set_lastx(stack_x());
-    stack_own().top -= c + 2;
+    stack_drop_taken(c + 2);
     stack_trace_print();
     return E_NONE;
 }

@@ -25,7 +25,10 @@ void fill(bool dynamic) {
     stack_set_lastx(n(9));
 }
 
-enum Op { PUSH, PUSH_TWO, UNARY, UNARY_TWO, BINARY, BINARY_TWO, TERNARY, DROP, UNDER_1, UNDER_2, UNDER_3 };
+enum Op {
+    PUSH, PUSH_TWO, UNARY, UNARY_TWO, BINARY, BINARY_TWO, TERNARY, DROP, UNDER_1, UNDER_2, UNDER_3,
+    SET_FOUR, PUT_UNDER_X, DROP_X_NEW_T, COLLECT_2, SPREAD_2
+};
 
 // Drops n levels under X, with the copies of T a four-level stack needs.
 ErrorCode drop_under(int n) {
@@ -33,6 +36,27 @@ ErrorCode drop_under(int n) {
     if (!flag_is_set(FLAG_DYNAMIC_STACK))
         for (int i = 0; i < (n < 3 ? n : 2); i++) copies[i] = val_duplicate(stack_item(0));
     stack_drop_under_x(n, copies);
+    return E_NONE;
+}
+
+// Takes the two levels under X into an array, checks them (deepest
+// first) and frees them; zeros come in on four levels.
+ErrorCode collect_two() {
+    Value *out[2] = {nullptr, nullptr};
+    Value *zeros[2] = {nullptr, nullptr};
+    if (!flag_is_set(FLAG_DYNAMIC_STACK))
+        for (Value *&z : zeros) z = n(0);
+    stack_collect_under_x(2, out, zeros, n(10));
+    EXPECT_EQ(real_to_int(num_of(out[0])), 3);
+    EXPECT_EQ(real_to_int(num_of(out[1])), 2);
+    for (Value *v : out) val_free(v);
+    return E_NONE;
+}
+
+ErrorCode spread_two() {
+    if (!stack_ensure_room(2)) return E_INSUFFICIENT_MEMORY;
+    Value *values[2] = {n(10), n(11)};
+    stack_spread_over_x(values, 2, n(12));
     return E_NONE;
 }
 
@@ -49,6 +73,17 @@ ErrorCode run(Op op) {
         case UNDER_1: return drop_under(1);
         case UNDER_2: return drop_under(2);
         case UNDER_3: return drop_under(3);
+        case SET_FOUR:
+            if (!stack_ensure_room(4)) return E_INSUFFICIENT_MEMORY;
+            stack_set_four_levels(n(10), n(11), n(12), n(13));
+            return E_NONE;
+        case PUT_UNDER_X:
+            if (!stack_ensure_room(1)) return E_INSUFFICIENT_MEMORY;
+            stack_put_under_x(n(10));
+            return E_NONE;
+        case DROP_X_NEW_T: stack_drop_x_new_t(n(10)); return E_NONE;
+        case COLLECT_2: return collect_two();
+        case SPREAD_2: return spread_two();
     }
     return E_INTERNAL_ERROR;
 }
@@ -73,6 +108,17 @@ const StackCase stack_cases[] = {
     {UNDER_1, "drop_under_x 1", "4 4 3 1 | 9", "4 4 3 1 | 9", "4 3 1 | 9", "4 3 1 | 9"},
     {UNDER_2, "drop_under_x 2", "4 4 4 1 | 9", "4 4 4 1 | 9", "4 1 | 9", "4 1 | 9"},
     {UNDER_3, "drop_under_x 3", "4 4 4 1 | 9", "4 4 4 1 | 9", "1 | 9", "1 | 9"},
+    // x, y, z, t = 10, 11, 12, 13
+    {SET_FOUR, "set_four_levels", "13 12 11 10 | 9", "13 12 11 10 | 9", "4 3 2 1 13 12 11 10 | 9",
+     "4 3 2 1 13 12 11 10 | 9"},
+    {PUT_UNDER_X, "put_under_x", "3 2 10 1 | 9", "3 2 10 1 | 9", "4 3 2 10 1 | 9", "4 3 2 10 1 | 9"},
+    // meant for four levels; a dynamic stack of four items reads the same
+    {DROP_X_NEW_T, "drop_x_new_t", "10 4 3 2 | 9", "10 4 3 2 | 9", "10 4 3 2 | 9", "10 4 3 2 | 9"},
+    // 3 and 2 taken out, 10 the new X
+    {COLLECT_2, "collect_under_x 2", "0 0 4 10 | 1", "0 0 4 10 | 1", "4 10 | 1", "4 10 | 1"},
+    // 10 and 11 in X's place, 12 the new X
+    {SPREAD_2, "spread_over_x 2", "2 10 11 12 | 1", "2 10 11 12 | 1", "4 3 2 10 11 12 | 1",
+     "4 3 2 10 11 12 | 1"},
 };
 
 }  // namespace
@@ -207,4 +253,24 @@ TEST_F(StackTest, TracePrinting) {
     stack_trace_print();
     EXPECT_EQ(printed_stack_traces(), 2);
     EXPECT_EQ(host_double_printed.back(), "<Empty Stack>");
+}
+
+// The dynamic stack cut back to a depth, and levels taken one by one then
+// dropped unfreed, as parameter binding does.
+TEST_F(StackTest, DynamicCutAndTakenLevels) {
+    fill(true);
+    stack_cut_to(1);
+    EXPECT_EQ(picture(), "4 3 | 9");
+    stack_free_all();
+
+    fill(true);
+    Value *taken = stack_take_item(1);
+    EXPECT_EQ(real_to_int(num_of(taken)), 3);
+    EXPECT_EQ(stack_item(1), nullptr) << "the slot is left empty";
+    val_free(taken);
+    val_free(stack_y());
+    stack_set_lastx(stack_x());
+    stack_drop_taken(3);
+    EXPECT_EQ(picture(), "4 | 1");
+    stack_free_all();
 }
