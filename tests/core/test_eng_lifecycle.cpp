@@ -16,6 +16,7 @@
 #include "numbers/directory.h"
 #include "numbers/mem.h"
 #include "numbers/variables.h"
+#include "host/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -38,13 +39,6 @@ struct TempDir {
     }
 };
 
-void write_file(const fs::path &p, const std::string &content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-std::string read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(KeyTest, FirstStartClearsMemoryToTheDefaults) {
     EXPECT_EQ(screen_row_text(0), "Memory Clear");
@@ -131,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, StartReason,
 TEST(StartUp, ABadFileIsKeptAsCorruptAndMemoryIsCleared) {
     TempDir dir;
     fs::path path = dir.path / "calc.vnx";
-    write_file(path, "state bytes");
+    test_write_file(path, "state bytes");
     host_double_date = 20250317;
     drv_start(1, path.string().c_str());
     EXPECT_EQ(screen_row_text(0), "State File Corrupt");
@@ -139,14 +133,14 @@ TEST(StartUp, ABadFileIsKeptAsCorruptAndMemoryIsCleared) {
     const std::string kept = dir.names()[0];
     EXPECT_EQ(kept.rfind("calc.vnx.", 0), 0u) << kept;
     EXPECT_EQ(kept.substr(kept.size() - 8), ".corrupt") << kept;
-    EXPECT_EQ(read_file(dir.path / kept), "state bytes") << "the user's file is never overwritten";
+    EXPECT_EQ(test_read_file(dir.path / kept), "state bytes") << "the user's file is never overwritten";
     drv_stop();
 }
 
 TEST(StartUp, AFileHoldingOnlyTheMagicClearsMemoryAndKeepsItsName) {
     TempDir dir;
     fs::path path = dir.path / "calc.vnx";
-    write_file(path, "knVr");
+    test_write_file(path, "knVr");
     drv_start(1, path.string().c_str());
     EXPECT_EQ(screen_row_text(0), "Memory Clear");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
@@ -160,13 +154,13 @@ TEST(StartUp, AFileCutShortInItsVersionIsKeptAsCorrupt) {
         TempDir dir;
         fs::path path = dir.path / "calc.vnx";
         const std::string bytes = std::string("knVr") + std::string("\x2f\0\0", static_cast<size_t>(extra));
-        write_file(path, bytes);
+        test_write_file(path, bytes);
         drv_start(1, path.string().c_str());
         EXPECT_EQ(screen_row_text(0), "State File Corrupt") << extra;
         ASSERT_EQ(dir.names().size(), 1u) << extra;
         const std::string kept = dir.names()[0];
         EXPECT_EQ(kept.substr(kept.size() - 8), ".corrupt") << kept;
-        EXPECT_EQ(read_file(dir.path / kept), bytes);
+        EXPECT_EQ(test_read_file(dir.path / kept), bytes);
         drv_stop();
     }
 }
@@ -182,7 +176,7 @@ TEST(StartUp, AStateTooLargeForTheMemoryStaysWhereItIs) {
     drv_keys("42");
     eng_save_state(path.string().c_str());
     drv_stop();
-    const std::string bytes = read_file(path);
+    const std::string bytes = test_read_file(path);
     int refused = 0;
     for (long n = 1;; n++) {
         mem_fail_at(n);
@@ -192,7 +186,7 @@ TEST(StartUp, AStateTooLargeForTheMemoryStaysWhereItIs) {
         const std::string shown = screen_row_text(0);
         EXPECT_NE(shown, "State File Corrupt") << "allocation " << n;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"}) << "allocation " << n;
-        EXPECT_EQ(read_file(path), bytes) << "allocation " << n;
+        EXPECT_EQ(test_read_file(path), bytes) << "allocation " << n;
         if (shown == "Insufficient Memory") {
             refused++;
             ASSERT_EQ(host_double_messages.size(), 1u);
@@ -221,9 +215,9 @@ TEST(StartUp, AStateTooLargeForTheMemoryStaysWhereItIs) {
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "calc.vnx");
     EXPECT_EQ(names[1].substr(names[1].size() - 10), ".set_aside");
-    EXPECT_EQ(read_file(dir.path / names[1]), bytes);
+    EXPECT_EQ(test_read_file(dir.path / names[1]), bytes);
     EXPECT_NE(message.find("\"" + (dir.path / names[1]).string() + "\""), std::string::npos) << message;
-    EXPECT_NE(read_file(path), bytes) << "the new state";
+    EXPECT_NE(test_read_file(path), bytes) << "the new state";
 }
 
 TEST(StartUp, AFileOfALaterVersionIsKeptAsTooNew) {
@@ -232,7 +226,7 @@ TEST(StartUp, AFileOfALaterVersionIsKeptAsTooNew) {
     std::string bytes = "knVr";
     const int32_t version = 48;
     bytes.append(reinterpret_cast<const char *>(&version), sizeof version);
-    write_file(path, bytes);
+    test_write_file(path, bytes);
     drv_start(1, path.string().c_str());
     EXPECT_EQ(screen_row_text(0), "State File Too New");
     ASSERT_EQ(dir.names().size(), 1u);
@@ -309,11 +303,11 @@ TEST(StartUp, TheLifecycleRecordFollowsStartRepaintSaveAndQuit) {
 TEST(Save, WritesUnderACrashNameAndReplacesTheOldFile) {
     TempDir dir;
     fs::path path = dir.path / "calc.vnx";
-    write_file(path, "old state");
+    test_write_file(path, "old state");
     drv_start();
     eng_save_state(path.string().c_str());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"}) << "the crash file was renamed over it";
-    EXPECT_NE(read_file(path), "old state");
+    EXPECT_NE(test_read_file(path), "old state");
     EXPECT_TRUE(host_double_messages.empty());
     drv_stop();
 }

@@ -27,6 +27,7 @@
 #include "host/host_double.h"
 #include "host/host_reset.h"
 #include "host/key_driver.h"
+#include "host/test_files.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/stack.h"
@@ -36,13 +37,9 @@
 
 namespace {
 
-#if VORNAK_BINARY
-const std::string BUILD = "binary";
-#else
-const std::string BUILD = "decimal";
-#endif
-const std::string GOLDEN_STATE = std::string(VORNAK_TEST_DATA) + "/golden/session_" + BUILD + ".state";
-const std::string GOLDEN_RAW = std::string(VORNAK_TEST_DATA) + "/golden/session_" + BUILD + ".raw";
+const std::string BUILD = test_build_name();
+const std::string GOLDEN_STATE = golden_session_file("state");
+const std::string GOLDEN_RAW = golden_session_file("raw");
 
 // The programs of the session.  SETUP fills registers, variables of every
 // kind, the statistics, the money, the solver and the integrator, flags and

@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "display/disp_geometry_commands.h"
 #include "equations/eqn_data.h"
+#include "host/test_files.h"
 #include "key_fixture.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_levels.h"
@@ -52,11 +53,6 @@ struct Folder {
     }
 };
 
-std::string read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void write_file(const fs::path &p, const std::string &content) { std::ofstream(p, std::ios::binary) << content; }
 
 double x_value() { return real_to_double(val_as_real(stack_x())->x); }
 
@@ -76,13 +72,13 @@ TEST(Restart, AStateThatCannotBeRenamedIsLoadedInPlace) {
     const std::string name = std::string(240, 's') + ".vnx";   // + ".<stamp>.crash" exceeds a file name
     save_42(dir.path / "short.vnx");
     fs::rename(dir.path / "short.vnx", dir.path / name);
-    const std::string bytes = read_file(dir.path / name);
+    const std::string bytes = test_read_file(dir.path / name);
     drv_start(1, (dir.path / name).string().c_str());
     EXPECT_NE(screen_row_text(0), "Memory Clear");
     ASSERT_GE(stack_top_index(), 0);
     EXPECT_DOUBLE_EQ(x_value(), 42);
     EXPECT_EQ(dir.names(), std::vector<std::string>{name});
-    EXPECT_EQ(read_file(dir.path / name), bytes);
+    EXPECT_EQ(test_read_file(dir.path / name), bytes);
     drv_stop();
 
     // A read-only folder.  Permissions do not hold back the superuser (and CI
@@ -142,7 +138,7 @@ TEST(Restart, AStateWhoseLoadWasCutShortIsLoadedOnceMore) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
     save_42_with_equation(path);
-    const std::string bytes = read_file(path);
+    const std::string bytes = test_read_file(path);
     start_killed_while_loading(path);
     ASSERT_EQ(dir.names().size(), 1u);
     EXPECT_EQ(dir.names()[0].substr(dir.names()[0].size() - 6), ".crash");
@@ -152,7 +148,7 @@ TEST(Restart, AStateWhoseLoadWasCutShortIsLoadedOnceMore) {
     EXPECT_DOUBLE_EQ(x_value(), 42);
     EXPECT_TRUE(host_double_messages.empty());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"calc.vnx"});
-    EXPECT_EQ(read_file(path), bytes);
+    EXPECT_EQ(test_read_file(path), bytes);
     drv_stop();
 }
 
@@ -162,7 +158,7 @@ TEST(Restart, AStateWhoseSecondLoadIsCutShortIsSetAsideAndReported) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
     save_42_with_equation(path);
-    const std::string bytes = read_file(path);
+    const std::string bytes = test_read_file(path);
     start_killed_while_loading(path);
     start_killed_while_loading(path);
     const std::vector<std::string> left = dir.names();
@@ -174,7 +170,7 @@ TEST(Restart, AStateWhoseSecondLoadIsCutShortIsSetAsideAndReported) {
     ASSERT_EQ(host_double_messages.size(), 1u);
     EXPECT_EQ(host_double_messages[0],
               "The previous state could not be loaded and was set aside as \"" + aside.string() + "\".");
-    EXPECT_EQ(read_file(aside), bytes) << "the user's state is kept whole";
+    EXPECT_EQ(test_read_file(aside), bytes) << "the user's state is kept whole";
     // The next save cleans up partial saves but leaves the set-aside state.
     eng_save_state(path.string().c_str());
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"calc.vnx", left[0]}));
@@ -222,7 +218,7 @@ TEST(Restart, ASuccessfulSaveRemovesPartialSavesOfThatState) {
     for (const char *name : {"calc.vnx.2025010100000000.crash", "calc.vnx.2025010200000000.crash",
                              "other.vnx.2025010100000000.crash", "calc.vnx.notes.crash",
                              "calc.vnx.2025010100000000.corrupt"})
-        write_file(dir.path / name, "partial");
+        test_write_file(dir.path / name, "partial");
     drv_start(1, path.string().c_str());
     EXPECT_TRUE(host_double_messages.empty()) << "the state file is there: nothing was set aside";
     eng_save_state(path.string().c_str());
@@ -235,7 +231,7 @@ TEST(Restart, AFailedSaveKeepsThePartialFiles) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
     fs::create_directories(path / "inside");   // cannot be replaced by a file
-    write_file(dir.path / "calc.vnx.2025010100000000.crash", "partial");
+    test_write_file(dir.path / "calc.vnx.2025010100000000.crash", "partial");
     drv_start();
     eng_save_state(path.string().c_str());
     drv_stop();
@@ -279,14 +275,14 @@ int failing_sync(int) { return -1; }
 TEST(Restart, AFailedSyncIsAFailedSave) {
     Folder dir;
     const fs::path path = dir.path / "calc.vnx";
-    write_file(path, "old state");
+    test_write_file(path, "old state");
     drv_start();
     int (*saved)(int) = state_fsync;
     state_fsync = failing_sync;
     eng_save_state(path.string().c_str());
     state_fsync = saved;
     EXPECT_EQ(host_double_messages.size(), 1u);
-    EXPECT_EQ(read_file(path), "old state");
+    EXPECT_EQ(test_read_file(path), "old state");
     drv_stop();
 }
 
@@ -426,7 +422,7 @@ TEST(Restart, AnEquationStepOfAnImportedProgramSurvivesRestarts) {
     std::string bytes = "\x59";
     bytes += std::string("\xF6\xA7\x76\xFF\xFF\xFF\xFF\xF5\xA7" "AA+B", 13);
     bytes += std::string("\xC0\x00\x0D", 3);
-    write_file(raw, bytes);
+    test_write_file(raw, bytes);
     drv_start();
     rawprog_import(0, raw.string().c_str());
     ASSERT_GE(embedded_slot(), 0) << "imported";

@@ -18,26 +18,15 @@
 #include "host/host_double.h"
 #include "host/host_reset.h"
 #include "host/key_driver.h"
+#include "host/test_files.h"
 #include "vornak_engine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if VORNAK_BINARY
-const std::string BUILD = "binary";
-#else
-const std::string BUILD = "decimal";
-#endif
+const std::string BUILD = test_build_name();
 
-std::string read_bytes(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const fs::path &p, const std::string &bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::vector<std::string> names_in(const fs::path &folder) {
     std::vector<std::string> out;
@@ -79,7 +68,7 @@ protected:
     // The rich session of the golden files (every kind of value, programs,
     // a running program's returns, the solver and the integrator), loaded.
     void start_rich_session() {
-        fs::copy_file(std::string(VORNAK_TEST_DATA) + "/golden/session_" + BUILD + ".state", path);
+        fs::copy_file(golden_session_file("state"), path);
         drv_start(1, path.string().c_str());
         ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
     }
@@ -93,7 +82,7 @@ TEST_F(SaveFaults, EveryFailingOperationOfASaveKeepsThePreviousStateAndIsReporte
     start_rich_session();
     eng_save_state(path.string().c_str());
     ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
-    const std::string previous = read_bytes(path);
+    const std::string previous = test_read_file(path);
     ASSERT_FALSE(previous.empty());
     const fs::path elsewhere = folder.parent_path() / (folder.filename().string() + "_new.vnx");
 
@@ -101,7 +90,7 @@ TEST_F(SaveFaults, EveryFailingOperationOfASaveKeepsThePreviousStateAndIsReporte
     io_fail_at(0);
     eng_save_state(elsewhere.string().c_str());
     const long operations = io_calls();
-    const std::string changed = read_bytes(elsewhere);
+    const std::string changed = test_read_file(elsewhere);
     fs::remove(elsewhere);
     ASSERT_TRUE(host_double_messages.empty());
     ASSERT_NE(changed, previous);
@@ -117,23 +106,23 @@ TEST_F(SaveFaults, EveryFailingOperationOfASaveKeepsThePreviousStateAndIsReporte
         const std::vector<std::string> names = names_in(folder);
         if (host_double_messages.empty()) {
             // Not reported: the new state is in place, whole.
-            ASSERT_EQ(read_bytes(path), changed) << "operation " << n << " of " << calls;
+            ASSERT_EQ(test_read_file(path), changed) << "operation " << n << " of " << calls;
             ASSERT_EQ(names, std::vector<std::string>{"calc.vnx"}) << "operation " << n;
             if (calls < n) break;
-            write_bytes(path, previous);
+            test_write_file(path, previous);
             continue;
         }
         ++reported;
         ASSERT_EQ(host_double_messages.size(), 1u) << "operation " << n;
         EXPECT_NE(host_double_messages[0].find("could not be saved"), std::string::npos) << host_double_messages[0];
-        ASSERT_EQ(read_bytes(path), previous) << "operation " << n << " of " << calls;
+        ASSERT_EQ(test_read_file(path), previous) << "operation " << n << " of " << calls;
         // An unfinished file goes, unless removing it was what failed (the
         // last operation of a failed save); a whole one that could not be
         // renamed stays.  Beside the state file neither is what a start loads.
         for (const std::string &name : names) {
             if (name == "calc.vnx") continue;
             if (calls != n) {
-                ASSERT_EQ(read_bytes(folder / name), changed) << name << ", operation " << n;
+                ASSERT_EQ(test_read_file(folder / name), changed) << name << ", operation " << n;
             }
             fs::remove(folder / name);   // the next save would clear it up, with operations of its own
         }
@@ -150,7 +139,7 @@ TEST_F(SaveFaults, EveryFailingOperationOfAProgramExportIsReported) {
     io_fail_at(0);
     ASSERT_TRUE(export_all(raw));
     const long operations = io_calls();
-    const std::string whole = read_bytes(raw);
+    const std::string whole = test_read_file(raw);
     ASSERT_GT(operations, 2);
     long n = 1;
     for (;; n++) {
@@ -161,7 +150,7 @@ TEST_F(SaveFaults, EveryFailingOperationOfAProgramExportIsReported) {
         io_fail_at(0);
         if (ok) {
             ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
-            ASSERT_EQ(read_bytes(raw), whole) << "operation " << n << " of " << calls;
+            ASSERT_EQ(test_read_file(raw), whole) << "operation " << n << " of " << calls;
             if (calls < n) break;
             continue;
         }
@@ -183,7 +172,7 @@ TEST_F(SaveFaults, AFailingOperationOfAProgramImportIsReportedOrLosesNothing) {
     const long operations = io_calls();
     ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
     ASSERT_TRUE(export_all(again));
-    const std::string imported = read_bytes(again);
+    const std::string imported = test_read_file(again);
     drv_stop();
     long n = 1;
     for (;; n++) {
@@ -195,7 +184,7 @@ TEST_F(SaveFaults, AFailingOperationOfAProgramImportIsReportedOrLosesNothing) {
         io_fail_at(0);
         if (host_double_messages.empty()) {
             ASSERT_TRUE(export_all(again));
-            ASSERT_EQ(read_bytes(again), imported) << "operation " << n << " of " << calls << " failed unreported";
+            ASSERT_EQ(test_read_file(again), imported) << "operation " << n << " of " << calls << " failed unreported";
         } else {
             EXPECT_EQ(host_double_messages.size(), 1u) << "operation " << n;
         }
