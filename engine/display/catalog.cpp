@@ -1,3 +1,16 @@
+// The catalogue menus: the function and unit lists, and the lists of
+// variables, programs and directories built for one draw at a time.
+//
+// Map of this file:
+//   the lists               function lists and unit lists by section
+//   entries                 the list being built, its keys
+//   collecting entries      variables, labels, programs, directories
+//   drawing rows            a row of entries, a fixed row
+//   the DIRS list           visiting and finding directory entries
+//   function and unit rows  the rows a section shows
+//   the catalogue screen    drawing the current level
+//   sections and keys       choosing a section, the keys' items, refresh
+
 #include "display/catalog.h"
 #include "core/command_numbers.h"
 
@@ -22,6 +35,7 @@ namespace catalog_detail { CatalogState state; }
 
 namespace {
 
+// ---- the lists ----------------------------------------------------------------------------------
 struct FunctionList {
     int section;
     const int16_t *entries;
@@ -60,6 +74,7 @@ const char *const unit_lists[16] = {
     "P\0St\0",
 };
 
+// ---- entries ------------------------------------------------------------------------------------
 // One key of a variable, program or directory list.
 struct CatalogEntry {
     int dir;
@@ -127,6 +142,7 @@ void add_entry(int dir, int item, const char *name, int length, bool hollow) {
     push_entry(dir, item, name, length, hollow);
 }
 
+// ---- collecting entries -------------------------------------------------------------------------
 // The directories after the current one that a search visits: the parents
 // up to HOME, then those of "PATH", each once.
 template <typename Visit>
@@ -260,6 +276,7 @@ void collect_directory(int section) {
         push_entry(d->id, -1, d->subdirs[i].name, d->subdirs[i].length, false);
 }
 
+// ---- drawing rows -------------------------------------------------------------------------------
 // Draws the row of the entries; rows clamp to the last one, or wrap to 0.
 void draw_entries(int level, bool wrap, bool fill_items) {
     if (entries.failed) {
@@ -347,6 +364,7 @@ bool catalog_dirs_entry_at(const Directory *d, int position, CatalogDirsEntry *o
     return f.ok;
 }
 
+// ---- function and unit rows ---------------------------------------------------------------------
 const int16_t *catalog_function_list(int section, int *rows) {
     for (const FunctionList &f : function_lists)
         if (f.section == section) {
@@ -373,6 +391,7 @@ void catalog_get_unit_row(int section, char labels[6][8], int lengths[6], int *r
     }
 }
 
+// ---- the catalogue screen -----------------------------------------------------------------------
 void catalog_draw() {
     int level = level_now();
     if (level < 0) return;
@@ -483,6 +502,7 @@ void catalog_draw() {
     eng_update_annunciators({.updown = menu_state_own().more_rows ? 1 : 0});
 }
 
+// ---- sections and keys --------------------------------------------------------------------------
 int catalog_get_section() {
     int level = level_now();
     return level < 0 ? 0 : catalog_state_own().section[level];

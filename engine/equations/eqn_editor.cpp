@@ -1,3 +1,19 @@
+// The equation editor: edits one entry of the equation list (eqn_list.cpp)
+// in the record the two share, with its menus, cursor and drawing.
+//
+// Map of this file:
+//   geometry                the text area's rows and columns, redraws
+//   text helpers            inserting and removing bytes at the cursor
+//   names                   the names function keys insert, their labels
+//   menu helpers            showing a menu, section rows, readouts
+//   cursor moves            left, right, pages, up, down, deletion
+//   the entry being edited  EXIT and the page keys
+//   menu keys by menu       custom, catalogue and plain menus, the keypad
+//   keys                    the key handlers while editing (entry points from here on)
+//   the text                insertion from outside, opening and ending an edit
+//   menus                   the menu state: rings, choosing, the units catalogue
+//   drawing                 the editor, its cursor, the menu keys
+
 #include "equations/eqn_editor.h"
 
 #include <cstring>
@@ -129,7 +145,7 @@ void draw_item_label(int key, int id, bool marked) {
     menu_draw_key(key, marked, true, c.name, c.name_length, false);
 }
 
-// ---- menus --------------------------------------------------------------------------
+// ---- menu helpers -------------------------------------------------------------------------------
 void show_menu(int menu) {
     eqn_set_menu_state(menu, E.catalog_section, E.catalog_rows, E.catalog_row, E.units_entered);
 }

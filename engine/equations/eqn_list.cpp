@@ -1,3 +1,19 @@
+// The equation list: the catalogue of the equations in "EQNS", its keys and
+// drawing.  The prompts are in eqn_list_prompts.cpp, the print and mode menus
+// in eqn_list_menus.cpp; what the three share is in eqn_list_internal.h.
+//
+// Map of this file:
+//   shared with the prompts and menus  beeps, entries, prompts, timers
+//   list helpers                       inserting into the list, texts as entries
+//   drawing helpers                    the list's keys, rows and the result line
+//   the list keys                      moves, CALC, EDIT, DELET, NEW, moving entries
+//   opening, closing, queries          the entry points from here on
+//   drawing                            the whole screen, messages, the cursor blink
+//   keys and timers                    the key handler, key repeat, timeouts
+//   evaluation and errors              returning from CALC, error positions
+//   list editing                       saving an edit, deleting entries and variables
+//   clipboard                          copying and pasting entries
+
 #include "equations/eqn_list.h"
 
 #include <cstring>
@@ -8,7 +24,6 @@
 #include "core/command_table.h"
 #include "core/continuation.h"
 #include "core/eng.h"
-#include "core/exec.h"
 #include "core/key_charset.h"
 #include "core/keys.h"
 #include "core/program.h"
@@ -18,18 +33,15 @@
 #include "display/disp_error.h"
 #include "display/disp_header.h"
 #include "display/menu_keys.h"
-#include "display/menus.h"
 #include "display/plot.h"
-#include "display/print_lines.h"
 #include "display/redisplay.h"
 #include "display/value_text.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_editor.h"
+#include "equations/eqn_list_internal.h"
 #include "equations/eqn_state.h"
 #include "equations/eqn_vars.h"
 #include "include/vornak_engine.h"
-#include "numbers/alpha.h"
-#include "numbers/base.h"
 #include "numbers/number_text.h"
 #include "numbers/directory.h"
 #include "numbers/flags.h"
@@ -38,6 +50,8 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 #include "equations/eqn_own.h"
+
+using namespace eqn_list_detail;
 
 namespace eqn_detail { int32_t list_context = 0; }
 
@@ -48,19 +62,61 @@ namespace {
 EqnCatalogState &E = eqn_detail::catalog;
 constexpr char EQNS[] = "EQNS";
 constexpr int EQNS_LEN = 4;
-constexpr int MAX_LONG_TEXT = 65535;
 
 bool two_rows() { return disp_screen().rows == 2; }
-void beep() { disp_beep_error(); }
 
-Value *entry(int i) { return E.list != nullptr && i >= 0 && i < E.count ? E.list->body->items[i] : nullptr; }
-bool at_end_position() { return E.selected < 0 || E.selected >= E.count; }
+}  // namespace
 
-void turn_off() {
+// ---- shared with the prompts and menus (eqn_list_internal.h) ------------------------------
+void eqn_list_detail::beep() { disp_beep_error(); }
+
+Value *eqn_list_detail::entry(int i) {
+    return E.list != nullptr && i >= 0 && i < E.count ? E.list->body->items[i] : nullptr;
+}
+
+bool eqn_list_detail::at_end_position() { return E.selected < 0 || E.selected >= E.count; }
+
+void eqn_list_detail::draw_key(int k, const char *label) {
+    menu_draw_key(k - 1, false, false, label, static_cast<int>(std::strlen(label)), false);
+}
+
+void eqn_list_detail::turn_off() {
     CommandArg none{};
     cmd_off(&none);
 }
 
+void eqn_list_detail::set_prompt(int p) {
+    E.prompt = p;
+    eqn_redraw();
+}
+
+void eqn_list_detail::set_timer(int action, int ms) {
+    E.timer_action = action;
+    host_request_timeout3(ms);
+}
+
+// Runs a handler with the argument ST L while LASTx holds the selected
+// equation, then gives LASTx back; false (after the beep) when the selection
+// is no equation.
+bool eqn_list_detail::run_on_selected_equation(CommandHandler handler, ErrorCode *result) {
+    EquationValue *eq = val_as_equation(entry(E.selected));
+    if (eq == nullptr || handler == nullptr) {
+        beep();
+        return false;
+    }
+    Value *saved = stack_lastx_value();
+    stack_put_lastx(eq);
+    CommandArg arg{};
+    arg.kind = AK_STACK;
+    arg.payload.letter = 'L';
+    *result = handler(&arg);
+    stack_put_lastx(saved);
+    return true;
+}
+
+namespace {
+
+// ---- list helpers -------------------------------------------------------------------------------
 // The list gets its own body before the catalogue changes it, so copies of
 // "EQNS" elsewhere keep their contents.
 bool unshare_list() {
@@ -161,40 +217,7 @@ void reopen_list_view() {
     eqn_redraw();
 }
 
-void set_prompt(int p) {
-    E.prompt = p;
-    eqn_redraw();
-}
-
-void set_timer(int action, int ms) {
-    E.timer_action = action;
-    host_request_timeout3(ms);
-}
-
-// Runs a handler with the argument ST L while LASTx holds the selected
-// equation, then gives LASTx back; false (after the beep) when the selection
-// is no equation.
-bool run_on_selected_equation(CommandHandler handler, ErrorCode *result) {
-    EquationValue *eq = val_as_equation(entry(E.selected));
-    if (eq == nullptr || handler == nullptr) {
-        beep();
-        return false;
-    }
-    Value *saved = stack_lastx_value();
-    stack_put_lastx(eq);
-    CommandArg arg{};
-    arg.kind = AK_STACK;
-    arg.payload.letter = 'L';
-    *result = handler(&arg);
-    stack_put_lastx(saved);
-    return true;
-}
-
-// ---- drawing ------------------------------------------------------------------------------
-void draw_key(int k, const char *label) {
-    menu_draw_key(k - 1, false, false, label, static_cast<int>(std::strlen(label)), false);
-}
-
+// ---- drawing helpers ----------------------------------------------------------------------------
 void draw_list_keys() {
     static const char down[] = {static_cast<char>(CHAR_DOWN_ARROW), 0};
     draw_key(1, "CALC");
@@ -232,7 +255,6 @@ void draw_text_row(int row, int column, const char *text, int length) {
     }
 }
 
-void draw_numeric_entry();
 
 void draw_list() {
     E.header_shown = disp_draw_header() ? 1 : 0;
@@ -572,270 +594,6 @@ void go_to_last_error() {
     eqn_edit_at_position(E.error_position);
 }
 
-// ---- prompts ------------------------------------------------------------------------------
-void close_prompt() { set_prompt(EQN_PROMPT_NONE); }
-
-// Recalls a text as a new entry, saved at once.
-void recall_text(const char *text, int length) {
-    if (length <= 0) {
-        beep();
-        return;
-    }
-    char *b = static_cast<char *>(mem_alloc(length));
-    if (b == nullptr) {
-        eqn_show_message(E_INSUFFICIENT_MEMORY);
-        return;
-    }
-    std::memcpy(b, text, length);
-    mem_free(E.buffer);
-    E.buffer = b;
-    E.length = E.capacity = length;
-    E.is_new = true;
-    E.cursor = length;
-    if (eqn_save_edit()) {
-        close_prompt();
-    } else {
-        mem_free(E.buffer);
-        E.buffer = nullptr;
-        E.length = E.capacity = 0;
-        E.cursor = -1;
-    }
-}
-
-// The text of the current program line when it is an XSTR or equation step.
-bool program_line_text(const char **text, int *length) {
-    int offset = prog_state().pos.offset, command;
-    CommandArg arg{};
-    prog_fetch_step(&offset, &command, &arg, false, nullptr);
-    if (command == CMD_XSTR && arg.kind == AK_LONG_TEXT) {
-        *text = arg.payload.long_text;
-        *length = arg.length;
-        return true;
-    }
-    if (command == CMD_EMBEDDED_EQN && (arg.kind == AK_NUMBER || arg.kind == AK_IND_NUMBER)) {
-        Directory *d = dir_equations_dir();
-        int slot = arg.payload.num;
-        if (slot >= 0 && slot < d->program_count && d->programs[slot].equation != nullptr) {
-            *text = d->programs[slot].equation->text;
-            *length = d->programs[slot].equation->text_length;
-            return true;
-        }
-    }
-    return false;
-}
-
-EqnKeyAnswer key_recall(int key) {
-    if (key == KEY_MENU5 || key == KEY_EXIT) {
-        close_prompt();
-        return EQN_KEY_HANDLED;
-    }
-    const char *text = nullptr;
-    int length = 0;
-    if (key == KEY_MENU1) {
-        Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
-        if (x == nullptr || (x->kind != VK_STRING && x->kind != VK_EQUATION)) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-        eqn_entry_text(x, &text, &length);
-    } else if (key == KEY_MENU2) {
-        if (!program_line_text(&text, &length)) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-    } else if (key == KEY_MENU3) {
-        text = alpha_register().text;
-        length = alpha_register().length;
-    } else {
-        return EQN_KEY_HANDLED;
-    }
-    recall_text(text, length);
-    return EQN_KEY_HANDLED;
-}
-
-void store_to_x(bool over) {
-    Value *d = val_duplicate(entry(E.selected));
-    if (d == nullptr) {
-        eqn_show_message(E_INSUFFICIENT_MEMORY);
-        return;
-    }
-    if (over && stack_top_index() >= 0) {
-        stack_replace_x(d);
-    } else {
-        const uint8_t lift = flag_byte(FLAG_LIFT_DISABLED);
-        flag_clear(FLAG_LIFT_DISABLED);
-        if (stack_push(d) != E_NONE) {
-            flag_put(FLAG_LIFT_DISABLED, lift);
-            eqn_show_message(E_INSUFFICIENT_MEMORY);
-            return;
-        }
-    }
-    close_prompt();
-}
-
-void store_to_alpha(bool over) {
-    const char *text;
-    int length;
-    eqn_entry_text(entry(E.selected), &text, &length);
-    if (length > ALPHA_SIZE) {
-        text += length - ALPHA_SIZE;
-        length = ALPHA_SIZE;
-    }
-    if (over) alpha_clear();
-    alpha_append_text(text, length, false);
-    close_prompt();
-}
-
-void store_to_program(bool over, bool eval) {
-    Value *v = entry(E.selected);
-    CommandArg arg{};
-    int command;
-    if (StringValue *s = val_as_string(v)) {
-        command = CMD_XSTR;
-        arg.kind = AK_LONG_TEXT;
-        arg.length = static_cast<uint16_t>(s->length > MAX_LONG_TEXT ? MAX_LONG_TEXT : s->length);
-        arg.payload.long_text = val_get_string_chars(s);
-    } else {
-        command = CMD_EMBEDDED_EQN;
-        arg.kind = eval ? AK_IND_NUMBER : AK_NUMBER;
-        arg.payload.num = val_as_equation(v)->eqn->slot;
-    }
-    bool ok;
-    if (over) {
-        int offset = prog_state().pos.offset;
-        prog_delete_step(offset);
-        ok = prog_store_step(offset, command, &arg, nullptr);
-    } else {
-        ok = prog_insert_step_here(command, &arg, nullptr);
-    }
-    if (!ok) {
-        eqn_show_message(E_INSUFFICIENT_MEMORY);
-        return;
-    }
-    close_prompt();
-}
-
-bool line_is_text_step() {
-    const char *t;
-    int n;
-    return program_line_text(&t, &n);
-}
-
-EqnKeyAnswer key_store(int key) {
-    if (key == KEY_MENU5 || key == KEY_EXIT) {
-        close_prompt();
-        return EQN_KEY_HANDLED;
-    }
-    if (key == KEY_MENU1) {
-        Value *x = stack_top_index() >= 0 ? stack_x() : nullptr;
-        if (x != nullptr && x->kind == VK_STRING) set_prompt(EQN_PROMPT_STORE_X);
-        else store_to_x(false);
-    } else if (key == KEY_MENU2) {
-        DirSlot p{prog_state().pos.dir, prog_state().pos.program};
-        if (!dir_slot_in_current(p)) {
-            E.prompt = 0;
-            eqn_show_message(E_RESTRICTED_OPERATION);
-        } else if (dir_program_is_locked(p)) {
-            E.prompt = 0;
-            eqn_show_message(E_PROGRAM_LOCKED);
-        } else if (line_is_text_step()) {
-            set_prompt(EQN_PROMPT_STORE_PRGM);
-        } else if (entry(E.selected)->kind == VK_STRING) {
-            store_to_program(false, false);
-        } else {
-            set_prompt(EQN_PROMPT_PLAIN_INSERT);
-        }
-    } else if (key == KEY_MENU3) {
-        if (alpha_register().length > 0) set_prompt(EQN_PROMPT_STORE_ALPHA);
-        else store_to_alpha(false);
-    } else {
-        beep();
-    }
-    return EQN_KEY_HANDLED;
-}
-
-// Prompts 6-10 offer two choices on keys 1 and 3 (INSR/OVER, PLAIN/EVAL)
-// and CNCL on key 5.
-EqnKeyAnswer key_two_choices(int key) {
-    if (key == KEY_MENU5 || key == KEY_EXIT) {
-        close_prompt();
-        return EQN_KEY_HANDLED;
-    }
-    if (key != KEY_MENU1 && key != KEY_MENU3) {
-        beep();
-        return EQN_KEY_HANDLED;
-    }
-    const bool second = key == KEY_MENU3;
-    switch (E.prompt) {
-    case EQN_PROMPT_STORE_X: store_to_x(second); break;
-    case EQN_PROMPT_STORE_PRGM:
-        if (entry(E.selected)->kind == VK_STRING) store_to_program(second, false);
-        else set_prompt(second ? EQN_PROMPT_PLAIN_OVER : EQN_PROMPT_PLAIN_INSERT);
-        break;
-    case EQN_PROMPT_STORE_ALPHA: store_to_alpha(second); break;
-    default: store_to_program(E.prompt == EQN_PROMPT_PLAIN_OVER, second); break;
-    }
-    return EQN_KEY_HANDLED;
-}
-
-EqnKeyAnswer key_prompt(int key, bool shifted) {
-    if (shifted && key == KEY_EXIT && E.prompt != EQN_PROMPT_RECALL && E.prompt != EQN_PROMPT_STORE) {
-        turn_off();
-        return EQN_KEY_HANDLED;
-    }
-    if (shifted) {
-        if (E.prompt != EQN_PROMPT_RECALL) beep();
-        return EQN_KEY_HANDLED;
-    }
-    switch (E.prompt) {
-    case EQN_PROMPT_SAVE:
-        if (key == KEY_MENU1) {
-            if (E.length == 0) beep();
-            else if (eqn_save_edit()) E.prompt = 0, eqn_redraw();
-        } else if (key == KEY_MENU5) {
-            E.prompt = 0;
-            eqn_restart_cursor_blink();
-            eqn_redraw();
-        } else if (key == KEY_MENU3 || key == KEY_EXIT) {
-            E.prompt = 0;
-            eqn_end_edit();
-            eqn_redraw();
-        } else {
-            beep();
-        }
-        return EQN_KEY_HANDLED;
-    case EQN_PROMPT_DELETE:
-        if (key == KEY_MENU2) {
-            if (eqn_delete_selected()) close_prompt();
-        } else if (key == KEY_MENU6 || key == KEY_EXIT) {
-            close_prompt();
-        } else {
-            beep();
-        }
-        return EQN_KEY_HANDLED;
-    case EQN_PROMPT_DELETE_VARS:
-        if (key == KEY_MENU1) {
-            eqn_delete_variables();
-            if (eqn_delete_selected()) close_prompt();
-        } else if (key == KEY_MENU2) {
-            if (eqn_delete_selected()) close_prompt();
-        } else if (key == KEY_MENU4) {
-            eqn_delete_variables();
-            close_prompt();
-        } else if (key == KEY_MENU6 || key == KEY_EXIT) {
-            close_prompt();
-        } else {
-            beep();
-        }
-        return EQN_KEY_HANDLED;
-    case EQN_PROMPT_RECALL: return key <= KEY_EXIT ? key_recall(key) : EQN_KEY_HANDLED;
-    case EQN_PROMPT_STORE: return key_store(key);
-    default: return key_two_choices(key);
-    }
-}
-
-// ---- the print job --------------------------------------------------------------------------
-ErrorCode print_continuation(bool interrupted) { return eqn_print_step(interrupted); }
 
 }  // namespace
 
@@ -1227,341 +985,4 @@ void eqn_paste_text(const char *utf8) {
         p = *end != 0 ? end + 1 : end;
     }
     eqn_redraw();
-}
-
-// ---- print and mode menus -----------------------------------------------------------------
-namespace {
-
-int numeric_current() {
-    switch (E.entry_command) {
-    case CMD_SIZE: {
-        Value *r = var_find("REGS", 4, nullptr);
-        if (r != nullptr && r->kind == VK_REAL_MATRIX)
-            return val_real_matrix(r)->rows * val_real_matrix(r)->columns;
-        if (r != nullptr && r->kind == VK_COMPLEX_MATRIX)
-            return val_complex_matrix(r)->rows * val_complex_matrix(r)->columns;
-        return 0;
-    }
-    case CMD_WSIZE: return base_state().word_size;
-    default: return flag_display_digits();
-    }
-}
-
-void draw_numeric_entry() {
-    char line[64];
-    const char *name = command_table[E.entry_command].name;
-    int n = command_table[E.entry_command].name_length;
-    std::memcpy(line, name, n);
-    line[n++] = ' ';
-    const int places = E.entry_max >= 1000 ? 4 : 2;
-    if (E.entry_digits >= places) {
-        n += std::snprintf(line + n, sizeof line - n, E.entry_value < 100 ? "%02d" : E.entry_value < 1000 ? "%03d" : "%d",
-                           E.entry_value);
-    } else {
-        int v = E.entry_value;
-        char digits[8];
-        for (int i = E.entry_digits - 1; i >= 0; i--) {
-            digits[i] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        for (int i = 0; i < E.entry_digits; i++) line[n++] = digits[i];
-        for (int i = E.entry_digits; i < places; i++) line[n++] = '_';
-        n += std::snprintf(line + n, sizeof line - n, " (Curr: %02d)", numeric_current());
-    }
-    disp_draw_text(0, 0, line, n > disp_screen().cols ? disp_screen().cols : n);
-}
-
-void open_numeric_entry(int command) {
-    E.prompt = EQN_PROMPT_NUMBER;
-    E.entry_command = command;
-    E.entry_value = 0;
-    E.entry_digits = 0;
-    if (command == CMD_SIZE) E.entry_min = 0, E.entry_max = 9999;
-    else if (command == CMD_WSIZE) E.entry_min = 1, E.entry_max = 64;
-    else E.entry_min = 0, E.entry_max = 11;
-    eqn_redraw();
-}
-
-void show_readout(const char *text, int n) {
-    disp_clear_row(0);
-    disp_draw_text(0, 0, text, n > 22 ? 22 : n);
-    disp_flush();
-    set_timer(EQN_TIMER_REDRAW, 2000);
-}
-
-void apply_numeric_entry() {
-    const int v = E.entry_value;
-    eqn_redraw();
-    switch (E.entry_command) {
-    case CMD_SIZE: {
-        CommandArg arg{};
-        arg.kind = AK_NUMBER;
-        arg.payload.num = v;
-        ErrorCode r = exec_invoke(CMD_SIZE, &arg);
-        if (r != E_NONE) {
-            E.entry_value = E.entry_digits = 0;
-            eqn_show_message(r);
-            return;
-        }
-        break;
-    }
-    case CMD_WSIZE: base_set_word_size(v); break;
-    default:
-        flag_put(FLAG_FIX_OR_ALL, E.entry_command == CMD_FIX);
-        flag_put(FLAG_ENG_OR_ALL, E.entry_command == CMD_ENG);
-        flag_set_display_digits(v);
-        break;
-    }
-    E.prompt = 0;
-    set_timer(EQN_TIMER_REDRAW, 250);
-}
-
-int digit_of_key(int key) {
-    static const int keys[10] = {KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9};
-    for (int d = 0; d < 10; d++)
-        if (keys[d] == key) return d;
-    return -1;
-}
-
-const MenuDef &mode_menu(int id) { return menu_table[id]; }
-
-EqnKeyAnswer print_busy_or_done() { return continuation_job() != nullptr ? EQN_KEY_PRINTING : EQN_KEY_HANDLED; }
-
-}  // namespace
-
-EqnKeyAnswer eqn_key_numeric_entry(int key, bool shifted) {
-    if (shifted) {
-        if (key == KEY_EXIT) turn_off();
-        else beep();
-        return EQN_KEY_HANDLED;
-    }
-    const int places = E.entry_max >= 1000 ? 4 : 2;
-    const int d = digit_of_key(key);
-    if (d >= 0) {
-        int v = E.entry_value * 10 + d;
-        if (v > E.entry_max) v = E.entry_max;
-        if (E.entry_command == CMD_WSIZE && E.entry_digits + 1 >= places && v == 0) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-        E.entry_value = v;
-        E.entry_digits++;
-        if (E.entry_digits >= places) apply_numeric_entry();
-        else eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    switch (key) {
-    case KEY_BACKSPACE:
-        if (E.entry_digits > 0) {
-            E.entry_value /= 10;
-            E.entry_digits--;
-        } else {
-            E.prompt = 0;
-        }
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    case KEY_ENTER:
-        if (E.entry_value < E.entry_min) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-        E.entry_digits = places;
-        apply_numeric_entry();
-        return EQN_KEY_HANDLED;
-    case KEY_EXIT:
-        E.prompt = 0;
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    default: beep(); return EQN_KEY_HANDLED;
-    }
-}
-
-EqnKeyAnswer eqn_key_mode_menus(int key, bool shifted, int *repeat) {
-    if (key == KEY_EXIT) {
-        if (shifted) {
-            turn_off();
-        } else {
-            E.menu = EQN_MENU_NONE;
-            eqn_redraw();
-        }
-        return EQN_KEY_HANDLED;
-    }
-    if (key == KEY_SIGN || key == KEY_EXPONENT) {
-        if (!shifted) return EQN_KEY_HANDLED;
-        if (key == KEY_SIGN && E.menu >= EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_MODES);
-        else if (key == KEY_EXPONENT && E.menu < EQN_MENU_DISP) eqn_choose_menu(EQN_MENU_DISP);
-        else beep();
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    if (shifted) {
-        beep();
-        return EQN_KEY_HANDLED;
-    }
-    if (key == KEY_UP || key == KEY_DOWN) {
-        const MenuDef &m = mode_menu(E.menu);
-        E.menu = key == KEY_UP ? m.prev : m.next;
-        *repeat = REPEAT_MOVE;
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    if (key < KEY_MENU1 || key > KEY_MENU6) {
-        beep();
-        return EQN_KEY_HANDLED;
-    }
-    const MenuItem &item = mode_menu(E.menu).items[key_menu_index(key)];
-    const int command = menu_item_is_command(item) ? menu_item_command(item) : CMD_NULL;
-    char text[32];
-    int n;
-    switch (command) {
-    case CMD_FIX:
-    case CMD_SCI:
-    case CMD_ENG:
-    case CMD_SIZE:
-    case CMD_WSIZE: open_numeric_entry(command); return EQN_KEY_HANDLED;
-    case CMD_NULL:
-    case CMD_SETDS: beep(); return EQN_KEY_HANDLED;
-    case CMD_WSIZE_Q: n = std::snprintf(text, sizeof text, "WSIZE = %02d", base_state().word_size); break;
-    case CMD_WIDTH: n = std::snprintf(text, sizeof text, "WIDTH = %d", disp_screen().width); break;
-    case CMD_HEIGHT: n = std::snprintf(text, sizeof text, "HEIGHT = %d", disp_screen().height); break;
-    case CMD_GETDS: n = std::snprintf(text, sizeof text, "Rows = %d, Cols = %d", disp_screen().rows, disp_screen().cols); break;
-    default: {
-        CommandArg arg{};
-        exec_invoke(command, &arg);
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    }
-    show_readout(text, n);
-    return EQN_KEY_HANDLED;
-}
-
-EqnKeyAnswer eqn_key_print_menu(int key, bool shifted) {
-    if (key == KEY_EXIT) {
-        if (shifted) {
-            turn_off();
-            return EQN_KEY_HANDLED;
-        }
-        eqn_restore_menu();
-        if (E.cursor != -1) eqn_restart_cursor_blink();
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    if (shifted) {
-        beep();
-        return EQN_KEY_HANDLED;
-    }
-    if (key == KEY_UP || key == KEY_DOWN) {
-        E.menu = EQN_MENU_PRINT2;
-        eqn_redraw();
-        return EQN_KEY_HANDLED;
-    }
-    if (key >= KEY_MENU1 && key <= KEY_MENU5 && !flag_is_set(FLAG_PRINTER)) {
-        eqn_show_message(E_PRINTING_IS_DISABLED);
-        return EQN_KEY_HANDLED;
-    }
-    CommandArg none{};
-    switch (key) {
-    case KEY_MENU1:
-        if (at_end_position()) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-        eqn_start_print(false);
-        break;
-    case KEY_MENU2:
-        if (E.count == 0) {
-            beep();
-            return EQN_KEY_HANDLED;
-        }
-        eqn_start_print(true);
-        break;
-    case KEY_MENU3: {
-        ErrorCode ignored;
-        if (!run_on_selected_equation(command_table[CMD_EQNVAR].handler, &ignored)) return EQN_KEY_HANDLED;
-        break;
-    }
-    case KEY_MENU4: exec_invoke(CMD_PRUSR, &none); break;
-    case KEY_MENU5: exec_invoke(CMD_PRSTK, &none); break;
-    case KEY_MENU6: exec_invoke(CMD_ADV, &none); break;
-    default: beep(); return EQN_KEY_HANDLED;
-    }
-    return print_busy_or_done();
-}
-
-EqnKeyAnswer eqn_key_print_menu_page2(int key, bool shifted) {
-    if (key == KEY_EXIT) return eqn_key_print_menu(key, shifted);
-    if (shifted) {
-        beep();
-        return EQN_KEY_HANDLED;
-    }
-    switch (key) {
-    case KEY_MENU1: flag_set(FLAG_PRINTER); break;
-    case KEY_MENU2: flag_clear(FLAG_PRINTER); break;
-    case KEY_MENU3:
-    case KEY_MENU4:
-    case KEY_MENU5:
-    case KEY_MENU6: {
-        const int m = key - KEY_MENU3;
-        flag_put(FLAG_PRINT_TRACE, (m >> 1) & 1);
-        flag_put(FLAG_PRINT_STACK, m & 1);
-        break;
-    }
-    case KEY_UP:
-    case KEY_DOWN: E.menu = EQN_MENU_PRINT1; break;
-    default: beep(); return EQN_KEY_HANDLED;
-    }
-    eqn_redraw();
-    return EQN_KEY_HANDLED;
-}
-
-void eqn_draw_print_menu1() {
-    static const char *labels[6] = {"EQ", "LISTEQ", "VARS", "LISTVARS", "PRSTK", "ADV"};
-    for (int k = 0; k < 6; k++) draw_key(k + 1, labels[k]);
-}
-
-void eqn_draw_print_menu2() {
-    static const char *labels[6] = {"PRON", "PROFF", "MAN", "NORM", "TRACE", "STRACE"};
-    const bool on = flag_is_set(FLAG_PRINTER);
-    const int mode = 2 * flag_is_set(FLAG_PRINT_TRACE) + flag_is_set(FLAG_PRINT_STACK);
-    for (int k = 0; k < 6; k++) {
-        bool marked = k == 0 ? on : k == 1 ? !on : mode == k - 2;
-        char text[8];
-        int n = static_cast<int>(std::strlen(labels[k]));
-        std::memcpy(text, labels[k], n);
-        if (marked) text[n++] = static_cast<char>(CHAR_SELECT_MARK);
-        menu_draw_key(k, false, false, text, n, false);
-    }
-}
-
-ErrorCode eqn_start_print(bool all) {
-    E.print_all = all;
-    E.print_index = all ? 0 : E.selected;
-    continuation_begin(print_continuation);
-    eng_update_annunciators({.print = 1});
-    return E_NONE;
-}
-
-ErrorCode eqn_print_step(bool interrupted) {
-    // The print annunciator goes off however the job ends.
-    if (interrupted) {
-        eng_update_annunciators({.print = 0});
-        return E_STOP;
-    }
-    if (E.print_all) print_line(nullptr, 0, true);
-    const char *text;
-    int length;
-    if (!E.print_all && E.cursor != -1) {
-        text = E.buffer;
-        length = E.length;
-    } else {
-        eqn_entry_text(entry(E.print_index), &text, &length);
-    }
-    print_text_wrapped(text, length, true);
-    if (E.print_all && E.print_index + 1 < E.count) {
-        E.print_index++;
-        return E_INTERRUPTIBLE;
-    }
-    eng_update_annunciators({.print = 0});
-    return E_NONE;
 }

@@ -1,3 +1,16 @@
+// The equation parser: an equation's text to a tree of evaluators, by
+// recursive descent with one function per precedence level.
+//
+// Map of this file:
+//   parser state and tokens  the parser's record, one token of pushback
+//   node building            the depth limit, binary and unary nodes
+//   operators                from powers up to OR, one level per function
+//   operands and names       elements, element references, plain names
+//   built-in functions       the table of functions and the nodes they build
+//   calls and arguments      name(...) and its argument list
+//   primaries                one operand of any kind, and the depth guard
+//   entry points             literal text, the mode header, the whole parse
+
 #include "equations/eqn_parser.h"
 
 #include <climits>
@@ -15,6 +28,7 @@
 
 namespace {
 
+// ---- parser state and tokens --------------------------------------------------------------------
 using Hold = std::unique_ptr<Evaluator>;
 using Args = std::vector<Hold>;
 
@@ -48,6 +62,7 @@ void push_back(EquationParser *p, const std::string &token, int pos) {
     p->pushback_pos = pos;
 }
 
+// ---- node building ------------------------------------------------------------------------------
 bool is_bool(const Hold &n) { return n->yields_truth_value(); }
 
 // A node deeper than the limit fails the parse like a syntax error.
@@ -89,6 +104,7 @@ Hold unary(int pos, Hold *c, Extra... extra) {
     return deep_enough(std::move(n));
 }
 
+// ---- operators ----------------------------------------------------------------------------------
 Hold parse_power(EquationParser *p) {
     Hold left = parse_primary(p);
     if (!left) return nullptr;
@@ -252,6 +268,7 @@ Hold parse_expression(EquationParser *p, int context) {
     return e;
 }
 
+// ---- operands and names -------------------------------------------------------------------------
 // An ordinary (context 1) operand that is not a truth value.
 Hold parse_value(EquationParser *p) {
     Hold e = parse_expression(p, CTX_OPERAND);
@@ -566,6 +583,7 @@ Hold build_builtin(EquationParser *p, const Builtin &b, int pos, Args *a, For *l
     return nullptr;
 }
 
+// ---- calls and arguments ------------------------------------------------------------------------
 // name(...), after the "(".
 Hold parse_call(EquationParser *p, const std::string &name, int pos) {
     const Builtin *b = nullptr;
@@ -673,6 +691,7 @@ bool parse_arguments(EquationParser *p, int minimum, int maximum, int mode, Args
     }
 }
 
+// ---- primaries ----------------------------------------------------------------------------------
 Hold parse_primary_inner(EquationParser *p) {
     std::string tok;
     int pos;
@@ -785,6 +804,7 @@ Hold parse_primary(EquationParser *p) {
 
 }  // namespace
 
+// ---- entry points -------------------------------------------------------------------------------
 std::string parse_unquote_string(const std::string &token) {
     std::string out;
     size_t end = token.size() >= 1 ? token.size() - 1 : 0;

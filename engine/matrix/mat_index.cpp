@@ -1,3 +1,16 @@
+// The matrix index: the current element of a matrix or list (INDEX, I+, J-,
+// STOIJ ...), shared with the matrix editor, and the commands that read and
+// write elements through it.
+//
+// Map of this file:
+//   the index state     its record; ending, positioning and clearing it
+//   file-local helpers  arguments, storing, moving, row swaps
+//   shared helpers      steps, move flags, cells, the editor's path
+//   INDEX               choosing the object
+//   moves               I+, I-, J+, J-
+//   position            STOIJ, RCLIJ
+//   elements            STOEL, OLD, GETM, PUTM, R<>R, INSR, DELR, MAX, MIN, FIND
+
 #include "matrix/mat_index.h"
 #include "core/command_handlers.h"
 
@@ -17,6 +30,7 @@
 #include "numbers/value.h"
 #include "numbers/variables.h"
 
+// ---- the index state ----------------------------------------------------------------------------
 namespace mat_index_detail { MatIndexState state; }
 
 void mat_index_drop_path() {
@@ -84,6 +98,7 @@ void mat_index_release() {
     mat_index_detail::state.index_held_value = nullptr;
 }
 
+// ---- file-local helpers -------------------------------------------------------------------------
 namespace {
 
 constexpr int FLAG_MOVE_CROSSED = 76;

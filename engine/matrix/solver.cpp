@@ -1,3 +1,17 @@
+// The numeric solver: a bracketing search (secant steps, bisection and
+// Ridders' method) run as a state machine across the re-entries of the
+// function it solves, and the direct path through an isolated equation.
+//
+// Map of this file:
+//   constants and real helpers    end messages, comparisons, midpoints
+//   function values and progress  reading the function's value, the progress rows
+//   the search                    ends, bracket, next point, retries, Ridders steps
+//   evaluation and the end        starting the function at a point, the results
+//   the guesses                   the interval from the guesses, a restart
+//   direct solving                an isolated equation run once, its fall-back
+//   entry points                  stack depth, arguments, running the function,
+//                                 resume, start, steps
+
 #include "matrix/solver.h"
 
 #include <cstring>
@@ -29,6 +43,7 @@ namespace {
 
 SolverState &S = solve_detail::solver;
 
+// ---- constants and real helpers -----------------------------------------------------------------
 // By SolveEnd: a root has no message.
 const char *const finish_messages[SOLVE_END_CONSTANT + 1] = {"", "Sign Reversal", "Extremum", "Bad Guess(es)",
                                                              "Constant?"};
@@ -50,6 +65,7 @@ bool is_huge(const CalcReal &a) { return real_eq(a, REAL_POS_HUGE); }
 ErrorCode finish(SolveEnd code);
 ErrorCode evaluate_at(SolvePoint point, SolverStateCode next);
 
+// ---- function values and progress ---------------------------------------------------------------
 // The function's value: a real, a temperature as it stands, any other unit
 // value in base units.  False for anything else (a failed evaluation).
 bool read_function_value(Value *x, CalcReal *f) {
@@ -103,6 +119,7 @@ void show_progress(bool failed, const CalcReal &old_f) {
     progress_row(1, S.prev_x, is_huge(old_f), old_f);
 }
 
+// ---- the search ---------------------------------------------------------------------------------
 ErrorCode resume(ErrorCode error) { return solve_resume(S.ret, error); }
 
 void order_ends() {
@@ -328,6 +345,7 @@ ErrorCode narrow(const CalcReal &f) {
     return midpoint_or_finish();
 }
 
+// ---- evaluation and the end ---------------------------------------------------------------------
 // Starts the function at one of the three points; its return to the marker
 // goes on in state next.
 ErrorCode evaluate_at(SolvePoint point, SolverStateCode next) {
@@ -447,6 +465,7 @@ ErrorCode finish(SolveEnd code) {
     return resume(E_NONE);
 }
 
+// ---- the guesses --------------------------------------------------------------------------------
 ErrorCode init_guesses(const Value *g1, const Value *g2, bool restart = false) {
     // 1, 2. The interval from the guesses, 0 and 1 without one.
     val_free(S.guess_unit);
@@ -594,6 +613,7 @@ ErrorCode direct_ending(bool failed) {
 
 }  // namespace
 
+// ---- entry points -------------------------------------------------------------------------------
 void solve_restore_stack_depth(int depth) {
     if (!flag_is_set(FLAG_DYNAMIC_STACK) || depth == SOLVE_FOUR_LEVELS) return;
     stack_cut_to(depth);
