@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/command_table.h"
+#include "core/eng_register.h"
 #include "core/exec_links.h"
 #include "core/keys.h"
 #include "core/program_links.h"
@@ -61,6 +62,7 @@ void restore_hooks(const Hooks &h) {
 void host_reset_all() {
     static const Hooks at_start = current_hooks();
     restore_hooks(at_start);
+    eng_register_layers();
     mem_fail_at(0);
     io_fail_at(0);
     eng_quit();
