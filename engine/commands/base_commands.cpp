@@ -366,7 +366,5 @@ ErrorCode base_menu_exit(int next_id, bool exit_all) {
     return E_NONE;
 }
 
-namespace {
 // The menus module calls exit callbacks through its table; this one is ours.
-const bool base_exit_installed = (menu_exit_callbacks[MENU_EXIT_BASE] = base_menu_exit, true);
-}  // namespace
+void base_register() { menu_set_exit_handler(MENU_EXIT_BASE, base_menu_exit); }

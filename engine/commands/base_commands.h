@@ -14,3 +14,5 @@ ErrorCode base_select(int base);
 // The exit callback of the BASE menus: leaving them for any other menu (or
 // closing every menu) returns the calculator to decimal.
 ErrorCode base_menu_exit(int next_id, bool exit_all);
+// Installs base_menu_exit (the engine's registration step).
+void base_register();

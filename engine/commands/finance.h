@@ -82,6 +82,8 @@ ErrorCode fin_amort_show_status(int k);
 ErrorCode fin_amort_show_param(int k);
 // The AMORT menu's exit callback: the state goes with the two menus.
 ErrorCode fin_amort_menu_exit(int next_id, bool exit_all);
+// Installs fin_amort_menu_exit (the engine's registration step).
+void amort_register();
 // GO's print job: one group of the table per call.
 ErrorCode fin_amort_print_step(bool interrupted);
 // Drops a print job under way and the label order (memory clear, quit).

@@ -282,8 +282,9 @@ ErrorCode fin_amort_menu_exit(int next_id, bool exit_all) {
     return E_NONE;
 }
 
+void amort_register() { menu_set_exit_handler(MENU_EXIT_AMORT, fin_amort_menu_exit); }
+
 namespace {
-const bool amort_exit_installed = (menu_exit_callbacks[MENU_EXIT_AMORT] = fin_amort_menu_exit, true);
 
 // ---- #P, NEXT, INT, PRIN, BAL, FIRST, LAST, INCR ---------------------------------------------
 const CalcReal &x_real() { return val_as_real(stack_x())->x; }

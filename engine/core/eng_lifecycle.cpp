@@ -29,6 +29,7 @@
 #include "commands/finance.h"
 #include "core/command_table.h"
 #include "core/eng.h"
+#include "core/eng_register.h"
 #include "core/entry.h"
 #include "core/exec.h"
 #include "core/keys.h"
@@ -139,6 +140,8 @@ static void set_skin_mode() {
 
 void eng_init(int *rows, int *columns, int load_code, const char *path) {
     real_init_constants();
+    // Before the load: a state restored with a menu open finds its exit.
+    eng_register_layers();
     // Binding is idempotent: every start binds, so a start after the table
     // was reset finds every handler again.
     command_bind_all_handlers();

@@ -18,12 +18,12 @@
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/key_charset.h"
+#include "core/key_screens.h"
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
 #include "core/run_loop_links.h"
-#include "display/plot.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -366,12 +366,8 @@ void eng_timeout2() {
 }
 
 bool eng_timeout3(int fired) {
-    if (eqn_is_active()) {
-        // A key cancelled the catalogue's timer: its action is dropped.
-        if (fired) eqn_handle_timeout();
-        else eqn_drop_timer();
-        return false;
-    }
+    const KeyScreen *screen = key_screen_active();
+    if (screen != nullptr && screen->timeout != nullptr) return screen->timeout(fired);
     if (run_state().pse_active) {
         if (!fired) return true;
         run_end_pause();
@@ -391,9 +387,7 @@ bool eng_timeout3(int fired) {
 // The front end calls this only while the last kind it got was not
 // REPEAT_NONE.
 RepeatKind eng_repeat() {
-    if (plot_screen().active) return plot_repeat_cursor_key();
-    const int eqn_kind = eqn_repeat_key();
-    if (eqn_kind >= 0) return static_cast<RepeatKind>(eqn_kind);
+    if (const KeyScreen *screen = key_screen_active()) return screen->repeat();
     int ignored;
     key_dispatch_keydown(key_repeat_own().key, key_repeat_own().shift, &ignored);
     RepeatKind kind = key_repeat_own().kind;

@@ -12,11 +12,11 @@
 #include "core/eng.h"
 #include "core/exec_links.h"
 #include "core/exec.h"
+#include "core/key_screens.h"
 #include "core/program.h"
 #include "core/program_links.h"
 #include "numbers/directory.h"
 #include "core/run_loop_links.h"
-#include "display/plot.h"
 #include "display/print_lines.h"
 #include "display/print_listing.h"
 #include "numbers/flags.h"
@@ -224,15 +224,7 @@ bool key_process_keydown(int key, bool *enqueued, int *repeat) {
     *enqueued = false;
     *repeat = REPEAT_NONE;
     if (key != KEY_TICK) run_detail::state.powered_on_no_key = false;
-    const EqnKeyAnswer taken = eqn_keydown(key, repeat);
-    if (taken != EQN_KEY_NOT_ACTIVE) {
-        *enqueued = taken != EQN_KEY_PENDING;
-        return taken == EQN_KEY_PRINTING;
-    }
-    if (plot_screen().active) {
-        *enqueued = true;
-        return plot_handle_key(key, repeat);
-    }
+    if (const KeyScreen *screen = key_screen_active()) return screen->take_key(key, repeat, enqueued);
     if (key == KEY_SHIFT) {
         eng_set_shift(!key_flags().shift);
         return running_unpaused() || !key_queue_empty();

@@ -1,15 +1,13 @@
 // What the run loop needs from the modules around it: key dispatch and key
-// up (core/keys.h), the equation catalogue's key handler
-// (equations/eqn_list.h), redisplay and the beep.  The plot screen's keys go
-// to display/plot.h.
+// up (core/keys.h), redisplay and the beep.  The screens that take the
+// keyboard over (the equation list, the plot screen) register themselves in
+// core/key_screens.h.
 #pragma once
 
 #include "core/command_arg.h"
 #include "core/errors.h"
 #include "core/exec.h"   // exec_invoke, exec_handle_result
 #include "core/keys.h"   // key_dispatch_keydown, key_command_to_key, key_pending().command
-
-#include "equations/eqn_list.h"   // eqn_keydown
 
 bool eng_keyup();
 

@@ -28,6 +28,10 @@ namespace menu_detail { MenuState state; }
 
 MenuExitCallback menu_exit_callbacks[MENU_EXIT_KINDS] = {};
 
+void menu_set_exit_handler(int kind, MenuExitCallback fn) {
+    if (kind > MENU_EXIT_NONE && kind < MENU_EXIT_KINDS) menu_exit_callbacks[kind] = fn;
+}
+
 static void show_error_and_flush(ErrorCode err) {
     disp_show_error(err);
     disp_flush();

@@ -160,9 +160,12 @@ constexpr int MENU_EXIT_KINDS = 9;
 using MenuExitCallback = ErrorCode (*)(int next_id, bool exit_all);
 
 // Installed by each callback's owner (the matrix editor, BASE, the solver,
-// the integrator, AMORT, the plot).  An armed kind whose owner has installed
+// the integrator, AMORT, the plot) through menu_set_exit_handler, from the
+// engine's registration step.  An armed kind whose owner has installed
 // nothing just stores the new menu, as every callback does at least.
 extern MenuExitCallback menu_exit_callbacks[MENU_EXIT_KINDS];
+// Installs fn as the exit of kind (1..MENU_EXIT_KINDS-1); other kinds are ignored.
+void menu_set_exit_handler(int kind, MenuExitCallback fn);
 
 // ---- changing levels ---------------------------------------------------------------
 

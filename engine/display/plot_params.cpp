@@ -408,12 +408,7 @@ ErrorCode plot_open_varmenu(int kind, int exit_kind) {
     } else {
         err = menu_open_equation_varmenu(p.function, kind);
     }
-    if (err == E_NONE) {
-        // Installed again here: the table is open to anyone who opens a menu.
-        menu_exit_callbacks[MENU_EXIT_PLOT_PARAM] = plot_exit_to_param;
-        menu_exit_callbacks[MENU_EXIT_PLOT] = plot_exit_to_plot_menu;
-        menu_set_exit_kind(exit_kind);
-    }
+    if (err == E_NONE) menu_set_exit_kind(exit_kind);
     return err;
 }
 
@@ -428,8 +423,6 @@ ErrorCode plot_exit_to_plot_menu(int new_id, bool exit_all) {
     return E_NONE;
 }
 
-[[maybe_unused]] static const bool plot_exits_installed = (menu_exit_callbacks[MENU_EXIT_PLOT_PARAM] = plot_exit_to_param,
-                                          menu_exit_callbacks[MENU_EXIT_PLOT] = plot_exit_to_plot_menu, true);
 
 // ---- the menus' displays ------------------------------------------------------------------------------------
 int plot_function_text(const PlotParams *p, char *buffer, int size) {

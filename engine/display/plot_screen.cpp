@@ -10,11 +10,13 @@
 #include "commands/program_control.h"
 #include "core/eng.h"
 #include "core/exec.h"
+#include "core/key_screens.h"
 #include "core/keys.h"
 #include "vornak_keys.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
+#include "display/menus.h"
 #include "display/plot.h"
 #include "display/print_commands.h"
 #include "display/print_lines.h"
@@ -213,6 +215,22 @@ bool plot_handle_key(int key, int *repeat) {
 
 RepeatKind plot_repeat_cursor_key() {
     return plot_move_cursor(plot_screen_own().repeat_key, true) == 1 ? REPEAT_TYPE : REPEAT_NONE;
+}
+
+namespace {
+bool screen_active() { return plot_screen().active; }
+// Every key counts as taken (enqueued): the screen answers at once.
+bool screen_take_key(int key, int *repeat, bool *enqueued) {
+    *enqueued = true;
+    return plot_handle_key(key, repeat);
+}
+const KeyScreen plot_key_screen = {screen_active, screen_take_key, plot_repeat_cursor_key, nullptr};
+}  // namespace
+
+void plot_register() {
+    key_screen_register(&plot_key_screen);
+    menu_set_exit_handler(MENU_EXIT_PLOT_PARAM, plot_exit_to_param);
+    menu_set_exit_handler(MENU_EXIT_PLOT, plot_exit_to_plot_menu);
 }
 
 // ---- the cursor and its coordinates ---------------------------------------------------------------------------

@@ -58,7 +58,6 @@ void finish_open(bool simq_entry) {
     int app = menu_state().levels[MENU_LEVEL_APP];
     if (simq_entry) mat_index_detail::state.index_return_menu = MENUID_MATRIX_SIMQ;
     else mat_index_detail::state.index_return_menu = app >= MENUID_MATRIX1 && app <= MENUID_MATRIX_SIMQ ? app : -1;
-    menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
     menu_set_level(MENU_LEVEL_APP, MENUID_MATRIX_EDIT1, false);
     menu_set_exit_kind(MENU_EXIT_MATRIX_EDITOR);
     if (!simq_entry) stack_trace_print();
@@ -437,6 +436,6 @@ bool mat_exit_nested_level() {
     return true;
 }
 
-// The editor's exit is in place from the start, so that an editor restored
-// from the state file leaves as one opened in this session.
-static const bool exit_installed = (menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor, true);
+// Registered before any state is loaded, so that an editor restored from the
+// state file leaves as one opened in this session.
+void mat_editor_register() { menu_set_exit_handler(MENU_EXIT_MATRIX_EDITOR, mat_exit_editor); }

@@ -22,6 +22,8 @@ bool mat_goto_answer(int command, CommandArg *arg);
 // The application menu's exit for the editor's menus: stores X back and
 // closes the editor unless next is one of its own rows.
 ErrorCode mat_exit_editor(int next, bool forced);
+// Installs mat_exit_editor (the engine's registration step).
+void mat_editor_register();
 
 // Leaves an open editor as a plain exit (before it is opened again).
 ErrorCode mat_close_open_editor();

@@ -145,13 +145,6 @@ ErrorCode cmd_integ(CommandArg *arg) {
 // ---- the catalogue's forms and the menus' exits -------------------------------------------------
 namespace {
 
-// The exit the variable menu of that kind and the limits menu install.
-void install_exits() {
-    menu_exit_callbacks[MENU_EXIT_SOLVER] = solve_exit_var_menu;
-    menu_exit_callbacks[MENU_EXIT_INTEG] = integ_exit_var_menu;
-    menu_exit_callbacks[MENU_EXIT_INTEG_LIMITS] = integ_exit_limits_menu;
-}
-
 // A program chosen in the solver's (kind 1) or integrator's (kind 2)
 // catalogue: it must declare its variables with MVAR; then its variable menu.
 ErrorCode choose_program_with_menu(CommandArg *arg, int kind) {
@@ -164,7 +157,6 @@ ErrorCode choose_program_with_menu(CommandArg *arg, int kind) {
     else integ_set_program(arg->payload.text, arg->length);
     ErrorCode err = menu_open_program_varmenu(arg->payload.text, arg->length, kind);
     if (err != E_NONE) return err;
-    install_exits();
     menu_set_exit_kind(kind == 1 ? MENU_EXIT_SOLVER : MENU_EXIT_INTEG);
     return E_NONE;
 }
@@ -205,7 +197,6 @@ ErrorCode choose_equation_with_menu(CommandArg *arg, int kind) {
     val_free(eqn);
     if (err != E_NONE) return err;
     keys_set_var_menu_last_key(true);
-    install_exits();
     menu_set_exit_kind(kind == 1 ? MENU_EXIT_SOLVER : MENU_EXIT_INTEG);
     return E_NONE;
 }
@@ -255,9 +246,12 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
     menu_set_varmenu_row(0);
     menu_set_varmenu_role(2);
     menu_store_app_menu(MENUID_VARMENU);
-    install_exits();
     menu_set_exit_kind(MENU_EXIT_INTEG);
     return E_NONE;
 }
 
-static const bool exits_installed = (install_exits(), true);
+void solve_register() {
+    menu_set_exit_handler(MENU_EXIT_SOLVER, solve_exit_var_menu);
+    menu_set_exit_handler(MENU_EXIT_INTEG, integ_exit_var_menu);
+    menu_set_exit_handler(MENU_EXIT_INTEG_LIMITS, integ_exit_limits_menu);
+}

@@ -8,11 +8,12 @@
 // tools/gen_unit_reference.py checks every factor here against an
 // independent table of units; keep its list in the order of unit_table.
 #include "numbers/unit_table.h"
-#include "numbers/variables.h"
 
 #include <cstring>
 
-UnitVarFinder unit_var_finder = var_unit_finder;
+// The variables sit above the units: they install their finder at the
+// engine's registration step.  Until then a unit text names no variable.
+UnitVarFinder unit_var_finder = nullptr;
 
 const UnitDef unit_table[UNIT_TABLE_ROWS + 1] = {
     // length

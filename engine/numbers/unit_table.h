@@ -52,8 +52,9 @@ struct UnitVarRef {
 // Looks a name up as a variable (locals, the current directory and its
 // parents, then PATH).  Returns true and fills kind, number and text when it
 // exists and holds a real or a unit value; the texts must stay valid until
-// the variables change.  It is the variables module's var_unit_finder; tests
-// may put a finder of their own in its place.
+// the variables change.  It is the variables module's var_unit_finder,
+// installed by var_register; tests may put a finder of their own in its
+// place.  Null: no name is a variable.
 using UnitVarFinder = bool (*)(const char *name, int length, UnitVarRef *out);
 extern UnitVarFinder unit_var_finder;
 

@@ -633,6 +633,8 @@ bool var_unit_finder(const char *name, int length, UnitVarRef *out) {
     return false;
 }
 
+void var_register() { unit_var_finder = var_unit_finder; }
+
 void var_collect_named_eqn_indices(std::vector<int> *indices) {
     indices->clear();
     ListValue *list = val_as_list(var_find("EQNS", 4, nullptr));

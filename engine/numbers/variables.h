@@ -55,6 +55,8 @@ struct UnitVarRef;
 // Unit texts name variables too: the visible variable holding a real or a
 // unit value (the unit layer's finder; other kinds count as absent).
 bool var_unit_finder(const char *name, int length, UnitVarRef *out);
+// Installs var_unit_finder as the units' finder (the engine's registration step).
+void var_register();
 DirSlot var_make_handle(int dir_or_minus_level, int index);
 DirSlot var_resolve(const char *name, int length, bool skip_locals, bool current_only);
 // The visible variable's value or none; *in_scope (may be none): a local or

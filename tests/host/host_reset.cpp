@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "core/command_table.h"
+#include "core/eng_register.h"
 #include "core/exec_links.h"
+#include "core/key_screens.h"
 #include "core/keys.h"
 #include "core/program_links.h"
 #include "core/state.h"
@@ -61,6 +63,10 @@ void restore_hooks(const Hooks &h) {
 void host_reset_all() {
     static const Hooks at_start = current_hooks();
     restore_hooks(at_start);
+    // A test may have registered screens of its own: the registry starts
+    // again as eng_init finds it.
+    key_screen_clear();
+    eng_register_layers();
     mem_fail_at(0);
     io_fail_at(0);
     eng_quit();

@@ -1,0 +1,165 @@
+// The engine's registration step: nothing is installed before it (no static
+// object registers anything), and after it every callback it owns is in
+// place, once.
+#include <gtest/gtest.h>
+
+#include "commands/base_commands.h"
+#include "commands/finance.h"
+#include "core/eng_register.h"
+#include "core/key_screens.h"
+#include "display/menus.h"
+#include "display/plot.h"
+#include "equations/eqn_list.h"
+#include "host/host_reset.h"
+#include "matrix/mat_editor.h"
+#include "matrix/solve_commands.h"
+#include "numbers/unit_table.h"
+#include "numbers/variables.h"
+
+namespace {
+
+struct ExitRow {
+    int kind;
+    MenuExitCallback handler;
+};
+// Every exit kind and the handler its owner registers.
+const ExitRow exit_rows[] = {
+    {MENU_EXIT_MATRIX_EDITOR, mat_exit_editor},  {MENU_EXIT_BASE, base_menu_exit},
+    {MENU_EXIT_SOLVER, solve_exit_var_menu},     {MENU_EXIT_INTEG, integ_exit_var_menu},
+    {MENU_EXIT_INTEG_LIMITS, integ_exit_limits_menu}, {MENU_EXIT_AMORT, fin_amort_menu_exit},
+    {MENU_EXIT_PLOT_PARAM, plot_exit_to_param},  {MENU_EXIT_PLOT, plot_exit_to_plot_menu},
+};
+
+void expect_registered() {
+    for (const ExitRow &row : exit_rows)
+        EXPECT_EQ(menu_exit_callbacks[row.kind], row.handler) << "exit kind " << row.kind;
+    EXPECT_EQ(menu_exit_callbacks[MENU_EXIT_NONE], nullptr);
+    EXPECT_EQ(unit_var_finder, &var_unit_finder);
+    // The equation list first, then the plot screen.
+    ASSERT_EQ(key_screen_count(), 2);
+    EXPECT_EQ(key_screen_at(0)->active, &eqn_is_active);
+    EXPECT_NE(key_screen_at(0)->timeout, nullptr) << "the list's timer";
+    EXPECT_EQ(key_screen_at(1)->repeat, &plot_repeat_cursor_key);
+    EXPECT_EQ(key_screen_at(1)->timeout, nullptr);
+    for (int i = 0; i < key_screen_count(); i++) {
+        EXPECT_NE(key_screen_at(i)->active, nullptr) << i;
+        EXPECT_NE(key_screen_at(i)->take_key, nullptr) << i;
+        EXPECT_NE(key_screen_at(i)->repeat, nullptr) << i;
+    }
+}
+
+// What every static object left, taken when the test program starts: after
+// all static initialisers, before the first test's reset runs the step.
+struct AtProgramStart {
+    bool taken = false;
+    MenuExitCallback exits[MENU_EXIT_KINDS] = {};
+    UnitVarFinder finder = nullptr;
+    int screens = -1;
+} at_start;
+
+class TakeStartState : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest &) override {
+        for (int kind = 0; kind < MENU_EXIT_KINDS; kind++) at_start.exits[kind] = menu_exit_callbacks[kind];
+        at_start.finder = unit_var_finder;
+        at_start.screens = key_screen_count();
+        at_start.taken = true;
+    }
+};
+
+const bool start_listener = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TakeStartState);
+    return true;
+}();
+
+TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
+    ASSERT_TRUE(at_start.taken);
+    for (int kind = 0; kind < MENU_EXIT_KINDS; kind++)
+        EXPECT_EQ(at_start.exits[kind], nullptr) << "exit kind " << kind << " installed before the step";
+    EXPECT_EQ(at_start.finder, nullptr);
+    EXPECT_EQ(at_start.screens, 0);
+    for (auto &cb : menu_exit_callbacks) cb = nullptr;
+    key_screen_clear();
+    unit_var_finder = nullptr;
+    eng_register_layers();
+    expect_registered();
+    // Again (every eng_init runs it): nothing doubles.
+    eng_register_layers();
+    expect_registered();
+}
+
+TEST(EngineRegistration, TheTestResetRegistersAgain) {
+    for (auto &cb : menu_exit_callbacks) cb = nullptr;
+    key_screen_clear();
+    unit_var_finder = nullptr;
+    host_reset_all();
+    expect_registered();
+}
+
+ErrorCode no_exit(int, bool) { return E_NONE; }
+
+TEST(EngineRegistration, ExitHandlerKindsOutsideTheTableAreIgnored) {
+    host_reset_all();
+    for (int kind : {static_cast<int>(MENU_EXIT_NONE), MENU_EXIT_KINDS, -1}) menu_set_exit_handler(kind, no_exit);
+    for (int kind = 0; kind < MENU_EXIT_KINDS; kind++) EXPECT_NE(menu_exit_callbacks[kind], no_exit) << kind;
+    menu_set_exit_handler(MENU_EXIT_BASE, no_exit);
+    EXPECT_EQ(menu_exit_callbacks[MENU_EXIT_BASE], no_exit);
+    host_reset_all();
+    EXPECT_EQ(menu_exit_callbacks[MENU_EXIT_BASE], base_menu_exit);
+}
+
+// ---- the key-screen registry ---------------------------------------------------------------
+bool shown[KEY_SCREEN_SLOTS + 1];
+template <int N>
+bool active_n() { return shown[N]; }
+template <int N>
+bool take_n(int, int *repeat, bool *enqueued) {
+    *repeat = N;
+    *enqueued = true;
+    return false;
+}
+RepeatKind no_repeat() { return REPEAT_NONE; }
+const KeyScreen fakes[KEY_SCREEN_SLOTS + 1] = {
+    {active_n<0>, take_n<0>, no_repeat, nullptr}, {active_n<1>, take_n<1>, no_repeat, nullptr},
+    {active_n<2>, take_n<2>, no_repeat, nullptr}, {active_n<3>, take_n<3>, no_repeat, nullptr},
+    {active_n<4>, take_n<4>, no_repeat, nullptr},
+};
+static_assert(KEY_SCREEN_SLOTS == 4, "one fake more than the slots");
+
+class KeyScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        key_screen_clear();
+        for (bool &s : shown) s = false;
+    }
+    void TearDown() override { host_reset_all(); }
+};
+
+TEST_F(KeyScreens, FirstActiveInRegistrationOrderAnswers) {
+    EXPECT_EQ(key_screen_active(), nullptr) << "none registered";
+    ASSERT_TRUE(key_screen_register(&fakes[0]));
+    ASSERT_TRUE(key_screen_register(&fakes[1]));
+    EXPECT_EQ(key_screen_active(), nullptr) << "none active";
+    shown[1] = true;
+    EXPECT_EQ(key_screen_active(), &fakes[1]);
+    shown[0] = true;
+    EXPECT_EQ(key_screen_active(), &fakes[0]) << "both active: the first registered";
+    int repeat = -1;
+    bool enqueued = false;
+    key_screen_active()->take_key(1, &repeat, &enqueued);
+    EXPECT_EQ(repeat, 0);
+}
+
+TEST_F(KeyScreens, DuplicatesKeptOnceAndSlotsBounded) {
+    EXPECT_FALSE(key_screen_register(nullptr));
+    for (int i = 0; i < KEY_SCREEN_SLOTS; i++) ASSERT_TRUE(key_screen_register(&fakes[i])) << i;
+    EXPECT_TRUE(key_screen_register(&fakes[2])) << "already there";
+    EXPECT_EQ(key_screen_count(), KEY_SCREEN_SLOTS);
+    EXPECT_FALSE(key_screen_register(&fakes[KEY_SCREEN_SLOTS])) << "no slot left";
+    EXPECT_EQ(key_screen_count(), KEY_SCREEN_SLOTS);
+    EXPECT_EQ(key_screen_at(KEY_SCREEN_SLOTS), nullptr);
+    EXPECT_EQ(key_screen_at(-1), nullptr);
+    shown[KEY_SCREEN_SLOTS] = true;
+    EXPECT_EQ(key_screen_active(), nullptr) << "the screen refused never answers";
+}
+
+}  // namespace
