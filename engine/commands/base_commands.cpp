@@ -368,5 +368,8 @@ ErrorCode base_menu_exit(int next_id, bool exit_all) {
 
 namespace {
 // The menus module calls exit callbacks through its table; this one is ours.
-const bool base_exit_installed = (menu_exit_callbacks[MENU_EXIT_BASE] = base_menu_exit, true);
+const bool base_exit_installed = [] {
+    menu_exit_callbacks[MENU_EXIT_BASE] = base_menu_exit;
+    return true;
+}();
 }  // namespace

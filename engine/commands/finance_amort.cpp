@@ -283,7 +283,10 @@ ErrorCode fin_amort_menu_exit(int next_id, bool exit_all) {
 }
 
 namespace {
-const bool amort_exit_installed = (menu_exit_callbacks[MENU_EXIT_AMORT] = fin_amort_menu_exit, true);
+const bool amort_exit_installed = [] {
+    menu_exit_callbacks[MENU_EXIT_AMORT] = fin_amort_menu_exit;
+    return true;
+}();
 
 // ---- #P, NEXT, INT, PRIN, BAL, FIRST, LAST, INCR ---------------------------------------------
 const CalcReal &x_real() { return val_as_real(stack_x())->x; }

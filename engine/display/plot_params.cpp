@@ -428,8 +428,11 @@ ErrorCode plot_exit_to_plot_menu(int new_id, bool exit_all) {
     return E_NONE;
 }
 
-[[maybe_unused]] static const bool plot_exits_installed = (menu_exit_callbacks[MENU_EXIT_PLOT_PARAM] = plot_exit_to_param,
-                                          menu_exit_callbacks[MENU_EXIT_PLOT] = plot_exit_to_plot_menu, true);
+[[maybe_unused]] static const bool plot_exits_installed = [] {
+    menu_exit_callbacks[MENU_EXIT_PLOT_PARAM] = plot_exit_to_param;
+    menu_exit_callbacks[MENU_EXIT_PLOT] = plot_exit_to_plot_menu;
+    return true;
+}();
 
 // ---- the menus' displays ------------------------------------------------------------------------------------
 int plot_function_text(const PlotParams *p, char *buffer, int size) {

@@ -439,4 +439,7 @@ bool mat_exit_nested_level() {
 
 // The editor's exit is in place from the start, so that an editor restored
 // from the state file leaves as one opened in this session.
-static const bool exit_installed = (menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor, true);
+static const bool exit_installed = [] {
+    menu_exit_callbacks[MENU_EXIT_MATRIX_EDITOR] = mat_exit_editor;
+    return true;
+}();

@@ -260,4 +260,7 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
     return E_NONE;
 }
 
-static const bool exits_installed = (install_exits(), true);
+static const bool exits_installed = [] {
+    install_exits();
+    return true;
+}();
