@@ -31,7 +31,9 @@ for build in decimal binary; do
   build/test/vornak_tests_$build --gtest_brief=1
 done
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
+# The fuzz build is where clang sees the engine, the shell's portable part
+# and the test host: its warnings fail the run too.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON -DVORNAK_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs"
 bash tools/run-fuzzers.sh build/fuzz "${FUZZ_SECONDS:-20}"

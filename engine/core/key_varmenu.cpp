@@ -100,7 +100,10 @@ static bool varmenu_other(bool shift, int key) {
     if (key != KEY_EXIT) return false;
     int role = varmenu_state().role;
     menu_set(MENU_LEVEL_APP, -1);
-    if (role == 3) return key_pend_name(CMD_EQN_TO_ALPHA, "", 0), true;
+    if (role == 3) {
+        key_pend_name(CMD_EQN_TO_ALPHA, "", 0);
+        return true;
+    }
     key_trace_name("EXIT");
     key_pending_own().command = PENDING_CANCELLED;
     return true;

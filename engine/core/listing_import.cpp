@@ -404,9 +404,9 @@ void import_command(const Line &l, int c) {
                 y = y * 10 + s[i] - '0';
             }
             if (x > 31 || y > 63) return;
-            const int c = rawprog_find_opcode(static_cast<uint8_t>(0xA0 + x / 4),
-                                              static_cast<uint8_t>((x * 64 + y) & 0xFF), &arg);
-            store_step(c, arg, nullptr);
+            const int opcode = rawprog_find_opcode(static_cast<uint8_t>(0xA0 + x / 4),
+                                                   static_cast<uint8_t>((x * 64 + y) & 0xFF), &arg);
+            store_step(opcode, arg, nullptr);
             return;
         }
         if (!starts_number(s[a])) return;

@@ -462,9 +462,9 @@ void catalog_draw() {
                 continue;
             }
             const int n = static_cast<int>(names.size());
-            const int rows = (n + 5) / 6;
+            const int name_rows = (n + 5) / 6;
             int &row = menu_state_own().row[level];
-            if (row >= rows) row = rows - 1;
+            if (row >= name_rows) row = name_rows - 1;
             if (row < 0) row = 0;
             for (int k = 0; k < 6; k++) {
                 const int i = row * 6 + k;
@@ -472,8 +472,8 @@ void catalog_draw() {
                 menu_draw_key(k, false, false, name ? name->data() : "", name ? static_cast<int>(name->size()) : 0,
                               false);
             }
-            menu_state_own().row_count[level] = rows;
-            menu_state_own().more_rows = rows > 1;
+            menu_state_own().row_count[level] = name_rows;
+            menu_state_own().more_rows = name_rows > 1;
             break;
         }
         if (s == CATSECT_DIRS || s == CATSECT_SUBDIRS) {

@@ -237,14 +237,14 @@ void plot_register() {
 int plot_move_cursor(int key, bool fast) {
     int dx, dy;
     switch (key) {
-    case KEY_7: dx = -1, dy = -1; break;
-    case KEY_8: dx = 0, dy = -1; break;
-    case KEY_9: dx = 1, dy = -1; break;
-    case KEY_4: dx = -1, dy = 0; break;
-    case KEY_6: dx = 1, dy = 0; break;
-    case KEY_1: dx = -1, dy = 1; break;
-    case KEY_2: dx = 0, dy = 1; break;
-    case KEY_3: dx = 1, dy = 1; break;
+    case KEY_7: dx = -1; dy = -1; break;
+    case KEY_8: dx = 0; dy = -1; break;
+    case KEY_9: dx = 1; dy = -1; break;
+    case KEY_4: dx = -1; dy = 0; break;
+    case KEY_6: dx = 1; dy = 0; break;
+    case KEY_1: dx = -1; dy = 1; break;
+    case KEY_2: dx = 0; dy = 1; break;
+    case KEY_3: dx = 1; dy = 1; break;
     default: return 0;
     }
     const int w = disp_screen().width, h = disp_screen().height;
@@ -278,20 +278,24 @@ int plot_move_cursor(int key, bool fast) {
         const CalcReal d = (x2 - x1) / real_from_int(4);
         if (nx < 0) {
             nx = w / 4 + nx;
-            x1 = x1 - d, x2 = x2 - d;
+            x1 = x1 - d;
+            x2 = x2 - d;
         } else {
             nx = nx - w / 4;
-            x1 = x1 + d, x2 = x2 + d;
+            x1 = x1 + d;
+            x2 = x2 + d;
         }
     }
     if (ny < 0 || ny >= h) {
         const CalcReal d = (y2 - y1) / real_from_int(4);
         if (ny < 0) {
             ny = h / 4 + ny;
-            y1 = y1 + d, y2 = y2 + d;
+            y1 = y1 + d;
+            y2 = y2 + d;
         } else {
             ny = ny - h / 4;
-            y1 = y1 - d, y2 = y2 - d;
+            y1 = y1 - d;
+            y2 = y2 - d;
         }
     }
     if (!set_limits(&p, x1, x2, y1, y2)) {

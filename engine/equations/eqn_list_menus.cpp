@@ -78,9 +78,9 @@ void open_numeric_entry(int command) {
     E.entry_command = command;
     E.entry_value = 0;
     E.entry_digits = 0;
-    if (command == CMD_SIZE) E.entry_min = 0, E.entry_max = 9999;
-    else if (command == CMD_WSIZE) E.entry_min = 1, E.entry_max = 64;
-    else E.entry_min = 0, E.entry_max = 11;
+    // The largest value each command takes from the keypad.
+    E.entry_min = command == CMD_WSIZE ? 1 : 0;
+    E.entry_max = command == CMD_SIZE ? 9999 : command == CMD_WSIZE ? 64 : 11;
     eqn_redraw();
 }
 

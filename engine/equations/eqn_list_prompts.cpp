@@ -246,7 +246,10 @@ EqnKeyAnswer eqn_list_detail::key_prompt(int key, bool shifted) {
     case EQN_PROMPT_SAVE:
         if (key == KEY_MENU1) {
             if (E.length == 0) beep();
-            else if (eqn_save_edit()) E.prompt = 0, eqn_redraw();
+            else if (eqn_save_edit()) {
+                E.prompt = 0;
+                eqn_redraw();
+            }
         } else if (key == KEY_MENU5) {
             E.prompt = 0;
             eqn_restart_cursor_blink();

@@ -153,7 +153,9 @@ TEST_F(DateCommands, EveryDayNumberRoundTrips) {
         bool next = (y == prev_y && m == prev_m && d == prev_d + 1) ||
                     (y == prev_y && m == prev_m + 1 && d == 1) || (y == prev_y + 1 && m == 1 && d == 1);
         if (!next && ++failures <= 10) ADD_FAILURE() << n << ": " << y << "-" << m << "-" << d;
-        prev_y = y, prev_m = m, prev_d = d;
+        prev_y = y;
+        prev_m = m;
+        prev_d = d;
     }
     EXPECT_EQ(failures, 0);
     int y, m, d;

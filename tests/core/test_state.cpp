@@ -267,7 +267,7 @@ TEST_F(StateTest, CorruptCountsAndIdsAreRefused) {
 }
 
 // Where the four ints sit in the file, or npos.
-size_t find_ints(const std::vector<uint8_t> &bytes, std::initializer_list<int32_t> ints) {
+static size_t find_ints(const std::vector<uint8_t> &bytes, std::initializer_list<int32_t> ints) {
     std::vector<uint8_t> pattern;
     for (int32_t v : ints) {
         const uint8_t *b = reinterpret_cast<const uint8_t *>(&v);

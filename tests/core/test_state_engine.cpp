@@ -49,7 +49,10 @@ TEST(StateEngine, StackAlphaFlagsVariableProgramAndDisplayModeSurviveARestart) {
     // ENG 6: flag 41 with 40 clear; the digit count in flags 36-39, high bit first
     flag_clear(40);
     flag_set(41);
-    flag_clear(36), flag_set(37), flag_set(38), flag_clear(39);
+    flag_clear(36);
+    flag_set(37);
+    flag_set(38);
+    flag_clear(39);
     disp_modes_own().ltop_on = true;
     ASSERT_EQ(var_store("V", 1, val_new_real(real_from_int(9)), false, false), E_NONE);
     prog_set_position(ProgramPosition{dir_home_dir()->id, 0, -1});

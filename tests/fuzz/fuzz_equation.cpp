@@ -15,6 +15,7 @@
 #include "numbers/directory.h"
 #include "numbers/flags.h"
 #include "numbers/value.h"
+#include "fuzz_target.h"
 
 // The compiled program reads back step by step up to its END.
 static void read_program(int slot) {
@@ -45,7 +46,7 @@ static void walk(const std::string &text, bool comp) {
     EqnNames vars, locals;
     tree->gather_names(&vars, &locals);
     if (!locals.empty()) __builtin_trap();
-    for (const std::string &v : vars) (void)tree->count_uses(v);
+    for (const std::string &name : vars) (void)tree->count_uses(name);
     Evaluator *first = nullptr, *second = nullptr;
     tree->split_sides(vars.empty() ? std::string("X") : vars[0], &first, &second);
     std::string a, b;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gif_decoder.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ bool begin(void *c, int type, int colours, const uint8_t *palette, int width, in
     if (int64_t(width) * height > SKIN_GIF_MAX_PIXELS) abort();
     if (palette)
         for (int i = 0; i < 1024; i++) f->sum += palette[i];
-    f->type = type, f->width = width, f->height = height;
+    f->type = type;
+    f->width = width;
+    f->height = height;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "fuzz_files.h"
 #include "keymap.h"
 #include "shell_diag.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool quiet = false;

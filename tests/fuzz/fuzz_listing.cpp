@@ -12,6 +12,7 @@
 #include "numbers/flags.h"
 #include "numbers/mem.h"
 #include "numbers/stack.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;

@@ -8,6 +8,7 @@
 #include "numbers/number_text.h"
 #include "numbers/real_format.h"
 #include "numbers/real_parse.h"
+#include "fuzz_target.h"
 
 static void format_all(const CalcReal &x, uint8_t selector) {
     char buf[64];

@@ -24,6 +24,7 @@
 #include "host/key_driver.h"
 #include "numbers/alpha.h"
 #include "vornak_engine.h"
+#include "fuzz_target.h"
 
 namespace {
 

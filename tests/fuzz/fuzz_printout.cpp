@@ -9,6 +9,7 @@
 
 #include "fuzz_files.h"
 #include "printout.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string folder = fuzz_scratch_folder();

@@ -22,6 +22,7 @@
 #include "numbers/mem.h"
 #include "numbers/stack.h"
 #include "numbers/value.h"
+#include "fuzz_target.h"
 
 namespace {
 

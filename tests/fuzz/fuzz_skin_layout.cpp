@@ -21,6 +21,7 @@
 #include "skin_layout.h"
 #include "skin_paths.h"
 #include "skin_view.h"
+#include "fuzz_target.h"
 
 // Matches skin_decode_gif_picture: 1 when a picture was delivered.
 static int header_sized_picture(int extra_rows, int zone_top, int zone_bottom) {

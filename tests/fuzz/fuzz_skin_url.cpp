@@ -7,6 +7,7 @@
 #include <string>
 
 #include "skin_download.h"
+#include "fuzz_target.h"
 
 static void check_file_name(const std::string &encoded) {
     std::optional<std::string> name = skin_download_file_name(encoded);

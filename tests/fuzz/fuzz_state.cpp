@@ -19,6 +19,7 @@
 #include "fuzz_files.h"
 #include "host/host_double.h"
 #include "vornak_engine.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::string path = fuzz_scratch_folder() + "/fuzz.vnx";

@@ -11,6 +11,7 @@
 #include "fuzz_files.h"
 #include "state_record.h"
 #include "window_size.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string folder = fuzz_scratch_folder();

@@ -48,8 +48,8 @@ std::vector<CalcReal> parts_of(const Value *v) {
         out.push_back(c->im);
     } else if (const RealMatrixValue *m = val_as_real_matrix(const_cast<Value *>(v))) {
         for (int64_t i = 0; i < static_cast<int64_t>(m->rows) * m->columns; i++) out.push_back(m->body->cells[i].number);
-    } else if (const ComplexMatrixValue *m = val_as_complex_matrix(const_cast<Value *>(v))) {
-        for (int64_t i = 0; i < 2 * static_cast<int64_t>(m->rows) * m->columns; i++) out.push_back(m->body->cells[i]);
+    } else if (const ComplexMatrixValue *cm = val_as_complex_matrix(const_cast<Value *>(v))) {
+        for (int64_t i = 0; i < 2 * static_cast<int64_t>(cm->rows) * cm->columns; i++) out.push_back(cm->body->cells[i]);
     }
     return out;
 }
