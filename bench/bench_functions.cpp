@@ -10,9 +10,9 @@
 #include "bench_host.h"
 #include "core/command_numbers.h"
 #include "core/exec.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/real.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

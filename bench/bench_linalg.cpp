@@ -15,7 +15,7 @@
 #include "core/continuation.h"
 #include "core/exec.h"
 #include "numbers/real.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 constexpr int SYSTEM_ORDER = 100;

@@ -20,7 +20,7 @@
 #include "core/listing_import.h"
 #include "core/program.h"
 #include "core/rawprog.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 
 // A new program of the current directory of `steps` steps (END included):
 // a repeated 1, +, STO 00.

@@ -17,8 +17,8 @@
 #include "core/eng.h"
 #include "core/exec.h"
 #include "core/program.h"
-#include "numbers/directory.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 constexpr int LOOP_STEPS = 5;   // steps of one pass, LBL included

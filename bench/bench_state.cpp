@@ -14,7 +14,7 @@
 #include "commands/storage_commands.h"
 #include "core/program.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 constexpr int BENCH_REGISTERS = 100000;
 constexpr int BENCH_PROGRAMS = 1000;

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "binary/bin_backend.h"
-#include "core/errors.h"
-#include "numbers/flags.h"
+#include "numbers/errors.h"
+#include "memory/flags.h"
 #include "numbers/real.h"
 #include "numbers/real_mpfr.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "binary/bin_backend.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/complex_formula.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/real.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "display/menus.h"
 #include "display/print_trace.h"
 #include "display/value_text.h"
-#include "numbers/alpha.h"
-#include "numbers/alpha_own.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/alpha_own.h"
+#include "memory/flags.h"
 #include "numbers/number_text.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 // ---- shared helpers ---------------------------------------------------------------

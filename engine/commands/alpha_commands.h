@@ -1,7 +1,7 @@
 // The ALPHA register commands: filling it from values (ARCL, AIP, XTOA),
 // storing it (ASTO, XASTO), clearing it (CLA), and working on it in place
 // (ALENG, AON, AOFF, AROT, ASHF, ATOX, POSA).  The register and its 44-byte
-// rule are numbers/alpha.h's.
+// rule are memory/alpha.h's.
 #pragma once
 
 #include "core/command_handlers.h"

@@ -23,8 +23,8 @@
 #include "core/keys.h"
 #include "display/menus.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

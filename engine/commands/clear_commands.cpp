@@ -15,14 +15,14 @@
 #include "display/menus.h"
 #include "matrix/mat_index.h"
 #include "matrix/solve_state.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // ---- CL-SIGMA and CLRG -------------------------------------------------------------------
 ErrorCode cmd_cl_sigma(CommandArg *) {

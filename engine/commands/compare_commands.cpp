@@ -11,8 +11,8 @@
 #include "commands/flag_commands.h"
 #include "core/command_numbers.h"
 #include "core/rtn.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
 

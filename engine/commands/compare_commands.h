@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

@@ -19,9 +19,9 @@
 #include "display/print_lines.h"
 #include "display/value_text.h"
 #include "numbers/real_format.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
 

@@ -10,7 +10,7 @@
 
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 // P/YR = 0 or BEGIN neither 0 nor 1 gives E_INVALID_DATA.  Then a given

@@ -22,11 +22,11 @@
 #include "display/disp_bitmap.h"
 #include "display/menus.h"
 #include "display/print_lines.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/number_text.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace finance_detail {
 AmortState amort;

@@ -9,8 +9,8 @@
 #include "core/command_handlers.h"
 
 #include "core/command_numbers.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
 

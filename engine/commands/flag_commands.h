@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // The flag commands take flag n, 0 to 99 (IND forms resolved): 6 for a stack
 // register or 100 and up, 1 for a name; SF, CF, FS?C and FC?C refuse the

@@ -7,8 +7,8 @@
 #include "numbers/angles.h"
 #include "numbers/complex_fn.h"
 #include "numbers/complex_formula.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

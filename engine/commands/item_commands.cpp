@@ -23,11 +23,11 @@
 #include "display/menus.h"
 #include "display/print_lines.h"
 #include "equations/eqn_vars.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 // ---- the operand of the item commands ---------------------------------------------------

@@ -12,8 +12,8 @@
 #include "core/command_numbers.h"
 #include "numbers/complex_fn.h"
 #include "numbers/complex_formula.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

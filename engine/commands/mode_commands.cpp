@@ -9,8 +9,8 @@
 
 #include "core/command_numbers.h"
 #include "core/eng.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 
 // ---- display format --------------------------------------------------------------------
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // FIX, SCI and ENG take n, 0 to 11 (more only through IND): 5 for a stack
 // register or above 11, 1 for a name, the resolution errors of IND forms.

@@ -14,9 +14,9 @@
 #include "core/command_numbers.h"
 #include "numbers/angles.h"
 #include "numbers/arith.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/random_hms.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

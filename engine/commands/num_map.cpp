@@ -1,8 +1,8 @@
 // The shared driver of the one-argument number functions.
 #include "commands/num_map.h"
 
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 ErrorCode num_map_x(ArithRealFn f, ArithComplexFn g, bool units_allowed) {

@@ -8,7 +8,7 @@
 // command; a failed command leaves X, the stack and LASTx as they were.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/arith.h"
 #include "numbers/complex_formula.h"
 #include "numbers/real.h"

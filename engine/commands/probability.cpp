@@ -11,7 +11,7 @@
 #include "core/command_numbers.h"
 #include "numbers/random_hms.h"
 #include "numbers/real_mpfr.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
 

@@ -15,11 +15,11 @@
 #include "core/run_loop.h"
 #include "display/disp_error.h"
 #include "display/print_commands.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

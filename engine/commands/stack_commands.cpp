@@ -15,9 +15,9 @@
 #include "display/print_commands.h"
 #include "numbers/angles.h"
 #include "numbers/arith.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
-#include "numbers/stack_own.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
+#include "memory/stack_own.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

@@ -15,9 +15,9 @@
 #include "core/exec.h"
 #include "core/rtn.h"
 #include "display/print_commands.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
-#include "numbers/stack_own.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
+#include "memory/stack_own.h"
 #include "numbers/value.h"
 
 // ---- helpers ---------------------------------------------------------------------------

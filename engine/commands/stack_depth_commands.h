@@ -6,7 +6,7 @@
 
 #include "core/command_handlers.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // Leaves the dynamic stack: the top four levels stay, missing ones become
 // zeros below them.  Does nothing on four levels.  The array is trimmed to

@@ -15,11 +15,11 @@
 #include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "numbers/arith.h"
-#include "numbers/flags.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // ---- records and small helpers ---------------------------------------------------------
 namespace {

@@ -15,10 +15,10 @@
 #include "matrix/solve_state.h"
 #include "numbers/arith.h"
 #include "numbers/redim.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace storage_detail {
 RclArithJob rcl_job;

@@ -1,6 +1,6 @@
 // Storage and recall: STO and RCL with their arithmetic forms, SIZE, SIGMAREG
 // and SIGMAREG?.  What a register, stack register, variable or IND form
-// means is numbers/reg_access.h's; these add the stack side.
+// means is memory/reg_access.h's; these add the stack side.
 //
 // STO forms compute target op X and leave the stack alone; RCL forms compute
 // X op target and put the old X in LASTx.

@@ -18,14 +18,14 @@
 #include "display/disp_show.h"
 #include "display/print_lines.h"
 #include "display/value_text.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/real_parse.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // ---- shared helpers ---------------------------------------------------------------
 static Value *level(int n) { return stack_item(stack_top_index() - n); }

@@ -12,9 +12,9 @@
 #include "numbers/angles.h"
 #include "numbers/complex_fn.h"
 #include "numbers/complex_formula.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/real_mpfr.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

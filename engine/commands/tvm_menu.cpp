@@ -18,10 +18,10 @@
 #include "display/disp_header.h"
 #include "display/disp_toggles.h"
 #include "display/menus.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 const TvmVarName TvmVarNames[7] = {{"N", 1},   {"I%YR", 4}, {"PV", 2},    {"PMT", 3},
                                    {"FV", 2},  {"P/YR", 4}, {"BEGIN", 5}};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct TvmVarName {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // The longest name a record can be given from a resolved text.
 static constexpr int ARG_NAME_MAX = 7;

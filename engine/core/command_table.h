@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "vornak_chars.h"
 
 using CommandHandler = ErrorCode (*)(CommandArg *arg);

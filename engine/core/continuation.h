@@ -3,7 +3,7 @@
 // bounded chunks, one per runner tick, through a Continuation.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // Each call with false does one bounded chunk and returns 32 (E_INTERRUPTIBLE)
 // while unfinished; the call with true aborts the operation.

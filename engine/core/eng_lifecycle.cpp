@@ -48,9 +48,9 @@
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
 #include "matrix/mat_index.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
 

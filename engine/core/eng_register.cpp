@@ -17,7 +17,7 @@
 #include "equations/eqn_register.h"
 #include "matrix/mat_editor.h"
 #include "matrix/solve_commands.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 void eng_register_layers() {
     var_register();

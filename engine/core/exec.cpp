@@ -14,8 +14,8 @@
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 // ---- state -----------------------------------------------------------------------------

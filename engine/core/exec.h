@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // ---- state the handlers and the callers share --------------------------------------
 constexpr int EXEC_CUSTOM_TEXT_MAX = 22;

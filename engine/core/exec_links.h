@@ -8,7 +8,7 @@
 // their re-entry, and the equation links the line map and the catalogue.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "core/rtn.h"   // the marker programs of the frames
 
 // RTN_MARKER_SOLVER or RTN_MARKER_PLOT when such a marker frame is on the

@@ -28,8 +28,8 @@
 #include "display/menus.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "vornak_engine.h"
 
 namespace {

@@ -33,9 +33,9 @@
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
 #include "matrix/mat_editor.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/variables.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 // ---- state and small helpers ------------------------------------------------------------------

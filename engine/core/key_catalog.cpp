@@ -31,13 +31,13 @@
 #include "display/print_commands.h"
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }

@@ -28,10 +28,10 @@
 #include "display/redisplay.h"
 #include "matrix/mat_index.h"
 #include "numbers/base.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
-#include "numbers/variables.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 namespace keys_detail {

@@ -25,9 +25,9 @@
 #include "display/menu_levels.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace keys_detail {

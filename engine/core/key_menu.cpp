@@ -28,12 +28,12 @@
 #include "display/redisplay.h"
 #include "equations/eqn_list.h"
 #include "matrix/mat_editor.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 constexpr int FLAG_LOCAL_LABEL_MENU = 72;
 

@@ -25,9 +25,9 @@
 #include "display/print_commands.h"
 #include "display/redisplay.h"
 #include "display/value_text.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
 

@@ -27,9 +27,9 @@
 #include "equations/eqn_data.h"
 #include "equations/eqn_vars.h"
 #include "matrix/integrator.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 static bool program_mode() { return flag_is_set(FLAG_PROGRAM_MODE); }

@@ -17,8 +17,8 @@
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rawprog.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "vornak_chars.h"
 

@@ -17,7 +17,7 @@
 #include "core/program_links.h"
 #include "display/print_listing.h"
 #include "display/print_trace.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/number_text.h"
 #include "numbers/real_format.h"

@@ -28,7 +28,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 
 // ---- command numbers, positions and globals -------------------------------------
 // Command numbers program memory gives a meaning (keep in step with command_table).

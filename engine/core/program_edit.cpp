@@ -19,12 +19,12 @@
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "equations/eqn_data.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_chars.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "display/menu_user.h"
 
 #include "equations/eqn_data.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/value.h"
 
 void prog_show_error(ErrorCode code) { disp_show_error(code); }

@@ -2,7 +2,7 @@
 // menu keys) and the equation reference counts.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // ---- display and equations ---------------------------------------------------------
 void prog_show_error(ErrorCode code);                    // the message on the top row

@@ -3,8 +3,8 @@
 #include "core/program_state_own.h"
 #include "core/program_code.h"
 #include "core/program_links.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 
 bool prog_goto_new_program(bool force) {
     Directory *d = dir_current();

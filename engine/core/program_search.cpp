@@ -5,10 +5,10 @@
 #include "core/command_numbers.h"
 #include "core/program.h"
 #include "core/rtn.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/program.h"
 #include "core/rawprog.h"
 #include "numbers/mem.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 #include "core/rawprog_tables.h"
 

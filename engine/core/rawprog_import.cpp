@@ -18,10 +18,10 @@
 #include "core/state.h"
 #include "display/catalog.h"
 #include "equations/eqn_data.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 // ---- sources on C streams and the byte reader -------------------------------------------

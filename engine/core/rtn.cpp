@@ -7,10 +7,10 @@
 #include "core/program_links.h"
 #include "core/rtn_links.h"
 #include "core/run_loop.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace rtn_detail { ReturnStackState state; }
 

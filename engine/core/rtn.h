@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "core/program.h"
 
 struct Value;

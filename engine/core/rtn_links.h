@@ -5,7 +5,7 @@
 // rtn_links.cpp routes each marker to its engine.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // A return reached the marker frame (RTN_MARKER_SOLVER ... RTN_MARKER_PLOT)
 // with the return's code and the stop flag of the pop: the engine goes on

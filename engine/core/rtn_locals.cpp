@@ -14,12 +14,12 @@
 #include "core/exec.h"
 #include "core/rtn.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "core/key_screens.h"
 #include "core/program.h"
 #include "core/program_links.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "core/run_loop_links.h"
 #include "display/print_lines.h"
 #include "display/print_listing.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "vornak_engine.h"
 
 // ---- state and the key queue ----------------------------------------------------------

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/command_arg.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "core/exec.h"   // exec_invoke, exec_handle_result
 #include "core/keys.h"   // key_dispatch_keydown, key_command_to_key, key_pending().command
 

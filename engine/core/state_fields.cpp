@@ -6,7 +6,7 @@
 #include "core/state.h"
 #include "core/state_session_own.h"
 #include "core/state_try.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "numbers/value.h"
 
 int state_cell_bytes(StateCell c) {

@@ -6,10 +6,10 @@
 #include "core/state_session_own.h"
 #include "core/state_try.h"
 #include "equations/eqn_data.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 int state_find_shared(const void *body) {
     for (int i = 0; i < state_session().shared.count; i++)

@@ -22,11 +22,11 @@
 #include "core/program_links.h"
 #include "display/disp_toggles.h"
 #include "display/menu_keys.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 #include "display/disp_error.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/menus_own.h"
 
 #include "display/catalog_lists.inc"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "display/menus.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 
 // ---- sections -------------------------------------------------------------------
 enum CatalogSection : int {

@@ -10,7 +10,7 @@
 #include "display/font_large.h"
 #include "display/font_small.h"
 #include "display/menu_keys.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"
 

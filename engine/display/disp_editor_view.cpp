@@ -8,7 +8,7 @@
 #include "display/value_text.h"
 #include "matrix/mat_index.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

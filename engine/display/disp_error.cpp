@@ -3,7 +3,7 @@
 #include "core/exec.h"
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "vornak_chars.h"
 
 // The character that marks the error position in an equation line.

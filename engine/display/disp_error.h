@@ -2,7 +2,7 @@
 // row that shows where in an equation's text an error happened.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // Shows the code's message on the top message row (E_CUSTOM: the text in
 // custom_error_text; a code outside the table: "Internal Error").  While

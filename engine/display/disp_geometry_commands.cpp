@@ -8,7 +8,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "display/value_text.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"

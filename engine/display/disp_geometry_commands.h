@@ -7,7 +7,7 @@
 
 #include "core/command_arg.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // The requested size is disp_screen().req_rows / req_cols (display/disp_bitmap.h).
 

@@ -8,11 +8,11 @@
 #include "display/menus.h"
 #include "display/value_text.h"
 #include "numbers/base.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/real_format.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

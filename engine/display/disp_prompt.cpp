@@ -12,8 +12,8 @@
 #include "display/disp_bitmap.h"
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "vornak_chars.h"
 #include "display/disp_own.h"
 

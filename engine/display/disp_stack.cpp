@@ -12,11 +12,11 @@
 #include "display/matrix_text.h"
 #include "display/value_text.h"
 #include "matrix/mat_index.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/real_format.h"
-#include "numbers/stack.h"
-#include "numbers/variables.h"
+#include "memory/stack.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "display/menu_keys.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "core/command_arg.h"
 #include "core/command_numbers.h"
 #include "display/disp_bitmap.h"
-#include "numbers/alpha.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "display/disp_own.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/command_arg.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // Points of AGRAPH and PIXEL come from X and Y (column, row; counted from 1
 // at the top left), from a complex X (real part, imaginary part) or from

@@ -6,9 +6,9 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_chars.h"
 #include "display/menus_own.h"
 

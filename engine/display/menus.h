@@ -15,7 +15,7 @@
 #include "core/command_arg.h"
 #include "core/command_handlers.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 // ---- keys and menus ----------------------------------------------------------
 

@@ -17,14 +17,14 @@
 #include "display/redisplay.h"
 #include "display/value_text.h"
 #include "equations/eqn_vars.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/number_text.h"
 #include "numbers/real_format.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

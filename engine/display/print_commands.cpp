@@ -15,14 +15,14 @@
 #include "display/disp_append.h"
 #include "display/print_listing.h"
 #include "display/value_text.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/number_text.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/command_handlers.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "display/print_lines.h"
 #include "display/print_trace.h"
 

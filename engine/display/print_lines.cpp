@@ -9,10 +9,10 @@
 #include "display/disp_bitmap.h"
 #include "display/value_text.h"
 #include "equations/eqn_data.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 int print_width() { return flag_is_set(FLAG_PRINT_WIDE) ? PRINT_LINE_CHARS_WIDE : PRINT_LINE_CHARS; }

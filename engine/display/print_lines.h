@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "vornak_chars.h"
 
 struct Value;

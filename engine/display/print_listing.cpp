@@ -12,7 +12,7 @@
 #include "core/program.h"
 #include "display/print_lines.h"
 #include "display/program_text.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 
 namespace {

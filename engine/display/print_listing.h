@@ -9,8 +9,8 @@
 // (one numbered line each, flush left).  Single lines are always aligned.
 #pragma once
 
-#include "core/errors.h"
-#include "numbers/directory.h"
+#include "numbers/errors.h"
+#include "memory/directory.h"
 
 // Lists count lines (-1: up to END) of the program from the line at the
 // byte offset (-1: line 0, the header).  As a job: prints an empty line,

@@ -10,8 +10,8 @@
 #include "display/print_lines.h"
 #include "display/program_text.h"
 #include "display/value_text.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "vornak_chars.h"
 
 constexpr int STEP_TEXT_SIZE = 100;

@@ -22,9 +22,9 @@
 #include "display/menu_user.h"
 #include "display/menus.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/command_table.h"
 #include "core/program.h"
 #include "equations/eqn_nodes.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 
 namespace {

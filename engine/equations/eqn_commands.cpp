@@ -14,13 +14,13 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "matrix/solver.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/reg_access.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/reg_access.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "equations/eqn_own.h"
 
 namespace {

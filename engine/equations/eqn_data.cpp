@@ -4,7 +4,7 @@
 
 #include "core/command_numbers.h"
 #include "core/program.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 
 void (*eqn_parse_hook)() = nullptr;

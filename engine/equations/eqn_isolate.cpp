@@ -11,7 +11,7 @@
 #include "equations/eqn_codegen.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_nodes.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 

@@ -43,12 +43,12 @@
 #include "equations/eqn_vars.h"
 #include "include/vornak_engine.h"
 #include "numbers/number_text.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "equations/eqn_own.h"
 
 using namespace eqn_list_detail;

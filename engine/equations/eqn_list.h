@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "equations/eqn_state.h"
 
 struct Value;

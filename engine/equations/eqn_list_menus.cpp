@@ -19,9 +19,9 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_list_internal.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 using namespace eqn_list_detail;
 

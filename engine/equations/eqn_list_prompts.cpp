@@ -11,11 +11,11 @@
 #include "equations/eqn_editor.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_list_internal.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 using namespace eqn_list_detail;

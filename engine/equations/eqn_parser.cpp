@@ -22,7 +22,7 @@
 #include "core/stack_room.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_lexer.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/real_parse.h"
 #include "vornak_chars.h"
 

@@ -1,17 +1,17 @@
 #include "equations/eqn_state.h"
 
 #include "core/command_numbers.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "core/state.h"
 #include "core/state_fields.h"
 #include "core/state_try.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/menus.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 EqnCatalogState fresh() {

@@ -10,12 +10,12 @@
 #include "display/value_text.h"
 #include "matrix/solve_state.h"
 #include "matrix/solver.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // come from the variables "LLIM", "ULIM" and "ACC".
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

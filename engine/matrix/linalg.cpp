@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/continuation.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 

@@ -14,7 +14,7 @@
 // and runs no command while it is installed.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct Value;

@@ -19,11 +19,11 @@
 #include "matrix/linalg.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/redim.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

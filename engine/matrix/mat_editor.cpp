@@ -12,13 +12,13 @@
 #include "display/menus.h"
 #include "display/print_trace.h"
 #include "matrix/mat_index.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/redim.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

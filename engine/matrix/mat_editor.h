@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct CommandArg;
 struct Value;

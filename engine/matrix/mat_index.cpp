@@ -22,13 +22,13 @@
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/rtn.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/redim.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // ---- the index state ----------------------------------------------------------------------------
 namespace mat_index_detail { MatIndexState state; }

@@ -58,7 +58,7 @@ void mat_index_clear_all();
 void mat_index_release();   // teardown: the held object goes
 
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct CommandArg;
 

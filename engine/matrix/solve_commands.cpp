@@ -18,10 +18,10 @@
 #include "matrix/integrator.h"
 #include "matrix/solve_state.h"
 #include "matrix/solver.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/stack.h"
-#include "numbers/variables.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/stack.h"
+#include "memory/variables.h"
 #include "numbers/value.h"
 
 namespace {

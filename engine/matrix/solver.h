@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "matrix/solve_state.h"
 #include "numbers/real.h"
 

@@ -10,7 +10,7 @@
 
 #include "numbers/real_mpfr.h"
 
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
 #endif

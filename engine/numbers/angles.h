@@ -7,7 +7,7 @@
 // return what the number library computes (NaN for a NaN or infinite angle).
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 // ---- conversions ----------------------------------------------------------------

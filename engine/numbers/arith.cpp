@@ -10,7 +10,7 @@
 
 #include "matrix/linalg.h"
 #include "numbers/arith_unit.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/value.h"
 
 // ---- component tests -------------------------------------------------------------

@@ -15,7 +15,7 @@
 //   the sixteen element functions
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct Value;

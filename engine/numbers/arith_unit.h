@@ -3,7 +3,7 @@
 // through arith_unit_op to the unit layer's conversions and unit texts.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

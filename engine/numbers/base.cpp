@@ -1,8 +1,8 @@
 #include "numbers/base.h"
 
 #include "display/menu_levels.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 BaseState base_detail::state;

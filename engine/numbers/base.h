@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct RealValue;

@@ -9,7 +9,7 @@
 #include "numbers/complex_fn.h"
 
 #include "numbers/complex_formula.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"

@@ -15,7 +15,7 @@
 // In the binary build these forward to the bin_complex_* kernels.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 // Principal square root (real part >= 0).  Never fails.

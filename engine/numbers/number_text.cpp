@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "display/disp_append.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/real_format.h"
 
 namespace {

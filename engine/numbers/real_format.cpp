@@ -14,7 +14,7 @@
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/number_text.h"
 
 #if VORNAK_BINARY

@@ -11,7 +11,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "vornak_chars.h"
 
 #if VORNAK_BINARY

@@ -5,7 +5,7 @@
 // holders of it see no change.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

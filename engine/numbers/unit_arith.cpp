@@ -10,7 +10,7 @@
 #include "numbers/unit_arith.h"
 
 #include "numbers/angles.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/unit_convert.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"

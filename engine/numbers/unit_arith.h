@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct Value;

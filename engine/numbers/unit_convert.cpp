@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "numbers/angles.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/unit_table.h"
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"

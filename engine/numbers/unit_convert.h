@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 #include "numbers/unit_expr.h"
 

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "core/debug_assert.h"
-#include "core/errors.h"
+#include "numbers/debug_assert.h"
+#include "numbers/errors.h"
 #include "numbers/real.h"
 
 struct EqnRecord;

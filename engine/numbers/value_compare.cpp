@@ -1,7 +1,7 @@
 #include "numbers/value_compare.h"
 
 #include "equations/eqn_data.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

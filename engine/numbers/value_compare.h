@@ -3,7 +3,7 @@
 // POS on lists and the matrix editor's search.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

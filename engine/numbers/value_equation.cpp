@@ -7,8 +7,8 @@
 #include "equations/eqn_codegen.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 

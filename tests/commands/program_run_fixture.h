@@ -15,12 +15,12 @@
 #include "display/screen_reader.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 class ProgramRun : public ::testing::Test {
 protected:

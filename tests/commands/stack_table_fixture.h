@@ -28,11 +28,11 @@
 #include "display/print_commands.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
-#include "numbers/stack_own.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
+#include "memory/stack_own.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace stack_table {
 

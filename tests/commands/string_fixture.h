@@ -8,7 +8,7 @@
 
 #include "core/keys.h"
 #include "core/key_state_own.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/reg_fixture.h"
 
 inline Value *str_v(const std::string &s) { return val_new_string(s.data(), static_cast<int>(s.size())); }

@@ -9,8 +9,8 @@
 #include "display/menus.h"
 #include "display/screen_reader.h"
 #include "host/key_driver.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 
 namespace {
 

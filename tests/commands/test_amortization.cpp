@@ -21,12 +21,12 @@
 #include "display/screen_reader.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/number_text.h"
 #include "numbers/ref_table.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/command_numbers.h"
 #include "core/keys.h"
 #include "matrix/solve_state.h"
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 
 namespace {
 

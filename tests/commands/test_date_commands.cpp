@@ -14,7 +14,7 @@
 #include "display/disp_bitmap.h"
 #include "display/disp_toggles.h"
 #include "host/host_double.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/number_text.h"
 #include "numbers/reg_fixture.h"
 

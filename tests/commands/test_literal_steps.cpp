@@ -6,9 +6,9 @@
 
 #include "commands/program_control.h"
 #include "core/command_arg.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value_fixture.h"
 
 namespace {

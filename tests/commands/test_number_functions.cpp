@@ -9,10 +9,10 @@
 #include "commands/num_functions.h"
 #include "core/eng.h"
 #include "host/host_double.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/random_hms.h"
 #include "numbers/reg_fixture.h"
-#include "numbers/stack_own.h"
+#include "memory/stack_own.h"
 
 namespace {
 

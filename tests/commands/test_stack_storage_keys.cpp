@@ -8,8 +8,8 @@
 #include "core/program.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

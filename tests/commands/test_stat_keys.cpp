@@ -11,9 +11,9 @@
 #include "display/screen_reader.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/ref_table.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "commands/stat_commands.h"
 #include "core/state_fixture.h"
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "display/screen_reader.h"
 #include "host/host_double.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

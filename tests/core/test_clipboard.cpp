@@ -9,7 +9,7 @@
 #include "display/cliptext.h"
 #include "display/menus.h"
 #include "host/host_double.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/base.h"
 #include "numbers/number_text.h"
 #include "numbers/real_parse.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/command_arg.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "program_fixture.h"
 
 namespace {

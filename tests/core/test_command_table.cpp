@@ -13,7 +13,7 @@
 
 #include "core/command_numbers.h"
 #include "core/command_table.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 namespace {
 

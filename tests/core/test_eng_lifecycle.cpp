@@ -11,11 +11,11 @@
 #include "core/run_loop.h"
 #include "core/state.h"
 #include "key_fixture.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/base.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "host/test_files.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "matrix/mat_editor.h"
 #include "matrix/solve_commands.h"
 #include "numbers/unit_table.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/command_numbers.h"
 #include "core/state_fixture.h"
 #include "equations/eqn_list.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "equations/eqn_own.h"
 
 namespace {

@@ -28,11 +28,11 @@
 #include "host/host_reset.h"
 #include "host/key_driver.h"
 #include "host/test_files.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "display/menus.h"
 #include "core/clipboard.h"
 #include "key_fixture.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "display/menus.h"
 #include "display/print_commands.h"
 #include "key_fixture.h"
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 #include "numbers/unit_expr.h"
 #include "vornak_engine.h"
 #include "display/menus_own.h"

@@ -10,7 +10,7 @@
 #include "core/program.h"
 #include "display/menu_levels.h"
 #include "display/menu_user.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 
 class KeyMenuTest : public KeyTest {
 protected:

@@ -9,7 +9,7 @@
 #include "host/host_double.h"
 #include "host/key_driver.h"
 #include "display/redisplay.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 
 namespace {
 

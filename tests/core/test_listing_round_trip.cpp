@@ -9,7 +9,7 @@
 #include "core/command_arg.h"
 #include "core/program.h"
 #include "host/key_driver.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/state.h"
 #include "host/key_driver.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/mem.h"
 
 namespace {

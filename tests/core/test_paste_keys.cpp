@@ -6,7 +6,7 @@
 #include "core/clipboard.h"
 #include "core/keys.h"
 #include "key_fixture.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 
 namespace {
 

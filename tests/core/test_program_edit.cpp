@@ -8,7 +8,7 @@
 #include "core/command_table.h"
 #include "core/program_code.h"
 #include "core/program_edit.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "program_fixture.h"
 
 namespace {

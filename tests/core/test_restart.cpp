@@ -25,8 +25,8 @@
 #include "display/menu_key_reader.h"
 #include "display/menu_levels.h"
 #include "display/menus.h"
-#include "numbers/directory.h"
-#include "numbers/variables.h"
+#include "memory/directory.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include "core/command_table.h"
 #include "core/exec_links.h"
 #include "core/reentry_recorder.h"
-#include "numbers/stack_own.h"
-#include "numbers/variables.h"
+#include "memory/stack_own.h"
+#include "memory/variables.h"
 #include "run_fixture.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "core/command_table.h"
 #include "display/disp_geometry_commands.h"
 #include "core/state_fixture.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/random_hms.h"
 #include "numbers/real.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "display/disp_own.h"
 
 namespace {

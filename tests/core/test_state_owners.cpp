@@ -30,10 +30,10 @@
 #include "equations/eqn_list.h"
 #include "equations/eqn_own.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
-#include "numbers/reg_access.h"
+#include "memory/flags.h"
+#include "memory/reg_access.h"
 
 namespace {
 

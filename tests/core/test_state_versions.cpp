@@ -10,7 +10,7 @@
 #include "core/state_fixture.h"
 #include "display/menus.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "display/disp_bitmap.h"
 #include "display/screen_reader.h"
-#include "numbers/flags.h"
-#include "numbers/flags_own.h"
+#include "memory/flags.h"
+#include "memory/flags_own.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"
 

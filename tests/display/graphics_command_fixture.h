@@ -6,8 +6,8 @@
 
 #include "display/display_fixture.h"
 #include "display/graphics_commands.h"
-#include "numbers/alpha.h"
-#include "numbers/stack.h"
+#include "memory/alpha.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_fixture.h"
 

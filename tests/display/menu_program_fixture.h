@@ -10,9 +10,9 @@
 #include "core/program_fixture.h"
 #include "display/display_fixture.h"
 #include "display/menus.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/tree_fixture.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 struct Step {
     int command;

@@ -7,7 +7,7 @@
 #include "display/redisplay_fixture.h"
 #include "host/host_double.h"
 #include "numbers/base.h"
-#include "numbers/directory.h"
+#include "memory/directory.h"
 #include "numbers/tree_fixture.h"
 #include "display/disp_own.h"
 #include "display/menus_own.h"

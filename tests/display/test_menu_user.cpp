@@ -7,7 +7,7 @@
 #include "display/menu_key_reader.h"
 #include "display/menu_user.h"
 #include "display/menus.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "display/catalog.h"
 #include "display/menus.h"
 #include "host/host_double.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "display/menus_own.h"
 
 namespace {

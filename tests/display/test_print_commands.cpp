@@ -4,7 +4,7 @@
 #include "display/print_fixture.h"
 
 #include "display/print_commands.h"
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "display/print_lines.h"
 #include "display/print_trace.h"
 #include "display/screen_reader.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "display/menus_own.h"
 
 namespace {

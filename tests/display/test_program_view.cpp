@@ -15,8 +15,8 @@
 #include "display/program_text.h"
 #include "display/redisplay_fixture.h"
 #include "host/host_double.h"
-#include "numbers/alpha.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/flags.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "display/menus.h"
 #include "display/redisplay_fixture.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "display/disp_own.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "equations/eqn_state.h"
 #include "host/host_double.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "vornak_engine.h"
 
 class EqnCatalog : public ProgramRun {

@@ -4,7 +4,7 @@
 #include "core/rtn.h"
 #include "equations/eqn_commands.h"
 #include "equations/eqn_data.h"
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 #include "numbers/value_compare.h"
 
 namespace {

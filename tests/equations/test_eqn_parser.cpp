@@ -7,7 +7,7 @@
 
 #include "equations/eqn_data.h"
 #include "equations/eqn_parser.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "small_stack.h"
 

@@ -12,8 +12,8 @@
 #include "equations/eqn_nodes.h"
 #include "host/host_reset.h"
 #include "host/key_driver.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/value.h"
 #include "fuzz_target.h"
 

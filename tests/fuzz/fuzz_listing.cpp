@@ -8,10 +8,10 @@
 #include "core/command_table.h"
 #include "core/program.h"
 #include "core/rawprog.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

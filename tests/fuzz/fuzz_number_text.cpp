@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/number_text.h"
 #include "numbers/real_format.h"
 #include "numbers/real_parse.h"

@@ -8,9 +8,9 @@
 #include "core/clipboard.h"
 #include "host/host_double.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "fuzz_target.h"
 

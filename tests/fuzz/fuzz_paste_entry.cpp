@@ -22,7 +22,7 @@
 #include "host/host_double.h"
 #include "host/host_reset.h"
 #include "host/key_driver.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "vornak_engine.h"
 #include "fuzz_target.h"
 

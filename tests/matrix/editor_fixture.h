@@ -14,10 +14,10 @@
 #include "display/screen_reader.h"
 #include "host/key_driver.h"
 #include "matrix/mat_editor.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 class EditorTest : public ::testing::Test {
 protected:

@@ -25,11 +25,11 @@
 #include "host/key_driver.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include "matrix/mat_commands.h"
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 #include "numbers/value_compare.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace {
 

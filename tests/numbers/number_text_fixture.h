@@ -9,8 +9,8 @@
 
 #include "display/disp_bitmap.h"
 #include "numbers/base.h"
-#include "numbers/flags.h"
-#include "numbers/flags_own.h"
+#include "memory/flags.h"
+#include "memory/flags_own.h"
 #include "numbers/real.h"
 #include "display/disp_own.h"
 

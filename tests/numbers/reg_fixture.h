@@ -10,8 +10,8 @@
 #include "tree_fixture.h"
 #include "core/command_table.h"
 #include "core/exec.h"
-#include "numbers/reg_access.h"
-#include "numbers/variables.h"
+#include "memory/reg_access.h"
+#include "memory/variables.h"
 
 inline CommandArg arg_reg(int n, bool ind = false) {
     CommandArg a;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/value.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "numbers/complex_fn.h"
-#include "numbers/flags.h"
-#include "numbers/flags_own.h"
+#include "memory/flags.h"
+#include "memory/flags_own.h"
 #include "ref_table.h"
 
 namespace {

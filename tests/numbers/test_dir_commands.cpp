@@ -6,9 +6,9 @@
 #include "matrix/mat_index_own.h"
 #include "core/program.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
-#include "numbers/dir_commands.h"
-#include "numbers/variables.h"
+#include "memory/alpha.h"
+#include "commands/dir_commands.h"
+#include "memory/variables.h"
 #include "value_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "numbers/stack_own.h"
+#include "memory/stack_own.h"
 #include "numbers/value_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/command_table.h"
-#include "numbers/unit_commands.h"
+#include "commands/unit_commands.h"
 #include "numbers/value_fixture.h"
 #include "ref_table.h"
 #include "unit_value_support.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "numbers/flags.h"
-#include "numbers/flags_own.h"
+#include "memory/flags.h"
+#include "memory/flags_own.h"
 #include "numbers/unit_convert.h"
 #include "ref_table.h"
 #include "unit_test_support.h"

@@ -3,7 +3,7 @@
 // the sanitizer build a value read as any other kind stops the program.
 #include <gtest/gtest.h>
 
-#include "core/debug_assert.h"
+#include "numbers/debug_assert.h"
 #include "numbers/value.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "numbers/unit_convert.h"
 #include "numbers/unit_expr.h"
-#include "numbers/variables_own.h"
+#include "memory/variables_own.h"
 #include "tree_fixture.h"
 #include "display/menus_own.h"
 

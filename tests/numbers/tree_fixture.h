@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "numbers/alpha.h"
-#include "numbers/variables.h"
+#include "memory/alpha.h"
+#include "memory/variables.h"
 #include "value_fixture.h"
 #include "display/menus_own.h"
 

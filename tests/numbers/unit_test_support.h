@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "numbers/unit_table.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 #include "ref_table.h"
 
 // A test text with '^' for the power sign (byte 30); the other calculator

@@ -24,7 +24,7 @@
 #include "calc_view.h"
 #include "display/disp_bitmap.h"
 #include "display/screen_reader.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "print_window.h"
 #include "printout.h"
 #include "printout_gif.h"

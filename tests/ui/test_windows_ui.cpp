@@ -42,7 +42,7 @@
 #include "alert.h"
 #include "app.h"
 #include "file_panel.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "shell/shell_test_support.h"
 #include "prefs_window.h"
 #include "program_window.h"

@@ -7,7 +7,7 @@
 // them and leaves the stack as it was.
 #pragma once
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

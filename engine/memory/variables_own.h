@@ -2,6 +2,6 @@
 // file's reader only.  Everyone else reads local_var() and local_var_count().
 #pragma once
 
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 inline LocalVarState &local_vars_own() { return vars_detail::locals; }

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 #define ERROR_TEXT(s) {s, sizeof(s) - 1}
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "numbers/directory.h"
+#include "numbers/errors.h"
+#include "memory/directory.h"
 
 struct ListValue;
 struct EqnNameList;

@@ -4,6 +4,6 @@
 // flag_clear and flag_put in flags.h.
 #pragma once
 
-#include "numbers/flags.h"
+#include "memory/flags.h"
 
 inline FlagRegister &flag_register_own() { return flags_detail::reg; }

@@ -1,10 +1,10 @@
-#include "numbers/stack.h"
+#include "memory/stack.h"
 
 #include <cstring>
 
 #include "display/disp_bitmap.h"
 #include "display/print_commands.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 

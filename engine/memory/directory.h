@@ -96,7 +96,7 @@ constexpr int DIR_HOME_ID = 2;
 // Which directory is which: the id table, the two roots, the current
 // directory and the count of scope changes.  Written by the directory module
 // only (directory.cpp) and by the state file's reader, through
-// numbers/directory_own.h; everyone else reads it through the views below
+// memory/directory_own.h; everyone else reads it through the views below
 // and changes it through this header's functions.  The directories' own
 // contents (variables, programs, subdirectories) are not this record.
 struct DirectoryTable {

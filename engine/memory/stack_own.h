@@ -3,6 +3,6 @@
 // else reads it through stack_x(), stack_item() and the like.
 #pragma once
 
-#include "numbers/stack.h"
+#include "memory/stack.h"
 
 inline StackState &stack_own() { return stack_detail::state; }

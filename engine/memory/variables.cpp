@@ -9,7 +9,7 @@
 //   parameter binding
 //   catalogue categories
 //   indexed object, caret swap
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,11 +20,11 @@
 #include "display/menu_levels.h"
 #include "equations/eqn_data.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 #include "numbers/unit_table.h"
-#include "numbers/flags.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 // ---- local variables and handles ---------------------------------------------------------

@@ -4,6 +4,6 @@
 // functions.
 #pragma once
 
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 
 inline AlphaRegister &alpha_register_own() { return alpha_detail::reg; }

@@ -1,4 +1,4 @@
-#include "numbers/unit_commands.h"
+#include "commands/unit_commands.h"
 #include "core/command_handlers.h"
 
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "display/print_commands.h"
 #include "display/print_trace.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/unit_arith.h"
 #include "numbers/unit_convert.h"
 #include "numbers/unit_table.h"

@@ -3,6 +3,6 @@
 // reads dir_state(), dir_current(), dir_home_dir() and the like.
 #pragma once
 
-#include "numbers/directory.h"
+#include "memory/directory.h"
 
 inline DirectoryTable &dir_state_own() { return dir_detail::table; }

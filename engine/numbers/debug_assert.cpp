@@ -1,4 +1,4 @@
-#include "core/debug_assert.h"
+#include "numbers/debug_assert.h"
 
 #if defined(VORNAK_DEBUG_CHECKS) && VORNAK_DEBUG_CHECKS
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 constexpr int FLAG_COUNT = 100;
 

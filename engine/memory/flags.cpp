@@ -1,4 +1,4 @@
-#include "numbers/flags.h"
+#include "memory/flags.h"
 
 #include <initializer_list>
 

@@ -5,17 +5,17 @@
 //   recall
 //   store: registers, stack registers, variables
 //   storage arithmetic on whole values
-#include "numbers/reg_access.h"
+#include "memory/reg_access.h"
 
 #include <cstring>
 
 #include "display/print_commands.h"
 #include "matrix/mat_index.h"
 #include "numbers/arith.h"
-#include "numbers/flags.h"
-#include "numbers/stack.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 namespace reg_access_detail {
 StoArithTarget sto_target = {};

@@ -10,7 +10,7 @@ constexpr int ALPHA_SIZE = 44;
 
 // The ALPHA register's record, written by the alpha module (alpha.cpp) and
 // by the ALPHA commands that rework it in place (AROT, ASHF, ATOX in
-// alpha_commands.cpp, through numbers/alpha_own.h); the state file's reader
+// alpha_commands.cpp, through memory/alpha_own.h); the state file's reader
 // restores it in place.  Everyone else reads it here and writes it through
 // the functions below.
 struct AlphaRegister {

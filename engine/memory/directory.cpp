@@ -6,8 +6,8 @@
 //   DirSlot helpers
 //   destruction and deep copy
 //   return-stack clearing and teardown
-#include "numbers/directory.h"
-#include "numbers/directory_own.h"
+#include "memory/directory.h"
+#include "memory/directory_own.h"
 
 #include <cstring>
 
@@ -19,9 +19,9 @@
 #include "display/menu_levels.h"
 #include "matrix/mat_index.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
-#include "numbers/variables.h"
+#include "memory/variables.h"
 
 // ---- globals, records and ids ------------------------------------------------------
 namespace dir_detail {

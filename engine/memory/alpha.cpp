@@ -1,4 +1,4 @@
-#include "numbers/alpha.h"
+#include "memory/alpha.h"
 
 #include "numbers/value.h"
 

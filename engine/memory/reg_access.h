@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
-#include "core/errors.h"
+#include "numbers/errors.h"
 
 struct Value;
 

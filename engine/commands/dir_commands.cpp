@@ -6,7 +6,7 @@
 //   REFFIND
 //   REFMOVE and REFCOPY: collect, check, commit
 //   PRALL and its Continuation
-#include "numbers/dir_commands.h"
+#include "commands/dir_commands.h"
 #include "core/command_handlers.h"
 
 #include <cstring>
@@ -21,11 +21,11 @@
 #include "core/rtn.h"
 #include "display/print_commands.h"
 #include "matrix/mat_index.h"
-#include "numbers/alpha.h"
-#include "numbers/directory.h"
-#include "numbers/flags.h"
+#include "memory/alpha.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
 #include "numbers/mem.h"
-#include "numbers/stack.h"
+#include "memory/stack.h"
 #include "numbers/value.h"
 
 // ---- small helpers ---------------------------------------------------------
