@@ -16,7 +16,7 @@
 #include "display/print_trace.h"
 #include "display/program_text.h"
 #include "equations/eqn_data.h"
-#include "equations/eqn_list.h"
+#include "core/key_screens.h"
 #include "memory/alpha.h"
 #include "numbers/angles.h"
 #include "numbers/base.h"
@@ -304,7 +304,7 @@ void clip_list_to_text(ClipText *t, const ListValue *list, int indent) {
 
 char *clip_copy() {
     eng_set_running(false);
-    if (eqn_is_active()) return eqn_copy_text();
+    if (const KeyScreen *screen = key_screen_active(); screen && screen->copy) return screen->copy();
     ClipText t{};
     if (flag_is_set(FLAG_PROGRAM_MODE)) {
         disp_append_program_text(&t);
@@ -1056,8 +1056,8 @@ void paste_stack_value(const char *text) {
 
 void clip_paste(const char *utf8) {
     if (utf8 == nullptr) return;
-    if (eqn_is_active()) {
-        eqn_paste_text(utf8);
+    if (const KeyScreen *screen = key_screen_active(); screen && screen->paste) {
+        screen->paste(utf8);
         return;
     }
     if (continuation_job() != nullptr) eng_abort_interruptible();

@@ -46,7 +46,7 @@
 #include "display/menu_keys.h"
 #include "display/menu_levels.h"
 #include "display/redisplay.h"
-#include "equations/eqn_list.h"
+#include "core/key_screens.h"
 #include "matrix/mat_index.h"
 #include "memory/directory.h"
 #include "memory/flags.h"
@@ -277,7 +277,10 @@ void eng_repaint(int rows, int columns, int skin_flags) {
     else disp_repaint_all();
     // The editor's cursor blinks again on the new display (also after a
     // state was loaded with the editor open).
-    if ((resized || eng_detail::life.redisplay_needed) && eqn_is_editing_idle()) eqn_restart_cursor_blink();
+    if (resized || eng_detail::life.redisplay_needed) {
+        const KeyScreen *screen = key_screen_active();
+        if (screen && screen->typing && screen->restart_blink && screen->typing()) screen->restart_blink();
+    }
     eng_detail::life.redisplay_needed = false;
 }
 
@@ -334,7 +337,8 @@ bool eng_menu_keys_active() { return key_flags().confirm_clear_all || menu_top_i
 // equation editor waits for text (no prompt open).
 int eng_keyboard_mode() {
     if (eng_alpha_menu_active() && !run_state().getkey_waiting) return 1;
-    return eqn_is_editing_idle() ? 2 : 0;
+    const KeyScreen *screen = key_screen_active();
+    return screen && screen->typing && screen->typing() ? 2 : 0;
 }
 bool eng_hex_menu_active() { return menu_top_id() == MENUID_BASE_HEX; }
 

@@ -30,7 +30,7 @@
 #include "display/menu_levels.h"
 #include "display/print_commands.h"
 #include "display/redisplay.h"
-#include "equations/eqn_list.h"
+#include "core/key_screens.h"
 #include "memory/directory.h"
 #include "memory/flags.h"
 #include "memory/stack.h"
@@ -318,14 +318,17 @@ static void named_equation_key(int level, int k) {
     }
     const size_t i = static_cast<size_t>(menu_state().row[level] * 6 + k);
     if (i >= indices.size()) return pend_null();
-    eqn_select_list_entry(indices[i]);
-    ErrorCode err = eqn_open_list(CATSECT_EQN_NAMED);
+    const EquationListDoor *list = key_equation_list();
+    if (list == nullptr) return pend_null();
+    list->select(indices[i]);
+    ErrorCode err = list->open(CATSECT_EQN_NAMED);
     if (err != E_NONE) show_and_flush(err);
 }
 
 static void program_choice_key(int section, int dir, int item) {
     if (item == -2) {
-        ErrorCode err = eqn_open_list(section);
+        const EquationListDoor *list = key_equation_list();
+        ErrorCode err = list ? list->open(section) : E_NONE;
         if (err != E_NONE) show_and_flush(err);
         return;
     }

@@ -26,7 +26,7 @@
 #include "display/plot.h"
 #include "display/print_trace.h"
 #include "display/redisplay.h"
-#include "equations/eqn_list.h"
+#include "core/key_screens.h"
 #include "matrix/mat_editor.h"
 #include "memory/directory.h"
 #include "memory/flags.h"
@@ -226,7 +226,7 @@ static void generic_item(int level, int menu, bool shift, int k) {
     }
     if (item.id == 1 && (menu == MENUID_SOLVE || menu == MENUID_INTEG)) {
         key_trace_name("EQN");
-        show_if_error(eqn_open_list(menu == MENUID_SOLVE ? 15 : 16));
+        if (const EquationListDoor *list = key_equation_list()) show_if_error(list->open(menu == MENUID_SOLVE ? 15 : 16));
         return;
     }
     // Keys whose label comes from other state (id 0), characters and ids

@@ -3,6 +3,7 @@
 namespace {
 const KeyScreen *screens[KEY_SCREEN_SLOTS] = {};
 int screen_count = 0;
+const EquationListDoor *equation_list = nullptr;
 }  // namespace
 
 bool key_screen_register(const KeyScreen *screen) {
@@ -26,4 +27,8 @@ const KeyScreen *key_screen_at(int index) { return index >= 0 && index < screen_
 void key_screen_clear() {
     for (int i = 0; i < screen_count; i++) screens[i] = nullptr;
     screen_count = 0;
+    equation_list = nullptr;
 }
+
+void key_set_equation_list(const EquationListDoor *door) { equation_list = door; }
+const EquationListDoor *key_equation_list() { return equation_list; }

@@ -22,10 +22,7 @@
 #include "display/menu_levels.h"
 #include "display/menu_user.h"
 #include "display/plot.h"
-#include "equations/eqn_list.h"
-#include "equations/eqn_state.h"
 #include "matrix/mat_index.h"
-#include "matrix/solve_state.h"
 #include "memory/alpha.h"
 #include "numbers/base.h"
 #include "memory/directory.h"
@@ -87,6 +84,27 @@ static void set_default_flags() {
     flag_set_defaults(separators[0] == ',', host_locale_date_order());
 }
 
+namespace {
+constexpr int UPPER_STEP_SLOTS = 4;
+void (*upper_steps[UPPER_STEP_SLOTS])() = {};
+int upper_step_count = 0;
+}  // namespace
+
+bool state_on_memory_clear(void (*clear)()) {
+    for (int i = 0; i < upper_step_count; i++)
+        if (upper_steps[i] == clear) return true;
+    if (clear == nullptr || upper_step_count == UPPER_STEP_SLOTS) return false;
+    upper_steps[upper_step_count++] = clear;
+    return true;
+}
+
+int state_memory_clear_step_count() { return upper_step_count; }
+
+void state_forget_memory_clear_steps() {
+    for (int i = 0; i < upper_step_count; i++) upper_steps[i] = nullptr;
+    upper_step_count = 0;
+}
+
 static void clear_modes() {
     keys_clear_modes();
     menu_clear_levels();
@@ -94,7 +112,6 @@ static void clear_modes() {
     run_end_getkey();
     run_end_pause();
     rtn_clear_level0_lift();
-    eqn_forget_list_context();
     disp_set_prgm_row(0);
     menu_clear_varmenu();
     menu_forget_varmenu_rows();
@@ -112,8 +129,7 @@ void state_memory_clear(int reason) {
     clear_keyboard_state();
     set_default_flags();
     clear_modes();
-    solve_clear_state();
-    eqn_reset();
+    for (int i = 0; i < upper_step_count; i++) upper_steps[i]();
     if (disp_is_ready()) disp_clear();
     menu_clear_custom();
     menu_clear_prog_menu();

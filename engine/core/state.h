@@ -167,6 +167,14 @@ bool state_load(bool *only_magic, bool *too_new);
 // 2 "State File Too New", 3 "Insufficient Memory" (a sound file too large to
 // load); any other shows nothing.
 void state_memory_clear(int reason);
+// Adds a step of an upper layer to memory clear (its screens and records);
+// the steps run in registration order after the core's own.  False when
+// every slot is taken.
+bool state_on_memory_clear(void (*clear)());
+// How many are registered, and forgets them (a test that checks the
+// registration step).
+int state_memory_clear_step_count();
+void state_forget_memory_clear_steps();
 
 // ---- fields whose owners have not joined yet -------------------------------------------
 // Kept here so that a file round-trips them; each moves to its owner's module

@@ -13,7 +13,6 @@
 #include "display/catalog.h"
 #include "display/menu_user.h"
 #include "display/print_trace.h"
-#include "equations/eqn_list.h"
 #include "display/menus_own.h"
 
 // ---- the table -----------------------------------------------------------------
@@ -262,4 +261,3 @@ ErrorCode cmd_eqn_fcn(CommandArg *) {
     return E_NONE;
 }
 
-ErrorCode cmd_eqn(CommandArg *) { return eqn_open_list(0); }

@@ -224,7 +224,8 @@ bool screen_take_key(int key, int *repeat, bool *enqueued) {
     *enqueued = true;
     return plot_handle_key(key, repeat);
 }
-const KeyScreen plot_key_screen = {screen_active, screen_take_key, plot_repeat_cursor_key, nullptr};
+const KeyScreen plot_key_screen = {
+    .active = screen_active, .take_key = screen_take_key, .repeat = plot_repeat_cursor_key};
 }  // namespace
 
 void plot_register() {

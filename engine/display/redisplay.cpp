@@ -1,7 +1,7 @@
 // Map: the screens that replace everything (equation editor, CLALL); message
 // rows; the menu row; prompts; the header; the four views.
 #include "display/redisplay.h"
-#include "equations/eqn_list.h"
+#include "core/key_screens.h"
 
 #include "core/command_table.h"
 #include "core/eng.h"
@@ -171,7 +171,7 @@ void draw_stack_view(int top, int available, int bottom) {
 int redisplay_depth = 0;
 
 void compose(int mode) {
-    if (eqn_redraw()) return;
+    if (const KeyScreen *screen = key_screen_active(); screen && screen->draw && screen->draw()) return;
     if (key_flags().confirm_clear_all) {
         draw_clall_question();
         return;

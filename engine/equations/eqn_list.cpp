@@ -658,6 +658,9 @@ ErrorCode eqn_open_list(int context) {
     return E_NONE;
 }
 
+// EQN: the list from the top.
+ErrorCode cmd_eqn(CommandArg *) { return eqn_open_list(0); }
+
 void eqn_stop() {
     E.active = false;
     host_set_skin_mode(0);

@@ -3,6 +3,7 @@
 #include "equations/eqn_register.h"
 
 #include "core/key_screens.h"
+#include "core/state.h"
 #include "equations/eqn_list.h"
 
 namespace {
@@ -23,8 +24,31 @@ bool timeout(int fired) {
     return false;
 }
 
-const KeyScreen list_screen = {eqn_is_active, take_key, repeat, timeout};
+const KeyScreen list_screen = {
+    .active = eqn_is_active,
+    .take_key = take_key,
+    .repeat = repeat,
+    .timeout = timeout,
+    .draw = eqn_redraw,
+    .copy = eqn_copy_text,
+    .paste = eqn_paste_text,
+    .typing = eqn_is_editing_idle,
+    .restart_blink = eqn_restart_cursor_blink,
+};
+
+const EquationListDoor list_door = {.open = eqn_open_list, .select = eqn_select_list_entry};
+
+// What memory clear resets of the equations: the list's context and the
+// catalogue.
+void memory_clear() {
+    eqn_forget_list_context();
+    eqn_reset();
+}
 
 }  // namespace
 
-void eqn_register() { key_screen_register(&list_screen); }
+void eqn_register() {
+    key_screen_register(&list_screen);
+    key_set_equation_list(&list_door);
+    state_on_memory_clear(memory_clear);
+}

@@ -7,6 +7,7 @@
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/program.h"
+#include "core/state.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/menu_user.h"
@@ -251,6 +252,7 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
 }
 
 void solve_register() {
+    state_on_memory_clear(solve_clear_state);
     menu_set_exit_handler(MENU_EXIT_SOLVER, solve_exit_var_menu);
     menu_set_exit_handler(MENU_EXIT_INTEG, integ_exit_var_menu);
     menu_set_exit_handler(MENU_EXIT_INTEG_LIMITS, integ_exit_limits_menu);

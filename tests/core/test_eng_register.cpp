@@ -7,6 +7,7 @@
 #include "commands/finance.h"
 #include "core/eng_register.h"
 #include "core/key_screens.h"
+#include "core/state.h"
 #include "display/menus.h"
 #include "display/plot.h"
 #include "equations/eqn_list.h"
@@ -41,6 +42,22 @@ void expect_registered() {
     EXPECT_NE(key_screen_at(0)->timeout, nullptr) << "the list's timer";
     EXPECT_EQ(key_screen_at(1)->repeat, &plot_repeat_cursor_key);
     EXPECT_EQ(key_screen_at(1)->timeout, nullptr);
+    // Drawing, copy and paste and typed text go to the list; the plot screen
+    // leaves them to the normal display.
+    EXPECT_EQ(key_screen_at(0)->draw, &eqn_redraw);
+    EXPECT_EQ(key_screen_at(0)->copy, &eqn_copy_text);
+    EXPECT_EQ(key_screen_at(0)->paste, &eqn_paste_text);
+    EXPECT_EQ(key_screen_at(0)->typing, &eqn_is_editing_idle);
+    EXPECT_EQ(key_screen_at(0)->restart_blink, &eqn_restart_cursor_blink);
+    EXPECT_EQ(key_screen_at(1)->draw, nullptr);
+    EXPECT_EQ(key_screen_at(1)->copy, nullptr);
+    EXPECT_EQ(key_screen_at(1)->paste, nullptr);
+    EXPECT_EQ(key_screen_at(1)->typing, nullptr);
+    ASSERT_NE(key_equation_list(), nullptr);
+    EXPECT_EQ(key_equation_list()->open, &eqn_open_list);
+    EXPECT_EQ(key_equation_list()->select, &eqn_select_list_entry);
+    // Memory clear: the solver's step, then the equations'.
+    EXPECT_EQ(state_memory_clear_step_count(), 2);
     for (int i = 0; i < key_screen_count(); i++) {
         EXPECT_NE(key_screen_at(i)->active, nullptr) << i;
         EXPECT_NE(key_screen_at(i)->take_key, nullptr) << i;
@@ -55,6 +72,8 @@ struct AtProgramStart {
     MenuExitCallback exits[MENU_EXIT_KINDS] = {};
     UnitVarFinder finder = nullptr;
     int screens = -1;
+    bool equation_list = true;
+    int memory_clear_steps = -1;
 } at_start;
 
 class TakeStartState : public ::testing::EmptyTestEventListener {
@@ -62,6 +81,8 @@ class TakeStartState : public ::testing::EmptyTestEventListener {
         for (int kind = 0; kind < MENU_EXIT_KINDS; kind++) at_start.exits[kind] = menu_exit_callbacks[kind];
         at_start.finder = unit_var_finder;
         at_start.screens = key_screen_count();
+        at_start.equation_list = key_equation_list() != nullptr;
+        at_start.memory_clear_steps = state_memory_clear_step_count();
         at_start.taken = true;
     }
 };
@@ -77,8 +98,11 @@ TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
         EXPECT_EQ(at_start.exits[kind], nullptr) << "exit kind " << kind << " installed before the step";
     EXPECT_EQ(at_start.finder, nullptr);
     EXPECT_EQ(at_start.screens, 0);
+    EXPECT_FALSE(at_start.equation_list);
+    EXPECT_EQ(at_start.memory_clear_steps, 0);
     for (auto &cb : menu_exit_callbacks) cb = nullptr;
     key_screen_clear();
+    state_forget_memory_clear_steps();
     unit_var_finder = nullptr;
     eng_register_layers();
     expect_registered();
@@ -90,6 +114,7 @@ TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
 TEST(EngineRegistration, TheTestResetRegistersAgain) {
     for (auto &cb : menu_exit_callbacks) cb = nullptr;
     key_screen_clear();
+    state_forget_memory_clear_steps();
     unit_var_finder = nullptr;
     host_reset_all();
     expect_registered();
