@@ -50,8 +50,12 @@ void bench_slice_begin() {
     slice_end_ns = now_ns() + BENCH_SLICE_NS;
     std::lock_guard<std::mutex> lock(timer.mutex);
     slice_over.store(false, std::memory_order_relaxed);
+    // A thread already waiting on an earlier deadline finds it moved when it
+    // wakes and waits again; only an idle thread needs the wake-up, so a
+    // tick costs no system call, as re-arming a front end's timer does not.
+    const bool idle = timer.deadline_ns < 0;
     timer.deadline_ns = slice_end_ns;
-    timer.wake.notify_one();
+    if (idle) timer.wake.notify_one();
 }
 
 bool host_wants_cpu() {

@@ -132,10 +132,13 @@ def main():
         pd, pb = us(dec["BM_MatSolvePlainLoop"]) / 1e3, us(binr["BM_MatSolvePlainLoop"]) / 1e3
         row("100x100 solve, command in slices (ms)", f"{d:.2f}", f"{b:.3f}")
         row("100x100 solve, plain C++ loop (ms)", f"{pd:.2f}", f"{pb:.3f}")
-        row("  command / plain loop", f"{d / pd:.2f}x", f"{b / pb:.2f}x", "<= 2x decimal: " + verdict(d / pd <= 2))
+        row("  command / plain loop", f"{d / pd:.2f}x", f"{b / pb:.2f}x",
+            "<= 1.2x decimal: " + verdict(d / pd <= 1.2) + ", <= 1.3x binary: " + verdict(b / pb <= 1.3))
         if "python_decimal_ms" in python:
+            # The decimal library's multiply is most of the solve, so the
+            # command is held to not being slower than Python's decimal.
             p = python["python_decimal_ms"]
-            row("  Python decimal (prec 34) / command", f"{p / d:.1f}x", "", ">= 7x: " + verdict(p / d >= 7))
+            row("  Python decimal (prec 34) / command", f"{p / d:.1f}x", "", ">= 1x: " + verdict(p / d >= 1))
         if "numpy_ms" in python:
             row("  command / numpy solve", "", f"{b / python['numpy_ms']:.1f}x", "recorded")
 

@@ -27,6 +27,22 @@ void mat_set_out_of_range_is_error(bool on) { linalg_detail::prefs.out_of_range_
 
 namespace {
 
+// Runs the inner loop of a product or an elimination, *sum = step(*sum, k)
+// for k from *k up to end, for at most *budget steps: the running sum and the
+// index stay in registers, and the job sees them only at the end of the
+// slice.  True when the loop reached end; the budget is checked before each
+// step, as a loop that counted one step at a time would.
+template <class S, class Step> inline bool run_inner(S *sum, int *k, int end, int *budget, Step step) {
+    int i = *k;
+    const int stop = end - i > *budget ? i + *budget : end;
+    S s = *sum;
+    for (; i < stop; i++) s = step(s, i);
+    *budget -= stop - *k;
+    *sum = s;
+    *k = i;
+    return i == end;
+}
+
 // ---- numbers and cells -----------------------------------------------------------
 struct Cx {
     CalcReal re, im;
@@ -87,6 +103,12 @@ inline Cx get(const ComplexMatrixValue *m, int64_t i) {
     return {m->body->cells[2 * i], m->body->cells[2 * i + 1]};
 }
 inline void put(RealMatrixValue *m, int64_t i, const CalcReal &x) { m->body->cells[i].number = x; }
+// The same through a body's cells, for an inner loop that calls out to the
+// arithmetic: a pointer held in a register is not read again after each call.
+inline const MatrixCell *cells_of(const RealMatrixValue *m) { return m->body->cells; }
+inline const CalcReal *cells_of(const ComplexMatrixValue *m) { return m->body->cells; }
+inline const CalcReal &get(const MatrixCell *cells, int64_t i) { return cells[i].number; }
+inline Cx get(const CalcReal *cells, int64_t i) { return {cells[2 * i], cells[2 * i + 1]}; }
 inline void put(ComplexMatrixValue *m, int64_t i, const Cx &x) {
     m->body->cells[2 * i] = x.re;
     m->body->cells[2 * i + 1] = x.im;
@@ -233,14 +255,12 @@ template <class N> ErrorCode lu_step(bool interrupted) {
     for (J->j = 0; J->j < n; J->j++) {
         for (J->i = 0; J->i < J->j; J->i++) {
             J->sum = get(a, at(J->i, J->j, n));
-            for (J->k = 0; J->k < J->i; J->k++) {
-                if (budget == 0) {
-                    J->resume = 2;
-                    return E_INTERRUPTIBLE;
-                }
-            resume_upper:
-                budget--;
-                J->sum = J->sum - get(a, at(J->i, J->k, n)) * get(a, at(J->k, J->j, n));
+            J->k = 0;
+        resume_upper:
+            if (!run_inner(&J->sum, &J->k, J->i, &budget,
+                           [c = cells_of(a), n, i = J->i, j = J->j](N sum, int k) { return sum - get(c, at(i, k, n)) * get(c, at(k, j, n)); })) {
+                J->resume = 2;
+                return E_INTERRUPTIBLE;
             }
             put(a, at(J->i, J->j, n), J->sum);
         }
@@ -248,14 +268,12 @@ template <class N> ErrorCode lu_step(bool interrupted) {
         J->imax = J->j;
         for (J->i = J->j; J->i < n; J->i++) {
             J->sum = get(a, at(J->i, J->j, n));
-            for (J->k = 0; J->k < J->j; J->k++) {
-                if (budget == 0) {
-                    J->resume = 3;
-                    return E_INTERRUPTIBLE;
-                }
-            resume_lower:
-                budget--;
-                J->sum = J->sum - get(a, at(J->i, J->k, n)) * get(a, at(J->k, J->j, n));
+            J->k = 0;
+        resume_lower:
+            if (!run_inner(&J->sum, &J->k, J->j, &budget,
+                           [c = cells_of(a), n, i = J->i, j = J->j](N sum, int k) { return sum - get(c, at(i, k, n)) * get(c, at(k, j, n)); })) {
+                J->resume = 3;
+                return E_INTERRUPTIBLE;
             }
             put(a, at(J->i, J->j, n), J->sum);
             // a row of zeros is taken as the pivot row at once
@@ -384,14 +402,13 @@ template <class L, class B> ErrorCode backsub_step(bool interrupted) {
             J->sum = get(b, at(J->ip, J->j, m));
             put(b, at(J->ip, J->j, m), get(b, at(J->i, J->j, m)));
             if (J->ii != -1) {
-                for (J->k = J->ii; J->k < J->i; J->k++) {
-                    if (budget == 0) {
-                        J->resume = 1;
-                        return E_INTERRUPTIBLE;
-                    }
-                resume_forward:
-                    budget--;
-                    J->sum = J->sum - get(lu, at(J->i, J->k, n)) * get(b, at(J->k, J->j, m));
+                J->k = J->ii;
+            resume_forward:
+                if (!run_inner(&J->sum, &J->k, J->i, &budget, [l = cells_of(lu), r = cells_of(b), n, m, i = J->i, j = J->j](B sum, int k) {
+                        return sum - get(l, at(i, k, n)) * get(r, at(k, j, m));
+                    })) {
+                    J->resume = 1;
+                    return E_INTERRUPTIBLE;
                 }
             } else if (!is_zero(J->sum)) {
                 J->ii = J->i;
@@ -400,14 +417,13 @@ template <class L, class B> ErrorCode backsub_step(bool interrupted) {
         }
         for (J->i = n - 1; J->i >= 0; J->i--) {
             J->sum = get(b, at(J->i, J->j, m));
-            for (J->k = J->i + 1; J->k < n; J->k++) {
-                if (budget == 0) {
-                    J->resume = 2;
-                    return E_INTERRUPTIBLE;
-                }
-            resume_backward:
-                budget--;
-                J->sum = J->sum - get(lu, at(J->i, J->k, n)) * get(b, at(J->k, J->j, m));
+            J->k = J->i + 1;
+        resume_backward:
+            if (!run_inner(&J->sum, &J->k, n, &budget, [l = cells_of(lu), r = cells_of(b), n, m, i = J->i, j = J->j](B sum, int k) {
+                    return sum - get(l, at(i, k, n)) * get(r, at(k, j, m));
+                })) {
+                J->resume = 2;
+                return E_INTERRUPTIBLE;
             }
             {
                 B x = divide_by_pivot(J->sum, get(lu, at(J->i, J->i, n)));
@@ -481,12 +497,12 @@ template <class L, class R> ErrorCode product_step(bool interrupted) {
     for (J->row = 0; J->row < rows; J->row++) {
         for (J->column = 0; J->column < q; J->column++) {
             J->sum = zero_of<Res>();
-            for (J->inner = 0; J->inner < p; J->inner++) {
-                if (budget == 0) return E_INTERRUPTIBLE;
-            resume_inner:
-                budget--;
-                J->sum = J->sum + get(x, at(J->row, J->inner, p)) * get(y, at(J->inner, J->column, q));
-            }
+            J->inner = 0;
+        resume_inner:
+            if (!run_inner(&J->sum, &J->inner, p, &budget, [l = cells_of(x), r = cells_of(y), p, q, row = J->row, column = J->column](Res sum, int k) {
+                    return sum + get(l, at(row, k, p)) * get(r, at(k, column, q));
+                }))
+                return E_INTERRUPTIBLE;
             if (!product_ok(&J->sum)) return product_end<L, R>(E_OUT_OF_RANGE);
             put(r, at(J->row, J->column, q), J->sum);
         }

@@ -1,9 +1,13 @@
 // Interruptible linear algebra and the matrix computation commands: the
 // singular and tiny-pivot rules, overflow rules, text cells and sizes,
 // slicing and EXIT, and the command results.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/command_numbers.h"
 #include "matrix/mat_index_own.h"
@@ -304,6 +308,144 @@ TEST_F(LinAlg, ExitAtAnyCallLeavesTheStack) {
             EXPECT_FALSE(mat_job_active());
             EXPECT_EQ(mem_live_blocks(), blocks);
         }
+    }
+}
+
+// The sliced solve against the same Crout elimination and substitutions run
+// as plain loops: the same bits in every cell, and the calls the budget of
+// LU_SLICE_STEPS counted steps a call gives.
+struct PlainSolve {
+    std::vector<CalcReal> a, b;
+    int n, m;
+    long lu_steps = 0, backsub_steps = 0;
+
+    void run() {
+        std::vector<CalcReal> scale(n);
+        std::vector<int> pivots(n);
+        const CalcReal zero = real_from_int(0), one = real_from_int(1);
+        auto A = [&](int i, int j) -> CalcReal & { return a[static_cast<size_t>(i * n + j)]; };
+        auto B = [&](int i, int j) -> CalcReal & { return b[static_cast<size_t>(i * m + j)]; };
+        for (int i = 0; i < n; i++) {
+            CalcReal big = zero;
+            for (int j = 0; j < n; j++, lu_steps++)
+                if (real_abs(A(i, j)) > big) big = real_abs(A(i, j));
+            scale[i] = big;
+        }
+        for (int j = 0; j < n; j++) {
+            for (int i = 0; i < j; i++) {
+                CalcReal sum = A(i, j);
+                for (int k = 0; k < i; k++, lu_steps++) sum = sum - A(i, k) * A(k, j);
+                A(i, j) = sum;
+            }
+            CalcReal big = zero;
+            int imax = j;
+            for (int i = j; i < n; i++) {
+                CalcReal sum = A(i, j);
+                for (int k = 0; k < j; k++, lu_steps++) sum = sum - A(i, k) * A(k, j);
+                A(i, j) = sum;
+                CalcReal dum = real_abs(sum) / scale[i];
+                if (dum > big) {
+                    big = dum;
+                    imax = i;
+                }
+            }
+            if (imax != j) {
+                for (int k = 0; k < n; k++, lu_steps++) std::swap(A(imax, k), A(j, k));
+                scale[imax] = scale[j];
+            }
+            pivots[j] = imax;
+            if (j != n - 1) {
+                CalcReal recip = one / A(j, j);
+                for (int i = j + 1; i < n; i++, lu_steps++) A(i, j) = A(i, j) * recip;
+            }
+        }
+        for (int c = 0; c < m; c++) {
+            int ii = -1;
+            for (int i = 0; i < n; i++) {
+                CalcReal sum = B(pivots[i], c);
+                B(pivots[i], c) = B(i, c);
+                if (ii != -1)
+                    for (int k = ii; k < i; k++, backsub_steps++) sum = sum - A(i, k) * B(k, c);
+                else if (!real_iszero(sum))
+                    ii = i;
+                B(i, c) = sum;
+            }
+            for (int i = n - 1; i >= 0; i--) {
+                CalcReal sum = B(i, c);
+                for (int k = i + 1; k < n; k++, backsub_steps++) sum = sum - A(i, k) * B(k, c);
+                B(i, c) = sum / A(i, i);
+            }
+        }
+    }
+};
+
+TEST_F(LinAlg, SlicedSolveGivesThePlainLoopsBitsAndSlices) {
+    std::mt19937 random(54);
+    std::uniform_int_distribution<int> entry(-9, 9);
+    for (int n : {1, 2, 3, 7, 12, 25, 33, 40}) {
+        for (int m : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << n << "x" << n << " with " << m << " columns");
+            PlainSolve plain{{}, {}, n, m};
+            Value *x = val_new_real_matrix(n, n), *y = val_new_real_matrix(n, m);
+            for (int i = 0; i < n * n; i++) {
+                // a large diagonal keeps every pivot away from the tiny-pivot rule
+                CalcReal v = real_from_int(entry(random) + (i % (n + 1) == 0 ? 40 : 0)) / real_from_int(7);
+                plain.a.push_back(v);
+                val_as_real_matrix(x)->body->cells[i].number = v;
+            }
+            for (int i = 0; i < n * m; i++) {
+                CalcReal v = real_from_int(entry(random)) / real_from_int(3);
+                plain.b.push_back(v);
+                val_as_real_matrix(y)->body->cells[i].number = v;
+            }
+            plain.run();
+            set_stack({y, x});
+            ErrorCode e = run(CMD_DIV);
+            long calls = 0;
+            while (e == E_INTERRUPTIBLE && continuation_job()) {
+                e = continuation_job()(false);
+                calls++;
+            }
+            ASSERT_EQ(e, E_NONE);
+            // every job takes at least one call, even with no counted step
+            auto slices = [](long steps) { return std::max(1L, (steps + LU_SLICE_STEPS - 1) / LU_SLICE_STEPS); };
+            EXPECT_EQ(calls, slices(plain.lu_steps) + slices(plain.backsub_steps));
+            RealMatrixValue *result = val_as_real_matrix(level(0));
+            ASSERT_NE(result, nullptr);
+            for (int i = 0; i < n * m; i++) {
+                const CalcReal got = result->body->cells[i].number;
+                EXPECT_EQ(std::memcmp(&got, &plain.b[static_cast<size_t>(i)], sizeof got), 0) << "cell " << i;
+            }
+        }
+    }
+}
+
+// A product takes one call per LU_SLICE_STEPS multiply-adds, its last call
+// however few are left: the slice ends exactly at the budget.
+TEST_F(LinAlg, ProductSlicesEndExactlyAtTheBudget) {
+    static_assert(LU_SLICE_STEPS == 1000, "the shapes below give 999, 1000 and 1001 steps");
+    struct Shape {
+        int rows, inner, columns;
+        long calls;
+    };
+    const Shape shapes[] = {{27, 37, 1, 1}, {8, 25, 5, 1}, {7, 13, 11, 2}, {1, 1, 1, 1}, {10, 10, 20, 2}};
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.rows << "x" << shape.inner << " by " << shape.inner << "x"
+                                        << shape.columns);
+        Value *y = val_new_real_matrix(shape.rows, shape.inner), *x = val_new_real_matrix(shape.inner, shape.columns);
+        for (int i = 0; i < shape.rows * shape.inner; i++) val_as_real_matrix(y)->body->cells[i].number = real_from_int(1);
+        for (int i = 0; i < shape.inner * shape.columns; i++)
+            val_as_real_matrix(x)->body->cells[i].number = real_from_int(2);
+        set_stack({y, x});
+        ErrorCode e = run(CMD_MUL);
+        long calls = 0;
+        while (e == E_INTERRUPTIBLE && continuation_job()) {
+            e = continuation_job()(false);
+            calls++;
+        }
+        ASSERT_EQ(e, E_NONE);
+        EXPECT_EQ(calls, shape.calls);
+        EXPECT_TRUE(real_eq(cell(level(0), 0), real_from_int(2 * shape.inner)));
     }
 }
 
