@@ -233,6 +233,47 @@ void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *
     *command = cmd;
 }
 
+// ---- the run loop's decoded steps ------------------------------------------------------
+namespace prog_detail {
+DecodedStep decoded_steps[DECODED_STEP_SLOTS];
+}
+
+void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {
+    using prog_detail::DecodedStep;
+    const int at = *offset;
+    if (e == nullptr || at < 0 || at > e->code_length - 2) return prog_fetch_step_in(e, offset, command, arg, true, nullptr);
+    DecodedStep &d = prog_detail::decoded_slot(e->code, at);
+    // The short way's word read did not fit before the program's end: the
+    // same test byte by byte.
+    if (d.code == e->code && d.offset == at && d.next <= e->code_length && d.radix == prog_detail::radix_now() &&
+        std::memcmp(d.bytes, e->code + at, d.length) == 0) {
+        *arg = d.arg;
+        *offset = d.next;
+        *command = d.command;
+        return;
+    }
+    prog_fetch_step_in(e, offset, command, arg, true, nullptr);
+    const int length = *offset - at;
+    const uint8_t *p = e->code + at;
+    // A branch whose label is not found yet is searched for again next time.
+    const bool unresolved =
+        prog_step_has_target(prog_code_command(p), prog_code_kind(p)) && arg->target == ARG_TARGET_UNRESOLVED;
+    if (length <= 0 || length > prog_detail::DECODED_STEP_BYTES || unresolved) return;
+    d.code = e->code;
+    d.offset = at;
+    d.next = *offset;
+    d.command = static_cast<int16_t>(*command);
+    d.length = static_cast<uint8_t>(length);
+    d.radix = prog_detail::radix_now();
+    std::memset(d.bytes, 0, sizeof d.bytes);
+    std::memcpy(d.bytes, p, static_cast<size_t>(length));
+    uint8_t mask[sizeof d.mask] = {};
+    std::memset(mask, 0xFF, length < 8 ? static_cast<size_t>(length) : sizeof mask);
+    std::memcpy(&d.mask, mask, sizeof d.mask);
+    std::memcpy(&d.head, d.bytes, sizeof d.head);
+    d.arg = *arg;
+}
+
 void prog_clear_targets(int dir, int program, bool force) {
     ProgramEntry *e = prog_entry(dir, program);
     if (e == nullptr || (!force && e->targets_cleared)) return;

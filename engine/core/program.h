@@ -26,9 +26,11 @@
 
 #include "core/command_numbers.h"
 #include <cstdint>
+#include <cstring>
 
 #include "core/command_arg.h"
 #include "memory/directory.h"
+#include "memory/flags.h"
 
 // ---- command numbers, positions and globals -------------------------------------
 // Command numbers program memory gives a meaning (keep in step with command_table).
@@ -100,6 +102,58 @@ void prog_fetch_step(int *offset, int *command, CommandArg *arg, bool resolve,
 // is prog_current()); e may be none.
 void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *arg, bool resolve,
                         const char **literal_text);
+// The run loop's fetch: prog_fetch_step_in with resolve and no literal text,
+// through a cache of decoded steps.  A step is kept with the bytes it was
+// decoded from, and a hit needs the same buffer, offset, bytes and radix
+// mark: whatever changes a program (an edit, an import, a clear, the
+// programs of a directory moving, a branch target reset) can never leave a
+// stale step behind, and no writer of program memory has to drop one.
+// arg must be as a new CommandArg is.  Allocates nothing.
+namespace prog_detail {
+constexpr int DECODED_STEP_BYTES = 32;
+struct DecodedStep {
+    const uint8_t *code = nullptr;  // the buffer the step lies in; none: an empty slot
+    int32_t offset = -1;
+    int32_t next = 0;               // the offset after the step (after a whole N+U line)
+    int16_t command = 0;
+    uint8_t length = 0;             // next - offset
+    char radix = 0;                 // the radix mark a literal's text was written in
+    uint64_t head = 0, mask = 0;    // the first bytes (up to 8) and which of 8 they are
+    uint8_t bytes[DECODED_STEP_BYTES];
+    CommandArg arg;
+};
+constexpr int DECODED_STEP_SLOTS = 1024;  // a power of two
+extern DecodedStep decoded_steps[DECODED_STEP_SLOTS];
+
+inline DecodedStep &decoded_slot(const uint8_t *code, int offset) {
+    // Consecutive steps of one program land in consecutive slots.
+    const uint64_t buffer = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(code)) * 0x9E3779B97F4A7C15ull;
+    return decoded_steps[(static_cast<unsigned>(offset) + static_cast<unsigned>(buffer >> 44)) &
+                         (DECODED_STEP_SLOTS - 1)];
+}
+inline char radix_now() { return flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ','; }
+}  // namespace prog_detail
+
+// Decodes (or finds byte by byte) and keeps the step: the long way.
+void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg);
+
+inline void prog_fetch_run_step(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {
+    const int at = *offset;
+    if (e != nullptr && at >= 0 && at + 8 <= e->code_length) {
+        const prog_detail::DecodedStep &d = prog_detail::decoded_slot(e->code, at);
+        uint64_t head;
+        std::memcpy(&head, e->code + at, sizeof head);
+        if (d.code == e->code && d.offset == at && (head & d.mask) == d.head && d.next <= e->code_length &&
+            d.radix == prog_detail::radix_now() &&
+            (d.length <= 8 || std::memcmp(d.bytes + 8, e->code + at + 8, d.length - 8u) == 0)) {
+            *arg = d.arg;
+            *offset = d.next;
+            *command = d.command;
+            return;
+        }
+    }
+    prog_fetch_run_step_decoding(e, offset, command, arg);
+}
 
 // Resets every cached branch target of the program.  Unless force, nothing
 // happens when none was filled since the last reset.

@@ -113,7 +113,7 @@ void exec_run_loop() {
         ProgramEntry *program = prog_current();
         if (program == nullptr || offset >= program->code_length) return run_past_end();
         int command;
-        prog_fetch_step_in(program, &offset, &command, &arg, true, nullptr);
+        prog_fetch_run_step(program, &offset, &command, &arg);
         prog_set_offset(offset);
         if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) trace_step(command);
         exec_pend_lift_disable(false);
