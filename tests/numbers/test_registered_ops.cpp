@@ -5,6 +5,8 @@
 // error, never an element-by-element result.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "core/eng_register.h"
 #include "numbers/arith_fixture.h"
 
@@ -82,6 +84,17 @@ TEST_F(ArithTest, MatrixPairsWithoutTheMatrixLayerFail) {
     val_free(m);
 }
 
+// The completion's value is a real matrix with these cells in storage order.
+void expect_real_cells(std::initializer_list<int> cells) {
+    const RealMatrixValue *m = val_as_real_matrix(completed_value);
+    ASSERT_NE(m, nullptr);
+    int i = 0;
+    for (int c : cells) {
+        EXPECT_TRUE(real_eq(m->body->cells[i].number, R(c))) << "cell " << i;
+        i++;
+    }
+}
+
 // After the step the same pairs are the matrix layer's: a true product and
 // a solution, where element-wise arithmetic would give other numbers (or a
 // division by 0).
@@ -91,18 +104,12 @@ TEST_F(ArithTest, MatrixPairsAfterTheStepAreProductAndSolution) {
     Value *y = rmat(2, 2, {1, 2, 3, 4});
     Value *x = rmat(2, 2, {5, 6, 7, 8});
     ASSERT_EQ(settle(arith_multiply(x, y, keep_completion)), E_NONE);
-    const RealMatrixValue *p = val_as_real_matrix(completed_value);
-    ASSERT_NE(p, nullptr);
-    const int product[] = {19, 22, 43, 50};
-    for (int i = 0; i < 4; i++) EXPECT_TRUE(real_eq(p->body->cells[i].number, R(product[i]))) << i;
+    expect_real_cells({19, 22, 43, 50});
     val_free(x);
 
     x = rmat(2, 2, {0, 1, 1, 0});   // X Z = Y: Z is Y with its rows exchanged
     ASSERT_EQ(settle(arith_divide(x, y, keep_completion)), E_NONE);
-    const RealMatrixValue *z = val_as_real_matrix(completed_value);
-    ASSERT_NE(z, nullptr);
-    const int solution[] = {3, 4, 1, 2};
-    for (int i = 0; i < 4; i++) EXPECT_TRUE(real_eq(z->body->cells[i].number, R(solution[i]))) << i;
+    expect_real_cells({3, 4, 1, 2});
     val_free(x);
     val_free(y);
 }
