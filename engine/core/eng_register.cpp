@@ -1,4 +1,6 @@
 // What eng_register_layers installs, lowest layer served first:
+//   the arithmetic:     the matrix product and linear solution (ArithMatrixOps)
+//   the values:         the release and freeing of equation records (ValEquationOps)
 //   the variables:      the units' variable finder (unit_var_finder)
 //   BASE:               the exit of the BASE menus (MENU_EXIT_BASE)
 //   AMORT:              the exit of the AMORT and TABLE menus (MENU_EXIT_AMORT)
@@ -14,12 +16,16 @@
 #include "commands/base_commands.h"
 #include "commands/finance.h"
 #include "display/plot.h"
+#include "equations/eqn_data.h"
 #include "equations/eqn_register.h"
+#include "matrix/linalg.h"
 #include "matrix/mat_editor.h"
 #include "matrix/solve_commands.h"
 #include "memory/variables.h"
 
 void eng_register_layers() {
+    linalg_register();
+    eqn_values_register();
     var_register();
     base_register();
     amort_register();

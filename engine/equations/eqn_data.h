@@ -1,6 +1,8 @@
-// Equation data that values and program steps refer to: the record, the
-// parser's entry, and the questions the rest of the system asks about an
-// equation (its variables, its equals sign, the MVAR lines of a program).
+// Equation data that values and program steps refer to: the record's making
+// (the record itself is a value body, numbers/value.h), the parser's entry,
+// the interning of equation values, and the questions the rest of the system
+// asks about an equation (its variables, its equals sign, the MVAR lines of a
+// program).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 
 #include "equations/eqn_linemap.h"
 #include "equations/eqn_nodes.h"
+#include "numbers/value.h"
 
 struct ProgramEntry;
 
@@ -26,20 +29,7 @@ void eqn_free_name_list(EqnNameList *list);
 // false when memory ran out.
 bool eqn_tree_parameter_names(const Evaluator *tree, EqnNameList *out);
 
-struct EqnRecord {
-    int32_t refcount;      // EquationValues plus embedded-equation steps naming the slot
-    int32_t text_length;
-    char *text;            // owned, calculator character set, no terminator
-    Evaluator *tree;       // owned
-    EqnLineMap *line_map;  // owned, may be none
-    bool compat_mode;      // parsed in compatibility mode
-    bool mode_given;       // the text itself chose the mode
-    int32_t slot;          // index of its hidden program in directory 1
-    // Made by isolating a variable of another equation: its text (when kept)
-    // is the source's, its program is not, so it is never handed out for a text.
-    bool isolated;
-};
-
+// A record with no text, tree or slot and no references.
 void eqn_init_equation_data(EqnRecord *record);
 
 // The error position of an equation that parsed but could not be compiled:
@@ -71,8 +61,24 @@ int eqn_error_text_pos(int slot, int offset, const char **text, int *length);
 // tells where run-time errors are.  Raises EqnOutOfMemory.
 Evaluator *eqn_isolated_tree(const Evaluator *tree, const std::string &name, bool *keeps_text);
 
-struct Value;
 // A new equation value whose hidden program computes the variable from the
 // others (its record marked isolated, no tree), or none: no equation, the
 // variable not isolable, or memory ran out (nothing is left allocated then).
 Value *eqn_solve_directly(Value *equation, const char *name, int length);
+
+// ---- equation values: texts interned into the program slots of directory 1 ----------
+// One record (and one compiled program) per distinct text and compatibility
+// mode, shared under its reference count.  Defined in eqn_values.cpp.
+
+// Interns the text; *error_pos is -1 for a memory failure, else the position
+// of the parse error (report 43 "Parse Error").
+EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos);
+// Slot -1: an equal record or a free slot; 0 or more: rebuilds that slot.
+EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, int *error_pos,
+                               int slot);
+// Parses and compiles every interned text again in the compatibility mode
+// the flag now gives; a text that fails keeps its old program.
+void val_reparse_equations();
+// Installs the release and freeing of records with the values
+// (val_register_equation_ops).  Called by the engine's registration step.
+void eqn_values_register();

@@ -15,6 +15,7 @@
 
 #include "core/continuation.h"
 #include "memory/flags.h"
+#include "numbers/arith.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 
@@ -772,3 +773,5 @@ ErrorCode mat_determinant(const Value *m, MatDoneFn done) {
 }
 
 bool mat_job_active() { return live_jobs > 0 || chain.work != nullptr || chain.result != nullptr; }
+
+void linalg_register() { arith_register_matrix_ops({mat_multiply, mat_divide}); }

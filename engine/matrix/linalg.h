@@ -69,3 +69,7 @@ CalcReal lu_tiny_pivot(const CalcReal &scale);
 
 // True while a job of this module is installed.
 bool mat_job_active();
+
+// Installs the product and the linear solution with the arithmetic
+// (arith_register_matrix_ops).  Called by the engine's registration step.
+void linalg_register();

@@ -76,10 +76,6 @@ void alpha_copy_counted_u16(char *dest, uint16_t *dest_length, const char *src, 
     *dest_length = static_cast<uint16_t>(length);
 }
 
-bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length) {
-    return a_length == b_length && std::memcmp(a, b, a_length) == 0;
-}
-
 int alpha_find(const char *text, int length, const Value *needle, int start) {
     if (needle->kind == VK_REAL)
         return alpha_find_char(text, length, val_real(needle)->x, start);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "numbers/counted_text.h"   // alpha_text_equal
 #include "numbers/real.h"
 
 constexpr int ALPHA_SIZE = 44;
@@ -46,6 +47,3 @@ int alpha_find(const char *text, int length, const Value *needle, int start);
 void alpha_copy_counted(char *dest, int32_t *dest_length, const char *src, int length);
 void alpha_copy_counted_u8(char *dest, uint8_t *dest_length, const char *src, int length);
 void alpha_copy_counted_u16(char *dest, uint16_t *dest_length, const char *src, int length);
-
-// Names compare byte for byte, case-sensitive.
-bool alpha_text_equal(const char *a, int a_length, const char *b, int b_length);

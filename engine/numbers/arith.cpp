@@ -8,7 +8,6 @@
 //   the four operations
 #include "numbers/arith.h"
 
-#include "matrix/linalg.h"
 #include "numbers/arith_unit.h"
 #include "memory/flags.h"
 #include "numbers/value.h"
@@ -338,6 +337,12 @@ ErrorCode arith_map_binary(const Value *x, const Value *y, Value **result, Arith
 }
 
 // ---- the four operations ------------------------------------------------------------
+static ArithMatrixOps matrix_ops;
+
+void arith_register_matrix_ops(const ArithMatrixOps &ops) { matrix_ops = ops; }
+
+const ArithMatrixOps &arith_matrix_ops() { return matrix_ops; }
+
 // A unit on either side: the unit layer's result, 4 when the other side is
 // neither a unit nor a real, or -1 when no unit is involved.
 static ErrorCode unit_case(ArithUnitOp op, const Value *x, const Value *y, Value **result) {
@@ -375,7 +380,10 @@ ErrorCode arith_multiply(const Value *x, const Value *y, ArithCompletion complet
     Value *r;
     ErrorCode e = unit_case(ARITH_UNIT_MULTIPLY, x, y, &r);
     if (e != -1) return completion(e, r);
-    if (is_matrix(x) && is_matrix(y)) return mat_multiply(y, x, completion);
+    if (is_matrix(x) && is_matrix(y)) {
+        if (matrix_ops.multiply == nullptr) return completion(E_INTERNAL_ERROR, nullptr);
+        return matrix_ops.multiply(y, x, completion);
+    }
     e = arith_map_binary(x, y, &r, arith_mul_r_r, arith_mul_c_r, arith_mul_r_c, arith_mul_c_c);
     return completion(e, r);
 }
@@ -384,7 +392,10 @@ ErrorCode arith_divide(const Value *x, const Value *y, ArithCompletion completio
     Value *r;
     ErrorCode e = unit_case(ARITH_UNIT_DIVIDE, x, y, &r);
     if (e != -1) return completion(e, r);
-    if (is_matrix(x) && is_matrix(y)) return mat_divide(y, x, completion);
+    if (is_matrix(x) && is_matrix(y)) {
+        if (matrix_ops.divide == nullptr) return completion(E_INTERNAL_ERROR, nullptr);
+        return matrix_ops.divide(y, x, completion);
+    }
     e = arith_map_binary(x, y, &r, arith_div_r_r, arith_div_c_r, arith_div_r_c, arith_div_c_c);
     return completion(e, r);
 }

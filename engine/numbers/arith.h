@@ -10,6 +10,7 @@
 //
 // Map of this header:
 //   element-function shapes and the completion
+//   the matrix operations
 //   mappers
 //   the four operations
 //   the sixteen element functions
@@ -38,6 +39,17 @@ using ArithBinCC = ErrorCode (*)(const CalcReal &x_re, const CalcReal &x_im, con
 // 0) becomes the completion's to keep or free.  Its return value is what the
 // whole operation reports.
 using ArithCompletion = ErrorCode (*)(ErrorCode code, Value *result);
+
+// The matrix layer's operations on two matrices, which may run across later
+// ticks: left x right, and X with A X = B.  Installed by the engine's
+// registration step; until then a product or quotient of two matrices ends
+// with 36 "Internal Error" (never an element-by-element result).
+struct ArithMatrixOps {
+    ErrorCode (*multiply)(const Value *left, const Value *right, ArithCompletion done);
+    ErrorCode (*divide)(const Value *b, const Value *a, ArithCompletion done);
+};
+void arith_register_matrix_ops(const ArithMatrixOps &ops);
+const ArithMatrixOps &arith_matrix_ops();   // what is installed (none before the step)
 
 // ---- mappers -----------------------------------------------------------------
 // f over a real or every cell of a real matrix, g over a complex number or

@@ -6,12 +6,12 @@
 //   copy-on-write
 //   matrix cells and matrix copy
 //   strings
-// Equation interning lives in value_equation.cpp.
+//   equation records
+// Interning equation texts is the equation layer's (equations/eqn_values.cpp).
 #include "numbers/value.h"
 
 #include <cstring>
 
-#include "equations/eqn_data.h"
 #include "numbers/mem.h"
 #include "vornak_chars.h"
 
@@ -588,4 +588,29 @@ void val_string_drop_first_char(StringValue *s) {
         std::memmove(t, t + 1, s->length - 1);
     }
     s->length--;
+}
+
+// ---- equation records ------------------------------------------------------------------------------
+EquationValue *val_new_equation_shared(EqnRecord *record) {
+    EquationValue *v = val_alloc<EquationValue>(VK_EQUATION);
+    if (v == nullptr) return nullptr;
+    v->eqn = record;
+    record->refcount++;
+    return v;
+}
+
+static ValEquationOps equation_ops;
+
+void val_register_equation_ops(const ValEquationOps &ops) { equation_ops = ops; }
+
+const ValEquationOps &val_equation_ops() { return equation_ops; }
+
+void val_release_equation_slot(int slot) {
+    VORNAK_DEBUG_ASSERT(equation_ops.release_slot != nullptr);
+    if (equation_ops.release_slot) equation_ops.release_slot(slot);
+}
+
+void val_eqndata_destroy(EqnRecord *record) {
+    VORNAK_DEBUG_ASSERT(equation_ops.destroy_record != nullptr);
+    if (equation_ops.destroy_record) equation_ops.destroy_record(record);
 }

@@ -12,7 +12,7 @@
 //   shared bodies and matrix cells
 //   constructors
 //   release, duplication, copy-on-write, pools
-//   matrix cells, strings, equation data
+//   matrix cells, strings, equation records
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@
 #include "numbers/errors.h"
 #include "numbers/real.h"
 
-struct EqnRecord;
+class Evaluator;
+struct EqnLineMap;
 
 // ---- kinds and records ------------------------------------------------------
 enum ValueKind : int32_t {
@@ -45,6 +46,7 @@ struct Value {
 struct RealMatrixBody;
 struct ComplexMatrixBody;
 struct ListBody;
+struct EqnRecord;
 
 // Strings of up to this many bytes live in the record itself.
 constexpr int VAL_STRING_INLINE = 8;
@@ -153,6 +155,22 @@ struct ListBody {
     int32_t refcount;
     Value **items;  // count pointers; an item is none only while being filled
 };
+// The shared body of equation values.  The equation layer makes, compiles and
+// frees it (its tree and line map are that layer's); values only count, copy
+// and compare it.
+struct EqnRecord {
+    int32_t refcount;      // EquationValues plus embedded-equation steps naming the slot
+    int32_t text_length;
+    char *text;            // owned, calculator character set, no terminator
+    Evaluator *tree;       // owned
+    EqnLineMap *line_map;  // owned, may be none
+    bool compat_mode;      // parsed in compatibility mode
+    bool mode_given;       // the text itself chose the mode
+    int32_t slot;          // index of its hidden program in directory 1
+    // Made by isolating a variable of another equation: its text (when kept)
+    // is the source's, its program is not, so it is never handed out for a text.
+    bool isolated;
+};
 
 // Checked views: none when the value is none or of another kind.
 RealValue *val_as_real(Value *v);
@@ -182,9 +200,8 @@ ListValue *val_new_list(int count);   // count empty items for the caller to fil
 // position far past the end fails at once instead of making billions of zeros.
 constexpr int64_t VAL_LIST_MAX_ITEMS =
     2147483647 / static_cast<int64_t>(sizeof(Value *) + sizeof(RealValue));
-// Interns the text; *error_pos is -1 for a memory failure, else the position
-// of the parse error (report 43 "Parse Error").
-EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos);
+// One more reference to an existing record (val_new_equation, which interns
+// a text, is the equation layer's).
 EquationValue *val_new_equation_shared(EqnRecord *record);
 // A length of 0 gives a RealValue of x instead.
 Value *val_new_unit(const CalcReal &x, const char *text, int length);
@@ -227,10 +244,20 @@ char *val_get_string_chars(StringValue *s);
 const char *val_get_string_chars(const StringValue *s);
 void val_string_drop_first_char(StringValue *s);
 
-// ---- equation data (interned into the program slots of directory 1) ---------------------
-// Slot -1: an equal record or a free slot; 0 or more: rebuilds that slot.
-EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, int *error_pos,
-                               int slot);
+// ---- equation records ----------------------------------------------------------------------
+// Releasing and freeing a record is the equation layer's work (it owns the
+// program slots of directory 1 and the trees); the engine's registration step
+// installs it here.  Only that layer makes records, and a host that makes them
+// runs the step first: a call before it is the host's fault, stopped by the
+// check in the sanitizer build and doing nothing in the others.
+struct ValEquationOps {
+    void (*release_slot)(int slot);        // see val_release_equation_slot
+    void (*destroy_record)(EqnRecord *r);  // see val_eqndata_destroy
+};
+void val_register_equation_ops(const ValEquationOps &ops);
+const ValEquationOps &val_equation_ops();   // what is installed (none before the step)
+// Drops one reference to the record of that slot of directory 1 (none there:
+// nothing); the last frees the slot's program and the record.
 void val_release_equation_slot(int slot);
+// Frees the record, its text, tree and line map, whatever its count.
 void val_eqndata_destroy(EqnRecord *record);
-void val_reparse_equations();

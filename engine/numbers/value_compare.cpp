@@ -1,7 +1,6 @@
 #include "numbers/value_compare.h"
 
-#include "equations/eqn_data.h"
-#include "memory/alpha.h"
+#include "numbers/counted_text.h"
 #include "numbers/unit_arith.h"
 #include "numbers/value.h"
 

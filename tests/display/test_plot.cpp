@@ -19,6 +19,7 @@
 #include "vornak_keys.h"
 #include "display/menus.h"
 #include "display/plot.h"
+#include "equations/eqn_data.h"
 #include "numbers/mem.h"
 #include "vornak_engine.h"
 

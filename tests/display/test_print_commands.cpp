@@ -4,6 +4,7 @@
 #include "display/print_fixture.h"
 
 #include "display/print_commands.h"
+#include "equations/eqn_data.h"
 #include "memory/reg_access.h"
 
 namespace {

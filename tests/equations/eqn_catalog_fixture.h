@@ -9,6 +9,7 @@
 #include "commands/program_run_fixture.h"
 #include "core/command_numbers.h"
 #include "display/menu_key_reader.h"
+#include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "host/host_double.h"

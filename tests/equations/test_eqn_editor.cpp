@@ -15,6 +15,7 @@
 #include "display/menu_user.h"
 #include "display/screen_reader.h"
 #include "equations/eqn_editor.h"
+#include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "equations/eqn_state.h"
 #include "host/host_double.h"

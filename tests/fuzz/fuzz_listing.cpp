@@ -6,6 +6,7 @@
 
 #include "core/clipboard.h"
 #include "core/command_table.h"
+#include "core/eng_register.h"
 #include "core/program.h"
 #include "core/rawprog.h"
 #include "memory/directory.h"
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         real_init_constants();
+        eng_register_layers();   // what eng_init would install: equations are made and freed
         flag_set(FLAG_DYNAMIC_STACK);
         stack_init();
         command_bind_all_handlers();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/clipboard.h"
+#include "core/eng_register.h"
 #include "host/host_double.h"
 #include "numbers/base.h"
 #include "memory/flags.h"
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         real_init_constants();
+        eng_register_layers();   // what eng_init would install: equations are made and freed
         flag_set(FLAG_DYNAMIC_STACK);
         stack_init();
         ready = true;

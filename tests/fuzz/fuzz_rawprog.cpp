@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/eng_register.h"
 #include "core/program.h"
 #include "core/program_links.h"
 #include "core/rawprog.h"
@@ -106,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         real_init_constants();
+        eng_register_layers();   // what eng_init would install: equations are made and freed
         ready = true;
     }
     if (size > 200000) return 0;

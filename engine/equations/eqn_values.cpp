@@ -1,6 +1,11 @@
 // Equation values and the interning of equation texts into the hidden
 // program slots of directory 1: one record (and one compiled program) per
 // distinct text and compatibility mode, shared under a reference count.
+// Divisions of this file:
+//   freeing and releasing records (installed with the values)
+//   making equation values
+//   interning
+//   reparsing
 #include <cstring>
 
 #include "core/rtn.h"
@@ -12,6 +17,48 @@
 #include "numbers/mem.h"
 #include "numbers/value.h"
 
+// ---- freeing and releasing records ---------------------------------------------------
+namespace {
+
+// What compiling a text made: its tree and line map.
+void free_compiled_parts(EqnRecord *record) {
+    delete record->tree;
+    if (record->line_map) {
+        eqn_free_codemap(record->line_map);
+        mem_free(record->line_map);
+    }
+}
+
+void destroy_record(EqnRecord *record) {
+    mem_free(record->text);
+    free_compiled_parts(record);
+    mem_free(record);
+}
+
+void release_slot(int slot) {
+    Directory *d = dir_equations_dir();
+    if (slot < 0 || slot >= d->program_capacity) return;
+    EqnRecord *r = d->programs[slot].equation;
+    if (r == nullptr) return;
+    if (--r->refcount > 0) return;
+    rtn_forget_equation_program(slot);
+    eqn_forget_error_of(slot);   // R/S in the list must not open a reused slot
+    // Detached before its steps are dropped: an equation whose program
+    // names itself must not be released twice.
+    d->programs[slot].equation = nullptr;
+    dir_adjust_equation_refs(d, slot, false);
+    ProgramEntry &e = d->programs[slot];
+    mem_free(e.code);
+    e.code = nullptr;
+    e.code_length = e.code_capacity = 0;
+    destroy_record(r);
+}
+
+}  // namespace
+
+void eqn_values_register() { val_register_equation_ops({release_slot, destroy_record}); }
+
+// ---- making equation values ------------------------------------------------------------
 EquationValue *val_new_equation(const char *text, int length, bool compat_mode, int *error_pos) {
     *error_pos = -1;
     EquationValue *v = static_cast<EquationValue *>(mem_alloc(sizeof(EquationValue)));
@@ -27,25 +74,7 @@ EquationValue *val_new_equation(const char *text, int length, bool compat_mode, 
     return v;
 }
 
-EquationValue *val_new_equation_shared(EqnRecord *record) {
-    EquationValue *v = static_cast<EquationValue *>(mem_alloc(sizeof(EquationValue)));
-    if (v == nullptr) return nullptr;
-    v->kind = VK_EQUATION;
-    v->eqn = record;
-    record->refcount++;
-    return v;
-}
-
-void val_eqndata_destroy(EqnRecord *record) {
-    mem_free(record->text);
-    delete record->tree;
-    if (record->line_map) {
-        eqn_free_codemap(record->line_map);
-        mem_free(record->line_map);
-    }
-    mem_free(record);
-}
-
+// ---- interning ----------------------------------------------------------------------------
 static EqnRecord *find_interned(const char *text, int length, bool compat_mode) {
     Directory *d = dir_equations_dir();
     for (int i = 0; i < d->program_count; i++) {
@@ -93,7 +122,7 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
     entry = &dir_equations_dir()->programs[slot];   // the parse may have grown the array
     if (r->tree == nullptr) {
         entry->equation = nullptr;
-        val_eqndata_destroy(r);
+        destroy_record(r);
         return nullptr;
     }
     r->compat_mode = compat;
@@ -113,29 +142,11 @@ EqnRecord *val_intern_equation(const char *text, int length, bool compat_mode, i
     if (entry->code != nullptr) return r;
     if (not_compilable) *error_pos = EQN_POS_NOT_COMPILABLE;
     entry->equation = nullptr;
-    val_eqndata_destroy(r);
+    destroy_record(r);
     return nullptr;
 }
 
-void val_release_equation_slot(int slot) {
-    Directory *d = dir_equations_dir();
-    if (slot < 0 || slot >= d->program_capacity) return;
-    EqnRecord *r = d->programs[slot].equation;
-    if (r == nullptr) return;
-    if (--r->refcount > 0) return;
-    rtn_forget_equation_program(slot);
-    eqn_forget_error_of(slot);   // R/S in the list must not open a reused slot
-    // Detached before its steps are dropped: an equation whose program
-    // names itself must not be released twice.
-    d->programs[slot].equation = nullptr;
-    dir_adjust_equation_refs(d, slot, false);
-    ProgramEntry &e = d->programs[slot];
-    mem_free(e.code);
-    e.code = nullptr;
-    e.code_length = e.code_capacity = 0;
-    val_eqndata_destroy(r);
-}
-
+// ---- reparsing ----------------------------------------------------------------------------
 void val_reparse_equations() {
     Directory *d = dir_equations_dir();
     bool compat = flag_is_set(FLAG_EQN_COMPAT);
@@ -158,16 +169,12 @@ void val_reparse_equations() {
         }
         // the old record keeps its identity, count, text and flags; it takes
         // over the new tree and line map
-        delete old->tree;
-        if (old->line_map) {
-            eqn_free_codemap(old->line_map);
-            mem_free(old->line_map);
-        }
+        free_compiled_parts(old);
         old->tree = fresh->tree;
         old->line_map = fresh->line_map;
         fresh->tree = nullptr;
         fresh->line_map = nullptr;
-        val_eqndata_destroy(fresh);
+        destroy_record(fresh);
         mem_free(saved.code);
         now.equation = old;
     }
