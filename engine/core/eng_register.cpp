@@ -1,18 +1,27 @@
 // What eng_register_layers installs, lowest layer served first:
 //   the variables:      the units' variable finder (unit_var_finder)
+//   the display:        the core's display calls: the message, the variable
+//                       menu keys, redraw, beep, SHOW (core_set_display_calls)
 //   BASE:               the exit of the BASE menus (MENU_EXIT_BASE)
 //   AMORT:              the exit of the AMORT and TABLE menus (MENU_EXIT_AMORT)
 //   the matrix editor:  the editor menu's exit (MENU_EXIT_MATRIX_EDITOR)
 //   the solver and integrator: their variable menus' and the limits menu's
-//                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS)
-//   the equation list:  a key screen (keys, repeat, timer)
+//                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS), the
+//                       engines behind RTN_MARKER_SOLVER and _INTEG, the
+//                       solver's "program freed" notice
+//   the equations:      the list as a key screen (keys, repeat, timer), the
+//                       editor behind RTN_MARKER_EQN_EDITOR, the line map of
+//                       a failing line (exec_set_equation_lines), directory
+//                       1's reference counts (dir_set_equation_refs)
 //   the plot:           a key screen (keys, repeat), the exits of its
-//                       parameter and plot menus (MENU_EXIT_PLOT_PARAM, _PLOT)
+//                       parameter and plot menus (MENU_EXIT_PLOT_PARAM, _PLOT),
+//                       the renderer behind RTN_MARKER_PLOT (re-entry, abandon)
 // The key screens are walked in this order: the equation list before the plot.
 #include "core/eng_register.h"
 
 #include "commands/base_commands.h"
 #include "commands/finance.h"
+#include "display/disp_register.h"
 #include "display/plot.h"
 #include "equations/eqn_register.h"
 #include "matrix/mat_editor.h"
@@ -21,6 +30,7 @@
 
 void eng_register_layers() {
     var_register();
+    disp_register();
     base_register();
     amort_register();
     mat_editor_register();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/clipboard.h"
+#include "core/eng_register.h"
 #include "host/host_double.h"
 #include "numbers/base.h"
 #include "memory/flags.h"
@@ -17,6 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
+        eng_register_layers();   // as eng_init does first
         real_init_constants();
         flag_set(FLAG_DYNAMIC_STACK);
         stack_init();
