@@ -2,19 +2,28 @@
 //   the arithmetic:     the matrix product and linear solution (ArithMatrixOps)
 //   the values:         the release and freeing of equation records (ValEquationOps)
 //   the variables:      the units' variable finder (unit_var_finder)
+//   the display:        the core's display calls: the message, the variable
+//                       menu keys, redraw, beep, SHOW (core_set_display_calls)
 //   BASE:               the exit of the BASE menus (MENU_EXIT_BASE)
 //   AMORT:              the exit of the AMORT and TABLE menus (MENU_EXIT_AMORT)
 //   the matrix editor:  the editor menu's exit (MENU_EXIT_MATRIX_EDITOR)
 //   the solver and integrator: their variable menus' and the limits menu's
-//                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS)
-//   the equation list:  a key screen (keys, repeat, timer)
+//                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS), the
+//                       engines behind RTN_MARKER_SOLVER and _INTEG, the
+//                       solver's "program freed" notice
+//   the equations:      the list as a key screen (keys, repeat, timer), the
+//                       editor behind RTN_MARKER_EQN_EDITOR, the line map of
+//                       a failing line (exec_set_equation_lines), directory
+//                       1's reference counts (dir_set_equation_refs)
 //   the plot:           a key screen (keys, repeat), the exits of its
-//                       parameter and plot menus (MENU_EXIT_PLOT_PARAM, _PLOT)
+//                       parameter and plot menus (MENU_EXIT_PLOT_PARAM, _PLOT),
+//                       the renderer behind RTN_MARKER_PLOT (re-entry, abandon)
 // The key screens are walked in this order: the equation list before the plot.
 #include "core/eng_register.h"
 
 #include "commands/base_commands.h"
 #include "commands/finance.h"
+#include "display/disp_register.h"
 #include "display/plot.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_register.h"
@@ -27,6 +36,7 @@ void eng_register_layers() {
     linalg_register();
     eqn_values_register();
     var_register();
+    disp_register();
     base_register();
     amort_register();
     mat_editor_register();

@@ -2,6 +2,7 @@
 //   state
 //   exec_invoke and the key-code check
 //   result handling: shared steps, then the three contexts
+//   re-entering an evaluation, the equations' line map
 //   exec_record_error
 #include "core/exec.h"
 
@@ -9,8 +10,8 @@
 
 #include "core/command_table.h"
 #include "core/eng.h"
-#include "core/exec_links.h"
 #include "core/program.h"
+#include "core/rtn.h"
 #include "core/run_loop.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
@@ -20,6 +21,12 @@
 
 // ---- state -----------------------------------------------------------------------------
 namespace exec_detail { ExecState state; }
+
+ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop) = nullptr;
+
+namespace {
+ExecEquationLines equation_lines;   // filled at the engine's registration step
+}
 
 void exec_pend_lift_disable(bool disable) { exec_detail::state.lift_disable_pending = disable; }
 
@@ -126,29 +133,20 @@ static void wrap_position_past_end() {
     if (entry && prog_state().pos.offset >= entry->code_length) prog_set_offset(-1);
 }
 
-// Unwinds to the solver or plot marker and re-enters it with a failed
-// evaluation; its result.
-static ErrorCode reenter_evaluation() {
-    int marker = 0;
-    bool stop = exec_link_unwind_to_eval_marker(&marker);
-    if (marker == RTN_MARKER_PLOT) return exec_link_plot_render(true, stop);
-    return exec_link_solve_step(true, stop);
-}
-
 // The row under the message: where in the equation's text the failing line
 // of an equation's program lies.
 static void show_equation_error_line() {
     if (prog_state().pos.dir != DIR_EQUATIONS_ID || prog_state().pos.program < 0) return;
     const char *text = nullptr;
     int length = 0;
-    int pos = exec_link_equation_error_pos(prog_state().pos.program, run_state().exec_step_offset, &text, &length);
+    int pos = exec_equation_text_pos(prog_state().pos.program, run_state().exec_step_offset, &text, &length);
     if (pos < 0 || !text) return;
     char line[DISP_MAX_COLS];
     int columns = disp_screen().cols < DISP_MAX_COLS ? disp_screen().cols : DISP_MAX_COLS;
     disp_error_equation_line(text, length, pos, columns, line);
     disp_show_message(1, line, columns, false);
-    exec_link_eqn_set_error_position(prog_state().pos.program, pos);
-    exec_link_resume_after_error();
+    if (equation_lines.set_error_position) equation_lines.set_error_position(prog_state().pos.program, pos);
+    rtn_resume_after_error();
 }
 
 // ---- the three contexts ---------------------------------------------------------------------
@@ -171,8 +169,8 @@ static int handle_running(ErrorCode code) {
             swallow_error(code);
             return 1;
         }
-        if (exec_link_eval_marker() != 0 && exec_is_evaluation_error(code)) {
-            code = reenter_evaluation();
+        if (rtn_solver_or_plot_active() && exec_is_evaluation_error(code)) {
+            code = exec_reenter_failed_evaluation();
             unwound = true;
             if (code == E_STOP) eng_set_running(false);
             if (code == E_NONE || code == E_RUN || code == E_STOP) return 0;
@@ -181,7 +179,7 @@ static int handle_running(ErrorCode code) {
     // After an unwind exec_step_offset belongs to a program no longer current:
     // the position stays where the unwind and the re-entry left it.
     if (!unwound) {
-        exec_link_plot_abandon();
+        rtn_abandon_marker_chains();
         prog_set_offset(run_state().exec_step_offset);
     }
     disp_show_error(code);
@@ -201,8 +199,8 @@ static int handle_single_step(ErrorCode code) {
         error = true;
     } else if (flag_is_set(FLAG_ERROR_IGNORE)) {
         swallow_error(code);   // here 37 is swallowed too
-    } else if (exec_link_eval_marker() != 0 && exec_is_evaluation_error(code)) {
-        code = reenter_evaluation();
+    } else if (rtn_solver_or_plot_active() && exec_is_evaluation_error(code)) {
+        code = exec_reenter_failed_evaluation();
         unwound = true;
         error = code != E_NONE && code != E_RUN && code != E_STOP;
     } else {
@@ -240,6 +238,26 @@ int exec_handle_result(ErrorCode code) {
     if (exec_detail::state.exec_running) return handle_running(code);
     if (exec_detail::state.exec_single_step) return handle_single_step(code);
     return handle_keyboard(code);
+}
+
+// ---- re-entering an evaluation, the equations' line map -----------------------------------
+ErrorCode exec_reenter_failed_evaluation() {
+    int marker = 0;
+    const bool stop = rtn_unwind_to_solver(&marker);
+    // No marker found counts as the solver's, as it always has.
+    return exec_reenter_marker(marker == RTN_MARKER_PLOT ? RTN_MARKER_PLOT : RTN_MARKER_SOLVER, true, stop);
+}
+
+ErrorCode exec_reenter_marker(int marker, bool evaluation_failed, bool stop) {
+    if (exec_reentry_hook) return exec_reentry_hook(marker, evaluation_failed, stop);
+    return rtn_marker_return(marker, evaluation_failed, stop);
+}
+
+void exec_set_equation_lines(const ExecEquationLines &lines) { equation_lines = lines; }
+const ExecEquationLines &exec_equation_lines() { return equation_lines; }
+
+int exec_equation_text_pos(int program, int offset, const char **text, int *length) {
+    return equation_lines.text_pos ? equation_lines.text_pos(program, offset, text, length) : -1;
 }
 
 // ---- exec_record_error ------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 //   state the handlers and the callers share
 //   invoking a command
 //   result handling
+//   re-entering an evaluation
+//   the equations' line map
 #pragma once
 
 #include <cstdint>
@@ -70,3 +72,29 @@ bool exec_is_evaluation_error(ErrorCode code);
 // Keeps a code for ERRNO and ERRMSG: 1-8 and -1 as they are; a larger code
 // as -1 with its message copied into custom_error_text.
 void exec_record_error(ErrorCode code);
+
+// ---- re-entering an evaluation ---------------------------------------------------------
+// Unwinds to the nearest solver or plot marker and re-enters that engine
+// with a failed evaluation; its result.
+ErrorCode exec_reenter_failed_evaluation();
+// Re-enters the marker's engine (RTN_MARKER_SOLVER or RTN_MARKER_PLOT) after
+// its function ran, evaluation_failed when it failed.
+ErrorCode exec_reenter_marker(int marker, bool evaluation_failed, bool stop);
+// When set, the re-entries above call it instead of the engine: result
+// handling decided without a function run (tests).
+extern ErrorCode (*exec_reentry_hook)(int marker, bool evaluation_failed, bool stop);
+
+// ---- the equations' line map -------------------------------------------------------------
+// Registered by the equations at the engine's registration step.
+struct ExecEquationLines {
+    // The equation text and the text position of the line at offset of
+    // program in directory 1, or -1 when the equation has no line map or the
+    // map does not reach that line.
+    int (*text_pos)(int program, int offset, const char **text, int *length);
+    // Tells the equation catalogue where the error lies (R/S opens the editor there).
+    void (*set_error_position)(int program, int text_pos);
+};
+void exec_set_equation_lines(const ExecEquationLines &lines);
+const ExecEquationLines &exec_equation_lines();
+// The registered text_pos; -1 (no line map) before the registration.
+int exec_equation_text_pos(int program, int offset, const char **text, int *length);

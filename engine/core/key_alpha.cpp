@@ -18,7 +18,7 @@
 
 #include "core/command_table.h"
 #include "core/entry.h"
-#include "core/key_alpha_links.h"
+#include "core/display_calls.h"
 #include "core/key_menus.h"
 #include "core/program.h"
 #include "core/run_loop.h"
@@ -245,7 +245,7 @@ void table_key(const AlphaKey &k) {
     switch (k.action) {
     case AA_SHOW:
         // Shown over the entry, which goes on.
-        alpha_show_register();
+        alpha_show_value();
         key_pending_own().command = PENDING_MSG_HELD;
         host_request_timeout3(SHOW_MS);
         return;

@@ -15,7 +15,7 @@
 #include "core/command_table.h"
 #include "core/key_charset.h"
 #include "core/program.h"
-#include "core/program_links.h"
+#include "core/display_calls.h"
 #include "core/rawprog.h"
 #include "memory/directory.h"
 #include "memory/flags.h"

@@ -14,9 +14,10 @@
 #include "core/command_table.h"
 #include "core/program_code.h"
 #include "core/program_state_own.h"
-#include "core/program_links.h"
+#include "core/display_calls.h"
 #include "display/print_listing.h"
 #include "display/print_trace.h"
+#include "memory/equation_refs.h"
 #include "memory/flags.h"
 #include "numbers/mem.h"
 #include "numbers/number_text.h"
@@ -579,7 +580,7 @@ bool store_step(int offset, int command, const CommandArg *arg_in, const char *t
     e->code_length += length;
 
     // 7.
-    if (command == CMD_EMBEDDED_EQN && !prog_state_own().loading) prog_equation_ref_add(a.payload.num);
+    if (command == CMD_EMBEDDED_EQN && !prog_state_own().loading) dir_equation_ref_add(a.payload.num);
     // 8.
     if (command != CMD_END) print_if_tracing(d->id, program, offset);
     // 9. Directory 1 keeps no label table.

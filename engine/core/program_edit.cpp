@@ -15,11 +15,11 @@
 #include <cstring>
 
 #include "core/program_code.h"
-#include "core/program_links.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "equations/eqn_data.h"
 #include "memory/alpha.h"
+#include "memory/equation_refs.h"
 #include "memory/flags.h"
 #include "numbers/mem.h"
 #include "memory/stack.h"
@@ -81,7 +81,7 @@ void prog_delete_lines(int n) {
         const uint8_t *p = e->code + at;
         if (prog_code_is_end(p)) break;
         const int cmd = prog_code_command(p);
-        if (cmd == CMD_EMBEDDED_EQN) prog_equation_ref_drop(prog_code_number(p));
+        if (cmd == CMD_EMBEDDED_EQN) dir_equation_ref_drop(prog_code_number(p));
         if (cmd == CMD_LBL && prog_code_kind(p) == AK_NAME) global_label = true;
         at += prog_code_line_length(p);
     }

@@ -5,7 +5,8 @@
 #include "core/program.h"
 #include "core/program_state_own.h"
 #include "core/program_code.h"
-#include "core/program_links.h"
+#include "core/display_calls.h"
+#include "memory/equation_refs.h"
 #include "numbers/mem.h"
 
 // ---- the label table ----------------------------------------------------------------
@@ -104,7 +105,7 @@ void prog_delete_step(int offset) {
     } else {
         const int cmd = prog_code_command(p);
         const bool global = cmd == CMD_LBL && prog_code_kind(p) == AK_NAME;
-        if (cmd == CMD_EMBEDDED_EQN) prog_equation_ref_drop(prog_code_number(p));
+        if (cmd == CMD_EMBEDDED_EQN) dir_equation_ref_drop(prog_code_number(p));
         const int length = prog_code_line_length(p);
         std::memmove(e->code + offset, e->code + offset + length, e->code_length - offset - length);
         e->code_length -= length;

@@ -2,7 +2,7 @@
 #include "core/program.h"
 #include "core/program_state_own.h"
 #include "core/program_code.h"
-#include "core/program_links.h"
+#include "core/display_calls.h"
 #include "memory/directory.h"
 #include "memory/flags.h"
 

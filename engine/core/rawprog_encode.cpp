@@ -15,7 +15,6 @@
 
 #include "core/command_table.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "core/rawprog.h"
 #include "core/rawprog_tables.h"
 #include "core/state.h"

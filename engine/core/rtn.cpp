@@ -1,11 +1,9 @@
 #include "core/rtn.h"
 
 #include "commands/stack_depth_commands.h"
+#include "core/display_calls.h"
 #include "core/exec.h"
-#include "core/exec_links.h"
 #include "core/program_code.h"
-#include "core/program_links.h"
-#include "core/rtn_links.h"
 #include "core/run_loop.h"
 #include "memory/directory.h"
 #include "memory/flags.h"
@@ -15,6 +13,17 @@
 namespace rtn_detail { ReturnStackState state; }
 
 namespace {
+
+// The engines behind the markers, by RTN_MARKER_SOLVER - marker; filled at
+// the engine's registration step.  Not part of the state: a memory clear
+// keeps them.
+constexpr int MARKER_ENGINES = RTN_MARKER_SOLVER - RTN_MARKER_PLOT + 1;
+RtnMarkerHandler marker_engines[MARKER_ENGINES];
+RtnProgramFreedFn program_freed = nullptr;
+
+int marker_slot(int marker) {
+    return marker <= RTN_MARKER_SOLVER && marker >= RTN_MARKER_PLOT ? RTN_MARKER_SOLVER - marker : -1;
+}
 
 void set_marker_flag(int program, bool on) {
     if (program == RTN_MARKER_SOLVER) rtn_detail::state.solver_marker_active = on;
@@ -98,17 +107,11 @@ ErrorCode rtn_return(ErrorCode code) {
         if (code == E_YES || code == E_NO) prog_show_error(code);
         return E_STOP;
     }
-    if (to.program >= RTN_MARKER_PLOT) return rtn_marker_return(to.program, code, stop);
-    return E_INTERNAL_ERROR;
+    return rtn_marker_return(to.program, false, stop);
 }
 
 ErrorCode rtn_error_return(ErrorCode code) {
-    if (rtn_solver_or_plot_active() && exec_is_evaluation_error(code)) {
-        int marker;
-        bool stop = rtn_unwind_to_solver(&marker);
-        if (marker == RTN_MARKER_PLOT) return exec_link_plot_render(true, stop);
-        return exec_link_solve_step(true, stop);
-    }
+    if (rtn_solver_or_plot_active() && exec_is_evaluation_error(code)) return exec_reenter_failed_evaluation();
     ProgramPosition to;
     bool stop;
     rtn_pop(&to, &stop);
@@ -168,6 +171,31 @@ bool rtn_saved_lift_flag() {
 bool rtn_solver_active() { return rtn_detail::state.solver_marker_active; }
 bool rtn_integrator_active() { return rtn_detail::state.integ_marker_active; }
 bool rtn_solver_or_plot_active() { return rtn_detail::state.solver_marker_active || rtn_detail::state.plot_marker_active; }
+
+// ---- the engines behind the markers -----------------------------------------------------
+void rtn_set_marker_handler(int marker, const RtnMarkerHandler &handler) {
+    const int slot = marker_slot(marker);
+    if (slot >= 0) marker_engines[slot] = handler;
+}
+
+const RtnMarkerHandler *rtn_marker_handler(int marker) {
+    const int slot = marker_slot(marker);
+    return slot >= 0 ? &marker_engines[slot] : nullptr;
+}
+
+ErrorCode rtn_marker_return(int marker, bool evaluation_failed, bool stop) {
+    const RtnMarkerHandler *engine = rtn_marker_handler(marker);
+    if (engine == nullptr || engine->resume == nullptr) return E_INTERNAL_ERROR;
+    return engine->resume(evaluation_failed, stop);
+}
+
+void rtn_abandon_marker_chains() {
+    for (const RtnMarkerHandler &engine : marker_engines)
+        if (engine.abandon) engine.abandon();
+}
+
+void rtn_set_program_freed_handler(RtnProgramFreedFn handler) { program_freed = handler; }
+RtnProgramFreedFn rtn_program_freed_handler() { return program_freed; }
 
 bool rtn_names_dir(int dir) {
     for (int i = 0; i < rtn_detail::state.return_stack_depth; i++)
@@ -234,5 +262,5 @@ void rtn_forget_equation_program(int program) {
     rtn_move_off_equation_program(&pos, program);
     prog_set_position(pos);
     rtn_move_off_equation_program(&rtn_detail::state.resume_position, program);
-    rtn_solver_forget_program(program);
+    if (program_freed) program_freed(program);
 }

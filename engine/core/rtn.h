@@ -9,6 +9,7 @@
 //   push, pop, return
 //   frame word accessors and the saved lift flag
 //   marker and caller queries
+//   the engines behind the markers
 //   stop levels and the resume position
 //   the hidden locals "MAT" and "STK" (rtn_locals.cpp)
 #pragma once
@@ -123,6 +124,34 @@ bool rtn_names_dir(int dir);    // some frame returns into the directory
 // False when the nearest frame with a directory above 0 is in directory 1
 // (an equation's program); true otherwise and on the empty stack.
 bool rtn_called_from_program();
+
+// ---- the engines behind the markers -----------------------------------------------------
+// What the engine that runs the user's function as a program (the solver,
+// the integrator, the equation editor, the plot renderer) registers for its
+// marker at the engine's registration step.
+struct RtnMarkerHandler {
+    // Its marker frame was popped: by a return (evaluation_failed false) or
+    // by the unwind after its function failed.  stop is the pop's stop flag;
+    // the engine goes on and its result is the return's result.
+    ErrorCode (*resume)(bool evaluation_failed, bool stop);
+    // A run stops with an error that nothing re-entered for: the engine lets
+    // go of a call chain it has under way.  Null when it keeps none.
+    void (*abandon)();
+};
+// A marker outside RTN_MARKER_SOLVER ... RTN_MARKER_PLOT is ignored.
+void rtn_set_marker_handler(int marker, const RtnMarkerHandler &handler);
+// The registered handler, null for a marker outside the range.
+const RtnMarkerHandler *rtn_marker_handler(int marker);
+// Hands control to the marker's engine; 36 "Internal Error" for a marker
+// without a registered engine.
+ErrorCode rtn_marker_return(int marker, bool evaluation_failed, bool stop);
+// Every engine's abandon, in marker order.
+void rtn_abandon_marker_chains();
+// An equation's program slot is being freed: the engine that keeps return
+// points (the solver and integrator) moves them off it.  Null: none kept.
+using RtnProgramFreedFn = void (*)(int program);
+void rtn_set_program_freed_handler(RtnProgramFreedFn handler);
+RtnProgramFreedFn rtn_program_freed_handler();
 
 // ---- stop levels and the resume position ------------------------------------------------
 void rtn_set_stop_level_over();   // SST→ over a call: stop back at this depth

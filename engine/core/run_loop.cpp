@@ -10,13 +10,12 @@
 #include "core/command_arg.h"
 #include "core/command_table.h"
 #include "core/eng.h"
-#include "core/exec_links.h"
+#include "core/display_calls.h"
 #include "core/exec.h"
 #include "core/key_screens.h"
+#include "core/keys.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "memory/directory.h"
-#include "core/run_loop_links.h"
 #include "display/print_lines.h"
 #include "display/print_listing.h"
 #include "memory/flags.h"
@@ -77,7 +76,7 @@ void key_trace_equation_line(int offset) {
     if (prog_state().pos.dir != DIR_EQUATIONS_ID) return;
     const char *text = nullptr;
     int length = 0;
-    const int p = exec_link_equation_error_pos(prog_state().pos.program, offset, &text, &length);
+    const int p = exec_equation_text_pos(prog_state().pos.program, offset, &text, &length);
     if (p < 0 || (prog_state().pos.program == run_state().traced_equation && p == run_state().traced_position))
         return;
     run_detail::state.traced_equation = prog_state().pos.program;

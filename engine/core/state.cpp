@@ -23,7 +23,6 @@
 #include "core/program_code.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
-#include "core/run_loop_links.h"
 #include "display/disp_prompt.h"
 #include "display/disp_state_section.h"
 #include "display/menus.h"

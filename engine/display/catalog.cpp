@@ -19,7 +19,6 @@
 #include "core/command_table.h"
 #include "core/eng.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "display/disp_toggles.h"
 #include "display/menu_keys.h"
 #include "memory/directory.h"

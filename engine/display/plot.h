@@ -203,8 +203,9 @@ void plot_draw_corner_label(const char *text, int length);
 // ---- the plot screen -------------------------------------------------------------------------------
 bool plot_handle_key(int key, int *repeat);
 RepeatKind plot_repeat_cursor_key();
-// Registers the plot screen's keys (core/key_screens.h) and the plot menus'
-// exits.  Called by the engine's registration step.
+// Registers the plot screen's keys (core/key_screens.h), the plot menus'
+// exits and the renderer behind the plot marker (its re-entry and its
+// abandon, core/rtn.h).  Called by the engine's registration step.
 void plot_register();
 int plot_move_cursor(int key, bool fast);
 void plot_show_cursor_coords();

@@ -232,6 +232,7 @@ void plot_register() {
     key_screen_register(&plot_key_screen);
     menu_set_exit_handler(MENU_EXIT_PLOT_PARAM, plot_exit_to_param);
     menu_set_exit_handler(MENU_EXIT_PLOT, plot_exit_to_plot_menu);
+    rtn_set_marker_handler(RTN_MARKER_PLOT, RtnMarkerHandler{plot_render, plot_abandon_after_error});
 }
 
 // ---- the cursor and its coordinates ---------------------------------------------------------------------------

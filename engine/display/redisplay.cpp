@@ -8,7 +8,6 @@
 #include "core/entry.h"
 #include "core/keys.h"
 #include "core/program.h"
-#include "core/run_loop_links.h"
 #include "display/catalog.h"
 #include "display/disp_append.h"
 #include "display/disp_bitmap.h"

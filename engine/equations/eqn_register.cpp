@@ -1,10 +1,19 @@
-// The equation list as a key screen: while it is open it takes every key,
-// its held keys repeat, and the third timeout runs or drops its timer.
+// What the equations install in the layers below them: the equation list
+// as a key screen (while it is open it takes every key, its held keys
+// repeat, and the third timeout runs or drops its timer), the editor behind
+// its evaluation marker, the line map that places a failing line in the
+// equation's text, and the reference counts of directory 1's slots.
 #include "equations/eqn_register.h"
 
+#include "core/exec.h"
 #include "core/key_screens.h"
 #include "core/state.h"
+#include "core/rtn.h"
+#include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
+#include "memory/directory.h"
+#include "memory/equation_refs.h"
+#include "numbers/value.h"
 
 namespace {
 
@@ -45,10 +54,23 @@ void memory_clear() {
     eqn_reset();
 }
 
+// The editor's evaluation ends with a return to its marker: the result is
+// shown in the list.  It never recovers from a failed evaluation.
+ErrorCode editor_resume(bool, bool) { return eqn_return_from_evaluation(); }
+
+void add_slot_reference(int slot) {
+    Directory *d = dir_equations_dir();
+    if (slot < 0 || slot >= d->program_capacity) return;
+    if (EqnRecord *r = d->programs[slot].equation) r->refcount++;
+}
+
 }  // namespace
 
 void eqn_register() {
     key_screen_register(&list_screen);
     key_set_equation_list(&list_door);
     state_on_memory_clear(memory_clear);
+    rtn_set_marker_handler(RTN_MARKER_EQN_EDITOR, RtnMarkerHandler{editor_resume, nullptr});
+    exec_set_equation_lines(ExecEquationLines{eqn_error_text_pos, eqn_set_error_position});
+    dir_set_equation_refs(DirEquationRefs{add_slot_reference, val_release_equation_slot});
 }

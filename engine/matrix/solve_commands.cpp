@@ -8,6 +8,7 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/state.h"
+#include "core/rtn.h"
 #include "display/catalog.h"
 #include "display/disp_bitmap.h"
 #include "display/menu_user.h"
@@ -251,9 +252,16 @@ ErrorCode integ_exit_limits_menu(int next, bool forced) {
     return E_NONE;
 }
 
+// The integrator is never re-entered after a failed evaluation (only the
+// solver and the plot recover from one): a return hands it the stop flag.
+static ErrorCode integ_resume(bool, bool stop) { return integ_step(stop); }
+
 void solve_register() {
     state_on_memory_clear(solve_clear_state);
     menu_set_exit_handler(MENU_EXIT_SOLVER, solve_exit_var_menu);
     menu_set_exit_handler(MENU_EXIT_INTEG, integ_exit_var_menu);
     menu_set_exit_handler(MENU_EXIT_INTEG_LIMITS, integ_exit_limits_menu);
+    rtn_set_marker_handler(RTN_MARKER_SOLVER, RtnMarkerHandler{solve_step, nullptr});
+    rtn_set_marker_handler(RTN_MARKER_INTEG, RtnMarkerHandler{integ_resume, nullptr});
+    rtn_set_program_freed_handler(solve_fix_program_refs);
 }

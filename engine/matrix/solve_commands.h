@@ -30,7 +30,9 @@ ErrorCode cmd_eqnint_menu(CommandArg *arg);
 ErrorCode solve_exit_var_menu(int next, bool forced);
 ErrorCode integ_exit_var_menu(int next, bool forced);
 ErrorCode integ_exit_limits_menu(int next, bool forced);
-// Installs the three exits above (the engine's registration step).
+// Installs the three exits above, the solver and the integrator behind
+// their markers and the solver's "program freed" notice (core/rtn.h): the
+// engine's registration step.
 void solve_register();
 
 // The solver's (integrator's) function becomes the program label name (up to

@@ -23,7 +23,6 @@
 #include "core/exec.h"
 #include "core/program.h"
 #include "core/rtn.h"
-#include "core/exec_links.h"
 #include "equations/eqn_data.h"
 #include "memory/directory.h"
 #include "display/disp_bitmap.h"
@@ -681,7 +680,7 @@ void solve_restore_t(const Value *saved) {
 
 ErrorCode solve_resume(const SolveReturnPoint &ret, ErrorCode error) {
     if (ret.dir == 0 && ret.program == RTN_MARKER_PLOT)
-        return exec_link_plot_render(error != E_NONE, error == E_NONE && ret.flag == 0);
+        return exec_reenter_marker(RTN_MARKER_PLOT, error != E_NONE, error == E_NONE && ret.flag == 0);
     if (ret.dir == 0 && ret.program == RTN_MARKER_INTEG) {
         // A nested solve that failed ends the integration with its error
         // rather than handing a stale X over as the integrand's value.

@@ -14,7 +14,7 @@
 #include "commands/stack_depth_commands.h"
 #include "core/eng.h"
 #include "core/program_code.h"
-#include "core/program_links.h"
+#include "memory/equation_refs.h"
 #include "core/rtn.h"
 #include "display/menu_levels.h"
 #include "matrix/mat_index.h"
@@ -143,9 +143,9 @@ void dir_adjust_equation_refs(Directory *dir, int program, bool add) {
         const int step = prog_code_line_length(p);
         if (prog_code_command(p) == CMD_EMBEDDED_EQN) {
             if (add) {
-                prog_equation_ref_add(prog_code_number(p));
+                dir_equation_ref_add(prog_code_number(p));
             } else {
-                prog_equation_ref_drop(prog_code_number(p));
+                dir_equation_ref_drop(prog_code_number(p));
                 // The last reference of this very program frees its code.
                 if (dir->programs[program].code != code) break;
             }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/program.h"
-#include "core/program_links.h"
 #include "core/program_watch.h"
 #include "numbers/value_fixture.h"
 

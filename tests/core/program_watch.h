@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/program_links.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_error.h"
 

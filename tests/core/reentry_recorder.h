@@ -3,7 +3,7 @@
 // answers a chosen code.  The host's reset takes the hook away again.
 #pragma once
 
-#include "core/exec_links.h"
+#include "core/exec.h"
 
 struct ReentryRecorder {
     ErrorCode answer = E_NONE;

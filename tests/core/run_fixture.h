@@ -7,7 +7,7 @@
 #include "commands/program_control.h"
 #include "core/rtn.h"
 #include "core/run_loop.h"
-#include "core/run_loop_links.h"
+#include "core/keys.h"
 #include "display/disp_bitmap.h"
 #include "host/host_double.h"
 #include "program_fixture.h"

@@ -5,16 +5,27 @@
 
 #include "commands/base_commands.h"
 #include "commands/finance.h"
+#include "core/display_calls.h"
 #include "core/eng_register.h"
+#include "core/exec.h"
 #include "core/key_screens.h"
 #include "core/state.h"
+#include "core/rtn.h"
+#include "display/disp_bitmap.h"
+#include "display/disp_error.h"
+#include "display/disp_show.h"
+#include "display/menu_user.h"
 #include "display/menus.h"
 #include "display/plot.h"
+#include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
 #include "host/host_reset.h"
 #include "matrix/mat_editor.h"
 #include "matrix/solve_commands.h"
+#include "matrix/solver.h"
+#include "memory/equation_refs.h"
 #include "numbers/unit_table.h"
+#include "numbers/value.h"
 #include "memory/variables.h"
 
 namespace {
@@ -30,6 +41,8 @@ const ExitRow exit_rows[] = {
     {MENU_EXIT_INTEG_LIMITS, integ_exit_limits_menu}, {MENU_EXIT_AMORT, fin_amort_menu_exit},
     {MENU_EXIT_PLOT_PARAM, plot_exit_to_param},  {MENU_EXIT_PLOT, plot_exit_to_plot_menu},
 };
+
+const int markers[] = {RTN_MARKER_SOLVER, RTN_MARKER_INTEG, RTN_MARKER_EQN_EDITOR, RTN_MARKER_PLOT};
 
 void expect_registered() {
     for (const ExitRow &row : exit_rows)
@@ -63,6 +76,41 @@ void expect_registered() {
         EXPECT_NE(key_screen_at(i)->take_key, nullptr) << i;
         EXPECT_NE(key_screen_at(i)->repeat, nullptr) << i;
     }
+    // Every marker has its engine; only the plot keeps a chain to abandon.
+    for (int marker : markers) EXPECT_NE(rtn_marker_handler(marker)->resume, nullptr) << "marker " << marker;
+    EXPECT_EQ(rtn_marker_handler(RTN_MARKER_SOLVER)->resume, &solve_step);
+    EXPECT_EQ(rtn_marker_handler(RTN_MARKER_PLOT)->resume, &plot_render);
+    EXPECT_EQ(rtn_marker_handler(RTN_MARKER_PLOT)->abandon, &plot_abandon_after_error);
+    for (int marker : {RTN_MARKER_SOLVER, RTN_MARKER_INTEG, RTN_MARKER_EQN_EDITOR})
+        EXPECT_EQ(rtn_marker_handler(marker)->abandon, nullptr) << "marker " << marker;
+    EXPECT_EQ(rtn_program_freed_handler(), &solve_fix_program_refs);
+    EXPECT_EQ(exec_equation_lines().text_pos, &eqn_error_text_pos);
+    EXPECT_EQ(exec_equation_lines().set_error_position, &eqn_set_error_position);
+    EXPECT_NE(dir_equation_refs().add, nullptr);
+    EXPECT_EQ(dir_equation_refs().drop, &val_release_equation_slot);
+    const CoreDisplayCalls &display = core_display_calls();
+    EXPECT_EQ(display.show_error, &disp_show_error);
+    EXPECT_EQ(display.refresh_varmenu, &menu_draw_varmenu);
+    EXPECT_NE(display.redraw, nullptr);
+    EXPECT_EQ(display.beep, &disp_beep_error);
+    EXPECT_EQ(display.show_value, &disp_show_value);
+}
+
+// Everything the step installs, gone again.
+void clear_registrations() {
+    for (auto &cb : menu_exit_callbacks) cb = nullptr;
+    key_screen_clear();
+    state_forget_memory_clear_steps();
+    unit_var_finder = nullptr;
+    for (int marker : markers) rtn_set_marker_handler(marker, RtnMarkerHandler{});
+    rtn_set_program_freed_handler(nullptr);
+    exec_set_equation_lines(ExecEquationLines{});
+    dir_set_equation_refs(DirEquationRefs{});
+    core_set_display_calls(CoreDisplayCalls{});
+}
+
+bool display_calls_empty(const CoreDisplayCalls &c) {
+    return !c.show_error && !c.refresh_varmenu && !c.redraw && !c.beep && !c.show_value;
 }
 
 // What every static object left, taken when the test program starts: after
@@ -74,6 +122,11 @@ struct AtProgramStart {
     int screens = -1;
     bool equation_list = true;
     int memory_clear_steps = -1;
+    RtnMarkerHandler marker_engines[4] = {};
+    RtnProgramFreedFn program_freed = nullptr;
+    ExecEquationLines lines = {};
+    DirEquationRefs refs = {};
+    CoreDisplayCalls display = {};
 } at_start;
 
 class TakeStartState : public ::testing::EmptyTestEventListener {
@@ -83,6 +136,11 @@ class TakeStartState : public ::testing::EmptyTestEventListener {
         at_start.screens = key_screen_count();
         at_start.equation_list = key_equation_list() != nullptr;
         at_start.memory_clear_steps = state_memory_clear_step_count();
+        for (int i = 0; i < 4; i++) at_start.marker_engines[i] = *rtn_marker_handler(markers[i]);
+        at_start.program_freed = rtn_program_freed_handler();
+        at_start.lines = exec_equation_lines();
+        at_start.refs = dir_equation_refs();
+        at_start.display = core_display_calls();
         at_start.taken = true;
     }
 };
@@ -100,10 +158,15 @@ TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
     EXPECT_EQ(at_start.screens, 0);
     EXPECT_FALSE(at_start.equation_list);
     EXPECT_EQ(at_start.memory_clear_steps, 0);
-    for (auto &cb : menu_exit_callbacks) cb = nullptr;
-    key_screen_clear();
-    state_forget_memory_clear_steps();
-    unit_var_finder = nullptr;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(at_start.marker_engines[i].resume, nullptr) << "marker " << markers[i];
+        EXPECT_EQ(at_start.marker_engines[i].abandon, nullptr) << "marker " << markers[i];
+    }
+    EXPECT_EQ(at_start.program_freed, nullptr);
+    EXPECT_TRUE(at_start.lines.text_pos == nullptr && at_start.lines.set_error_position == nullptr);
+    EXPECT_TRUE(at_start.refs.add == nullptr && at_start.refs.drop == nullptr);
+    EXPECT_TRUE(display_calls_empty(at_start.display));
+    clear_registrations();
     eng_register_layers();
     expect_registered();
     // Again (every eng_init runs it): nothing doubles.
@@ -112,10 +175,7 @@ TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
 }
 
 TEST(EngineRegistration, TheTestResetRegistersAgain) {
-    for (auto &cb : menu_exit_callbacks) cb = nullptr;
-    key_screen_clear();
-    state_forget_memory_clear_steps();
-    unit_var_finder = nullptr;
+    clear_registrations();
     host_reset_all();
     expect_registered();
 }

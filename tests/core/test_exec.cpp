@@ -9,7 +9,6 @@
 #include "equations/eqn_state.h"
 #include "core/command_table.h"
 #include "core/exec.h"
-#include "core/exec_links.h"
 #include "core/run_loop.h"
 #include "core/reentry_recorder.h"
 #include "display/disp_error.h"

@@ -7,7 +7,6 @@
 #include "core/key_state_own.h"
 #include "core/eng.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "core/program_watch.h"
 #include "core/rtn.h"
 #include "display/catalog.h"

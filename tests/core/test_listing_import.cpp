@@ -6,7 +6,6 @@
 #include "core/command_table.h"
 #include "core/listing_import.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "core/program_watch.h"
 #include "core/rawprog.h"
 #include "equations/eqn_data.h"

@@ -1,5 +1,9 @@
 // The return stack: frames and their word, growth and its limit, returns,
 // stop levels and markers.
+#include <vector>
+
+#include "core/exec.h"
+#include "core/reentry_recorder.h"
 #include "run_fixture.h"
 
 TEST(ReturnFrame, WordKeepsTheIndexApartFromItsFlags) {
@@ -142,4 +146,105 @@ TEST_F(RtnTest, ResumePositionIsWhatTheEmptyStackReturnsTo) {
     prog_set_position(ProgramPosition{DIR_EQUATIONS_ID, 0, 0});
     rtn_save_resume_pc();
     EXPECT_EQ(rtn_state().resume_position.program, -1) << "an equation's own program is not remembered";
+}
+
+// ---- the engines behind the markers ---------------------------------------------------------
+// Stand-ins for the four engines: each records what it was handed.
+struct EngineCall {
+    int resumes = 0, abandons = 0;
+    bool failed = false, stop = false;
+};
+EngineCall engine_calls[4];
+template <int Slot>
+ErrorCode fake_resume(bool failed, bool stop) {
+    engine_calls[Slot].resumes++;
+    engine_calls[Slot].failed = failed;
+    engine_calls[Slot].stop = stop;
+    return E_YES;
+}
+template <int Slot>
+void fake_abandon() { engine_calls[Slot].abandons++; }
+
+class MarkerEngineTest : public RtnTest {
+protected:
+    static constexpr int markers[4] = {RTN_MARKER_SOLVER, RTN_MARKER_INTEG, RTN_MARKER_EQN_EDITOR, RTN_MARKER_PLOT};
+    RtnMarkerHandler saved[4] = {};
+    void SetUp() override {
+        RtnTest::SetUp();
+        for (int i = 0; i < 4; i++) saved[i] = *rtn_marker_handler(markers[i]);
+        const RtnMarkerHandler fakes[4] = {{fake_resume<0>, fake_abandon<0>}, {fake_resume<1>, nullptr},
+                                           {fake_resume<2>, nullptr}, {fake_resume<3>, fake_abandon<3>}};
+        for (int i = 0; i < 4; i++) rtn_set_marker_handler(markers[i], fakes[i]);
+        for (EngineCall &c : engine_calls) c = {};
+    }
+    void TearDown() override {
+        for (int i = 0; i < 4; i++) rtn_set_marker_handler(markers[i], saved[i]);
+        RtnTest::TearDown();
+    }
+};
+
+TEST_F(MarkerEngineTest, AReturnToAMarkerReachesItsEngine) {
+    for (int i = 0; i < 4; i++) {
+        ASSERT_EQ(rtn_push(0, markers[i], 0), E_NONE);
+        EXPECT_EQ(rtn_return(E_NONE), E_YES) << "marker " << markers[i];
+        EXPECT_EQ(engine_calls[i].resumes, 1) << "marker " << markers[i];
+        EXPECT_FALSE(engine_calls[i].failed);
+        EXPECT_EQ(rtn_depth(), 0);
+    }
+}
+
+TEST_F(MarkerEngineTest, AFailedEvaluationReentersTheNearestSolverOrPlot) {
+    struct Case {
+        std::vector<int> frames;   // pushed bottom first
+        int slot;                  // the engine re-entered
+    };
+    const Case cases[] = {
+        {{RTN_MARKER_SOLVER}, 0},
+        {{RTN_MARKER_PLOT}, 3},
+        {{RTN_MARKER_SOLVER, RTN_MARKER_PLOT}, 3},
+        {{RTN_MARKER_PLOT, RTN_MARKER_INTEG, RTN_MARKER_SOLVER}, 0},
+        {{RTN_MARKER_PLOT, RTN_MARKER_EQN_EDITOR}, 3},
+    };
+    for (const Case &c : cases) {
+        for (EngineCall &e : engine_calls) e = {};
+        for (int marker : c.frames) ASSERT_EQ(rtn_push(0, marker, 0), E_NONE);
+        ASSERT_EQ(rtn_push(2, 0, 0), E_NONE);   // the function's own call
+        EXPECT_EQ(exec_reenter_failed_evaluation(), E_YES);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(engine_calls[i].resumes, i == c.slot ? 1 : 0) << c.slot << " " << i;
+        EXPECT_TRUE(engine_calls[c.slot].failed);
+        while (rtn_depth() > 0) rtn_discard_frame();
+    }
+}
+
+TEST_F(MarkerEngineTest, TheTestHookStandsInForTheEngine) {
+    ReentryRecorder &r = reentry_recorder;
+    r.start(E_STOP);
+    EXPECT_EQ(exec_reenter_marker(RTN_MARKER_PLOT, false, true), E_STOP);
+    EXPECT_EQ(r.marker, RTN_MARKER_PLOT);
+    EXPECT_TRUE(r.stop);
+    EXPECT_EQ(engine_calls[3].resumes, 0);
+    exec_reentry_hook = nullptr;
+    EXPECT_EQ(exec_reenter_marker(RTN_MARKER_PLOT, true, false), E_YES);
+    EXPECT_EQ(engine_calls[3].resumes, 1);
+    EXPECT_TRUE(engine_calls[3].failed);
+}
+
+TEST_F(MarkerEngineTest, AbandonCallsEachEngineThatKeepsAChain) {
+    rtn_abandon_marker_chains();
+    EXPECT_EQ(engine_calls[0].abandons, 1);
+    EXPECT_EQ(engine_calls[3].abandons, 1);
+}
+
+TEST_F(MarkerEngineTest, MarkersWithoutAnEngineAnswerInternalError) {
+    // Outside the markers: nothing is kept, and a return there is an internal fault.
+    for (int marker : {RTN_MARKER_END, RTN_MARKER_PLOT - 1, 0, 3}) {
+        rtn_set_marker_handler(marker, RtnMarkerHandler{fake_resume<0>, nullptr});
+        EXPECT_EQ(rtn_marker_handler(marker), nullptr) << marker;
+        EXPECT_EQ(rtn_marker_return(marker, false, false), E_INTERNAL_ERROR) << marker;
+    }
+    EXPECT_EQ(engine_calls[0].resumes, 0);
+    rtn_set_marker_handler(RTN_MARKER_INTEG, RtnMarkerHandler{});
+    ASSERT_EQ(rtn_push(0, RTN_MARKER_INTEG, 0), E_NONE);
+    EXPECT_EQ(rtn_return(E_NONE), E_INTERNAL_ERROR);
+    EXPECT_EQ(engine_calls[1].resumes, 0);
 }

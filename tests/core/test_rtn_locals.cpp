@@ -9,7 +9,6 @@
 #include "core/rtn_state_own.h"
 #include "matrix/mat_index_own.h"
 #include "core/command_table.h"
-#include "core/exec_links.h"
 #include "core/reentry_recorder.h"
 #include "memory/stack_own.h"
 #include "memory/variables.h"

@@ -6,7 +6,7 @@
 
 #include "core/entry.h"
 #include "core/key_state_own.h"
-#include "core/run_loop_links.h"
+#include "core/keys.h"
 #include "display/disp_geometry_commands.h"
 #include "display/disp_prompt.h"
 #include "display/disp_toggles.h"

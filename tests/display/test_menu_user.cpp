@@ -2,7 +2,7 @@
 
 #include "core/command_table.h"
 #include "core/exec.h"
-#include "core/run_loop_links.h"
+#include "core/keys.h"
 #include "display/display_fixture.h"
 #include "display/menu_key_reader.h"
 #include "display/menu_user.h"

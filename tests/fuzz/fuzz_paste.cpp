@@ -18,6 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
+        eng_register_layers();   // as eng_init does first
         real_init_constants();
         eng_register_layers();   // what eng_init would install: equations are made and freed
         flag_set(FLAG_DYNAMIC_STACK);

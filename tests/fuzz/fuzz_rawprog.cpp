@@ -14,7 +14,6 @@
 
 #include "core/eng_register.h"
 #include "core/program.h"
-#include "core/program_links.h"
 #include "core/rawprog.h"
 #include "host/host_double.h"
 #include "memory/directory.h"
@@ -106,6 +105,7 @@ std::vector<uint8_t> import_and_export(const uint8_t *data, size_t size, bool sw
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
+        eng_register_layers();   // as eng_init does first
         real_init_constants();
         eng_register_layers();   // what eng_init would install: equations are made and freed
         ready = true;

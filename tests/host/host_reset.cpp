@@ -8,10 +8,9 @@
 
 #include "core/command_table.h"
 #include "core/eng_register.h"
-#include "core/exec_links.h"
+#include "core/exec.h"
 #include "core/key_screens.h"
 #include "core/keys.h"
-#include "core/program_links.h"
 #include "core/state.h"
 #include "display/disp_bitmap.h"
 #include "display/disp_geometry_commands.h"
