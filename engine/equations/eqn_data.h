@@ -8,6 +8,7 @@
 
 #include "equations/eqn_linemap.h"
 #include "equations/eqn_nodes.h"
+#include "numbers/errors.h"
 
 struct ProgramEntry;
 
@@ -25,6 +26,12 @@ void eqn_free_name_list(EqnNameList *list);
 // The parameters of the tree's NAME(P1:P2): header, each cut to 7 bytes;
 // false when memory ran out.
 bool eqn_tree_parameter_names(const Evaluator *tree, EqnNameList *out);
+
+// ->PAR: the count in Y and the values above it become locals named after
+// the parameters of the equation or program in X.
+ErrorCode var_bind_parameters();
+// ->PAR from the count on, with the callee's parameter names.
+ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee);
 
 struct EqnRecord {
     int32_t refcount;      // EquationValues plus embedded-equation steps naming the slot
