@@ -4,8 +4,10 @@
 //   the variables:      the units' variable finder (unit_var_finder)
 //   the display:        the core's display calls: the message, the variable
 //                       menu keys, redraw, beep, SHOW (core_set_display_calls)
+//   the printer:        the stack's trace print (stack_set_printer)
 //   BASE:               the exit of the BASE menus (MENU_EXIT_BASE)
 //   AMORT:              the exit of the AMORT and TABLE menus (MENU_EXIT_AMORT)
+//   the matrix index:   the variable it holds and its position (var_set_index_hooks)
 //   the matrix editor:  the editor menu's exit (MENU_EXIT_MATRIX_EDITOR)
 //   the solver and integrator: their variable menus' and the limits menu's
 //                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS), the
@@ -26,9 +28,11 @@
 #include "display/disp_register.h"
 #include "display/plot.h"
 #include "equations/eqn_data.h"
+#include "display/print_commands.h"
 #include "equations/eqn_register.h"
 #include "matrix/linalg.h"
 #include "matrix/mat_editor.h"
+#include "matrix/mat_index.h"
 #include "matrix/solve_commands.h"
 #include "memory/variables.h"
 
@@ -37,8 +41,10 @@ void eng_register_layers() {
     eqn_values_register();
     var_register();
     disp_register();
+    print_register();
     base_register();
     amort_register();
+    mat_index_register();
     mat_editor_register();
     solve_register();
     eqn_register();

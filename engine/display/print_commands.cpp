@@ -424,3 +424,13 @@ ErrorCode cmd_proff(CommandArg *) { return set_print_flags(FLAG_PRINTER, false, 
 ErrorCode cmd_man(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, false); }
 ErrorCode cmd_norm(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, false, FLAG_PRINT_STACK, true); }
 ErrorCode cmd_trace(CommandArg *) { return set_print_flags(FLAG_PRINT_TRACE, true, FLAG_PRINT_STACK, false); }
+
+// ---- registration ---------------------------------------------------------------------------------
+static void print_stack_for_trace(bool whole_stack) {
+    if (whole_stack)
+        cmd_prstk(nullptr);
+    else
+        cmd_prx(nullptr);
+}
+
+void print_register() { stack_set_printer(print_stack_for_trace); }

@@ -20,6 +20,10 @@ ErrorCode cmd_prlcd(CommandArg *arg);   // prints the display
 ErrorCode cmd_prstk(CommandArg *arg);   // prints the whole stack
 ErrorCode cmd_prusr(CommandArg *arg);   // every variable (and, as the command, label)
 
+// Installs the stack's trace printer (PRSTK or PRX without the gate); the
+// engine's registration step.
+void print_register();
+
 // The Continuation steps of the print jobs.
 ErrorCode print_elements_step(bool interrupted);
 ErrorCode prusr_step(bool interrupted);

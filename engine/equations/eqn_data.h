@@ -29,6 +29,12 @@ void eqn_free_name_list(EqnNameList *list);
 // false when memory ran out.
 bool eqn_tree_parameter_names(const Evaluator *tree, EqnNameList *out);
 
+// ->PAR: the count in Y and the values above it become locals named after
+// the parameters of the equation or program in X.
+ErrorCode var_bind_parameters();
+// ->PAR from the count on, with the callee's parameter names.
+ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee);
+
 // A record with no text, tree or slot and no references.
 void eqn_init_equation_data(EqnRecord *record);
 

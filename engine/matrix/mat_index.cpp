@@ -4,6 +4,8 @@
 //
 // Map of this file:
 //   the index state     its record; ending, positioning and clearing it
+//   the object worked on finding it, a body of its own, ending the editor;
+//                       what memory is told about the variable held
 //   file-local helpers  arguments, storing, moving, row swaps
 //   shared helpers      steps, move flags, cells, the editor's path
 //   INDEX               choosing the object
@@ -22,6 +24,7 @@
 #include "core/command_numbers.h"
 #include "core/exec.h"
 #include "core/rtn.h"
+#include "display/menu_levels.h"
 #include "memory/alpha.h"
 #include "memory/flags.h"
 #include "numbers/mem.h"
@@ -56,6 +59,94 @@ void mat_index_forget() {
 }
 
 void mat_index_home() { mat_index_set_position(0, 0); }
+
+// ---- the object worked on ---------------------------------------------------------------------
+static Value *find_index_target() {
+    const MatIndexState &s = mat_index_detail::state;
+    return var_find_held(s.index_target_dir, s.index_target_name, s.index_target_length);
+}
+
+static ErrorCode resolve_indexed(Value **out) {
+    Value *obj;
+    if (mat_index().index_target_mode == 2) {
+        obj = mat_index().index_held_value;
+    } else if (mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3) {
+        obj = find_index_target();
+    } else {
+        return E_NONEXISTENT;
+    }
+    if (obj == nullptr) return E_NONEXISTENT;
+    for (int k = 0; k < mat_index().index_list_path_count; k++) {
+        ListValue *list = val_as_list(obj);
+        if (list == nullptr) return k == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
+        int pos = mat_index().index_list_path[k].position;
+        if (pos < 0 || pos >= list->count) return E_INVALID_DATA;
+        obj = list->body->items[pos];
+    }
+    int rows, columns;
+    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
+        rows = m->rows;
+        columns = m->columns;
+    } else if (ComplexMatrixValue *cm = val_as_complex_matrix(obj)) {
+        rows = cm->rows;
+        columns = cm->columns;
+    } else if (ListValue *list = val_as_list(obj)) {
+        const int32_t row = mat_index().index_row;
+        mat_index_set_position(row < 0 || row >= list->count ? 0 : row, 0);
+        *out = obj;
+        return E_NONE;
+    } else {
+        return mat_index().index_list_path_count == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
+    }
+    if (mat_index().index_row < 0 || mat_index().index_row >= rows || mat_index().index_column < 0 || mat_index().index_column >= columns)
+        mat_index_home();
+    *out = obj;
+    return E_NONE;
+}
+
+ErrorCode val_get_indexed_matrix(Value **out) {
+    ErrorCode e = resolve_indexed(out);
+    if (e != E_NONE && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3))
+        val_clear_indexed_matrix();
+    return e;
+}
+
+ErrorCode val_get_indexed_matrix_own(Value **out) {
+    ErrorCode e = val_get_indexed_matrix(out);
+    if (e != E_NONE) return e;
+    // Every list on the way down gets a body of its own too: the object is an
+    // item of its parent, and a parent shared with another holder would show
+    // the change there.
+    Value *obj = mat_index().index_target_mode == 2 ? mat_index().index_held_value : find_index_target();
+    for (int k = 0; k < mat_index().index_list_path_count; k++) {
+        if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
+        obj = val_as_list(obj)->body->items[mat_index().index_list_path[k].position];
+    }
+    if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
+    *out = obj;
+    return E_NONE;
+}
+
+void val_clear_indexed_matrix() {
+    menu_set_exit_kind(0);
+    menu_set(5, -1);
+    mat_index_end();
+}
+
+static VarHold held_variable(int32_t dir, const char *name, int length) {
+    const MatIndexState &s = mat_index_detail::state;
+    if (s.index_target_mode != VAR_HOLD_INDEXED && s.index_target_mode != VAR_HOLD_EDITED) return VAR_HOLD_NONE;
+    if (dir != s.index_target_dir || !alpha_text_equal(s.index_target_name, s.index_target_length, name, length))
+        return VAR_HOLD_NONE;
+    return static_cast<VarHold>(s.index_target_mode);
+}
+
+static void index_position(int32_t *row, int32_t *column) {
+    *row = mat_index_detail::state.index_row;
+    *column = mat_index_detail::state.index_column;
+}
+
+void mat_index_register() { var_set_index_hooks({held_variable, index_position, mat_index_set_position}); }
 
 void mat_index_set_position(int32_t row, int32_t column) {
     mat_index_detail::state.index_row = row;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "numbers/errors.h"
+
 struct Value;
 
 // One step from a list to one of its items.
@@ -55,10 +57,19 @@ void mat_index_set_list_top(int32_t top);     // the list view's first row
 void mat_index_set_left_column(int32_t column);
 // Memory clear: no target, no held object, no path, no view.
 void mat_index_clear_all();
+
+// The matrix or list that INDEX, EDIT or EDITN works on (not a copy).
+ErrorCode val_get_indexed_matrix(Value **out);
+// The same, given a body of its own all the way down from the variable (34
+// when memory runs out): what a command that changes the object fetches.
+ErrorCode val_get_indexed_matrix_own(Value **out);
+void val_clear_indexed_matrix();   // ends editing: menu level 5 closed, mode 0, path freed
+// Tells memory which variable the index holds and where it stands (the
+// engine's registration step).
+void mat_index_register();
 void mat_index_release();   // teardown: the held object goes
 
 #include "core/command_table.h"
-#include "numbers/errors.h"
 
 struct CommandArg;
 

@@ -9,8 +9,6 @@
 
 #include <cstring>
 
-#include "display/print_commands.h"
-#include "matrix/mat_index.h"
 #include "numbers/arith.h"
 #include "memory/flags.h"
 #include "memory/stack.h"
@@ -245,15 +243,14 @@ static ErrorCode store_stack(char letter, char op) {
     Value **slot = stack_slot(letter);
     val_free(*slot);
     *slot = copy;
-    if (print) cmd_prstk(nullptr);
+    if (print) stack_print_whole();
     return E_NONE;
 }
 
 // ---- store: variables ------------------------------------------------------------------------
 // The matrix editor's EDITN has this very variable open.
 static bool editn_target(const DirSlot &h, const CommandArg *arg) {
-    return mat_index().index_target_mode == 3 && h.dir == mat_index().index_target_dir &&
-           is_name(arg, mat_index().index_target_name, mat_index().index_target_length);
+    return var_index_hooks().hold(h.dir, arg->payload.text, arg->length) == VAR_HOLD_EDITED;
 }
 
 static ErrorCode store_variable(const CommandArg *arg, char op, const Value *x) {
@@ -358,16 +355,17 @@ ErrorCode arith_store_result(ErrorCode code, Value *result) {
         val_free(*slot);
         *slot = result;
     } else {
-        int32_t row = mat_index().index_row, column = mat_index().index_column;
+        int32_t row, column;
+        var_index_hooks().position(&row, &column);
         ErrorCode e = var_store(arg.payload.text, arg.length, result, false, false);
         if (e != E_NONE) {
             val_free(result);
             return e;
         }
         if (sto_target.restore) {
-            mat_index_set_position(row, column);
+            var_index_hooks().set_position(row, column);
         }
     }
-    if (sto_target.print) cmd_prstk(nullptr);
+    if (sto_target.print) stack_print_whole();
     return E_NONE;
 }

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "core/command_arg.h"
+#include "memory/command_arg.h"
 #include "numbers/errors.h"
 
 struct Value;

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "display/disp_bitmap.h"
-#include "display/print_commands.h"
 #include "memory/flags.h"
+#include "numbers/debug_assert.h"
 #include "numbers/mem.h"
 #include "numbers/value.h"
 
@@ -68,12 +67,22 @@ void stack_shrink() {
     st.capacity = cap;
 }
 
+// Set by the engine's registration step before any command runs; a print
+// asked for without it means that step was skipped.
+static StackPrinter printer = nullptr;
+
+void stack_set_printer(StackPrinter p) { printer = p; }
+
+static void print_stack(bool whole) {
+    VORNAK_DEBUG_ASSERT(printer != nullptr);
+    if (printer) printer(whole);
+}
+
+void stack_print_whole() { print_stack(true); }
+
 void stack_trace_print() {
     if (!flag_is_set(FLAG_PRINT_TRACE) || !flag_is_set(FLAG_PRINTER)) return;
-    if (flag_is_set(FLAG_PRINT_STACK) || st.top < 0)
-        cmd_prstk(nullptr);
-    else
-        cmd_prx(nullptr);
+    print_stack(flag_is_set(FLAG_PRINT_STACK) || st.top < 0);
 }
 
 static void set_lastx(Value *v) {

@@ -61,6 +61,13 @@ void stack_drop_under_x(int n, Value *const *t_copies);
 bool stack_ensure_room(int n);   // room for n more items (always true on four levels)
 void stack_shrink();             // trims the dynamic array to max(depth, 4) slots
 void stack_trace_print();        // prints X or the stack when tracing
+void stack_print_whole();        // prints the whole stack (the printing commands' PRSTK)
+
+// The printer the trace print reaches: the whole stack or X alone.  The
+// printing commands install it at engine start; the flags are tested here
+// first, so a push without tracing calls nothing.
+using StackPrinter = void (*)(bool whole_stack);
+void stack_set_printer(StackPrinter printer);
 
 // Changes of single slots, for the handlers and paths outside the stack
 // module.  X must exist for the X helpers.

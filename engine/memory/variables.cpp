@@ -1,23 +1,20 @@
-// Variables and local variables: lookup, store, purge, hidden locals, ->PAR,
-// catalogue categories and the object of INDEX and the matrix editor.
+// Variables and local variables: lookup, store, purge, hidden locals,
+// catalogue categories and the variable INDEX and the matrix editor hold.
 //
 // Map of this file:
 //   local variables and handles
 //   lookup
 //   storing and purging
 //   hidden locals
-//   parameter binding
 //   catalogue categories
-//   indexed object, caret swap
+//   the variable a view holds, caret swap
 #include "memory/variables.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/rtn.h"
-#include "display/print_commands.h"
 #include "display/catalog.h"
-#include "display/menu_levels.h"
 #include "equations/eqn_data.h"
 #include "matrix/mat_index.h"
 #include "memory/alpha.h"
@@ -389,89 +386,6 @@ void var_collect_eqn_names(std::vector<std::string> *names) {
     }
 }
 
-// ---- parameter binding ---------------------------------------------------------------------------
-ErrorCode var_bind_parameters() {
-    if (!flag_is_set(FLAG_DYNAMIC_STACK)) return E_INVALID_CONTEXT;
-    if (stack_top_index() < 0) return E_STACK_DEPTH_ERROR;
-    Value *x = stack_x();
-    EqnNameList names = {0, nullptr};
-    bool program = false;
-    if (StringValue *s = val_as_string(x)) {
-        if (s->length >= 8) return E_NAME_TOO_LONG;
-        program = true;
-        if (!eqn_get_program_mvars(val_get_string_chars(s), s->length, &names))
-            return E_INSUFFICIENT_MEMORY;
-    } else if (EquationValue *q = val_as_equation(x)) {
-        if (q->eqn->tree != nullptr && !eqn_tree_parameter_names(q->eqn->tree, &names))
-            return E_INSUFFICIENT_MEMORY;
-    } else {
-        return E_INVALID_TYPE;
-    }
-    ErrorCode e = var_bind_parameter_values(names, program);
-    eqn_free_name_list(&names);
-    return e;
-}
-
-static void print_par_trace(int64_t n, bool stk_form) {
-    char line[40];
-    int len = std::snprintf(line, sizeof line, "\x0fPAR: %lld%s PARAM%s", static_cast<long long>(n),
-                            n > 0 ? (stk_form ? " STK" : " VAR") : "", n == 1 ? "" : "S");
-    print_line(line, len < 24 ? len : 24, true);
-}
-
-// Storing a parameter as a local of this level would hit the matrix EDITN
-// works on: the store would refuse it after other values had moved.
-static bool hits_edited_matrix(const EqnName &p) {
-    if (mat_index().index_target_mode != 3 || !is_target_name(p.name, p.length)) return false;
-    DirSlot h = var_resolve(p.name, p.length, false, true);
-    return !dir_slot_is_none(h) && is_local(h) && var_handle_level(h) >= rtn_depth() &&
-           h.dir == mat_index().index_target_dir;
-}
-
-ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee) {
-    if (stack_top_index() < 1) return E_STACK_DEPTH_ERROR;
-    RealValue *y = val_as_real(stack_y());
-    if (y == nullptr) return E_INVALID_TYPE;
-    if (real_lt(y->x, real_from_int(0)) || !real_lt(y->x, real_from_int64(INT64_C(1) << 31)))
-        return E_INVALID_DATA;   // also NaN
-    int64_t n = real_to_int64(y->x);
-    if (stack_top_index() + 1 < n + 2) return E_STACK_DEPTH_ERROR;
-    int c = names.count;
-    bool stk_form = false;
-    if (n < c) return E_TOO_FEW_ARGUMENTS;
-    if (n > c) {
-        if (!program_callee || c != 0) return E_TOO_MANY_ARGUMENTS;
-        stk_form = true;
-    }
-    // Room for every parameter in the locals before any value moves, so
-    // that no store can fail half-way and lose a value.
-    for (int i = 0; i < c; i++)
-        if (hits_edited_matrix(names.names[i])) return E_RESTRICTED_OPERATION;
-    if (lv.capacity < lv.count + c) {
-        int cap = lv.count + c;
-        void *p = mem_realloc(lv.vars, sizeof(LocalVar) * cap);
-        if (p == nullptr) return E_INSUFFICIENT_MEMORY;
-        lv.vars = static_cast<LocalVar *>(p);
-        lv.capacity = cap;
-        dir_note_scope_change();
-    }
-    bool trace = flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER);
-    if (trace) print_par_trace(n, stk_form);
-    for (int i = 0; i < c; i++) {
-        // level c + 2 - i; level 1 (X) is at stack_top_index()
-        int slot = stack_top_index() - (c + 1 - i);
-        const EqnName &p = names.names[i];
-        // cannot fail: the room is reserved and the edited matrix was excluded
-        var_store(p.name, p.length, stack_take_item(slot), true, false);
-        if (trace) print_variable(p.name, p.length);
-    }
-    val_free(stack_y());
-    stack_set_lastx(stack_x());
-    stack_drop_taken(c + 2);
-    stack_trace_print();
-    return E_NONE;
-}
-
 // ---- catalogue categories ----------------------------------------------------------------------
 bool var_category_matches(int category, int kind) {
     if (category == 14) return true;
@@ -518,90 +432,33 @@ bool var_any_in_category(int category) {
     return false;
 }
 
-// ---- indexed object, caret swap ------------------------------------------------------------------
-static Value *find_index_target() {
-    if (mat_index().index_target_dir >= 1) {
-        const Directory *d = dir_by_id(mat_index().index_target_dir);
+// ---- the variable a view holds, caret swap -----------------------------------------------------
+Value *var_find_held(int32_t dir_or_minus_level, const char *name, int length) {
+    if (dir_or_minus_level >= 1) {
+        const Directory *d = dir_by_id(dir_or_minus_level);
         if (d == nullptr) return nullptr;
-        int i = find_in_dir(d, mat_index().index_target_name, mat_index().index_target_length);
+        int i = find_in_dir(d, name, length);
         return i >= 0 ? d->variables[i].value : nullptr;
     }
-    int level = -mat_index().index_target_dir;
+    int level = -dir_or_minus_level;
     for (int i = lv.count - 1; i >= 0; i--) {
         const LocalVar &v = lv.vars[i];
         if (is_hidden(v)) continue;
         if (v.level < level) return nullptr;
-        if (v.level == level && names_equal(v, mat_index().index_target_name, mat_index().index_target_length))
-            return v.value;
+        if (v.level == level && names_equal(v, name, length)) return v.value;
     }
     return nullptr;
 }
 
-static ErrorCode resolve_indexed(Value **out) {
-    Value *obj;
-    if (mat_index().index_target_mode == 2) {
-        obj = mat_index().index_held_value;
-    } else if (mat_index().index_target_mode == 1 || mat_index().index_target_mode == 3) {
-        obj = find_index_target();
-    } else {
-        return E_NONEXISTENT;
-    }
-    if (obj == nullptr) return E_NONEXISTENT;
-    for (int k = 0; k < mat_index().index_list_path_count; k++) {
-        ListValue *list = val_as_list(obj);
-        if (list == nullptr) return k == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
-        int pos = mat_index().index_list_path[k].position;
-        if (pos < 0 || pos >= list->count) return E_INVALID_DATA;
-        obj = list->body->items[pos];
-    }
-    int rows, columns;
-    if (RealMatrixValue *m = val_as_real_matrix(obj)) {
-        rows = m->rows;
-        columns = m->columns;
-    } else if (ComplexMatrixValue *cm = val_as_complex_matrix(obj)) {
-        rows = cm->rows;
-        columns = cm->columns;
-    } else if (ListValue *list = val_as_list(obj)) {
-        const int32_t row = mat_index().index_row;
-        mat_index_set_position(row < 0 || row >= list->count ? 0 : row, 0);
-        *out = obj;
-        return E_NONE;
-    } else {
-        return mat_index().index_list_path_count == 0 ? E_INVALID_TYPE : E_INVALID_DATA;
-    }
-    if (mat_index().index_row < 0 || mat_index().index_row >= rows || mat_index().index_column < 0 || mat_index().index_column >= columns)
-        mat_index_home();
-    *out = obj;
-    return E_NONE;
-}
-
-ErrorCode val_get_indexed_matrix(Value **out) {
-    ErrorCode e = resolve_indexed(out);
-    if (e != E_NONE && (mat_index().index_target_mode == 2 || mat_index().index_target_mode == 3))
-        val_clear_indexed_matrix();
-    return e;
-}
-
-ErrorCode val_get_indexed_matrix_own(Value **out) {
-    ErrorCode e = val_get_indexed_matrix(out);
-    if (e != E_NONE) return e;
-    // Every list on the way down gets a body of its own too: the object is an
-    // item of its parent, and a parent shared with another holder would show
-    // the change there.
-    Value *obj = mat_index().index_target_mode == 2 ? mat_index().index_held_value : find_index_target();
-    for (int k = 0; k < mat_index().index_list_path_count; k++) {
-        if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
-        obj = val_as_list(obj)->body->items[mat_index().index_list_path[k].position];
-    }
-    if (!val_unshare(obj)) return E_INSUFFICIENT_MEMORY;
-    *out = obj;
-    return E_NONE;
-}
-
-void val_clear_indexed_matrix() {
-    menu_set_exit_kind(0);
-    menu_set(5, -1);
-    mat_index_end();
+bool var_reserve_locals(int n) {
+    if (lv.capacity >= lv.count + n) return true;
+    int cap = lv.count + n;
+    void *p = mem_realloc(lv.vars, sizeof(LocalVar) * cap);
+    if (p == nullptr) return false;
+    lv.vars = static_cast<LocalVar *>(p);
+    lv.capacity = cap;
+    dir_note_scope_change();
+    return true;
 }
 
 int alpha_swap_caret_chars(char *buffer, int length) {
@@ -634,6 +491,16 @@ bool var_unit_finder(const char *name, int length, UnitVarRef *out) {
 }
 
 void var_register() { unit_var_finder = var_unit_finder; }
+
+// ---- the variable the matrix index holds -----------------------------------------------------
+static VarHold hold_nothing(int32_t, const char *, int) { return VAR_HOLD_NONE; }
+static void position_home(int32_t *row, int32_t *column) { *row = *column = 0; }
+static void position_ignored(int32_t, int32_t) {}
+
+static VarIndexHooks index_hooks = {hold_nothing, position_home, position_ignored};
+
+void var_set_index_hooks(const VarIndexHooks &hooks) { index_hooks = hooks; }
+const VarIndexHooks &var_index_hooks() { return index_hooks; }
 
 void var_collect_named_eqn_indices(std::vector<int> *indices) {
     indices->clear();

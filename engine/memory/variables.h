@@ -50,6 +50,25 @@ inline const LocalVar &local_var(int i) { return vars_detail::locals.vars[i]; } 
 // on such a local first.
 void var_drop_level_locals(int level);
 
+// ---- the variable the matrix index holds ---------------------------------------------
+// INDEX and EDITN work on one named variable.  Memory asks the matrix layer
+// about it through these, installed at engine start; until then nothing is
+// held, which is the truth before any command has run.
+enum VarHold : uint8_t {
+    VAR_HOLD_NONE = 0,
+    VAR_HOLD_INDEXED = 1,   // INDEX has it
+    VAR_HOLD_EDITED = 3,    // EDITN has it open
+};
+struct VarIndexHooks {
+    // How the variable (dir id or minus the local level, name) is held.
+    VarHold (*hold)(int32_t dir, const char *name, int length);
+    // The index's current element, and setting it (row and column from 0).
+    void (*position)(int32_t *row, int32_t *column);
+    void (*set_position)(int32_t row, int32_t column);
+};
+void var_set_index_hooks(const VarIndexHooks &hooks);
+const VarIndexHooks &var_index_hooks();
+
 // ---- handles and lookup ----------------------------------------------------------------
 struct UnitVarRef;
 // Unit texts name variables too: the visible variable holding a real or a
@@ -101,20 +120,16 @@ EqnRecord *var_find_named_equation(const char *name, int length);
 bool var_any_named_eqn();
 void var_collect_eqn_names(std::vector<std::string> *names);
 
-// ---- parameter binding, catalogue categories -----------------------------------------------------
-ErrorCode var_bind_parameters();   // ->PAR
-// ->PAR from the count on, with the callee's parameter names.
-ErrorCode var_bind_parameter_values(const EqnNameList &names, bool program_callee);
+// ---- local room, catalogue categories -----------------------------------------------------
+// Room for n more locals, so that storing them cannot fail half-way.
+bool var_reserve_locals(int n);
 bool var_category_matches(int category, int kind);
 bool var_any_in_category(int category);
 
-// ---- indexed object ----------------------------------------------------------------------------
-// The matrix or list that INDEX, EDIT or EDITN works on (not a copy).
-ErrorCode val_get_indexed_matrix(Value **out);
-// The same, given a body of its own all the way down from the variable (34
-// when memory runs out): what a command that changes the object fetches.
-ErrorCode val_get_indexed_matrix_own(Value **out);
-void val_clear_indexed_matrix();   // ends editing: menu level 5 closed, mode 0, path freed
+// ---- the variable a view holds -----------------------------------------------------------
+// The variable of directory dir (1 and up) or the visible local of level
+// -dir (0 and down) with the name; none when there is none.
+Value *var_find_held(int32_t dir_or_minus_level, const char *name, int length);
 
 // Exchanges the character codes 30 and 94 in place; gives the length.
 int alpha_swap_caret_chars(char *buffer, int length);

@@ -3,6 +3,8 @@
 // place, once.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "commands/base_commands.h"
 #include "commands/finance.h"
 #include "core/display_calls.h"
@@ -19,14 +21,21 @@
 #include "display/plot.h"
 #include "equations/eqn_data.h"
 #include "equations/eqn_list.h"
+#include "host/host_double.h"
 #include "host/host_reset.h"
 #include "matrix/mat_editor.h"
+#include "matrix/mat_index_own.h"
 #include "matrix/solve_commands.h"
 #include "matrix/solver.h"
 #include "memory/equation_refs.h"
 #include "numbers/unit_table.h"
 #include "numbers/value.h"
+#include "memory/directory.h"
+#include "memory/flags.h"
+#include "memory/stack.h"
 #include "memory/variables.h"
+#include "numbers/value.h"
+#include "vornak_engine.h"
 
 namespace {
 
@@ -172,6 +181,57 @@ TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
     // Again (every eng_init runs it): nothing doubles.
     eng_register_layers();
     expect_registered();
+}
+
+// Engine start for the tests that drive modules without eng_init or the
+// test host's reset (the storage fixtures): the step runs once before the
+// first test, after the start state above was taken.
+class LayersRegistered : public ::testing::Environment {
+    void SetUp() override { eng_register_layers(); }
+};
+::testing::Environment *const layers_registered = ::testing::AddGlobalTestEnvironment(new LayersRegistered);
+
+// Memory asks the matrix index what it holds and prints the stack trace
+// through what the step installs.
+TEST(EngineRegistration, MemoryReachesTheIndexAndThePrinter) {
+    host_reset_all();
+    int rows, columns;
+    eng_init(&rows, &columns, 0, nullptr);
+    MatIndexState &m = mat_index_own();
+    const int32_t dir = dir_current()->id;
+    m.index_target_name[0] = 'M';
+    m.index_target_length = 1;
+    m.index_target_dir = dir;
+    struct Case {
+        int mode;
+        int32_t dir;
+        const char *name;
+        VarHold want;
+    };
+    const Case cases[] = {
+        {3, dir, "M", VAR_HOLD_EDITED},  {1, dir, "M", VAR_HOLD_INDEXED},
+        {2, dir, "M", VAR_HOLD_NONE},    // EDIT works on a held copy, not the variable
+        {0, dir, "M", VAR_HOLD_NONE},    {3, dir + 1, "M", VAR_HOLD_NONE},
+        {3, dir, "MM", VAR_HOLD_NONE},   {3, dir, "N", VAR_HOLD_NONE},
+    };
+    for (const Case &c : cases) {
+        m.index_target_mode = c.mode;
+        EXPECT_EQ(var_index_hooks().hold(c.dir, c.name, static_cast<int>(std::strlen(c.name))), c.want)
+            << c.mode << " " << c.name;
+    }
+    var_index_hooks().set_position(2, 5);
+    int32_t row = -1, column = -1;
+    var_index_hooks().position(&row, &column);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 5);
+    EXPECT_EQ(mat_index().index_row, 2);
+
+    host_double_printed.clear();
+    flag_set(FLAG_PRINT_TRACE);
+    flag_set(FLAG_PRINTER);
+    ASSERT_EQ(stack_push(val_new_real(real_from_int(7))), E_NONE);
+    EXPECT_FALSE(host_double_printed.empty()) << "a traced push prints";
+    host_reset_all();
 }
 
 TEST(EngineRegistration, TheTestResetRegistersAgain) {

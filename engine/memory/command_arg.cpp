@@ -1,6 +1,6 @@
 // Resolving command arguments: indirection through "REGS", the stack and
 // variables, and the conversions handlers use.
-#include "core/command_arg.h"
+#include "memory/command_arg.h"
 
 #include <cstring>
 
