@@ -1,4 +1,7 @@
 // What eng_register_layers installs, lowest layer served first:
+//   the flag register:  the numbers' view of its bytes (number_flags_bind)
+//   the display:        its rows and columns for the SHOW view of a number
+//                       (real_format_bind_screen)
 //   the variables:      the units' variable finder (unit_var_finder)
 //   BASE:               the exit of the BASE menus (MENU_EXIT_BASE)
 //   AMORT:              the exit of the AMORT and TABLE menus (MENU_EXIT_AMORT)
@@ -13,13 +16,17 @@
 
 #include "commands/base_commands.h"
 #include "commands/finance.h"
+#include "display/disp_bitmap.h"
 #include "display/plot.h"
 #include "equations/eqn_register.h"
 #include "matrix/mat_editor.h"
 #include "matrix/solve_commands.h"
+#include "memory/flags.h"
 #include "memory/variables.h"
 
 void eng_register_layers() {
+    flag_bind_numbers();
+    disp_bind_numbers();
     var_register();
     base_register();
     amort_register();
