@@ -8,16 +8,16 @@
 
 #include "binary/bin_backend.h"
 #include "numbers/errors.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/real.h"
 #include "numbers/real_mpfr.h"
 
 int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
     double t;
-    if (force_radians || flag_is_set(FLAG_RAD)) {
+    if (force_radians || number_flag_is_set(FLAG_RAD)) {
         t = std::tan(angle);
     } else {
-        const bool grads = flag_is_set(FLAG_GRAD);
+        const bool grads = number_flag_is_set(FLAG_GRAD);
         const double quarter = grads ? 100 : 90;
         double a = std::fabs(angle);
         bool negate = angle < 0;
@@ -35,7 +35,7 @@ int bin_tan_angle_mode(double *result, bool force_radians, double angle) {
         return E_NONE;
     }
 range:
-    if (flag_is_set(FLAG_RANGE_IGNORE)) {
+    if (number_flag_is_set(FLAG_RANGE_IGNORE)) {
         *result = REAL_POS_HUGE.v;
         return E_NONE;
     }

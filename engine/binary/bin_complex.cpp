@@ -9,7 +9,7 @@
 #include "binary/bin_backend.h"
 #include "numbers/errors.h"
 #include "numbers/complex_formula.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/real.h"
 
 namespace {
@@ -64,7 +64,7 @@ int bin_complex_inverse(double *re, double *im, double a, double b) {
     } else {
         formula(CF_INVERSE, a, b, &x, &y);
     }
-    const bool clamp = flag_is_set(FLAG_RANGE_IGNORE);
+    const bool clamp = number_flag_is_set(FLAG_RANGE_IGNORE);
     double *parts[2] = {&x, &y};
     for (double *p : parts) {
         if (!bin_is_inf(*p)) continue;

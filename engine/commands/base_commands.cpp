@@ -21,6 +21,7 @@
 #include "commands/mode_commands.h"
 #include "core/exec.h"
 #include "core/keys.h"
+#include "display/menu_levels.h"
 #include "display/menus.h"
 #include "numbers/base.h"
 #include "memory/flags.h"
@@ -331,6 +332,12 @@ ErrorCode open_base_menu(int id) {
 }
 
 }  // namespace
+
+void base_set_mode(int base, bool keep_menu) {
+    bool changed = base_put_mode(base);
+    if (!keep_menu && menu_state().levels[5] == MENU_BASE_HEX) menu_set(5, MENU_BASE);
+    if (changed) stack_trace_print();
+}
 
 ErrorCode base_select(int base) {
     // from the keyboard only the mode changes; a program shows the menu so

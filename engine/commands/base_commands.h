@@ -9,6 +9,10 @@
 #include "core/command_numbers.h"
 #include "core/command_table.h"
 
+// Writes the base (other bases: decimal) and prints the stack trace when it
+// changed.  Unless keep_menu, the A...F menu on the application level gives
+// way to the BASE menu.
+void base_set_mode(int base, bool keep_menu);
 // Switches to a base; a running program also opens the BASE menu.
 ErrorCode base_select(int base);
 // The exit callback of the BASE menus: leaving them for any other menu (or

@@ -20,5 +20,16 @@
 // MAT? answers Yes for a real or a complex matrix.  DIM? sets Y := rows,
 // X := columns; the matrix goes to LASTx.
 
+// The six flag operations, in the order the flag commands number them.
+enum FlagOp : int { FLAG_OP_SF, FLAG_OP_CF, FLAG_OP_FS, FLAG_OP_FC, FLAG_OP_FS_C, FLAG_OP_FC_C };
+
+// The body of SF, CF, FS?, FC?, FS?C and FC?C for flag n (a stack-register
+// argument is the caller's 6): 6 for 100 and up, 11 for the system flags
+// 36-80 except under FS? and FC?; computed flags answer from engine state.
+ErrorCode flag_command(int op, int n);
+// Answers a computed flag: 12 Yes or 13 No for tests, 0 for SF and CF, 36
+// for an operation the flag does not support.
+ErrorCode flag_apply_computed(int op, int n);
+
 // 12 for true, 13 for false.
 inline ErrorCode test_answer(bool yes) { return yes ? E_YES : E_NO; }

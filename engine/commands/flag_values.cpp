@@ -9,6 +9,7 @@
 #include "commands/flag_values.h"
 #include "core/command_handlers.h"
 
+#include "commands/flag_commands.h"
 #include "commands/num_map.h"
 #include "core/command_numbers.h"
 #include "core/eng.h"

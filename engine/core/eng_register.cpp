@@ -1,4 +1,7 @@
 // What eng_register_layers installs, lowest layer served first:
+//   the flag register:  the numbers' view of its bytes (number_flags_bind)
+//   the display:        its rows and columns for the SHOW view of a number
+//                       (real_format_bind_screen)
 //   the arithmetic:     the matrix product and linear solution (ArithMatrixOps)
 //   the values:         the release and freeing of equation records (ValEquationOps)
 //   the variables:      the units' variable finder (unit_var_finder)
@@ -12,11 +15,15 @@
 //   the solver and integrator: their variable menus' and the limits menu's
 //                       exits (MENU_EXIT_SOLVER, _INTEG, _INTEG_LIMITS), the
 //                       engines behind RTN_MARKER_SOLVER and _INTEG, the
-//                       solver's "program freed" notice
-//   the equations:      the list as a key screen (keys, repeat, timer), the
-//                       editor behind RTN_MARKER_EQN_EDITOR, the line map of
-//                       a failing line (exec_set_equation_lines), directory
-//                       1's reference counts (dir_set_equation_refs)
+//                       solver's "program freed" notice, its part of memory
+//                       clear (state_on_memory_clear)
+//   the equations:      the list as a key screen (keys, repeat, timer,
+//                       drawing, copy and paste, typed text), the list's door
+//                       for the menus and the catalog (key_set_equation_list),
+//                       their part of memory clear, the editor behind
+//                       RTN_MARKER_EQN_EDITOR, the line map of a failing line
+//                       (exec_set_equation_lines), directory 1's reference
+//                       counts (dir_set_equation_refs)
 //   the plot:           a key screen (keys, repeat), the exits of its
 //                       parameter and plot menus (MENU_EXIT_PLOT_PARAM, _PLOT),
 //                       the renderer behind RTN_MARKER_PLOT (re-entry, abandon)
@@ -25,6 +32,7 @@
 
 #include "commands/base_commands.h"
 #include "commands/finance.h"
+#include "display/disp_bitmap.h"
 #include "display/disp_register.h"
 #include "display/plot.h"
 #include "equations/eqn_data.h"
@@ -34,9 +42,12 @@
 #include "matrix/mat_editor.h"
 #include "matrix/mat_index.h"
 #include "matrix/solve_commands.h"
+#include "memory/flags.h"
 #include "memory/variables.h"
 
 void eng_register_layers() {
+    flag_bind_numbers();
+    disp_bind_numbers();
     linalg_register();
     eqn_values_register();
     var_register();

@@ -95,7 +95,8 @@ void key_invoke_command(int command) {
     }
     if (command == CMD_A_THRU_F) {
         print_trace_name("A...F", 5);
-        base_set_mode(16, true);
+        // the hex menu goes up next, so only the trace follows a change
+        if (base_put_mode(16)) stack_trace_print();
         menu_set(MENU_LEVEL_APP, MENUID_BASE_HEX);
         disp_redisplay();
         return;

@@ -11,10 +11,14 @@
 #include "display/font_small.h"
 #include "display/menu_keys.h"
 #include "memory/flags.h"
+#include "numbers/real_format.h"
 #include "vornak_engine.h"
 #include "display/disp_own.h"
 
 namespace disp_detail { DisplayScreen screen; }
+// constinit: fixed at link time, no code runs to set it, so the SHOW view
+// reads this screen even where eng_init never runs.
+constinit RealShowScreen real_format_detail::show_screen = {&disp_detail::screen.rows, &disp_detail::screen.cols};
 
 DispBlitFn disp_blit_fn = host_display_blit;
 DispClockFn disp_clock_fn = host_time_ms;
@@ -24,6 +28,8 @@ DispToneFn disp_tone_fn = host_play_tone;
 static std::vector<uint8_t> disp_bitmap_store;
 
 // ---- geometry ------------------------------------------------------------------
+
+void disp_bind_numbers() { real_format_bind_screen(&disp_detail::screen.rows, &disp_detail::screen.cols); }
 
 bool disp_set_size(int rows, int columns) {
     if (disp_screen_own().bitmap != nullptr && rows == disp_screen_own().rows && columns == disp_screen_own().cols) return false;

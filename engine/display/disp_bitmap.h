@@ -30,6 +30,10 @@ constexpr int DISP_MAX_COLS = 999;
 // ---- geometry ------------------------------------------------------------------
 // The geometry lives in the display's record (DisplayScreen, below).
 
+// Points the number formatter's SHOW view at the display's rows and columns
+// (numbers/real_format.h): the display's part of the registration step.
+void disp_bind_numbers();
+
 // Sets the geometry and makes a new, cleared bitmap; false when the size is
 // unchanged (the bitmap and its contents are kept).  Rows and columns are
 // raised to the minimum and cut to the maximum.

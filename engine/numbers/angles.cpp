@@ -10,7 +10,7 @@
 
 #include "numbers/real_mpfr.h"
 
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
 #endif
@@ -20,8 +20,8 @@ namespace {
 enum AngleMode { MODE_DEGREES, MODE_RADIANS, MODE_GRADS };
 
 AngleMode angle_mode() {
-    if (flag_is_set(FLAG_RAD)) return MODE_RADIANS;
-    if (flag_is_set(FLAG_GRAD)) return MODE_GRADS;
+    if (number_flag_is_set(FLAG_RAD)) return MODE_RADIANS;
+    if (number_flag_is_set(FLAG_GRAD)) return MODE_GRADS;
     return MODE_DEGREES;
 }
 
@@ -195,7 +195,7 @@ ErrorCode real_tan_deg_grad(const CalcReal &angle, CalcReal *result, bool force_
         return E_NONE;
     }
 range:
-    if (flag_is_set(FLAG_RANGE_IGNORE)) {
+    if (number_flag_is_set(FLAG_RANGE_IGNORE)) {
         *result = REAL_POS_HUGE;
         return E_NONE;
     }

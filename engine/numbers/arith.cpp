@@ -9,14 +9,14 @@
 #include "numbers/arith.h"
 
 #include "numbers/arith_unit.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/value.h"
 
 // ---- component tests -------------------------------------------------------------
 bool arith_clamp_infinite(CalcReal *a) {
     int s = real_isinf(*a);
     if (s == 0) return true;
-    if (!flag_is_set(FLAG_RANGE_IGNORE)) return false;
+    if (!number_flag_is_set(FLAG_RANGE_IGNORE)) return false;
     *a = s > 0 ? REAL_POS_HUGE : REAL_NEG_HUGE;
     return true;
 }

@@ -1,8 +1,6 @@
 #include "numbers/base.h"
 
-#include "display/menu_levels.h"
-#include "memory/flags.h"
-#include "memory/stack.h"
+#include "numbers/number_flags.h"
 #include "numbers/value.h"
 
 BaseState base_detail::state;
@@ -12,11 +10,13 @@ void base_reset_word_size() { base_detail::state = {}; }
 
 static int base_flag_code() {
     // flag 68 is the lowest bit of the code
-    return flag_byte(FLAG_BASE_BIT0) | flag_byte(FLAG_BASE_BIT0 + 1) << 1 | flag_byte(FLAG_BASE_BIT0 + 2) << 2 | flag_byte(FLAG_BASE_BIT0 + 3) << 3;
+    int code = 0;
+    for (int i = 0; i < 4; i++) code |= number_flag_byte(FLAG_BASE_BIT0 + i) << i;
+    return code;
 }
 
 int base_get_mode() {
-    if (flag_is_set(FLAG_PROGRAM_MODE)) return 10;
+    if (number_flag_is_set(FLAG_PROGRAM_MODE)) return 10;
     switch (base_flag_code()) {
         case 1: return 2;
         case 7: return 8;
@@ -25,12 +25,11 @@ int base_get_mode() {
     }
 }
 
-void base_set_mode(int base, bool keep_menu) {
+bool base_put_mode(int base) {
     int old_code = base_flag_code();
     int code = base == 2 ? 1 : base == 8 ? 7 : base == 16 ? 15 : 0;
-    for (int i = 0; i < 4; i++) flag_put(FLAG_BASE_BIT0 + i, (code >> i) & 1);
-    if (!keep_menu && menu_state().levels[5] == MENU_BASE_HEX) menu_set(5, MENU_BASE);
-    if (code != old_code) stack_trace_print();
+    for (int i = 0; i < 4; i++) number_flag_put(FLAG_BASE_BIT0 + i, (code >> i) & 1);
+    return code != old_code;
 }
 
 int base_get_word_size() {
@@ -63,8 +62,8 @@ bool base_real_to_int64(const CalcReal &x, int64_t *out) {
     // conversions below turn it into 0.
     if (!real_isfinite(x)) return false;
     int w = base_get_word_size();
-    bool is_signed = flag_is_set(FLAG_SIGNED);
-    if (flag_is_set(FLAG_WRAP)) {
+    bool is_signed = number_flag_is_set(FLAG_SIGNED);
+    if (number_flag_is_set(FLAG_WRAP)) {
         CalcReal m = pow2(w);
         CalcReal r = real_fmod(real_trunc(x), m);   // sign of x
         if (real_signbit(r) && !real_iszero(r)) r = real_add(r, m);
@@ -93,12 +92,12 @@ ErrorCode base_value_to_int64(const RealValue *value, int64_t *out) {
 ErrorCode base_fit_word_size(int64_t *v, bool force_wrap) {
     int w = base_get_word_size();
     uint64_t u = static_cast<uint64_t>(*v);
-    bool clamp = flag_is_set(FLAG_RANGE_IGNORE);
-    if (force_wrap || flag_is_set(FLAG_WRAP)) {
-        *v = flag_is_set(FLAG_SIGNED) ? sign_extend(u, w) : static_cast<int64_t>(low_bits(u, w));
+    bool clamp = number_flag_is_set(FLAG_RANGE_IGNORE);
+    if (force_wrap || number_flag_is_set(FLAG_WRAP)) {
+        *v = number_flag_is_set(FLAG_SIGNED) ? sign_extend(u, w) : static_cast<int64_t>(low_bits(u, w));
         return E_NONE;
     }
-    if (flag_is_set(FLAG_SIGNED)) {
+    if (number_flag_is_set(FLAG_SIGNED)) {
         if (w >= 64) return E_NONE;
         int64_t lo = -(int64_t{1} << (w - 1));
         int64_t hi = (int64_t{1} << (w - 1)) - 1;
@@ -118,6 +117,6 @@ ErrorCode base_fit_word_size(int64_t *v, bool force_wrap) {
 }
 
 CalcReal base_int64_to_real(CalcReal *out, int64_t v) {
-    *out = flag_is_set(FLAG_SIGNED) ? real_from_int64(v) : real_from_uint64(static_cast<uint64_t>(v));
+    *out = number_flag_is_set(FLAG_SIGNED) ? real_from_int64(v) : real_from_uint64(static_cast<uint64_t>(v));
     return *out;
 }

@@ -23,9 +23,10 @@ void base_set_word_size(int32_t w);
 void base_reset_word_size();     // 36: memory clear and BRESET
 
 int base_get_mode();             // 2, 8, 16 or 10 (always 10 in program mode)
-// Writes the base's flag code (other bases: decimal).  Unless keep_menu, the
-// A...F menu on the application level gives way to the BASE menu.
-void base_set_mode(int base, bool keep_menu);
+// Writes the base's flag code (other bases: decimal); true when the code
+// changed.  The command's side of a change (menu, trace) is base_set_mode's
+// (commands/base_commands.h).
+bool base_put_mode(int base);
 int base_get_word_size();        // W; the binary build holds at most 53 bits
 
 // The integer of the current word size for x; false when x is out of range

@@ -9,7 +9,7 @@
 #include "numbers/complex_fn.h"
 
 #include "numbers/complex_formula.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
@@ -104,7 +104,7 @@ ErrorCode real_complex_inverse(const CalcReal &a, const CalcReal &b, CalcReal *r
     } else {
         real_complex_formula(CF_INVERSE, a, b, &x, &y);
     }
-    const bool clamp = flag_is_set(FLAG_RANGE_IGNORE);
+    const bool clamp = number_flag_is_set(FLAG_RANGE_IGNORE);
     CalcReal *parts[2] = {&x, &y};
     for (CalcReal *p : parts) {
         if (!real_isinf(*p)) continue;

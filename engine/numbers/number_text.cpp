@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "display/disp_append.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/real_format.h"
+#include "numbers/text_append.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int val_format_uint64(uint64_t u, char *buffer, int size) {
     int pos = 0;
     uint64_t p = 1;
     while (u / p > 9) p *= 10;
-    for (; p > 0; p /= 10) disp_append_char(buffer, size, &pos, static_cast<char>('0' + (u / p) % 10));
+    for (; p > 0; p /= 10) text_append_char(buffer, size, &pos, static_cast<char>('0' + (u / p) % 10));
     return pos;
 }
 
@@ -28,11 +28,11 @@ int val_format_uint(uint32_t u, char *buffer, int size) { return val_format_uint
 int val_format_int(int32_t i, char *buffer, int size) {
     if (i >= 0) return val_format_uint(static_cast<uint32_t>(i), buffer, size);
     int pos = 0;
-    disp_append_char(buffer, size, &pos, '-');
+    text_append_char(buffer, size, &pos, '-');
     // the magnitude as unsigned, so that INT32_MIN is written correctly
     uint32_t magnitude = 0u - static_cast<uint32_t>(i);
     if (pos >= size) {  // no room for a digit: the ellipsis stands for them
-        disp_append_char(buffer, size, &pos, '0');
+        text_append_char(buffer, size, &pos, '0');
         return pos;
     }
     return pos + val_format_uint(magnitude, buffer + pos, size - pos);
@@ -40,10 +40,10 @@ int val_format_int(int32_t i, char *buffer, int size) {
 
 // ---- the display, full and canonical texts -----------------------------------------
 int real_format_display(const CalcReal &x, char *buffer, int size, int base_mode) {
-    bool all_f40 = flag_is_set(FLAG_FIX_OR_ALL), f41 = flag_is_set(FLAG_ENG_OR_ALL);
+    bool all_f40 = number_flag_is_set(FLAG_FIX_OR_ALL), f41 = number_flag_is_set(FLAG_ENG_OR_ALL);
     int fmt = all_f40 && f41 ? FMT_ALL : all_f40 ? FMT_FIX : f41 ? FMT_ENG : FMT_SCI;
     int digits = flag_display_digits();
-    return real_format(x, buffer, size, base_mode, digits, fmt, flag_is_set(FLAG_GROUPING), 12, nullptr);
+    return real_format(x, buffer, size, base_mode, digits, fmt, number_flag_is_set(FLAG_GROUPING), 12, nullptr);
 }
 
 int real_format_full(char *buffer, const CalcReal &x, const char *separators, bool in_container) {
@@ -66,7 +66,7 @@ const char *real_format_canonical(const CalcReal &x) {
     int sci_len = real_format(x, sci, REAL_FULL_TEXT_SIZE, 0, CANONICAL_SCI_DIGITS, FMT_SCI, false,
                               FULL_DIGITS, nullptr);
 
-    const char radix = flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
+    const char radix = number_flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ',';
     const char *mark = static_cast<const char *>(std::memchr(sci, radix, sci_len));
     const char *emark = static_cast<const char *>(std::memchr(sci, CHAR_EXPONENT, sci_len));
     if (mark && emark && mark < emark) {
@@ -130,9 +130,9 @@ int real_format_aip(const CalcReal &x, char *buffer, int size) {
         int digit = real_last_digit(v);
         v = real_trunc(real_div(v, ten));
 #endif
-        disp_append_char(buffer, size, &pos, static_cast<char>('0' + digit));
+        text_append_char(buffer, size, &pos, static_cast<char>('0' + digit));
     }
-    if (pos == 0) disp_append_char(buffer, size, &pos, '0');
-    if (negative && pos < size) disp_append_char(buffer, size, &pos, '-');
+    if (pos == 0) text_append_char(buffer, size, &pos, '0');
+    if (negative && pos < size) text_append_char(buffer, size, &pos, '-');
     return pos;
 }

@@ -11,11 +11,10 @@
 
 #include <cstring>
 
-#include "display/disp_append.h"
-#include "display/disp_bitmap.h"
 #include "numbers/base.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/number_text.h"
+#include "numbers/text_append.h"
 
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
@@ -37,13 +36,17 @@ struct Writer {
     char separator;   // 0: no grouping
     int first_group;  // C
     int group;        // G
-    void put(char c) { disp_append_char(buf, size, &pos, c); }
-    void text(const char *s) { disp_append_bytes(buf, size, &pos, s, static_cast<int>(std::strlen(s))); }
+    void put(char c) { text_append_char(buf, size, &pos, c); }
+    void text(const char *s) { text_append_bytes(buf, size, &pos, s, static_cast<int>(std::strlen(s))); }
     void put_separator() {
         if (separator == ' ') text("\xE2\x80\x89");  // a thin space, in UTF-8
         else put(separator);
     }
 };
+
+// The display's text rows and columns, for the SHOW view's base form.
+int show_rows() { return *real_format_detail::show_screen.rows; }
+int show_cols() { return *real_format_detail::show_screen.cols; }
 
 int group_size(char c) { return c >= '1' && c <= '9' ? c - '0' : 3; }
 
@@ -154,7 +157,7 @@ void format_scientific(Writer &w, const RealDigits &d, bool zero, int precision,
     w.put(CHAR_EXPONENT);
     char exp_text[16];
     int len = val_format_int(e, exp_text, sizeof exp_text);
-    disp_append_bytes(w.buf, w.size, &w.pos, exp_text, len);
+    text_append_bytes(w.buf, w.size, &w.pos, exp_text, len);
 }
 
 // ---- base form -------------------------------------------------------------------------
@@ -163,7 +166,7 @@ bool format_base(Writer &w, const CalcReal &value, int base, int base_mode) {
     int word = base_get_word_size();
     if (word < 1) word = 1;
     if (word > 64) word = 64;
-    const bool is_signed = flag_is_set(FLAG_SIGNED);
+    const bool is_signed = number_flag_is_set(FLAG_SIGNED);
     const CalcReal two = real_from_int(2);
     const CalcReal two_w = real_pow(two, real_from_int(word));
     CalcReal lo, hi;
@@ -178,7 +181,7 @@ bool format_base(Writer &w, const CalcReal &value, int base, int base_mode) {
     uint64_t bits;
     bool fraction = false, wrapped = false;
     if (real_lt(value, lo) || real_gt(value, hi)) {
-        if (!flag_is_set(FLAG_WRAP)) {
+        if (!number_flag_is_set(FLAG_WRAP)) {
             if (base_mode == 2) return false;
             w.text(!is_signed && real_lt(value, real_from_int(0)) ? "<Negative>" : "<Too Big>");
             return true;
@@ -201,7 +204,7 @@ bool format_base(Writer &w, const CalcReal &value, int base, int base_mode) {
 
     bool as_hex = false;
     if (base_mode == 2 && base == 2) {
-        int cells = disp_screen().rows * disp_screen().cols;
+        int cells = show_rows() * show_cols();
         int limit = cells + (fraction ? 1 : 0) + (wrapped ? 1 : 0);
         if (cells < 64 && limit < 64 && (bits >> limit) != 0) as_hex = true;
     }
@@ -267,7 +270,7 @@ int real_format_with(const CalcReal &value, int precision, RealSplitFn split, ch
         }
         grouping = w.separator != 0;
     } else {
-        bool dot = flag_is_set(FLAG_DECIMAL_POINT);
+        bool dot = number_flag_is_set(FLAG_DECIMAL_POINT);
         w.radix = dot ? '.' : ',';
         w.separator = dot ? ',' : '.';
     }
@@ -288,8 +291,8 @@ int real_format_with(const CalcReal &value, int precision, RealSplitFn split, ch
     if (base_mode == 1 || base_mode == 2) {
         int base = base_get_mode();
         bool use = base_mode == 1 ? base != 10
-                                  : base == 2 || (base == 8 && disp_screen().rows == 2 &&
-                                                  (disp_screen().cols - 2) * 3 < base_get_word_size());
+                                  : base == 2 || (base == 8 && show_rows() == 2 &&
+                                                  (show_cols() - 2) * 3 < base_get_word_size());
         if (use && format_base(w, value, base, base_mode)) return w.pos;
     }
     RealDigits d;

@@ -27,6 +27,20 @@ int real_format(const CalcReal &value, char *buffer, int size, int base_mode, in
                 int display_format, bool grouping, int significant_digits,
                 const char *separators);
 
+// ---- the screen of the SHOW view -------------------------------------------------
+// The SHOW view (base_mode 2) fits a base number to the display's text rows
+// and columns, which the display owns and changes.  The formatter reads them
+// through these pointers.  The display defines them at its own fields,
+// constant-initialised so that they hold before any code runs (a test that
+// never starts the engine sizes the display and formats), and the engine's
+// registration step binds them again.
+struct RealShowScreen {
+    const int *rows;  // text rows, 2 and up once the display is sized
+    const int *cols;  // text columns, 22 and up once sized
+};
+namespace real_format_detail { extern RealShowScreen show_screen; }
+inline void real_format_bind_screen(const int *rows, const int *cols) { real_format_detail::show_screen = {rows, cols}; }
+
 // ---- the shared formatter, for the number back ends ------------------------------
 // The digits of a finite non-zero value: sign, the significant digits
 // ('0'-'9', the first non-zero, padded with '0'), and the exponent of the first.

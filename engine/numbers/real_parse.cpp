@@ -11,7 +11,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "vornak_chars.h"
 
 #if VORNAK_BINARY
@@ -38,7 +38,7 @@ int real_parse_normalise(const char *text, int length, int max_digits, RealParse
     // after an empty one; the limit applies to the finished copy.
     char work[REAL_PARSE_MAX_TEXT + 2];
     int n = 0;
-    const char separator = flag_is_set(FLAG_DECIMAL_POINT) ? ',' : '.';
+    const char separator = number_flag_is_set(FLAG_DECIMAL_POINT) ? ',' : '.';
     int mantissa_digits = 0;
     int exponent_digits = 0;
     bool seen_exponent = false;
@@ -79,8 +79,8 @@ int real_parse_normalise(const char *text, int length, int max_digits, RealParse
 
 // ---- the free-text scanner -------------------------------------------------------
 bool real_scan_normalise(const char *text, int length, RealScanCopy *copy) {
-    const bool point_is_dot = flag_is_set(FLAG_DECIMAL_POINT);
-    const bool grouping = flag_is_set(FLAG_GROUPING);
+    const bool point_is_dot = number_flag_is_set(FLAG_DECIMAL_POINT);
+    const bool grouping = number_flag_is_set(FLAG_GROUPING);
     char *t = copy->text;
     int n = 0;
     bool started = false, digit_seen = false, point_seen = false, in_exponent = false;

@@ -10,7 +10,7 @@
 #include "numbers/unit_arith.h"
 
 #include "numbers/angles.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/unit_convert.h"
 #include "numbers/unit_expr.h"
 #include "numbers/value.h"
@@ -78,15 +78,15 @@ ErrorCode unit_compare(const Value *a, const Value *b, char op) {
     UnitOperand oa, ob;
     if (!operand_of(a, &oa) || !operand_of(b, &ob)) return E_INVALID_TYPE;
     // overflow must be seen, not clamped: it picks the other direction
-    const uint8_t saved = flag_byte(FLAG_RANGE_IGNORE);
-    flag_clear(FLAG_RANGE_IGNORE);
+    const uint8_t saved = number_flag_byte(FLAG_RANGE_IGNORE);
+    number_flag_clear(FLAG_RANGE_IGNORE);
     CalcReal x = oa.number, y = ob.number;
     ErrorCode err = unit_convert_number(oa.text, oa.length, ob.text, ob.length, ob.number, &y);
     if (err == E_OUT_OF_RANGE) {
         y = ob.number;
         err = unit_convert_number(ob.text, ob.length, oa.text, oa.length, oa.number, &x);
     }
-    flag_put(FLAG_RANGE_IGNORE, saved);
+    number_flag_put(FLAG_RANGE_IGNORE, saved);
     if (err != E_NONE) return err;
     return unit_compare_numbers(x, y, op);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "numbers/angles.h"
-#include "memory/flags.h"
+#include "numbers/number_flags.h"
 #include "numbers/unit_table.h"
 #if VORNAK_BINARY
 #include "binary/bin_backend.h"
@@ -149,7 +149,7 @@ bool unit_compatible_texts(const std::string &a, const std::string &b) {
 ErrorCode unit_range_check(CalcReal *x) {
     const int inf = real_isinf(*x);
     if (inf == 0) return E_NONE;
-    if (!flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
+    if (!number_flag_is_set(FLAG_RANGE_IGNORE)) return E_OUT_OF_RANGE;
     *x = inf > 0 ? REAL_POS_HUGE : REAL_NEG_HUGE;
     return E_NONE;
 }

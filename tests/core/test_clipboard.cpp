@@ -10,6 +10,7 @@
 #include "display/menus.h"
 #include "host/host_double.h"
 #include "memory/alpha.h"
+#include "commands/base_commands.h"
 #include "numbers/base.h"
 #include "numbers/number_text.h"
 #include "numbers/real_parse.h"

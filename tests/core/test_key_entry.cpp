@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "display/menus.h"
 #include "key_fixture.h"
+#include "commands/base_commands.h"
 #include "numbers/base.h"
 
 namespace {

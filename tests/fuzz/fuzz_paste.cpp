@@ -8,6 +8,7 @@
 #include "core/clipboard.h"
 #include "core/eng_register.h"
 #include "host/host_double.h"
+#include "commands/base_commands.h"
 #include "numbers/base.h"
 #include "memory/flags.h"
 #include "numbers/mem.h"

@@ -1,3 +1,4 @@
+#include "commands/base_commands.h"
 #include "numbers/base.h"
 #include "numbers/value_fixture.h"
 

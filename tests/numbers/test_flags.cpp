@@ -1,3 +1,4 @@
+#include "commands/flag_commands.h"
 #include "core/eng.h"
 #include "core/key_state_own.h"
 #include "matrix/mat_index_own.h"
