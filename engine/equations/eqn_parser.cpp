@@ -805,6 +805,16 @@ Hold parse_primary(EquationParser *p) {
 }  // namespace
 
 // ---- entry points -------------------------------------------------------------------------------
+int parse_builtin_count() { return static_cast<int>(sizeof builtins / sizeof builtins[0]); }
+
+const char *parse_builtin_name(int index) { return builtins[index].name; }
+
+int parse_builtin_find(std::string_view name) {
+    for (int i = 0; i < parse_builtin_count(); i++)
+        if (name == builtins[i].name) return i;
+    return -1;
+}
+
 std::string parse_unquote_string(const std::string &token) {
     std::string out;
     size_t end = token.size() >= 1 ? token.size() - 1 : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "equations/eqn_nodes.h"
 
@@ -16,3 +17,9 @@ Evaluator *parse_equation_with_header(const char *text, int length, bool *header
 std::string parse_unquote_string(const std::string &token);
 // A number token as the calculator reads it; false when it is no number.
 bool parse_number_literal(const std::string &token, CalcReal *value);
+
+// The table of built-in functions, for the tests of its lookup: how many
+// names it has, the i-th, and the index that a name finds (-1: none).
+int parse_builtin_count();
+const char *parse_builtin_name(int index);
+int parse_builtin_find(std::string_view name);
