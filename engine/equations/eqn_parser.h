@@ -18,8 +18,9 @@ std::string parse_unquote_string(const std::string &token);
 // A number token as the calculator reads it; false when it is no number.
 bool parse_number_literal(const std::string &token, CalcReal *value);
 
-// The table of built-in functions, for the tests of its lookup: how many
-// names it has, the i-th, and the index that a name finds (-1: none).
-int parse_builtin_count();
-const char *parse_builtin_name(int index);
-int parse_builtin_find(std::string_view name);
+// The parser's tables of names, for the tests of their lookups: how many
+// names one holds, the i-th, and the index that a name finds (-1: none).
+enum ParseNames { PARSE_BUILTINS, PARSE_PLAIN_NAMES, PARSE_BINARY_NODES };
+int parse_names_count(ParseNames table);
+const char *parse_names_at(ParseNames table, int index);
+int parse_names_find(ParseNames table, std::string_view name);

@@ -80,7 +80,7 @@ uint64_t fnv1a(uint64_t h, const std::string &s) {
 std::string random_name(std::mt19937 *rng) {
     int pick = static_cast<int>((*rng)() % 4);
     if (pick == 0) return plain_names[(*rng)() % (sizeof plain_names / sizeof plain_names[0])];
-    std::string n = parse_builtin_name(static_cast<int>((*rng)() % static_cast<uint32_t>(parse_builtin_count())));
+    std::string n = parse_names_at(PARSE_BUILTINS, static_cast<int>((*rng)() % static_cast<uint32_t>(parse_names_count(PARSE_BUILTINS))));
     std::vector<std::string> v = name_variants(n);
     return pick == 1 ? n : v[(*rng)() % v.size()];
 }
@@ -126,7 +126,7 @@ std::string random_expression(std::mt19937 *rng, int depth) {
 
 std::vector<CorpusCase> build_corpus() {
     std::vector<std::string> names;
-    for (int i = 0; i < parse_builtin_count(); i++) names.push_back(parse_builtin_name(i));
+    for (int i = 0; i < parse_names_count(PARSE_BUILTINS); i++) names.push_back(parse_names_at(PARSE_BUILTINS, i));
     for (const char *n : plain_names) names.push_back(n);
     std::vector<CorpusCase> corpus;
     for (const std::string &name : names) {
@@ -228,6 +228,47 @@ TEST(EqnParseCorpus, EveryCaseGivesTheRecordedResult) {
     }
     EXPECT_EQ(index, hashes.size()) << "lines in " << corpus_file();
     EXPECT_EQ(mismatches, 0u);
+}
+
+// The way names were found before the hash tables: a scan of the whole
+// table, the last entry of that name winning.  The reference for the lookup.
+int scan_table(ParseNames table, const std::string &name) {
+    int found = -1;
+    for (int i = 0; i < parse_names_count(table); i++)
+        if (name == parse_names_at(table, i)) found = i;
+    return found;
+}
+
+TEST(EqnParseCorpus, NameLookupsFindWhatAScanOfTheirTablesFinds) {
+    const ParseNames tables[] = {PARSE_BUILTINS, PARSE_PLAIN_NAMES, PARSE_BINARY_NODES};
+    std::vector<std::string> candidates{"", std::string("SIN\0", 4), std::string("\0SIN", 4), " SIN", "SIN "};
+    for (ParseNames table : tables) {
+        for (int i = 0; i < parse_names_count(table); i++) {
+            std::string name = parse_names_at(table, i);
+            for (size_t cut = 1; cut < name.size(); cut++) candidates.push_back(name.substr(0, cut));
+            for (const std::string &v : name_variants(name)) candidates.push_back(v);
+            candidates.push_back(name + name);
+        }
+    }
+    for (const char *n : plain_names)
+        for (const std::string &v : name_variants(n)) candidates.push_back(v);
+    // Random strings over the letters the names use, most of them short.
+    std::mt19937 rng(5454);
+    const char alphabet[] = "ABCDEFGHILMNOPQRSTUVXYZ0123456789#?%$\x03\x05\x07\x0f";
+    for (int i = 0; i < 100000; i++) {
+        std::string s;
+        for (size_t len = rng() % 7; len > 0; len--) s += alphabet[rng() % (sizeof alphabet - 1)];
+        candidates.push_back(s);
+    }
+    for (ParseNames table : tables) {
+        int hits = 0;
+        for (const std::string &c : candidates) {
+            int want = scan_table(table, c);
+            hits += want >= 0;
+            ASSERT_EQ(parse_names_find(table, c), want) << "table " << table << ": " << testing::PrintToString(c);
+        }
+        EXPECT_GE(hits, parse_names_count(table));   // each name, at least, was found
+    }
 }
 
 }  // namespace
