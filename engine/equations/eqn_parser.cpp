@@ -3,6 +3,7 @@
 //
 // Map of this file:
 //   parser state and tokens  the parser's record, one token of pushback
+//   name lookup              hash tables of the name tables, token tests
 //   node building            the depth limit, binary and unary nodes
 //   operators                from powers up to OR, one level per function
 //   operands and names       elements, element references, plain names
@@ -16,8 +17,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -66,9 +67,9 @@ void push_back(EquationParser *p, const std::string &token, int pos) {
 }
 
 // ---- name lookup --------------------------------------------------------------------------------
-// The tables of names (built-ins, plain names, binary nodes) are found
-// through open-addressed hash tables built at compile time: a name costs one
-// hash and mostly one comparison, where a scan cost a comparison per entry.
+// Each table of names (built-ins, plain names, binary nodes) has an
+// open-addressed hash index built at compile time: finding a name costs one
+// hash and mostly one comparison, where a scan cost one per entry.
 constexpr uint32_t name_hash(std::string_view s) {
     uint32_t h = 2166136261u;   // FNV-1a, 32 bits
     for (char c : s) {
