@@ -6,7 +6,9 @@
 // tree dump (or error position), the root's text position and the mode flags
 // are hashed, 32 cases to a line of tests/data/eqn_parse_corpus_*.txt.
 // VORNAK_WRITE_PARSE_CORPUS=1 rewrites the file from the current parser: do
-// that only when a change of the parser's results is intended.
+// that only when a change of the parser's results is intended.  Beside it,
+// each of the parser's name tables is looked up the old way, by a scan, and
+// the answers compared with its hash lookup.
 #include <gtest/gtest.h>
 
 #include <cctype>
