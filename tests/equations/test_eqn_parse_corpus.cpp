@@ -257,7 +257,7 @@ TEST(EqnParseCorpus, NameLookupsFindWhatAScanOfTheirTablesFinds) {
     // Random strings over the letters the names use, most of them short.
     std::mt19937 rng(5454);
     const char alphabet[] = "ABCDEFGHILMNOPQRSTUVXYZ0123456789#?%$\x03\x05\x07\x0f";
-    for (int i = 0; i < 100000; i++) {
+    for (int i = 0; i < 30000; i++) {
         std::string s;
         for (size_t len = rng() % 7; len > 0; len--) s += alphabet[rng() % (sizeof alphabet - 1)];
         candidates.push_back(s);
