@@ -113,6 +113,40 @@ def main():
         row(f"  rate (MB/s)", f"{d['MB_per_s']:.0f}", f"{b['MB_per_s']:.0f}",
             "10 MB under 0.2 s (>= 50 MB/s): " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= 50))
 
+    # Equation parsing (bench/bench_equation.cpp), in CPU time per character
+    # so that a loaded machine's waits do not count.  Against the parser
+    # before its names went into hash tables (a scan of string compares per
+    # name), measured on the machine below (15 cores of an AMD EPYC in a
+    # shared virtual machine, load average about 30) on 27 Dec 2026 at commit
+    # 05265c5, medians of 5 repetitions run side by side with the new code:
+    # (decimal, binary) ns per character.
+    parse_before = {
+        "BM_ParseEquation": {1000: (264, 268), 10000: (281, 289), 100000: (298, 285)},
+        "BM_ParseEquationNames": {1000: (285, 278), 10000: (299, 289), 100000: (295, 290)},
+    }
+
+    def ns_per_char(run):
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+        return run["cpu_time"] * scale / run["chars"]
+
+    for family, label in (("BM_ParseEquation", "SIN terms"), ("BM_ParseEquationNames", "named terms")):
+        lengths = [n for n in (1000, 10000, 100000) if both(f"{family}/{n}")]
+        for n in lengths:
+            run_d, run_b = dec[f"{family}/{n}"], binr[f"{family}/{n}"]
+            if "chars" not in run_d or "chars" not in run_b:
+                row(f"equation parse, {label}", "error", "error")
+                continue
+            d, b = ns_per_char(run_d), ns_per_char(run_b)
+            before_d, before_b = parse_before[family][n]
+            row(f"equation parse, {label}, {int(run_d['chars'])} chars (ns/char)", f"{d:.0f}", f"{b:.0f}")
+            row(f"  faster per char than before ({before_d}/{before_b} ns)", f"{before_d / d:.2f}x", f"{before_b / b:.2f}x",
+                ">= 1.4x: " + verdict(min(before_d / d, before_b / b) >= 1.4))
+        if len(lengths) > 1 and all("chars" in dec[f"{family}/{n}"] for n in (lengths[0], lengths[-1])):
+            first, last = f"{family}/{lengths[0]}", f"{family}/{lengths[-1]}"
+            rd = ns_per_char(dec[last]) / ns_per_char(dec[first])
+            rb = ns_per_char(binr[last]) / ns_per_char(binr[first])
+            row(f"  ns/char, longest / shortest", f"{rd:.2f}x", f"{rb:.2f}x", "<= 1.5x (linear): " + verdict(max(rd, rb) <= 1.5))
+
     # The complex functions, one call each (bench/bench_complex.cpp).
     for family, count in (("BM_ComplexFunction", 14), ("BM_ComplexPower", 3)):
         for i in range(count):

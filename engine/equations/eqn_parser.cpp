@@ -3,6 +3,7 @@
 //
 // Map of this file:
 //   parser state and tokens  the parser's record, one token of pushback
+//   name lookup              hash tables of the name tables, token tests
 //   node building            the depth limit, binary and unary nodes
 //   operators                from powers up to OR, one level per function
 //   operands and names       elements, element references, plain names
@@ -14,9 +15,12 @@
 #include "equations/eqn_parser.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "core/stack_room.h"
@@ -60,6 +64,60 @@ bool next_token(EquationParser *p, std::string *token, int *pos) {
 void push_back(EquationParser *p, const std::string &token, int pos) {
     p->pushback = token;
     p->pushback_pos = pos;
+}
+
+// ---- name lookup --------------------------------------------------------------------------------
+// Each table of names (built-ins, plain names, binary nodes) has an
+// open-addressed hash index built at compile time: finding a name costs one
+// hash and mostly one comparison, where a scan cost one per entry.
+constexpr uint32_t name_hash(std::string_view s) {
+    uint32_t h = 2166136261u;   // FNV-1a, 32 bits
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+template <size_t SLOTS>
+struct NameIndex {
+    int16_t entry[SLOTS];    // index into the table, -1 for an empty slot
+    uint8_t length[SLOTS];   // that entry's name length, tested before its bytes
+};
+
+// A table's index; a name that appears twice stops the build.
+template <size_t SLOTS, class Entry, size_t N>
+constexpr NameIndex<SLOTS> name_index(const Entry (&table)[N]) {
+    static_assert((SLOTS & (SLOTS - 1)) == 0 && SLOTS >= 2 * N, "a power of two, at most half full");
+    NameIndex<SLOTS> index{};
+    for (size_t h = 0; h < SLOTS; h++) index.entry[h] = -1;
+    for (size_t i = 0; i < N; i++) {
+        std::string_view name = table[i].name;
+        if (name.size() > 255) throw "a name too long for the index";
+        size_t h = name_hash(name) & (SLOTS - 1);
+        for (; index.entry[h] >= 0; h = (h + 1) & (SLOTS - 1))
+            if (name == table[index.entry[h]].name) throw "a name twice in one table";
+        index.entry[h] = static_cast<int16_t>(i);
+        index.length[h] = static_cast<uint8_t>(name.size());
+    }
+    return index;
+}
+
+// The index of the entry with this name, -1 when there is none.
+template <size_t SLOTS, class Entry, size_t N>
+int name_find(const NameIndex<SLOTS> &index, const Entry (&table)[N], std::string_view name) {
+    for (size_t h = name_hash(name) & (SLOTS - 1);; h = (h + 1) & (SLOTS - 1)) {
+        int i = index.entry[h];
+        if (i < 0) return -1;
+        if (index.length[h] == name.size() && std::memcmp(table[i].name, name.data(), name.size()) == 0) return i;
+    }
+}
+
+// Token tests: the parser asks "is it this operator" of one token on each
+// level on its way down, so the literal's length is known at compile time.
+template <size_t N>
+bool is_tok(const std::string &token, const char (&text)[N]) {
+    return token.size() == N - 1 && std::memcmp(token.data(), text, N - 1) == 0;
 }
 
 // ---- node building ------------------------------------------------------------------------------
@@ -112,8 +170,8 @@ Hold parse_power(EquationParser *p) {
         std::string tok;
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        bool power = tok == "^" || tok == "\x1e";
-        bool unit = tok == "_";
+        bool power = is_tok(tok, "^") || is_tok(tok, "\x1e");
+        bool unit = is_tok(tok, "_");
         if (!power && !unit) {
             push_back(p, tok, pos);
             return left;
@@ -136,20 +194,20 @@ Hold parse_multiplicative(EquationParser *p) {
     std::string tok;
     int sign_pos;
     if (!next_token(p, &tok, &sign_pos)) return nullptr;
-    bool negate = tok == "-";
-    if (!negate && tok != "+") push_back(p, tok, sign_pos);
+    bool negate = is_tok(tok, "-");
+    if (!negate && !is_tok(tok, "+")) push_back(p, tok, sign_pos);
     Hold left = parse_power(p);
     if (!left) return nullptr;
     for (;;) {
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        if (tok != "*" && tok != "/") {
+        if (!is_tok(tok, "*") && !is_tok(tok, "/")) {
             push_back(p, tok, pos);
             break;
         }
         Hold right = parse_power(p);
         if (!right || is_bool(left) || is_bool(right)) return nullptr;
-        left = tok == "*" ? binary<Product>(pos, &left, &right) : binary<Quotient>(pos, &left, &right);
+        left = is_tok(tok, "*") ? binary<Product>(pos, &left, &right) : binary<Quotient>(pos, &left, &right);
         if (!left) return nullptr;
     }
     if (negate) {
@@ -166,13 +224,13 @@ Hold parse_additive(EquationParser *p) {
         std::string tok;
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        if (tok != "+" && tok != "-") {
+        if (!is_tok(tok, "+") && !is_tok(tok, "-")) {
             push_back(p, tok, pos);
             return left;
         }
         Hold right = parse_multiplicative(p);
         if (!right || is_bool(left) || is_bool(right)) return nullptr;
-        left = tok == "+" ? binary<Sum>(pos, &left, &right) : binary<Difference>(pos, &left, &right);
+        left = is_tok(tok, "+") ? binary<Sum>(pos, &left, &right) : binary<Difference>(pos, &left, &right);
         if (!left) return nullptr;
     }
 }
@@ -183,10 +241,13 @@ Hold parse_comparison(EquationParser *p) {
     std::string tok;
     int pos;
     if (!next_token(p, &tok, &pos)) return nullptr;
-    static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
-    int op = -1;
-    for (int i = 0; i < 6; i++)
-        if (tok == ops[i]) op = i;
+    int op = -1;   // = <> < <= > >=
+    if (is_tok(tok, "=")) op = 0;
+    else if (is_tok(tok, "<>")) op = 1;
+    else if (is_tok(tok, "<")) op = 2;
+    else if (is_tok(tok, "<=")) op = 3;
+    else if (is_tok(tok, ">")) op = 4;
+    else if (is_tok(tok, ">=")) op = 5;
     if (op < 0) {
         push_back(p, tok, pos);
         return left;
@@ -214,7 +275,7 @@ Hold parse_not(EquationParser *p) {
         std::string tok;
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        if (tok == "NOT") {
+        if (is_tok(tok, "NOT")) {
             Hold operand = parse_comparison(p);
             if (!operand || !is_bool(operand)) return nullptr;
             return unary<Not>(pos, &operand);
@@ -231,7 +292,7 @@ Hold parse_and(EquationParser *p) {
         std::string tok;
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        if (p->context != CTX_BOOLEAN || tok != "AND") {
+        if (p->context != CTX_BOOLEAN || !is_tok(tok, "AND")) {
             push_back(p, tok, pos);
             return left;
         }
@@ -249,13 +310,13 @@ Hold parse_or(EquationParser *p) {
         std::string tok;
         int pos;
         if (!next_token(p, &tok, &pos)) return nullptr;
-        if (p->context != CTX_BOOLEAN || (tok != "OR" && tok != "XOR")) {
+        if (p->context != CTX_BOOLEAN || (!is_tok(tok, "OR") && !is_tok(tok, "XOR"))) {
             push_back(p, tok, pos);
             return left;
         }
         Hold right = parse_and(p);
         if (!right || !is_bool(left) || !is_bool(right)) return nullptr;
-        left = tok == "OR" ? binary<Or>(pos, &left, &right) : binary<Xor>(pos, &left, &right);
+        left = is_tok(tok, "OR") ? binary<Or>(pos, &left, &right) : binary<Xor>(pos, &left, &right);
         if (!left) return nullptr;
     }
 }
@@ -286,7 +347,7 @@ bool parse_elements(EquationParser *p, int context, const char *close, Args *out
         int pos;
         if (!next_token(p, &tok, &pos)) return false;
         if (tok == close) return true;
-        if (tok != ":") return false;
+        if (!is_tok(tok, ":")) return false;
     }
 }
 
@@ -298,13 +359,13 @@ Hold parse_element_ref(EquationParser *p, const std::string &name, int pos) {
     std::string tok;
     int tpos;
     if (!next_token(p, &tok, &tpos)) return nullptr;
-    if (tok == ":") {
+    if (is_tok(tok, ":")) {
         second = parse_value(p);
         if (!second) return nullptr;
         if (!next_token(p, &tok, &tpos)) return nullptr;
     }
-    if (tok != "]") return nullptr;
-    if (name == "STACK") {   // a second index means nothing here
+    if (!is_tok(tok, "]")) return nullptr;
+    if (is_tok(name, "STACK")) {   // a second index means nothing here
         Hold n(new Register(pos, 0, first.get()));
         (void)first.release();
         return deep_enough(std::move(n));
@@ -315,33 +376,49 @@ Hold parse_element_ref(EquationParser *p, const std::string &name, int pos) {
     return deep_enough(std::move(n));
 }
 
-struct RecallName {
+// Names that stand alone for something other than a variable.
+enum PlainKind { P_RECALL, P_ONE_OF_TWO, P_REGISTER, P_BREAK, P_CONTINUE };
+
+struct PlainName {
     const char *name;
-    const char *command;
+    PlainKind kind;
+    const char *command;   // P_RECALL, P_ONE_OF_TWO: the command that recalls it
+    int which;             // P_REGISTER: the register; P_ONE_OF_TWO: 1 for the X of the pair
 };
 
+constexpr PlainName plain_names[] = {
+    {"PI", P_RECALL, "PI", 0}, {"\x07", P_RECALL, "PI", 0}, {"RAN#", P_RECALL, "RAN", 0},
+    {"CDATE", P_RECALL, "DATE", 0}, {"CTIME", P_RECALL, "TIME", 0}, {"NEWLIST", P_RECALL, "NEWLIST", 0},
+    {"\x05X", P_RECALL, "\x05X", 0}, {"\x05X2", P_RECALL, "\x05X2", 0}, {"\x05Y", P_RECALL, "\x05Y", 0},
+    {"\x05Y2", P_RECALL, "\x05Y2", 0}, {"\x05XY", P_RECALL, "\x05XY", 0}, {"\x05N", P_RECALL, "\x05N", 0},
+    {"\x05LNX", P_RECALL, "\x05LNX", 0}, {"\x05LNX2", P_RECALL, "\x05LNX2", 0},
+    {"\x05LNY", P_RECALL, "\x05LNY", 0}, {"\x05LNY2", P_RECALL, "\x05LNY2", 0},
+    {"\x05LNXLNY", P_RECALL, "\x05LNXLNY", 0}, {"\x05XLNY", P_RECALL, "\x05XLNY", 0},
+    {"\x05YLNX", P_RECALL, "\x05YLNX", 0}, {"WMEAN", P_RECALL, "WMEAN", 0}, {"CORR", P_RECALL, "CORR", 0},
+    {"SLOPE", P_RECALL, "SLOPE", 0}, {"YINT", P_RECALL, "YINT", 0},
+    {"MEANX", P_ONE_OF_TWO, "MEAN", 1}, {"MEANY", P_ONE_OF_TWO, "MEAN", 0},
+    {"SDEVX", P_ONE_OF_TWO, "SDEV", 1}, {"SDEVY", P_ONE_OF_TWO, "SDEV", 0},
+    {"LASTX", P_REGISTER, nullptr, 0}, {"REGX", P_REGISTER, nullptr, 1}, {"REGY", P_REGISTER, nullptr, 2},
+    {"REGZ", P_REGISTER, nullptr, 3}, {"REGT", P_REGISTER, nullptr, 4},
+    {"BREAK", P_BREAK, nullptr, 0}, {"CONTINUE", P_CONTINUE, nullptr, 0},
+};
+constexpr auto plain_name_index = name_index<128>(plain_names);
+
 Hold parse_plain_name(EquationParser *p, const std::string &name, int pos) {
-    static const RecallName recalls[] = {
-        {"PI", "PI"}, {"\x07", "PI"}, {"RAN#", "RAN"}, {"CDATE", "DATE"}, {"CTIME", "TIME"},
-        {"NEWLIST", "NEWLIST"}, {"\x05X", "\x05X"}, {"\x05X2", "\x05X2"}, {"\x05Y", "\x05Y"},
-        {"\x05Y2", "\x05Y2"}, {"\x05XY", "\x05XY"}, {"\x05N", "\x05N"}, {"\x05LNX", "\x05LNX"},
-        {"\x05LNX2", "\x05LNX2"}, {"\x05LNY", "\x05LNY"}, {"\x05LNY2", "\x05LNY2"},
-        {"\x05LNXLNY", "\x05LNXLNY"}, {"\x05XLNY", "\x05XLNY"}, {"\x05YLNX", "\x05YLNX"},
-        {"WMEAN", "WMEAN"}, {"CORR", "CORR"}, {"SLOPE", "SLOPE"}, {"YINT", "YINT"},
-    };
-    for (const RecallName &r : recalls)
-        if (name == r.name) return Hold(new RecallFunction(pos, r.command));
-    if (name == "MEANX" || name == "MEANY") return Hold(new RecallOneOfTwoFunction(pos, "MEAN", name == "MEANX"));
-    if (name == "SDEVX" || name == "SDEVY") return Hold(new RecallOneOfTwoFunction(pos, "SDEV", name == "SDEVX"));
-    static const char *const regs[] = {"LASTX", "REGX", "REGY", "REGZ", "REGT"};
-    for (int i = 0; i < 5; i++)
-        if (name == regs[i]) return Hold(new Register(pos, i, nullptr));
-    if (name == "BREAK" || name == "CONTINUE") {
-        if (p->loops.empty() || p->loops.back() == nullptr) return nullptr;
-        if (name == "BREAK") return Hold(new Break(pos, p->loops.back()));
-        return Hold(new Continue(pos, p->loops.back()));
+    int found = name_find(plain_name_index, plain_names, name);
+    if (found < 0) return Hold(new Variable(pos, name));
+    const PlainName &n = plain_names[found];
+    switch (n.kind) {
+    case P_RECALL: return Hold(new RecallFunction(pos, n.command));
+    case P_ONE_OF_TWO: return Hold(new RecallOneOfTwoFunction(pos, n.command, n.which != 0));
+    case P_REGISTER: return Hold(new Register(pos, n.which, nullptr));
+    case P_BREAK:
+    case P_CONTINUE:
+        break;
     }
-    return Hold(new Variable(pos, name));
+    if (p->loops.empty() || p->loops.back() == nullptr) return nullptr;
+    if (n.kind == P_BREAK) return Hold(new Break(pos, p->loops.back()));
+    return Hold(new Continue(pos, p->loops.back()));
 }
 
 // ---- built-in functions ----------------------------------------------------------------
@@ -360,7 +437,7 @@ struct Builtin {
     const char *inverse;
 };
 
-const Builtin builtins[] = {
+constexpr Builtin builtins[] = {
     {"SIN", 1, 1, 0, B_INV_UNARY, "SIN", "ASIN"}, {"COS", 1, 1, 0, B_INV_UNARY, "COS", "ACOS"},
     {"TAN", 1, 1, 0, B_INV_UNARY, "TAN", "ATAN"}, {"ASIN", 1, 1, 0, B_INV_UNARY, "ASIN", "SIN"},
     {"ACOS", 1, 1, 0, B_INV_UNARY, "ACOS", "COS"}, {"ATAN", 1, 1, 0, B_INV_UNARY, "ATAN", "TAN"},
@@ -437,22 +514,27 @@ const Builtin builtins[] = {
     {"SEQ", 1, ANY, 0, B_SEQ, nullptr, nullptr}, {"VIEW", 1, ANY, 0, B_SEQ, "V", nullptr},
 };
 
+constexpr auto builtin_index = name_index<256>(builtins);
+
+struct BinaryNode {
+    const char *name;   // the built-in's selector
+    Hold (*make)(int, Hold *, Hold *);
+};
+
+constexpr BinaryNode binary_nodes[] = {
+    {"COMB", binary<Comb>}, {"PERM", binary<Perm>}, {"IDIV", binary<Idiv>}, {"MOD", binary<Mod>},
+    {"DATE", binary<Date>}, {"BAND", binary<Band>}, {"BOR", binary<Bor>}, {"BXOR", binary<Bxor>},
+    {"BADD", binary<Badd>}, {"BSUB", binary<Bsub>}, {"BMUL", binary<Bmul>}, {"BDIV", binary<Bdiv>},
+    {"HMSADD", binary<Hmsadd>}, {"HMSSUB", binary<Hmssub>}, {"NEWMAT", binary<Newmat>},
+    {"DOT", binary<Dot>}, {"CROSS", binary<Cross>}, {"RCOMPLX", binary<Rcomplx>},
+    {"PCOMPLX", binary<Pcomplx>}, {"ANGLE", binary<Angle>}, {"RADIUS", binary<Radius>},
+    {"XCOORD", binary<Xcoord>}, {"YCOORD", binary<Ycoord>},
+};
+constexpr auto binary_node_index = name_index<64>(binary_nodes);
+
 Hold binary_node(const char *which, int pos, Hold *l, Hold *r) {
-    static const struct {
-        const char *name;
-        Hold (*make)(int, Hold *, Hold *);
-    } table[] = {
-        {"COMB", binary<Comb>}, {"PERM", binary<Perm>}, {"IDIV", binary<Idiv>}, {"MOD", binary<Mod>},
-        {"DATE", binary<Date>}, {"BAND", binary<Band>}, {"BOR", binary<Bor>}, {"BXOR", binary<Bxor>},
-        {"BADD", binary<Badd>}, {"BSUB", binary<Bsub>}, {"BMUL", binary<Bmul>}, {"BDIV", binary<Bdiv>},
-        {"HMSADD", binary<Hmsadd>}, {"HMSSUB", binary<Hmssub>}, {"NEWMAT", binary<Newmat>},
-        {"DOT", binary<Dot>}, {"CROSS", binary<Cross>}, {"RCOMPLX", binary<Rcomplx>},
-        {"PCOMPLX", binary<Pcomplx>}, {"ANGLE", binary<Angle>}, {"RADIUS", binary<Radius>},
-        {"XCOORD", binary<Xcoord>}, {"YCOORD", binary<Ycoord>},
-    };
-    for (const auto &t : table)
-        if (std::strcmp(t.name, which) == 0) return t.make(pos, l, r);
-    return nullptr;
+    int found = name_find(binary_node_index, binary_nodes, which);
+    return found < 0 ? nullptr : binary_nodes[found].make(pos, l, r);
 }
 
 // Takes the name out of a first argument read as a name.
@@ -586,15 +668,14 @@ Hold build_builtin(EquationParser *p, const Builtin &b, int pos, Args *a, For *l
 // ---- calls and arguments ------------------------------------------------------------------------
 // name(...), after the "(".
 Hold parse_call(EquationParser *p, const std::string &name, int pos) {
-    const Builtin *b = nullptr;
-    for (const Builtin &e : builtins)
-        if (name == e.name) b = &e;
+    int found = name_find(builtin_index, builtins, name);
+    const Builtin *b = found < 0 ? nullptr : &builtins[found];
     Args args;
     std::string tok;
     int tpos;
     if (b == nullptr) {
         if (!parse_arguments(p, 0, ANY, 0, &args)) return nullptr;
-        if (!next_token(p, &tok, &tpos) || tok != ")") return nullptr;
+        if (!next_token(p, &tok, &tpos) || !is_tok(tok, ")")) return nullptr;
         return deep_enough(with_nodes(&args, 0, [&](EqnNodes &v) { return new Call(pos, name, std::move(v)); }));
     }
     For *loop = nullptr;
@@ -609,7 +690,7 @@ Hold parse_call(EquationParser *p, const std::string &name, int pos) {
     bool ok = parse_arguments(p, b->minimum, b->maximum, b->mode, &args);
     if (b->kind == B_FOR || b->kind == B_SIGMA || b->kind == B_INTEG) p->loops.pop_back();
     if (!ok) return nullptr;
-    if (!next_token(p, &tok, &tpos) || tok != ")") return nullptr;
+    if (!next_token(p, &tok, &tpos) || !is_tok(tok, ")")) return nullptr;
     (void)hold_loop.release();
     return build_builtin(p, *b, pos, &args, loop);
 }
@@ -630,21 +711,21 @@ Hold parse_one_argument(EquationParser *p, int mode, size_t index, int *first_po
         std::string after;
         int apos;
         if (!next_token(p, &after, &apos)) return nullptr;
-        if (after == ":") {
+        if (is_tok(after, ":")) {
             push_back(p, after, apos);
             return Hold(new Variable(pos, tok));
         }
         Hold target;
-        if (tok == "ITEM" && after == "(") {
+        if (is_tok(tok, "ITEM") && is_tok(after, "(")) {
             Args args;
             if (!parse_arguments(p, 2, 3, 2, &args)) return nullptr;
             std::string close;
             int cpos;
-            if (!next_token(p, &close, &cpos) || close != ")") return nullptr;
+            if (!next_token(p, &close, &cpos) || !is_tok(close, ")")) return nullptr;
             std::string name = take_name(&args);
             target.reset(new Item(pos, name, args[0].get(), args.size() > 1 ? args[1].get() : nullptr));
             for (Hold &h : args) (void)h.release();
-        } else if (after == "[" && !p->lexer.compat_mode) {
+        } else if (is_tok(after, "[") && !p->lexer.compat_mode) {
             target = parse_element_ref(p, tok, pos);
         }
         if (!target || !target->as_store_target()) return nullptr;
@@ -664,7 +745,7 @@ bool parse_arguments(EquationParser *p, int minimum, int maximum, int mode, Args
     int pos;
     if (!next_token(p, &tok, &pos) || tok.empty()) return false;
     push_back(p, tok, pos);
-    if (tok == ")") return minimum == 0;
+    if (is_tok(tok, ")")) return minimum == 0;
     for (;;) {
         int first_pos = 0;
         Hold a = parse_one_argument(p, mode, args->size(), &first_pos);
@@ -682,12 +763,12 @@ bool parse_arguments(EquationParser *p, int minimum, int maximum, int mode, Args
             if (!a) return false;
         }
         args->push_back(std::move(a));
-        if (sep == ":") {
+        if (is_tok(sep, ":")) {
             if (static_cast<int>(args->size()) >= maximum) return false;
             continue;
         }
         push_back(p, sep, sep_pos);
-        return sep == ")" && static_cast<int>(args->size()) >= minimum;
+        return is_tok(sep, ")") && static_cast<int>(args->size()) >= minimum;
     }
 }
 
@@ -696,10 +777,10 @@ Hold parse_primary_inner(EquationParser *p) {
     std::string tok;
     int pos;
     if (!next_token(p, &tok, &pos) || tok.empty()) return nullptr;
-    if (tok == "-" || tok == "+") {
+    if (is_tok(tok, "-") || is_tok(tok, "+")) {
         Hold operand = parse_primary(p);
         if (!operand || is_bool(operand)) return nullptr;
-        if (tok == "+") return operand;
+        if (is_tok(tok, "+")) return operand;
         return unary<Negative>(pos, &operand);
     }
     if (tok[0] == '"') return Hold(new String(pos, parse_unquote_string(tok)));
@@ -709,21 +790,21 @@ Hold parse_primary_inner(EquationParser *p) {
         if (!parse_number_literal(tok, &value)) return nullptr;
         return Hold(new Literal(pos, value));
     }
-    if (tok == "(") {
+    if (is_tok(tok, "(")) {
         Hold e = parse_expression(p, p->context == CTX_TOP ? CTX_OPERAND : p->context);
         if (!e) return nullptr;
         std::string close;
         int cpos;
-        if (!next_token(p, &close, &cpos) || close != ")") return nullptr;
+        if (!next_token(p, &close, &cpos) || !is_tok(close, ")")) return nullptr;
         return e;
     }
     bool std_mode = !p->lexer.compat_mode;
-    if (tok == "{" && std_mode) {
+    if (is_tok(tok, "{") && std_mode) {
         std::string next;
         int npos;
         if (!next_token(p, &next, &npos)) return nullptr;
         Args elements;
-        if (next != "}") {
+        if (!is_tok(next, "}")) {
             push_back(p, next, npos);
             p->loops.push_back(nullptr);
             bool ok = parse_elements(p, CTX_OPERAND, "}", &elements);
@@ -732,11 +813,11 @@ Hold parse_primary_inner(EquationParser *p) {
         }
         return deep_enough(with_nodes(&elements, 0, [&](EqnNodes &v) { return new List(pos, std::move(v)); }));
     }
-    if (tok == "[" && std_mode && p->context != CTX_ELEMENT) {
+    if (is_tok(tok, "[") && std_mode && p->context != CTX_ELEMENT) {
         std::string next;
         int npos;
         if (!next_token(p, &next, &npos)) return nullptr;
-        bool vector = next != "[";
+        bool vector = !is_tok(next, "[");
         if (vector) push_back(p, next, npos);
         std::vector<Args> rows;
         p->loops.push_back(nullptr);
@@ -746,7 +827,7 @@ Hold parse_primary_inner(EquationParser *p) {
             std::string t;
             int tp;
             // an empty row fails
-            if (!next_token(p, &t, &tp) || t == "]") {
+            if (!next_token(p, &t, &tp) || is_tok(t, "]")) {
                 ok = false;
                 break;
             }
@@ -760,8 +841,8 @@ Hold parse_primary_inner(EquationParser *p) {
                 ok = false;
                 break;
             }
-            if (t == "]") break;
-            if (t != ":" || !next_token(p, &t, &tp) || t != "[") {
+            if (is_tok(t, "]")) break;
+            if (!is_tok(t, ":") || !next_token(p, &t, &tp) || !is_tok(t, "[")) {
                 ok = false;
                 break;
             }
@@ -786,8 +867,8 @@ Hold parse_primary_inner(EquationParser *p) {
     std::string next;
     int npos;
     if (!next_token(p, &next, &npos)) return nullptr;
-    if (next == "(") return parse_call(p, tok, pos);
-    if (next == "[" && std_mode) return parse_element_ref(p, tok, pos);
+    if (is_tok(next, "(")) return parse_call(p, tok, pos);
+    if (is_tok(next, "[") && std_mode) return parse_element_ref(p, tok, pos);
     push_back(p, next, npos);
     return parse_plain_name(p, tok, pos);
 }
@@ -805,6 +886,33 @@ Hold parse_primary(EquationParser *p) {
 }  // namespace
 
 // ---- entry points -------------------------------------------------------------------------------
+int parse_names_count(ParseNames table) {
+    switch (table) {
+    case PARSE_BUILTINS: return static_cast<int>(std::size(builtins));
+    case PARSE_PLAIN_NAMES: return static_cast<int>(std::size(plain_names));
+    case PARSE_BINARY_NODES: return static_cast<int>(std::size(binary_nodes));
+    }
+    return 0;
+}
+
+const char *parse_names_at(ParseNames table, int index) {
+    switch (table) {
+    case PARSE_BUILTINS: return builtins[index].name;
+    case PARSE_PLAIN_NAMES: return plain_names[index].name;
+    case PARSE_BINARY_NODES: return binary_nodes[index].name;
+    }
+    return nullptr;
+}
+
+int parse_names_find(ParseNames table, std::string_view name) {
+    switch (table) {
+    case PARSE_BUILTINS: return name_find(builtin_index, builtins, name);
+    case PARSE_PLAIN_NAMES: return name_find(plain_name_index, plain_names, name);
+    case PARSE_BINARY_NODES: return name_find(binary_node_index, binary_nodes, name);
+    }
+    return -1;
+}
+
 std::string parse_unquote_string(const std::string &token) {
     std::string out;
     size_t end = token.size() >= 1 ? token.size() - 1 : 0;
@@ -861,17 +969,17 @@ Evaluator *parse_equation_with_header(const char *text, int length, bool *header
             name = tok;
             std::string sep;
             if (lex_next_token(&p->lexer, &sep, &pos)) {
-                if (sep == ":") {
+                if (is_tok(sep, ":")) {
                     header = true;
-                } else if (sep == "(") {
+                } else if (is_tok(sep, "(")) {
                     params.reset(new EqnNames());
                     for (;;) {
                         std::string param;
                         if (!lex_next_token(&p->lexer, &param, &pos) || !lex_is_identifier(&p->lexer, param)) break;
                         params->push_back(param);
                         if (!lex_next_token(&p->lexer, &sep, &pos)) break;
-                        if (sep == ":") continue;
-                        if (sep == ")" && lex_next_token(&p->lexer, &sep, &pos) && sep == ":") header = true;
+                        if (is_tok(sep, ":")) continue;
+                        if (is_tok(sep, ")") && lex_next_token(&p->lexer, &sep, &pos) && is_tok(sep, ":")) header = true;
                         break;
                     }
                 }
