@@ -6,6 +6,7 @@
 #include "core/state_try.h"
 #include "core/state_fields.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -87,23 +88,72 @@ bool state_read_int(int32_t *n) { return state_read_bytes(n, 4); }
 bool state_read_int32(int32_t *n) { return state_read_bytes(n, 4); }
 bool state_read_int64(int64_t *n) { return state_read_bytes(n, 8); }
 
-bool state_read_real(CalcReal *x) {
+namespace {
+
+// A number of the file that is not in this build's format, from its bytes.
 #if VORNAK_BINARY
-    if (!state_detail::session.file_decimal) return state_read_bytes(x, 8);
-    uint8_t bytes[16];
-    if (!state_read_bytes(bytes, 16)) return false;
+constexpr size_t FOREIGN_REAL_BYTES = 16;
+void real_from_foreign(CalcReal *x, const uint8_t *bytes) {
     x->v = bin_decimal128_to_double(bytes);
     // A decimal number beyond the doubles would come in as an infinity, which
     // no binary computation leaves behind: it becomes the largest double.
     if (bin_is_inf(x->v)) *x = x->v < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
-    return true;
+}
+bool file_is_native() { return !state_detail::session.file_decimal; }
 #else
-    if (state_detail::session.file_decimal) return state_read_bytes(x, 16);
+constexpr size_t FOREIGN_REAL_BYTES = 8;
+void real_from_foreign(CalcReal *x, const uint8_t *bytes) {
     double d;
-    if (!state_read_bytes(&d, 8)) return false;
+    std::memcpy(&d, bytes, sizeof d);
     real_from_double_exact(x, d);
-    return true;
+}
+bool file_is_native() { return state_detail::session.file_decimal; }
 #endif
+
+// n numbers in a row into cells that start every `stride` bytes from `at`.
+// The file's bytes of a run are read in one call when they are this build's
+// own and the cells lie end to end; otherwise a block at a time, converted.
+bool read_reals(void *at, size_t stride, int n) {
+    if (n <= 0) return n == 0;
+    if (file_is_native() && stride == sizeof(CalcReal)) {
+        const size_t bytes = static_cast<size_t>(n) * sizeof(CalcReal);
+        return state_detail::session.stream != nullptr &&
+               io_fread(at, 1, bytes, state_detail::session.stream) == bytes;
+    }
+    constexpr int BLOCK = 256;
+    const size_t each = file_is_native() ? sizeof(CalcReal) : FOREIGN_REAL_BYTES;
+    alignas(16) uint8_t block[BLOCK * 16];
+    for (int done = 0; done < n;) {
+        const int k = n - done < BLOCK ? n - done : BLOCK;
+        if (!state_read_bytes(block, static_cast<int>(k * each))) return false;
+        for (int j = 0; j < k; j++) {
+            CalcReal x;
+            if (file_is_native()) {
+                std::memcpy(&x, block + j * each, sizeof x);
+            } else {
+                real_from_foreign(&x, block + j * each);
+            }
+            std::memcpy(static_cast<uint8_t *>(at) + static_cast<size_t>(done + j) * stride, &x, sizeof x);
+        }
+        done += k;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool state_read_real(CalcReal *x) { return read_reals(x, sizeof *x, 1); }
+bool state_read_reals(CalcReal *x, int n) { return read_reals(x, sizeof *x, n); }
+bool state_read_real_cells(MatrixCell *cells, int n) {
+    static_assert(offsetof(MatrixCell, number) == 0, "a cell's number starts the cell");
+    return read_reals(cells, sizeof *cells, n);
+}
+bool state_write_reals(const CalcReal *x, int n) {
+    return n >= 0 && state_write_bytes(x, static_cast<int>(static_cast<size_t>(n) * sizeof *x));
+}
+bool state_write_real_cells(const MatrixCell *cells, int n) {
+    static_assert(sizeof(MatrixCell) == sizeof(CalcReal), "the cells' numbers lie end to end");
+    return n >= 0 && state_write_bytes(cells, static_cast<int>(static_cast<size_t>(n) * sizeof *cells));
 }
 
 void state_measure_stream() {
