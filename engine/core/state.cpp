@@ -55,6 +55,81 @@ void state_set_stream(FILE *f) { state_detail::session.stream = f; }
 void state_set_file_decimal(bool decimal) { state_detail::session.file_decimal = decimal; }
 
 // ---- primitives ----------------------------------------------------------------------
+namespace {
+
+// A whole load reads the file a block at a time: the small fields of its
+// records (a list's items, a program's bytes, the counts and names) then
+// cost a copy each instead of a call on the stream.  A read longer than the
+// block goes from the stream straight to its destination.  Sections read
+// alone, and saves, use the stream directly.
+struct ReadAhead {
+    bool on = false;
+    bool came_short = false;   // a read wanted more than the file held
+    size_t at = 0, end = 0;    // the unread bytes: block[at, end)
+    uint8_t block[1 << 16];
+};
+ReadAhead ahead;
+
+bool refill() {
+    ahead.at = 0;
+    ahead.end = io_fread(ahead.block, 1, sizeof ahead.block, state_detail::session.stream);
+    return ahead.end > 0;
+}
+
+bool read_ahead(uint8_t *out, size_t want) {
+    for (;;) {
+        const size_t have = ahead.end - ahead.at;
+        if (have >= want) {
+            std::memcpy(out, ahead.block + ahead.at, want);
+            ahead.at += want;
+            return true;
+        }
+        std::memcpy(out, ahead.block + ahead.at, have);
+        out += have;
+        want -= have;
+        ahead.at = ahead.end = 0;
+        if (want >= sizeof ahead.block) {
+            if (io_fread(out, 1, want, state_detail::session.stream) == want) return true;
+            ahead.came_short = true;
+            return false;
+        }
+        if (!refill()) {
+            ahead.came_short = true;
+            return false;
+        }
+    }
+}
+
+// The next byte without taking it; EOF at the end of the file or on an
+// error, PUT_BACK_FAILED when the byte read could not be put back.
+constexpr int PUT_BACK_FAILED = EOF - 1;
+int peek_byte() {
+    FILE *f = state_detail::session.stream;
+    if (!ahead.on) {
+        const int c = io_fgetc(f);
+        return c == EOF || io_ungetc(c, f) != EOF ? c : PUT_BACK_FAILED;
+    }
+    if (ahead.at == ahead.end && !refill()) return EOF;
+    return ahead.block[ahead.at];
+}
+
+void read_ahead_begin() {
+    ahead.on = true;
+    ahead.came_short = false;
+    ahead.at = ahead.end = 0;
+}
+
+// The stream is left where the reader stopped, as if read field by field.
+void read_ahead_end() {
+    const size_t unread = ahead.end - ahead.at;
+    ahead.on = false;
+    ahead.at = ahead.end = 0;
+    if (unread > 0 && state_detail::session.stream != nullptr)
+        io_fseek(state_detail::session.stream, -static_cast<long>(unread), SEEK_CUR);
+}
+
+}  // namespace
+
 bool state_write_bytes(const void *bytes, int n) {
     if (n <= 0) return n == 0;
     return state_detail::session.stream != nullptr &&
@@ -62,8 +137,13 @@ bool state_write_bytes(const void *bytes, int n) {
 }
 bool state_read_bytes(void *bytes, int n) {
     if (n <= 0) return n == 0;
-    return state_detail::session.stream != nullptr &&
-           io_fread(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
+    if (state_detail::session.stream == nullptr) return false;
+    if (ahead.on) return read_ahead(static_cast<uint8_t *>(bytes), static_cast<size_t>(n));
+    return io_fread(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
+}
+bool state_stream_ended() {
+    if (ahead.on) return ahead.came_short;
+    return state_detail::session.stream != nullptr && io_feof(state_detail::session.stream) != 0;
 }
 bool state_write_bool(bool b) {
     const uint8_t c = b ? 1 : 0;
@@ -115,11 +195,8 @@ bool file_is_native() { return state_detail::session.file_decimal; }
 // own and the cells lie end to end; otherwise a block at a time, converted.
 bool read_reals(void *at, size_t stride, int n) {
     if (n <= 0) return n == 0;
-    if (file_is_native() && stride == sizeof(CalcReal)) {
-        const size_t bytes = static_cast<size_t>(n) * sizeof(CalcReal);
-        return state_detail::session.stream != nullptr &&
-               io_fread(at, 1, bytes, state_detail::session.stream) == bytes;
-    }
+    if (file_is_native() && stride == sizeof(CalcReal))
+        return state_read_bytes(at, static_cast<int>(static_cast<size_t>(n) * sizeof(CalcReal)));
     constexpr int BLOCK = 256;
     const size_t each = file_is_native() ? sizeof(CalcReal) : FOREIGN_REAL_BYTES;
     alignas(16) uint8_t block[BLOCK * 16];
@@ -172,8 +249,9 @@ void state_measure_stream() {
 bool state_room_for(int64_t count, int bytes_each) {
     if (count < 0) return false;
     if (state_detail::session.stream_end < 0 || state_detail::session.stream == nullptr) return true;
-    const long here = io_ftell(state_detail::session.stream);
+    long here = io_ftell(state_detail::session.stream);
     if (here < 0) return true;
+    if (ahead.on) here -= static_cast<long>(ahead.end - ahead.at);
     return count * bytes_each <= static_cast<int64_t>(state_detail::session.stream_end - here);
 }
 
@@ -504,12 +582,12 @@ bool state_load(bool *only_magic, bool *too_new) {
     if (!state_read_int(&magic) || magic != STATE_MAGIC) return false;
     // Only a file that ends right after the magic is a state never saved; one
     // to three bytes of a version are a damaged file.
-    const int after_magic = io_fgetc(state_detail::session.stream);
+    const int after_magic = peek_byte();
     if (after_magic == EOF) {
         *only_magic = !io_ferror(state_detail::session.stream);
         return false;
     }
-    if (io_ungetc(after_magic, state_detail::session.stream) == EOF || !state_read_int(&version)) return false;
+    if (after_magic == PUT_BACK_FAILED || !state_read_int(&version)) return false;
     if (version < STATE_VERSION_OLDEST) return false;
     if (version > STATE_VERSION_CURRENT) {
         *too_new = true;
@@ -561,11 +639,13 @@ bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory) {
     prog_state_own().loading = true;
     const long failures = mem_failures();
     bool ok = false, thrown = false;
+    read_ahead_begin();
     try {
         ok = state_load(only_magic, too_new);
     } catch (const std::bad_alloc &) {   // a library container of a reader
         thrown = true;
     }
+    read_ahead_end();
     prog_state_own().loading = was_loading;
     state_shared_reset();
     // Every count is checked against what the rest of the file can hold

@@ -123,6 +123,9 @@ bool state_read_count(int32_t *n, int32_t max);
 bool state_room_for(int64_t count, int bytes_each);
 // Records the end of the open stream for state_room_for (unknown: no limit).
 void state_measure_stream();
+// Whether a read wanted more than the file held (the stream's end of file,
+// for a whole load, which reads ahead, the reader's own).
+bool state_stream_ended();
 
 // ---- value and argument records --------------------------------------------------
 // The shared bodies of the session (StateSession::shared).

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/command_table.h"
+#include "core/program.h"
 #include "core/state.h"
 #include "core/state_fields.h"
 #include "core/state_fixture.h"
@@ -150,7 +152,9 @@ protected:
         state_set_stream(nullptr);
         std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(f)));
         std::rewind(f);
-        if (!bytes.empty()) EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
         std::fclose(f);
         return bytes;
     }
@@ -162,9 +166,10 @@ protected:
         std::FILE *f = std::tmpfile();
         if (length > 0) std::fwrite(bytes.data(), 1, length, f);
         std::rewind(f);
+        state_set_stream(measured ? f : nullptr);
+        state_measure_stream();   // without a stream: the end is unknown
         state_set_stream(f);
         state_set_file_decimal(foreign ? !DECIMAL_BUILD : DECIMAL_BUILD);
-        if (measured) state_measure_stream();
         Value *v = nullptr;
         *ok = state_read_value(&v);
         state_set_stream(nullptr);
@@ -342,6 +347,70 @@ TEST_F(StateBodies, AStateFileCutInsideALargeBodyFailsTheLoad) {
     ASSERT_TRUE(load(good).ok);
     Value *m = var_find("M", 1, nullptr);
     expect_cells(val_as_real_matrix(m), c, c.what);
+}
+
+// A whole load reads the file in blocks: a program, a list of many small
+// records and a matrix larger than a block, saved, loaded and saved again,
+// give the same bytes; a cut at any byte near a block's edge or at the edges
+// of the matrix's numbers (read past the block) fails the load; and the load
+// leaves the stream where its reading stopped.
+TEST_F(StateBodies, AWholeLoadReadsAheadWithoutLosingAByte) {
+    prog_set_loading(true);
+    ASSERT_TRUE(prog_goto_new_program(true));
+    int offset = -1;
+    CommandArg one;
+    one.kind = AK_LITERAL;
+    one.number = real_from_int(1);
+    const CommandArg none;
+    CommandArg reg;
+    reg.kind = AK_NUMBER;
+    for (int i = 0; i < 8000; i++) {
+        reg.payload.num = i % 100;
+        ASSERT_TRUE(prog_insert_step_after(&offset, CMD_NUMBER, &one, "1"));
+        ASSERT_TRUE(prog_insert_step_after(&offset, CMD_PLUS, &none, nullptr));
+        ASSERT_TRUE(prog_insert_step_after(&offset, CMD_STO, &reg, nullptr));
+    }
+    prog_set_loading(false);
+    prog_rebuild_labels();
+    ListValue *l = val_new_list(20000);
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < 20000; i++)
+        l->body->items[i] = i % 3 ? static_cast<Value *>(val_new_real(value_of(i))) : val_new_string("ab", 1 + i % 2);
+    ASSERT_EQ(var_store("L", 1, l, false, false), E_NONE);
+    const BodyCase wide = {"wide", 100, 100, [](int i) { return number(i); }};
+    ASSERT_EQ(var_store("M", 1, make_matrix(wide), false, false), E_NONE);
+
+    const std::vector<uint8_t> first = save();
+    release_all();
+    ASSERT_TRUE(load(first).ok);
+    EXPECT_EQ(save(), first);
+    release_all();
+
+    const std::vector<uint8_t> record = encode_real_matrix(wide, false).bytes;
+    const auto at = std::search(first.begin(), first.end(), record.begin(), record.end());
+    ASSERT_NE(at, first.end());
+    const size_t numbers_start = static_cast<size_t>(at - first.begin()) + 9 + 100 * 100;
+    std::vector<size_t> edges = {numbers_start, static_cast<size_t>(at - first.begin()) + record.size()};
+    for (size_t b = 1 << 16; b < first.size(); b += 1 << 16) edges.push_back(b);
+    ASSERT_GE(edges.size(), 4u) << "the file spans several blocks";
+    for (size_t edge : edges) {
+        for (size_t n = edge - 8; n <= edge + 8 && n < first.size(); n++) {
+            const LoadResult r = load(std::vector<uint8_t>(first.begin(), first.begin() + static_cast<long>(n)));
+            ASSERT_FALSE(r.ok) << "cut at " << n;
+            release_all();
+        }
+    }
+
+    std::FILE *f = std::tmpfile();
+    std::fwrite(first.data(), 1, first.size(), f);
+    std::fwrite("after", 1, 5, f);
+    std::rewind(f);
+    state_set_stream(f);
+    bool only_magic, too_new;
+    EXPECT_TRUE(state_load_file(&only_magic, &too_new));
+    EXPECT_EQ(std::ftell(f), static_cast<long>(first.size()));
+    state_set_stream(nullptr);
+    std::fclose(f);
 }
 
 }  // namespace
