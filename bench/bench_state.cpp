@@ -1,11 +1,13 @@
-// The state file: save and load of a large state (100,000 numbered registers
-// and 1,000 programs) through the front end's entry points, eng_save_state
-// and eng_init with load code 1, to a file in a temporary folder.  Reported
-// as time per save or load and as MB/s of the file.
+// The state file: save and load of a state of about 100 MB (large real
+// matrices with a text cell in each row, a complex matrix, a list of reals,
+// 100,000 numbered registers and 1,000 programs) through the front end's entry
+// points, eng_save_state and eng_init with load code 1, to a file in a
+// temporary folder.  Reported as time per save or load and as MB/s of the file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,47 @@
 
 constexpr int BENCH_REGISTERS = 100000;
 constexpr int BENCH_PROGRAMS = 1000;
+// A million cells each: 17 MB in the decimal file, 9 MB in the binary one, so
+// the binary state takes twice as many to come to about 100 MB as well.
+constexpr int BENCH_MATRIX_SIDE = 1000;
+constexpr int BENCH_MATRICES = sizeof(CalcReal) == 16 ? 5 : 10;
+constexpr int BENCH_LIST_ITEMS = 100000;
+
+static void store(const char *name, Value *v) {
+    if (v == nullptr || var_store(name, static_cast<int>(std::strlen(name)), v, false, false) != E_NONE) std::abort();
+}
+
+// "M0", "M1", ...: cell (r, c) holds r + c / 1000, column 0 the text "Rr";
+// "Z" a complex matrix of half as many cells, "L" a list of reals.
+static void fill_values() {
+    const CalcReal thousand = real_from_int(BENCH_MATRIX_SIDE);
+    for (int k = 0; k < BENCH_MATRICES; k++) {
+        RealMatrixValue *m = val_new_real_matrix(BENCH_MATRIX_SIDE, BENCH_MATRIX_SIDE);
+        if (m == nullptr) std::abort();
+        for (int r = 0; r < BENCH_MATRIX_SIDE; r++) {
+            char text[16];
+            const int length = std::snprintf(text, sizeof text, "R%d", r);
+            if (val_matrix_set_text(m, r * BENCH_MATRIX_SIDE, text, length) == 0) std::abort();
+            for (int c = 1; c < BENCH_MATRIX_SIDE; c++)
+                val_matrix_set_number(m, r * BENCH_MATRIX_SIDE + c,
+                                      real_add(real_from_int(r + k), real_div(real_from_int(c), thousand)));
+        }
+        char name[8];
+        std::snprintf(name, sizeof name, "M%d", k);
+        store(name, m);
+    }
+    ComplexMatrixValue *z = val_new_complex_matrix(BENCH_MATRIX_SIDE / 2, BENCH_MATRIX_SIDE);
+    if (z == nullptr) std::abort();
+    for (int i = 0; i < BENCH_MATRIX_SIDE * BENCH_MATRIX_SIDE; i++) z->body->cells[i] = real_from_int(i);
+    store("Z", z);
+    ListValue *l = val_new_list(BENCH_LIST_ITEMS);
+    if (l == nullptr) std::abort();
+    for (int i = 0; i < BENCH_LIST_ITEMS; i++) {
+        l->body->items[i] = val_new_real(real_from_int(i));
+        if (l->body->items[i] == nullptr) std::abort();
+    }
+    store("L", l);
+}
 
 // Registers 0..n-1 hold i + 0.5 (no cell is a plain zero), and each program
 // is LBL "Pnnnn", 1, +, STO nnn repeated, END: about 40 steps.
@@ -53,6 +96,7 @@ static void fill_state() {
     prog_set_loading(false);
     prog_set_defer_labels(false);
     prog_rebuild_labels();
+    fill_values();
 }
 
 // A temporary folder holding "state", removed with the file at the end.

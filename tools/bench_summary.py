@@ -100,18 +100,20 @@ def main():
             s, l = (us(dec[n]) for n in names)
             row("  growth x4 size", f"{l / s:.1f}x", "", "<= ~4x (linear): " + verdict(l / s < 6))
 
-    # Target: 10 MB in under 0.2 s, i.e. at least 50 MB/s, for save and load.
-    for name, label in (("BM_StateSave", "save"), ("BM_StateLoad", "load")):
+    # A state of about 100 MB: load at least 500 MB/s, save (with its fsync)
+    # at least 50 MB/s.
+    for name, label, least in (("BM_StateSave", "save", 50), ("BM_StateLoad", "load", 500)):
         if not both(name):
             continue
         d, b = dec[name], binr[name]
         if "MB_per_s" not in d or "MB_per_s" not in b:
             row(f"state file {label}", "error", "error")
             continue
-        row(f"state file {label}, 100000 regs + 1000 programs (ms)", f"{us(d) / 1e3:.1f}", f"{us(b) / 1e3:.1f}")
+        row(f"state file {label}, matrices, list, regs, programs (ms)", f"{us(d) / 1e3:.1f}", f"{us(b) / 1e3:.1f}")
         row(f"  file size (MB)", f"{d['file_MB']:.2f}", f"{b['file_MB']:.2f}")
         row(f"  rate (MB/s)", f"{d['MB_per_s']:.0f}", f"{b['MB_per_s']:.0f}",
-            "10 MB under 0.2 s (>= 50 MB/s): " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= 50))
+            f"~100 MB at >= {least} MB/s: " + verdict(min(d["MB_per_s"], b["MB_per_s"]) >= least
+                                                      and min(d["file_MB"], b["file_MB"]) >= 90))
 
     # Equation parsing (bench/bench_equation.cpp), in CPU time per character
     # so that a loaded machine's waits do not count.  Against the parser

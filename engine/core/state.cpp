@@ -6,6 +6,7 @@
 #include "core/state_try.h"
 #include "core/state_fields.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,81 @@ void state_set_stream(FILE *f) { state_detail::session.stream = f; }
 void state_set_file_decimal(bool decimal) { state_detail::session.file_decimal = decimal; }
 
 // ---- primitives ----------------------------------------------------------------------
+namespace {
+
+// A whole load reads the file a block at a time: the small fields of its
+// records (a list's items, a program's bytes, the counts and names) then
+// cost a copy each instead of a call on the stream.  A read longer than the
+// block goes from the stream straight to its destination.  Sections read
+// alone, and saves, use the stream directly.
+struct ReadAhead {
+    bool on = false;
+    bool came_short = false;   // a read wanted more than the file held
+    size_t at = 0, end = 0;    // the unread bytes: block[at, end)
+    uint8_t block[1 << 16];
+};
+ReadAhead ahead;
+
+bool refill() {
+    ahead.at = 0;
+    ahead.end = io_fread(ahead.block, 1, sizeof ahead.block, state_detail::session.stream);
+    return ahead.end > 0;
+}
+
+bool read_ahead(uint8_t *out, size_t want) {
+    for (;;) {
+        const size_t have = ahead.end - ahead.at;
+        if (have >= want) {
+            std::memcpy(out, ahead.block + ahead.at, want);
+            ahead.at += want;
+            return true;
+        }
+        std::memcpy(out, ahead.block + ahead.at, have);
+        out += have;
+        want -= have;
+        ahead.at = ahead.end = 0;
+        if (want >= sizeof ahead.block) {
+            if (io_fread(out, 1, want, state_detail::session.stream) == want) return true;
+            ahead.came_short = true;
+            return false;
+        }
+        if (!refill()) {
+            ahead.came_short = true;
+            return false;
+        }
+    }
+}
+
+// The next byte without taking it; EOF at the end of the file or on an
+// error, PUT_BACK_FAILED when the byte read could not be put back.
+constexpr int PUT_BACK_FAILED = EOF - 1;
+int peek_byte() {
+    FILE *f = state_detail::session.stream;
+    if (!ahead.on) {
+        const int c = io_fgetc(f);
+        return c == EOF || io_ungetc(c, f) != EOF ? c : PUT_BACK_FAILED;
+    }
+    if (ahead.at == ahead.end && !refill()) return EOF;
+    return ahead.block[ahead.at];
+}
+
+void read_ahead_begin() {
+    ahead.on = true;
+    ahead.came_short = false;
+    ahead.at = ahead.end = 0;
+}
+
+// The stream is left where the reader stopped, as if read field by field.
+void read_ahead_end() {
+    const size_t unread = ahead.end - ahead.at;
+    ahead.on = false;
+    ahead.at = ahead.end = 0;
+    if (unread > 0 && state_detail::session.stream != nullptr)
+        io_fseek(state_detail::session.stream, -static_cast<long>(unread), SEEK_CUR);
+}
+
+}  // namespace
+
 bool state_write_bytes(const void *bytes, int n) {
     if (n <= 0) return n == 0;
     return state_detail::session.stream != nullptr &&
@@ -60,8 +136,13 @@ bool state_write_bytes(const void *bytes, int n) {
 }
 bool state_read_bytes(void *bytes, int n) {
     if (n <= 0) return n == 0;
-    return state_detail::session.stream != nullptr &&
-           io_fread(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
+    if (state_detail::session.stream == nullptr) return false;
+    if (ahead.on) return read_ahead(static_cast<uint8_t *>(bytes), static_cast<size_t>(n));
+    return io_fread(bytes, 1, static_cast<size_t>(n), state_detail::session.stream) == static_cast<size_t>(n);
+}
+bool state_stream_ended() {
+    if (ahead.on) return ahead.came_short;
+    return state_detail::session.stream != nullptr && io_feof(state_detail::session.stream) != 0;
 }
 bool state_write_bool(bool b) {
     const uint8_t c = b ? 1 : 0;
@@ -86,23 +167,69 @@ bool state_read_int(int32_t *n) { return state_read_bytes(n, 4); }
 bool state_read_int32(int32_t *n) { return state_read_bytes(n, 4); }
 bool state_read_int64(int64_t *n) { return state_read_bytes(n, 8); }
 
-bool state_read_real(CalcReal *x) {
+namespace {
+
+// A number of the file that is not in this build's format, from its bytes.
 #if VORNAK_BINARY
-    if (!state_detail::session.file_decimal) return state_read_bytes(x, 8);
-    uint8_t bytes[16];
-    if (!state_read_bytes(bytes, 16)) return false;
+constexpr size_t FOREIGN_REAL_BYTES = 16;
+void real_from_foreign(CalcReal *x, const uint8_t *bytes) {
     x->v = bin_decimal128_to_double(bytes);
     // A decimal number beyond the doubles would come in as an infinity, which
     // no binary computation leaves behind: it becomes the largest double.
     if (bin_is_inf(x->v)) *x = x->v < 0 ? REAL_NEG_HUGE : REAL_POS_HUGE;
-    return true;
+}
+bool file_is_native() { return !state_detail::session.file_decimal; }
 #else
-    if (state_detail::session.file_decimal) return state_read_bytes(x, 16);
+constexpr size_t FOREIGN_REAL_BYTES = 8;
+void real_from_foreign(CalcReal *x, const uint8_t *bytes) {
     double d;
-    if (!state_read_bytes(&d, 8)) return false;
+    std::memcpy(&d, bytes, sizeof d);
     real_from_double_exact(x, d);
-    return true;
+}
+bool file_is_native() { return state_detail::session.file_decimal; }
 #endif
+
+// n numbers in a row into cells that start every `stride` bytes from `at`.
+// The file's bytes of a run are read in one call when they are this build's
+// own and the cells lie end to end; otherwise a block at a time, converted.
+bool read_reals(void *at, size_t stride, int n) {
+    if (n <= 0) return n == 0;
+    if (file_is_native() && stride == sizeof(CalcReal))
+        return state_read_bytes(at, static_cast<int>(static_cast<size_t>(n) * sizeof(CalcReal)));
+    constexpr int BLOCK = 256;
+    const size_t each = file_is_native() ? sizeof(CalcReal) : FOREIGN_REAL_BYTES;
+    alignas(16) uint8_t block[BLOCK * 16];
+    for (int done = 0; done < n;) {
+        const int k = n - done < BLOCK ? n - done : BLOCK;
+        if (!state_read_bytes(block, static_cast<int>(k * each))) return false;
+        for (int j = 0; j < k; j++) {
+            CalcReal x;
+            if (file_is_native()) {
+                std::memcpy(&x, block + j * each, sizeof x);
+            } else {
+                real_from_foreign(&x, block + j * each);
+            }
+            std::memcpy(static_cast<uint8_t *>(at) + static_cast<size_t>(done + j) * stride, &x, sizeof x);
+        }
+        done += k;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool state_read_real(CalcReal *x) { return read_reals(x, sizeof *x, 1); }
+bool state_read_reals(CalcReal *x, int n) { return read_reals(x, sizeof *x, n); }
+bool state_read_real_cells(MatrixCell *cells, int n) {
+    static_assert(offsetof(MatrixCell, number) == 0, "a cell's number starts the cell");
+    return read_reals(cells, sizeof *cells, n);
+}
+bool state_write_reals(const CalcReal *x, int n) {
+    return n >= 0 && state_write_bytes(x, static_cast<int>(static_cast<size_t>(n) * sizeof *x));
+}
+bool state_write_real_cells(const MatrixCell *cells, int n) {
+    static_assert(sizeof(MatrixCell) == sizeof(CalcReal), "the cells' numbers lie end to end");
+    return n >= 0 && state_write_bytes(cells, static_cast<int>(static_cast<size_t>(n) * sizeof *cells));
 }
 
 void state_measure_stream() {
@@ -121,8 +248,9 @@ void state_measure_stream() {
 bool state_room_for(int64_t count, int bytes_each) {
     if (count < 0) return false;
     if (state_detail::session.stream_end < 0 || state_detail::session.stream == nullptr) return true;
-    const long here = io_ftell(state_detail::session.stream);
+    long here = io_ftell(state_detail::session.stream);
     if (here < 0) return true;
+    if (ahead.on) here -= static_cast<long>(ahead.end - ahead.at);
     return count * bytes_each <= static_cast<int64_t>(state_detail::session.stream_end - here);
 }
 
@@ -453,12 +581,12 @@ bool state_load(bool *only_magic, bool *too_new) {
     if (!state_read_int(&magic) || magic != STATE_MAGIC) return false;
     // Only a file that ends right after the magic is a state never saved; one
     // to three bytes of a version are a damaged file.
-    const int after_magic = io_fgetc(state_detail::session.stream);
+    const int after_magic = peek_byte();
     if (after_magic == EOF) {
         *only_magic = !io_ferror(state_detail::session.stream);
         return false;
     }
-    if (io_ungetc(after_magic, state_detail::session.stream) == EOF || !state_read_int(&version)) return false;
+    if (after_magic == PUT_BACK_FAILED || !state_read_int(&version)) return false;
     if (version < STATE_VERSION_OLDEST) return false;
     if (version > STATE_VERSION_CURRENT) {
         *too_new = true;
@@ -510,11 +638,13 @@ bool state_load_file(bool *only_magic, bool *too_new, bool *out_of_memory) {
     prog_state_own().loading = true;
     const long failures = mem_failures();
     bool ok = false, thrown = false;
+    read_ahead_begin();
     try {
         ok = state_load(only_magic, too_new);
     } catch (const std::bad_alloc &) {   // a library container of a reader
         thrown = true;
     }
+    read_ahead_end();
     prog_state_own().loading = was_loading;
     state_shared_reset();
     // Every count is checked against what the rest of the file can hold

@@ -26,6 +26,7 @@
 #include "numbers/real.h"
 
 struct Value;
+union MatrixCell;
 struct Directory;
 struct EqnRecord;
 
@@ -108,6 +109,13 @@ bool state_read_int32(int32_t *n);
 bool state_read_int64(int64_t *n);
 bool state_read_real(CalcReal *x);
 bool state_read_bytes(void *bytes, int n);
+// n numbers in a row, as n calls of state_read_real or state_write_real would
+// move them, in as few calls on the stream as the file's format allows; the
+// cells' forms move the numbers of a real matrix's number cells.
+bool state_read_reals(CalcReal *x, int n);
+bool state_read_real_cells(MatrixCell *cells, int n);
+bool state_write_reals(const CalcReal *x, int n);
+bool state_write_real_cells(const MatrixCell *cells, int n);
 // A count or length read from the file, held to 0..max: false beyond.
 bool state_read_count(int32_t *n, int32_t max);
 // Whether the rest of the file can hold count items of at least bytes_each
@@ -115,6 +123,9 @@ bool state_read_count(int32_t *n, int32_t max);
 bool state_room_for(int64_t count, int bytes_each);
 // Records the end of the open stream for state_room_for (unknown: no limit).
 void state_measure_stream();
+// Whether a read wanted more than the file held (the stream's end of file,
+// for a whole load, which reads ahead, the reader's own).
+bool state_stream_ended();
 
 // ---- value and argument records --------------------------------------------------
 // The shared bodies of the session (StateSession::shared).

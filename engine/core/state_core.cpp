@@ -49,11 +49,7 @@ constexpr int32_t MAX_EQN_SLOT = 1 << 16;
 // The raw importer reads ahead in blocks; in the state file the next field
 // follows the last END, so its source hands out one byte at a time.
 int stream_read_one(void *, uint8_t *bytes, int n) {
-    if (n < 1 || state_session().stream == nullptr) return 0;
-    const int c = io_fgetc(state_session().stream);
-    if (c == EOF) return 0;
-    bytes[0] = static_cast<uint8_t>(c);
-    return 1;
+    return n >= 1 && state_read_bytes(bytes, 1) ? 1 : 0;
 }
 bool stream_error(void *) { return state_session().stream != nullptr && io_ferror(state_session().stream) != 0; }
 
@@ -66,7 +62,7 @@ bool import_programs(int count) {
     const bool running = exec_state_own().exec_running;
     const bool ok = rawprog_import_from(&source, count, state_session().version < STATE_VERSION_CARET_SWAP);
     exec_set_running_flag(running);
-    return ok && d->program_count == before + count && !io_feof(state_session().stream);
+    return ok && d->program_count == before + count && !state_stream_ended();
 }
 
 bool export_program(Directory *dir, int program) {

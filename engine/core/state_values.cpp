@@ -51,6 +51,14 @@ Value *shared_duplicate(int32_t index, int kind_a, int kind_b) {
     return val_duplicate(static_cast<const Value *>(e.body));
 }
 
+// How many cells from i on (before n) are numbers: the file holds their
+// numbers end to end, so they move in one piece.
+int number_run(const uint8_t *kinds, int i, int n) {
+    int j = i;
+    while (j < n && kinds[j] == CK_NUMBER) j++;
+    return j - i;
+}
+
 bool write_text(const char *text, int length) {
     return state_write_int(length) && state_write_bytes(text, length);
 }
@@ -81,20 +89,20 @@ bool write_value(const Value *v) {
         }
         W(state_write_int(r) && state_write_int(c));
         const int n = (r < 0 ? -r : r) * c;
-        if (!real) {
-            for (int i = 0; i < 2 * n; i++) W(state_write_real(cm->body->cells[i]));
-            return true;
-        }
+        if (!real) return state_write_reals(cm->body->cells, 2 * n);
         W(state_write_bytes(rm->body->kinds, n));
-        for (int i = 0; i < n; i++) {
-            if (rm->body->kinds[i] == CK_NUMBER) {
-                W(state_write_real(rm->body->cells[i].number));
-            } else {
-                const char *text;
-                int length;
-                val_matrix_get_text_c(rm, i, &text, &length);
-                W(write_text(text, length));
+        for (int i = 0; i < n;) {
+            const int run = number_run(rm->body->kinds, i, n);
+            if (run > 0) {
+                W(state_write_real_cells(rm->body->cells + i, run));
+                i += run;
+                continue;
             }
+            const char *text;
+            int length;
+            val_matrix_get_text_c(rm, i, &text, &length);
+            W(write_text(text, length));
+            i++;
         }
         return true;
     }
@@ -170,17 +178,20 @@ Value *read_real_matrix() {
     uint8_t *kinds = static_cast<uint8_t *>(mem_alloc(n));
     RealMatrixValue *m = kinds ? val_new_real_matrix(rows, c) : nullptr;
     bool ok = m != nullptr && state_read_bytes(kinds, n);
-    for (int i = 0; ok && i < n; i++) {
-        if (kinds[i] == 0) {
-            CalcReal x;
-            ok = state_read_real(&x);
-            if (ok) val_matrix_set_number(m, i, x);
-        } else {
-            char *text;
-            int32_t length;
-            ok = read_text(&text, &length) && val_matrix_set_text(m, i, text, length) != 0;
-            mem_free(text);
+    // A fresh matrix's cells are all numbers: a run of number cells is read
+    // straight into them.
+    for (int i = 0; ok && i < n;) {
+        const int run = number_run(kinds, i, n);
+        if (run > 0) {
+            ok = state_read_real_cells(m->body->cells + i, run);
+            i += run;
+            continue;
         }
+        char *text;
+        int32_t length;
+        ok = read_text(&text, &length) && val_matrix_set_text(m, i, text, length) != 0;
+        mem_free(text);
+        i++;
     }
     mem_free(kinds);
     if (ok && r < 0) ok = register_shared(m, VK_REAL_MATRIX, false);
@@ -200,7 +211,7 @@ Value *read_complex_matrix() {
     if (!state_room_for(2 * static_cast<int64_t>(n), 8)) return nullptr;
     ComplexMatrixValue *m = val_new_complex_matrix(rows, c);
     bool ok = m != nullptr;
-    for (int i = 0; ok && i < 2 * n; i++) ok = state_read_real(&m->body->cells[i]);
+    ok = ok && state_read_reals(m->body->cells, 2 * n);
     if (ok && r < 0) ok = register_shared(m, VK_COMPLEX_MATRIX, false);
     if (!ok) {
         val_free(m);
