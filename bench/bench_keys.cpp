@@ -10,10 +10,14 @@ constexpr int KEY_DIGIT_1 = KEY_1;
 // Typing 1 over and over would make one ever-longer entry; ENTER between
 // the digits ends it, so each pair is a digit then ENTER: the digit starts
 // a new entry and ENTER lifts it.  Digit and ENTER are timed apart.
+// Out of line and named so that an instruction count can be taken of the
+// digit key alone: valgrind --tool=callgrind --toggle-collect='*bench_digit_tap*'.
+[[gnu::noinline]] static void bench_digit_tap() { bench_tap(KEY_DIGIT_1); }
+
 static void BM_KeyDigit(benchmark::State &state) {
     bench_engine_start();
     for (auto _ : state) {
-        bench_tap(KEY_DIGIT_1);
+        bench_digit_tap();
         state.PauseTiming();
         bench_tap(KEY_ENTER);
         state.ResumeTiming();

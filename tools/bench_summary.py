@@ -60,12 +60,13 @@ def main():
     def both(*names):
         return all(n in dec and n in binr for n in names)
 
-    for name, label in (("BM_KeyDigit", "key 1 down+up, redisplay (us)"),
-                        ("BM_KeyEnter", "key ENTER down+up, redisplay (us)")):
+    # A digit key is the commonest key of all: its redisplay must be cheap.
+    for name, label, limit, goal in (("BM_KeyDigit", "key 1 down+up, redisplay (us)", 20, "under 20 us both builds"),
+                                     ("BM_KeyEnter", "key ENTER down+up, redisplay (us)", 100, "well under 1 ms")):
         if not both(name):
             continue
         d, b = us(dec[name]), us(binr[name])
-        row(label, f"{d:.1f}", f"{b:.1f}", "well under 1 ms: " + verdict(max(d, b) < 100))
+        row(label, f"{d:.1f}", f"{b:.1f}", f"{goal}: " + verdict(max(d, b) < limit))
 
     for at, where in ((0, "start"), (1, "middle"), (2, "end")):
         names = [f"BM_InsertDeleteStep/steps:{n}/at:{at}" for n in (10000, 100000)]

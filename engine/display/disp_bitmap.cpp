@@ -118,6 +118,11 @@ static inline void disp_write_bit(int x, int y, bool on) {
     if (on) b |= bit; else b &= static_cast<uint8_t>(~bit);
 }
 
+// The bits of mask in b take their values from bits.
+static inline void disp_write_masked(uint8_t &b, uint8_t mask, uint8_t bits) {
+    b = static_cast<uint8_t>((b & ~mask) | (bits & mask));
+}
+
 void disp_put_pixel(int x, int y, bool on) {
     if (disp_inside(x, y)) disp_write_bit(x, y, on);
 }
@@ -194,8 +199,23 @@ void disp_fill_rect(int x, int y, int width, int height, bool set) {
     // An empty rectangle (also one clipped away on the left or top) marks
     // nothing: an inverted dirty rectangle would reach the blit.
     if (width <= 0 || height <= 0) return;
-    for (int row = y; row < y + height; row++) {
-        for (int col = x; col < x + width; col++) disp_write_bit(col, row, set);
+    // A row's run of pixels is a partial byte at each end (or one partial
+    // byte when the run lies inside a byte) and whole bytes between; the
+    // same three pieces serve every row.
+    const int bpl = disp_screen_own().bytes_per_line;
+    const int first = x >> 3, last = (x + width - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFFu << (x & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFFu >> (7 - ((x + width - 1) & 7)));
+    const uint8_t fill = set ? 0xFF : 0x00;
+    uint8_t *line = disp_screen_own().bitmap + static_cast<size_t>(y) * bpl;
+    for (int row = 0; row < height; row++, line += bpl) {
+        if (first == last) {
+            disp_write_masked(line[first], static_cast<uint8_t>(head & tail), fill);
+            continue;
+        }
+        disp_write_masked(line[first], head, fill);
+        if (last - first > 1) std::memset(line + first + 1, fill, static_cast<size_t>(last - first - 1));
+        disp_write_masked(line[last], tail, fill);
     }
     disp_mark_dirty(y, x, y + height, x + width);
 }
@@ -218,14 +238,39 @@ static bool disp_cell_inside(int column, int row) {
            row < disp_screen_own().rows;
 }
 
+// Writes the five pixels of each of a cell's eight pixel rows: bits 0-4 of
+// byte i of rows (bit 0 leftmost) go to pixel row i.  A cell's five columns
+// span one byte or two; the second exists because a cell ends at least one
+// pixel inside the width.
+static void disp_write_cell(int column, int row, uint64_t rows) {
+    const int x0 = 6 * column, bpl = disp_screen_own().bytes_per_line;
+    const int shift = x0 & 7;
+    const uint16_t mask = static_cast<uint16_t>(0x1Fu << shift);
+    uint8_t *b = disp_screen_own().bitmap + static_cast<size_t>(8 * row) * bpl + (x0 >> 3);
+    for (int i = 0; i < 8; i++, b += bpl) {
+        uint16_t bits = static_cast<uint16_t>(((rows >> (8 * i)) & 0x1F) << shift);
+        disp_write_masked(b[0], static_cast<uint8_t>(mask), static_cast<uint8_t>(bits));
+        if (mask > 0xFF) disp_write_masked(b[1], static_cast<uint8_t>(mask >> 8), static_cast<uint8_t>(bits >> 8));
+    }
+    disp_mark_dirty(8 * row, x0, 8 * row + 8, x0 + 5);
+}
+
 void disp_draw_char(int column, int row, int code) {
     if (!disp_cell_inside(column, row)) return;
     const uint8_t *glyph = disp_large_glyph(code);
-    int x0 = 6 * column, y0 = 8 * row;
-    for (int j = 0; j < 5; j++) {
-        for (int i = 0; i < 8; i++) disp_write_bit(x0 + j, y0 + i, (glyph[j] >> i) & 1);
-    }
-    disp_mark_dirty(y0, x0, y0 + 8, x0 + 5);
+    // The glyph is five column bytes (bit i the pixel in row i); the cell is
+    // written row by row.  Byte j of m holding column j, the 8 x 8 bit matrix
+    // is transposed in three swaps of ever larger blocks (1, 2 and 4 bits
+    // square) so that byte i holds row i.
+    uint64_t m = 0;
+    for (int j = 0; j < 5; j++) m |= static_cast<uint64_t>(glyph[j]) << (8 * j);
+    uint64_t t = (m ^ (m >> 7)) & 0x00AA00AA00AA00AAull;
+    m ^= t ^ (t << 7);
+    t = (m ^ (m >> 14)) & 0x0000CCCC0000CCCCull;
+    m ^= t ^ (t << 14);
+    t = (m ^ (m >> 28)) & 0x00000000F0F0F0F0ull;
+    m ^= t ^ (t << 28);
+    disp_write_cell(column, row, m);
 }
 
 void disp_draw_text(int column, int row, const char *text, int length) {
@@ -236,11 +281,7 @@ void disp_draw_text(int column, int row, const char *text, int length) {
 
 void disp_draw_block_cursor(int column, int row) {
     if (!disp_cell_inside(column, row)) return;
-    int x0 = 6 * column, y0 = 8 * row;
-    for (int j = 0; j < 5; j++) {
-        for (int i = 0; i < 8; i++) disp_write_bit(x0 + j, y0 + i, i < 7);
-    }
-    disp_mark_dirty(y0, x0, y0 + 8, x0 + 5);
+    disp_write_cell(column, row, 0x001F1F1F1F1F1F1Full);  // rows 0-6 dark, row 7 clear
 }
 
 // ---- small font ------------------------------------------------------------------
