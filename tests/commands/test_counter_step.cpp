@@ -231,8 +231,10 @@ void run_equivalence(uint64_t seed, int counters) {
     EXPECT_GT(exact, steps / (VORNAK_BINARY ? 4 : 2));
 }
 
+// Sized to stay within seconds under the sanitizers; the disabled run below
+// takes twenty million counters.
 TEST_F(CounterStepExact, MatchesTheGeneralPathOnRandomCounters) {
-    run_equivalence(0x15ec0de, 400000);
+    run_equivalence(0x15ec0de, 60000);
 }
 
 // A longer run of the same comparison: --gtest_also_run_disabled_tests.
