@@ -140,7 +140,7 @@ BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime
 
 // The counter loop without the interpreter: the literal, the addition and
 // the counter step on plain variables.
-static void BM_BareIsgLoop(benchmark::State &state) {
+static void bare_isg_loop(benchmark::State &state, ErrorCode (*step)(CalcReal *, bool)) {
     CalcReal x = real_from_int(0);
     CalcReal counter = real_from_string(ISG_COUNTER);
     const CalcReal one = real_from_int(1);
@@ -149,7 +149,7 @@ static void BM_BareIsgLoop(benchmark::State &state) {
         for (int i = 0; i < 100000; i++) {
             CalcReal literal = real_copy(one);                   // 1
             x = real_add(x, literal);                            // +
-            if (loop_step_counter(&counter, true) != E_YES)      // ISG 00
+            if (step(&counter, true) != E_YES)                   // ISG 00
                 std::abort();
             benchmark::DoNotOptimize(x);
         }
@@ -159,4 +159,9 @@ static void BM_BareIsgLoop(benchmark::State &state) {
     state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
     state.counters["ns_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+static void BM_BareIsgLoop(benchmark::State &state) { bare_isg_loop(state, loop_step_counter); }
 BENCHMARK(BM_BareIsgLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+// The same with the counter stepped in the calculator's arithmetic only: the
+// integer path's gain is the difference of the two.
+static void BM_BareIsgLoopGeneral(benchmark::State &state) { bare_isg_loop(state, loop_step_counter_general); }
+BENCHMARK(BM_BareIsgLoopGeneral)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

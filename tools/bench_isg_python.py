@@ -66,9 +66,9 @@ def main():
         if ns is None:
             continue
         ratio = best / ns
-        verdict = "met" if ratio >= 3 else "MISSED"
+        verdict = "met" if ratio >= 4 else "MISSED"
         print(f"run loop ({label}): {ns:.0f} ns a pass, {ratio:.1f}x ahead of Python "
-              f"(goal at least 3x: {verdict})")
+              f"(goal at least 4x: {verdict})")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 //   talking to the user: VIEW, AVIEW, PROMPT, PRA, CLD, INPUT
 //   literal steps
 #include "commands/program_control.h"
+#include "commands/counter_step.h"
 #include "core/command_handlers.h"
 
 #include <cstring>
@@ -201,6 +202,12 @@ ErrorCode cmd_off(CommandArg *) {
 
 // ---- loop counters --------------------------------------------------------------------------
 ErrorCode loop_step_counter(CalcReal *value, bool is_isg) {
+    ErrorCode answer = E_NONE;
+    if (counter_step_exact(value, is_isg, &answer)) return answer;
+    return loop_step_counter_general(value, is_isg);
+}
+
+ErrorCode loop_step_counter_general(CalcReal *value, bool is_isg) {
     const CalcReal v = *value;
     const CalcReal one = real_from_int(1);
     const CalcReal zero = real_from_int(0);

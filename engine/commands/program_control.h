@@ -23,6 +23,9 @@ ErrorCode loop_isg_dse(CommandArg *arg, bool is_isg);
 // One step of the counter ±ccccc.fffii in place: 12 Yes (go on) or 13 No
 // (the program skips its next line).
 ErrorCode loop_step_counter(CalcReal *v, bool is_isg);
+// The same step in the calculator's arithmetic, for every counter; the one
+// above takes an integer path where it can (commands/counter_step.h).
+ErrorCode loop_step_counter_general(CalcReal *v, bool is_isg);
 
 // The argument's label ("R05", "ST X", a name), "=" and the value on message
 // row 0; with print, printed too (14 when printing is off, stopping a program).
