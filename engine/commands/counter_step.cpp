@@ -16,9 +16,10 @@ constexpr uint64_t POW10[] = {
     1000000000000000000ull};
 
 // With 16 digits after the point the increment (at most 99 * 10^16) added to
-// a coefficient below 2^63 still fits in 64 bits.
-constexpr int MAX_FRACTION_DIGITS = 16;
-constexpr uint64_t COEFFICIENT_LIMIT = uint64_t{1} << 63;
+// a coefficient below 2^63 still fits in 64 bits.  The binary build takes
+// integers only and needs neither.
+[[maybe_unused]] constexpr int MAX_FRACTION_DIGITS = 16;
+[[maybe_unused]] constexpr uint64_t COEFFICIENT_LIMIT = uint64_t{1} << 63;
 
 // The counter as sign, coefficient and count of fraction digits: the value
 // is ±coefficient / 10^fraction_digits, exactly.  Zero keeps its sign here,
