@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/eng_register.h"
+#include "core/registered_layers.h"
 
 namespace {
 
@@ -16,4 +17,18 @@ class RegisteredLayers : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment *const registered_layers =
     ::testing::AddGlobalTestEnvironment(new RegisteredLayers);
 
+class AtProgramStart : public ::testing::EmptyTestEventListener {
+public:
+    explicit AtProgramStart(void (*take)()) : take_(take) {}
+    void OnTestProgramStart(const ::testing::UnitTest &) override { take_(); }
+
+private:
+    void (*take_)();
+};
+
 }  // namespace
+
+bool at_test_program_start(void (*take)()) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AtProgramStart(take));
+    return true;
+}

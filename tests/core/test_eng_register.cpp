@@ -11,6 +11,7 @@
 #include "core/eng_register.h"
 #include "core/exec.h"
 #include "core/key_screens.h"
+#include "core/registered_layers.h"
 #include "core/state.h"
 #include "core/rtn.h"
 #include "display/disp_bitmap.h"
@@ -138,26 +139,19 @@ struct AtProgramStart {
     CoreDisplayCalls display = {};
 } at_start;
 
-class TakeStartState : public ::testing::EmptyTestEventListener {
-    void OnTestProgramStart(const ::testing::UnitTest &) override {
-        for (int kind = 0; kind < MENU_EXIT_KINDS; kind++) at_start.exits[kind] = menu_exit_callbacks[kind];
-        at_start.finder = unit_var_finder;
-        at_start.screens = key_screen_count();
-        at_start.equation_list = key_equation_list() != nullptr;
-        at_start.memory_clear_steps = state_memory_clear_step_count();
-        for (int i = 0; i < 4; i++) at_start.marker_engines[i] = *rtn_marker_handler(markers[i]);
-        at_start.program_freed = rtn_program_freed_handler();
-        at_start.lines = exec_equation_lines();
-        at_start.refs = dir_equation_refs();
-        at_start.display = core_display_calls();
-        at_start.taken = true;
-    }
-};
-
-const bool start_listener = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TakeStartState);
-    return true;
-}();
+const bool start_listener = at_test_program_start([] {
+    for (int kind = 0; kind < MENU_EXIT_KINDS; kind++) at_start.exits[kind] = menu_exit_callbacks[kind];
+    at_start.finder = unit_var_finder;
+    at_start.screens = key_screen_count();
+    at_start.equation_list = key_equation_list() != nullptr;
+    at_start.memory_clear_steps = state_memory_clear_step_count();
+    for (int i = 0; i < 4; i++) at_start.marker_engines[i] = *rtn_marker_handler(markers[i]);
+    at_start.program_freed = rtn_program_freed_handler();
+    at_start.lines = exec_equation_lines();
+    at_start.refs = dir_equation_refs();
+    at_start.display = core_display_calls();
+    at_start.taken = true;
+});
 
 TEST(EngineRegistration, NothingBeforeTheStepEverythingOnceAfter) {
     ASSERT_TRUE(at_start.taken);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/eng_register.h"
+#include "core/registered_layers.h"
 #include "display/disp_bitmap.h"
 #include "memory/flags.h"
 #include "number_text_fixture.h"
@@ -26,18 +27,11 @@ struct AtProgramStart {
     RealShowScreen screen = {nullptr, nullptr};
 } at_start;
 
-class TakeBindings : public ::testing::EmptyTestEventListener {
-    void OnTestProgramStart(const ::testing::UnitTest &) override {
-        at_start.flag_bytes = number_flags_detail::bytes;
-        at_start.screen = real_format_detail::show_screen;
-        at_start.taken = true;
-    }
-};
-
-const bool listener = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TakeBindings);
-    return true;
-}();
+const bool listener = at_test_program_start([] {
+    at_start.flag_bytes = number_flags_detail::bytes;
+    at_start.screen = real_format_detail::show_screen;
+    at_start.taken = true;
+});
 
 TEST(NumberBindings, InPlaceBeforeAnythingRuns) {
     ASSERT_TRUE(at_start.taken);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/eng_register.h"
+#include "core/registered_layers.h"
 #include "numbers/arith_fixture.h"
 
 namespace {
@@ -20,18 +21,11 @@ struct AtProgramStart {
     ValEquationOps equation = {};
 } at_start;
 
-class TakeStartOps : public ::testing::EmptyTestEventListener {
-    void OnTestProgramStart(const ::testing::UnitTest &) override {
-        at_start.matrix = arith_matrix_ops();
-        at_start.equation = val_equation_ops();
-        at_start.taken = true;
-    }
-};
-
-const bool start_listener = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TakeStartOps);
-    return true;
-}();
+const bool start_listener = at_test_program_start([] {
+    at_start.matrix = arith_matrix_ops();
+    at_start.equation = val_equation_ops();
+    at_start.taken = true;
+});
 
 TEST(RegisteredOps, InstalledByTheStepOnly) {
     ASSERT_TRUE(at_start.taken);
