@@ -44,14 +44,18 @@ def main():
         if name == "BM_RunLoop/clock_poll:0":
             target = ">= 5 M steps/s decimal: " + verdict(d["steps_per_s"] >= 5e6)
         row(label + " (M steps/s)", f"{d['steps_per_s'] / 1e6:.1f}", f"{b['steps_per_s'] / 1e6:.1f}", target)
-    for loops, label in ((("BM_BareLoop", "BM_RunLoop/clock_poll:0"), "ratio bare / run loop"),
-                         (("BM_BareIsgLoop", "BM_IsgLoop"), "ratio bare / counter loop")):
+    # The register loop is held to the bare loop; the counter loop is held to
+    # Python's decimal running it (tools/bench_isg_python.py), so its ratio
+    # here is only recorded.
+    for loops, label, limit in ((("BM_BareLoop", "BM_RunLoop/clock_poll:0"), "ratio bare / run loop", 6),
+                                (("BM_BareIsgLoop", "BM_IsgLoop"), "ratio bare / counter loop", None)):
         if not any(n in dec or n in binr for n in loops):
             continue
         try:
             rd = dec[loops[0]]["steps_per_s"] / dec[loops[1]]["steps_per_s"]
             rb = binr[loops[0]]["steps_per_s"] / binr[loops[1]]["steps_per_s"]
-            row(label, f"{rd:.1f}x", f"{rb:.1f}x", "within 8x decimal: " + verdict(rd <= 8))
+            target = f"within {limit}x decimal: " + verdict(rd <= limit) if limit else "recorded"
+            row(label, f"{rd:.1f}x", f"{rb:.1f}x", target)
         except KeyError:
             row(label, "error", "error")
 
