@@ -112,7 +112,6 @@ bool real_isnan(const CalcReal &a) { return bin_is_nan(a.v); }
 bool real_isnormal(const CalcReal &a) { return std::isnormal(a.v); }
 bool real_iszero(const CalcReal &a) { return a.v == 0; }
 bool real_signbit(const CalcReal &a) { return std::signbit(a.v); }
-bool real_isfinite(const CalcReal &a) { return std::isfinite(a.v); }
 bool real_is_integral(const CalcReal &a) { return std::isfinite(a.v) && std::trunc(a.v) == a.v; }
 bool real_same_bits(const CalcReal &a, const CalcReal &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 int real_nan_error(const CalcReal &x) {

@@ -111,23 +111,43 @@ static ErrorCode binary_complete(ErrorCode code, Value *result) {
 ErrorCode num_div_complete(ErrorCode code, Value *result) { return binary_complete(code, result); }
 ErrorCode num_mul_complete(ErrorCode code, Value *result) { return binary_complete(code, result); }
 
+// Y op X for two reals, the result written where Y was: the general path
+// builds a value of the shape of its operands, which two reals do not need.
+template <ErrorCode (*op)(const CalcReal &, const CalcReal &, CalcReal *)>
+static bool real_pair(ErrorCode *code) {
+    const Value *x = stack_x(), *y = stack_y();
+    if (x->kind != VK_REAL || y->kind != VK_REAL) return false;
+    CalcReal out;
+    *code = op(val_real(x)->x, val_real(y)->x, &out);
+    if (*code == E_NONE) *code = stack_binary_real_result(out);
+    return true;
+}
+
 ErrorCode cmd_div(CommandArg *) {
+    ErrorCode e;
+    if (real_pair<arith_div_r_r>(&e)) return e;
     return arith_divide(stack_x(), stack_y(), num_div_complete);
 }
 
 ErrorCode cmd_mul(CommandArg *) {
+    ErrorCode e;
+    if (real_pair<arith_mul_r_r>(&e)) return e;
     return arith_multiply(stack_x(), stack_y(), num_mul_complete);
 }
 
 ErrorCode cmd_minus(CommandArg *) {
+    ErrorCode e;
+    if (real_pair<arith_sub_r_r>(&e)) return e;
     Value *result = nullptr;
-    ErrorCode e = arith_subtract(stack_x(), stack_y(), &result);
+    e = arith_subtract(stack_x(), stack_y(), &result);
     return e != E_NONE ? e : stack_binary_result(result);
 }
 
 ErrorCode cmd_plus(CommandArg *) {
+    ErrorCode e;
+    if (real_pair<arith_add_r_r>(&e)) return e;
     Value *result = nullptr;
-    ErrorCode e = arith_add(stack_x(), stack_y(), &result);
+    e = arith_add(stack_x(), stack_y(), &result);
     return e != E_NONE ? e : stack_binary_result(result);
 }
 

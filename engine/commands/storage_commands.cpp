@@ -26,7 +26,13 @@ RclArithJob rcl_job;
 using storage_detail::rcl_job;
 
 // ---- STO and its arithmetic forms ---------------------------------------------------
-ErrorCode cmd_sto(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_NONE); }
+ErrorCode cmd_sto(CommandArg *arg) {
+    // A real into a number register, most of what programs store, directly.
+    if (arg->kind == AK_NUMBER && stack_top_index() >= 0 && stack_x()->kind == VK_REAL &&
+        var_store_register_number(arg->payload.num, val_real(stack_x())->x))
+        return E_NONE;
+    return var_store_by_arg(arg, STO_OP_NONE);
+}
 ErrorCode cmd_sto_div(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_DIV); }
 ErrorCode cmd_sto_mul(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_MUL); }
 ErrorCode cmd_sto_minus(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_SUB); }
@@ -34,6 +40,9 @@ ErrorCode cmd_sto_plus(CommandArg *arg) { return var_store_by_arg(arg, STO_OP_AD
 
 // ---- RCL and its arithmetic forms ---------------------------------------------------
 ErrorCode cmd_rcl(CommandArg *arg) {
+    // A number register, most of what programs recall, needs no new record.
+    CalcReal number;
+    if (arg->kind == AK_NUMBER && val_register_number(arg->payload.num, &number)) return stack_push_real(number);
     Value *copy = nullptr;
     ErrorCode e = val_recall_by_arg(arg, &copy, false);
     if (e != E_NONE) return e;

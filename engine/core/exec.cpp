@@ -28,8 +28,6 @@ namespace {
 ExecEquationLines equation_lines;   // filled at the engine's registration step
 }
 
-void exec_pend_lift_disable(bool disable) { exec_detail::state.lift_disable_pending = disable; }
-
 void exec_set_last_error(ErrorCode code) { exec_detail::state.last_error = code; }
 
 void exec_set_custom_text(const char *text, int length) {
@@ -107,9 +105,6 @@ bool exec_is_evaluation_error(ErrorCode code) {
            code == E_STAT_MATH_ERROR || code == E_INVALID_FORECAST_MODEL;
 }
 
-// Only a successful command hands its lift state on.
-static void take_lift_state() { flag_put(FLAG_LIFT_DISABLED, exec_detail::state.lift_disable_pending ? 1 : 0); }
-
 static void swallow_error(ErrorCode code) {
     flag_clear(FLAG_ERROR_IGNORE);
     exec_record_error(code);
@@ -153,7 +148,7 @@ static void show_equation_error_line() {
 static int handle_running(ErrorCode code) {
     bool unwound = false;
     if (code == E_RUN) code = E_NONE;
-    if (is_success(code)) take_lift_state();
+    if (is_success(code)) exec_take_lift_state();
     if (code == E_NO) {
         skip_next_step();
         return 1;
@@ -193,7 +188,7 @@ static int handle_single_step(ErrorCode code) {
     if (code == E_RUN) code = E_NONE;
     bool error = false, unwound = false;
     if (is_success(code)) {
-        take_lift_state();
+        exec_take_lift_state();
         if (code == E_NO) skip_next_step();
     } else if (code == E_NUMBER_TOO_LARGE || code == E_NUMBER_TOO_SMALL) {
         error = true;
@@ -222,7 +217,7 @@ static int handle_keyboard(ErrorCode code) {
         code = E_NONE;
     }
     if (is_success(code)) {
-        take_lift_state();
+        exec_take_lift_state();
     } else if (flag_is_set(FLAG_ERROR_IGNORE)) {
         swallow_error(code);
         code = E_NONE;
@@ -231,7 +226,7 @@ static int handle_keyboard(ErrorCode code) {
     return 0;
 }
 
-int exec_handle_result(ErrorCode code) {
+int exec_handle_result_general(ErrorCode code) {
     // An interruptible operation goes on in later slices: its outcome comes
     // back here when it ends.  Nothing is decided on the way.
     if (code == E_INTERRUPTIBLE) return 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/command_arg.h"
+#include "memory/flags.h"
 #include "numbers/errors.h"
 
 // ---- state the handlers and the callers share --------------------------------------
@@ -38,9 +39,9 @@ struct ExecState {
 namespace exec_detail { extern ExecState state; }   // written by the command loop only
 inline const ExecState &exec_state() { return exec_detail::state; }
 
-bool exec_program_running();
+inline bool exec_program_running() { return exec_detail::state.exec_running; }
 // A command's wish for flag 30, taken when it succeeds.
-void exec_pend_lift_disable(bool disable);
+inline void exec_pend_lift_disable(bool disable) { exec_detail::state.lift_disable_pending = disable; }
 void exec_set_last_error(ErrorCode code);   // 0, 1-8 or E_CUSTOM
 // The custom error text (not its code), cut to EXEC_CUSTOM_TEXT_MAX.
 void exec_set_custom_text(const char *text, int length);
@@ -64,7 +65,17 @@ bool exec_command_number_is_invocable(int n);
 // Turns a command's result into the next action.  Context: a running program
 // (exec_running), a single step by hand (exec_single_step), else the keyboard.
 // 1 when the running program is to go on with its next step, else 0.
-int exec_handle_result(ErrorCode code);
+int exec_handle_result_general(ErrorCode code);
+// Only a successful command hands its lift state on.
+inline void exec_take_lift_state() { flag_put(FLAG_LIFT_DISABLED, exec_detail::state.lift_disable_pending ? 1 : 0); }
+// A plain success of a running program's step, most of what it does, inline.
+inline int exec_handle_result(ErrorCode code) {
+    if (code == E_NONE && exec_detail::state.exec_running) {
+        exec_take_lift_state();
+        return 1;
+    }
+    return exec_handle_result_general(code);
+}
 
 // Errors 2, 3, 5, 24 and 25: a solver or plot evaluation recovers from them.
 bool exec_is_evaluation_error(ErrorCode code);

@@ -26,14 +26,6 @@
 // ---- globals and lookup -------------------------------------------------------------
 namespace prog_detail { ProgramState state; }
 
-ProgramEntry *prog_entry(int dir, int program) {
-    Directory *d = dir_by_id(dir);
-    if (d == nullptr || program < 0 || program >= d->program_count) return nullptr;
-    return &d->programs[program];
-}
-
-ProgramEntry *prog_current() { return prog_entry(prog_state_own().pos.dir, prog_state_own().pos.program); }
-
 namespace {
 
 // Does the LBL step at p answer the wanted local label?

@@ -77,9 +77,14 @@ inline void prog_set_loading(bool loading) { prog_detail::state.loading = loadin
 // Starts or ends a run of stores that leave the label tables to be rebuilt once.
 inline void prog_set_defer_labels(bool defer) { prog_detail::state.defer_labels = defer; }
 
-// The current program; none when it names none (a marker, a stale id).
-ProgramEntry *prog_current();
-ProgramEntry *prog_entry(int dir, int program);
+// A program of a directory; none when they name none (a marker, a stale id).
+// Inline: the run loop looks up the current program every step.
+inline ProgramEntry *prog_entry(int dir, int program) {
+    Directory *d = dir_by_id(dir);
+    if (d == nullptr || program < 0 || program >= d->program_count) return nullptr;
+    return &d->programs[program];
+}
+inline ProgramEntry *prog_current() { return prog_entry(prog_detail::state.pos.dir, prog_detail::state.pos.program); }
 
 inline bool prog_step_has_target(int command, int kind) {
     if (command == CMD_GTOL || command == CMD_XEQL) return true;

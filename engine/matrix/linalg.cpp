@@ -115,6 +115,15 @@ inline void put(ComplexMatrixValue *m, int64_t i, const Cx &x) {
     m->body->cells[2 * i + 1] = x.im;
 }
 
+// The elimination step of the decomposition and of both substitutions:
+// sum -= l[i][k] r[k][j] for k from *k up to end, as run_inner runs it.
+template <class S, class CL, class CR>
+inline bool eliminate(S *sum, int *k, int end, int *budget, CL l, int l_columns, CR r, int r_columns, int i, int j) {
+    return run_inner(sum, k, end, budget, [=](S s, int kk) {
+        return s - get(l, at(i, kk, l_columns)) * get(r, at(kk, j, r_columns));
+    });
+}
+
 template <class M> M *new_matrix(int rows, int columns);
 template <> RealMatrixValue *new_matrix<RealMatrixValue>(int rows, int columns) {
     return val_new_real_matrix(rows, columns);
@@ -258,8 +267,7 @@ template <class N> ErrorCode lu_step(bool interrupted) {
             J->sum = get(a, at(J->i, J->j, n));
             J->k = 0;
         resume_upper:
-            if (!run_inner(&J->sum, &J->k, J->i, &budget,
-                           [c = cells_of(a), n, i = J->i, j = J->j](N sum, int k) { return sum - get(c, at(i, k, n)) * get(c, at(k, j, n)); })) {
+            if (!eliminate(&J->sum, &J->k, J->i, &budget, cells_of(a), n, cells_of(a), n, J->i, J->j)) {
                 J->resume = 2;
                 return E_INTERRUPTIBLE;
             }
@@ -271,8 +279,7 @@ template <class N> ErrorCode lu_step(bool interrupted) {
             J->sum = get(a, at(J->i, J->j, n));
             J->k = 0;
         resume_lower:
-            if (!run_inner(&J->sum, &J->k, J->j, &budget,
-                           [c = cells_of(a), n, i = J->i, j = J->j](N sum, int k) { return sum - get(c, at(i, k, n)) * get(c, at(k, j, n)); })) {
+            if (!eliminate(&J->sum, &J->k, J->j, &budget, cells_of(a), n, cells_of(a), n, J->i, J->j)) {
                 J->resume = 3;
                 return E_INTERRUPTIBLE;
             }
@@ -405,9 +412,7 @@ template <class L, class B> ErrorCode backsub_step(bool interrupted) {
             if (J->ii != -1) {
                 J->k = J->ii;
             resume_forward:
-                if (!run_inner(&J->sum, &J->k, J->i, &budget, [l = cells_of(lu), r = cells_of(b), n, m, i = J->i, j = J->j](B sum, int k) {
-                        return sum - get(l, at(i, k, n)) * get(r, at(k, j, m));
-                    })) {
+                if (!eliminate(&J->sum, &J->k, J->i, &budget, cells_of(lu), n, cells_of(b), m, J->i, J->j)) {
                     J->resume = 1;
                     return E_INTERRUPTIBLE;
                 }
@@ -420,9 +425,7 @@ template <class L, class B> ErrorCode backsub_step(bool interrupted) {
             J->sum = get(b, at(J->i, J->j, m));
             J->k = J->i + 1;
         resume_backward:
-            if (!run_inner(&J->sum, &J->k, n, &budget, [l = cells_of(lu), r = cells_of(b), n, m, i = J->i, j = J->j](B sum, int k) {
-                    return sum - get(l, at(i, k, n)) * get(r, at(k, j, m));
-                })) {
+            if (!eliminate(&J->sum, &J->k, n, &budget, cells_of(lu), n, cells_of(b), m, J->i, J->j)) {
                 J->resume = 2;
                 return E_INTERRUPTIBLE;
             }

@@ -110,6 +110,24 @@ ErrorCode val_recall_by_arg(CommandArg *arg, Value **out, bool writable_only) {
     return E_NONE;
 }
 
+bool val_register_number(int32_t n, CalcReal *out) {
+    const RealMatrixValue *m = val_as_real_matrix(var_find_regs());
+    if (m == nullptr || n < 0 || int64_t{n} >= int64_t{m->rows} * m->columns || m->body->kinds[n] != CK_NUMBER)
+        return false;
+    *out = m->body->cells[n].number;
+    return true;
+}
+
+bool var_store_register_number(int32_t n, const CalcReal &x) {
+    RealMatrixValue *m = val_as_real_matrix(var_find_regs());
+    if (m == nullptr || n < 0 || int64_t{n} >= int64_t{m->rows} * m->columns || m->body->refcount > 1 ||
+        m->body->kinds[n] == CK_LONG_TEXT)
+        return false;
+    m->body->kinds[n] = CK_NUMBER;
+    m->body->cells[n].number = x;
+    return true;
+}
+
 // ---- store: registers --------------------------------------------------------------------
 // cell op x on a real cell.  The element functions give 3 for a zero divisor
 // and 2 (or the clamp under flag 24) for an infinite result.

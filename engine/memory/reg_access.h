@@ -18,6 +18,7 @@
 
 #include "memory/command_arg.h"
 #include "numbers/errors.h"
+#include "numbers/real.h"
 
 struct Value;
 
@@ -29,6 +30,13 @@ struct Value;
 // directory, 36 for other argument kinds or a "REGS" that is not a matrix,
 // 34 for memory.  IND forms are resolved in place first.
 ErrorCode val_recall_by_arg(CommandArg *arg, Value **out, bool writable_only);
+// The number in register n when "REGS" is a real matrix with a number there;
+// false for anything else (the general recall then gives its error or value).
+bool val_register_number(int32_t n, CalcReal *out);
+// Stores x into register n when "REGS" is a real matrix of its own (not
+// shared) with a number or a short text there; false, with nothing changed,
+// for anything else (the general store then does it or gives its error).
+bool var_store_register_number(int32_t n, const CalcReal &x);
 
 // Operator codes of storage arithmetic; 0 is the plain store.
 constexpr char STO_OP_NONE = 0;

@@ -253,6 +253,28 @@ ErrorCode stack_push(Value *value) {
     return e;
 }
 
+ErrorCode stack_push_real(const CalcReal &x) {
+    Value *reuse = nullptr;
+    if (lift_disabled() && st.top >= 0) {
+        reuse = st.items[st.top];
+        if (reuse->kind != VK_REAL) reuse = nullptr;
+    } else if (!dynamic() && st.top >= 0 && st.items[T]->kind == VK_REAL) {
+        reuse = st.items[T];
+        st.items[T] = st.items[Z];
+        st.items[Z] = st.items[Y];
+        st.items[Y] = st.items[X];
+        st.items[X] = reuse;
+    }
+    if (reuse == nullptr) {
+        Value *v = val_new_real(x);
+        if (v == nullptr) return E_INSUFFICIENT_MEMORY;
+        return stack_push(v);
+    }
+    val_real(reuse)->x = x;
+    stack_trace_print();
+    return E_NONE;
+}
+
 ErrorCode stack_push_two(Value *x, Value *y) {
     if (dynamic()) {
         bool replace = lift_disabled() && st.top >= 0;
@@ -334,6 +356,35 @@ ErrorCode stack_binary_result(Value *value) {
         st.items[Z] = t_copy;
     }
     st.items[st.top] = value;
+    stack_trace_print();
+    return E_NONE;
+}
+
+ErrorCode stack_binary_real_result(const CalcReal &result) {
+    Value *x = st.items[st.top], *y = st.items[st.top - 1];
+    VORNAK_DEBUG_ASSERT(x->kind == VK_REAL && y->kind == VK_REAL);
+    Value *old_lastx = st.lastx;
+    if (dynamic()) {
+        st.top--;
+    } else {
+        // The copy of T is made first: if it cannot be, nothing has changed.
+        Value *t = st.items[T];
+        Value *t_copy;
+        if (old_lastx->kind == VK_REAL && t->kind == VK_REAL) {
+            val_real(old_lastx)->x = val_real(t)->x;
+            t_copy = old_lastx;
+            old_lastx = nullptr;
+        } else {
+            t_copy = val_duplicate(t);
+            if (t_copy == nullptr) return E_INSUFFICIENT_MEMORY;
+        }
+        st.items[Y] = st.items[Z];
+        st.items[Z] = t_copy;
+        st.items[X] = y;
+    }
+    val_free(old_lastx);
+    st.lastx = x;
+    val_real(y)->x = result;
     stack_trace_print();
     return E_NONE;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "numbers/errors.h"
+#include "numbers/real.h"
 
 struct Value;
 
@@ -42,10 +43,17 @@ void stack_free_all();        // frees the stack array, its values and LASTx
 
 ErrorCode stack_push_quiet(Value *value);   // new X, no trace print
 ErrorCode stack_push(Value *value);         // the same, then the trace print
+// stack_push of a new real, written into the record the push would free
+// when that is a real.
+ErrorCode stack_push_real(const CalcReal &x);
 ErrorCode stack_push_two(Value *x, Value *y);          // y becomes Y, x becomes X
 void stack_unary_result(Value *value);                 // X to LASTx, value becomes X
 ErrorCode stack_unary_result_two(Value *x, Value *y);  // X to LASTx; y, x replace it (one lift)
 ErrorCode stack_binary_result(Value *value);           // X to LASTx, Y freed, drop, value becomes X
+// The same for an operation on two reals (X and Y must both be reals): Y's
+// record takes the result and the old LASTx's the copy of T, so that the
+// common case allocates nothing.
+ErrorCode stack_binary_real_result(const CalcReal &result);
 // X to LASTx; y and x replace Y and X.  A dynamic stack of fewer than two
 // items is first extended below its items with empty slots.
 ErrorCode stack_binary_result_two(Value *x, Value *y);

@@ -24,6 +24,7 @@ bool arith_clamp_infinite(CalcReal *a) {
 // The code for one computed component: 2 for an infinity that may not be
 // clamped, the NaN's own error (39, 40 or 36), else 0.
 static ErrorCode check(CalcReal *a) {
+    if (real_isfinite(*a)) return E_NONE;
     if (!arith_clamp_infinite(a)) return E_OUT_OF_RANGE;
     if (real_isnan(*a)) return real_nan_error(*a);
     return E_NONE;
@@ -289,6 +290,18 @@ ErrorCode arith_map_unary(const Value *v, Value **result, ArithRealFn f, ArithCo
 ErrorCode arith_map_binary(const Value *x, const Value *y, Value **result, ArithBinRR rr,
                            ArithBinXrYc xr_yc, ArithBinXcYr xc_yr, ArithBinCC cc) {
     *result = nullptr;
+    // Two reals are most of what programs compute: no shape to find, no
+    // element to read back from a kind.
+    if (x->kind == VK_REAL && y->kind == VK_REAL && rr != nullptr) {
+        RealValue *r = val_new_real(val_real(y)->x);
+        if (r == nullptr) return E_INSUFFICIENT_MEMORY;
+        if (ErrorCode e = rr(val_real(x)->x, val_real(y)->x, &r->x)) {
+            val_free(r);
+            return e;
+        }
+        *result = r;
+        return E_NONE;
+    }
     if (!is_numeric(x) || !is_numeric(y)) return E_INTERNAL_ERROR;
     bool xc = is_complex_kind(x), yc = is_complex_kind(y);
     if (!xc && !yc ? rr == nullptr : !xc ? xr_yc == nullptr : !yc ? xc_yr == nullptr : cc == nullptr)

@@ -106,7 +106,17 @@ bool real_isnan(const CalcReal &a);
 bool real_isnormal(const CalcReal &a);
 bool real_iszero(const CalcReal &a);   // either sign
 bool real_signbit(const CalcReal &a);
-bool real_isfinite(const CalcReal &a);
+// Inline: every arithmetic result is tested with it.
+inline bool real_isfinite(const CalcReal &a) {
+#if VORNAK_BINARY
+    return __builtin_isfinite(a.v);
+#else
+    // The library's own test: the combination field is not that of an
+    // infinity or a NaN.
+    constexpr uint64_t SPECIAL = 0x7800000000000000ull;
+    return (a.w[1] & SPECIAL) != SPECIAL;
+#endif
+}
 bool real_is_integral(const CalcReal &a);  // finite with no fraction
 // Bit-for-bit equality (the only test that tells NaN payloads apart).
 bool real_same_bits(const CalcReal &a, const CalcReal &b);

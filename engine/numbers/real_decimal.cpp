@@ -129,7 +129,6 @@ bool real_isnan(const CalcReal &a) { return bid128_isNaN(B(a)) != 0; }
 bool real_isnormal(const CalcReal &a) { return bid128_isNormal(B(a)) != 0; }
 bool real_iszero(const CalcReal &a) { return bid128_isZero(B(a)) != 0; }
 bool real_signbit(const CalcReal &a) { return (a.w[1] >> 63) != 0; }
-bool real_isfinite(const CalcReal &a) { return bid128_isFinite(B(a)) != 0; }
 bool real_is_integral(const CalcReal &a) {
     return real_isfinite(a) && real_eq(real_trunc(a), a);
 }

@@ -1,5 +1,5 @@
 // Typed values.  Divisions of this file:
-//   checked views
+//   the number of a value
 //   pools of free records
 //   constructors
 //   release and duplication
@@ -15,20 +15,7 @@
 #include "numbers/mem.h"
 #include "vornak_chars.h"
 
-// ---- checked views -----------------------------------------------------------------
-#define VAL_VIEW(fn, Type, k) \
-    Type *fn(Value *v) { return v && v->kind == (k) ? static_cast<Type *>(v) : nullptr; }
-VAL_VIEW(val_as_real, RealValue, VK_REAL)
-VAL_VIEW(val_as_complex, ComplexValue, VK_COMPLEX)
-VAL_VIEW(val_as_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
-VAL_VIEW(val_as_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
-VAL_VIEW(val_as_string, StringValue, VK_STRING)
-VAL_VIEW(val_as_list, ListValue, VK_LIST)
-VAL_VIEW(val_as_equation, EquationValue, VK_EQUATION)
-VAL_VIEW(val_as_unit, UnitValue, VK_UNIT)
-VAL_VIEW(val_as_var_ref, VarRefValue, VK_VAR_REF)
-#undef VAL_VIEW
-
+// ---- the number of a value ---------------------------------------------------------
 bool val_number_of(const Value *v, CalcReal *out) {
     if (v == nullptr) return false;
     if (v->kind == VK_REAL) *out = static_cast<const RealValue *>(v)->x;

@@ -173,15 +173,18 @@ struct EqnRecord {
 };
 
 // Checked views: none when the value is none or of another kind.
-RealValue *val_as_real(Value *v);
-ComplexValue *val_as_complex(Value *v);
-RealMatrixValue *val_as_real_matrix(Value *v);
-ComplexMatrixValue *val_as_complex_matrix(Value *v);
-StringValue *val_as_string(Value *v);
-ListValue *val_as_list(Value *v);
-EquationValue *val_as_equation(Value *v);
-UnitValue *val_as_unit(Value *v);
-VarRefValue *val_as_var_ref(Value *v);
+#define VAL_VIEW(fn, Type, k) \
+    inline Type *fn(Value *v) { return v && v->kind == (k) ? static_cast<Type *>(v) : nullptr; }
+VAL_VIEW(val_as_real, RealValue, VK_REAL)
+VAL_VIEW(val_as_complex, ComplexValue, VK_COMPLEX)
+VAL_VIEW(val_as_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
+VAL_VIEW(val_as_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
+VAL_VIEW(val_as_string, StringValue, VK_STRING)
+VAL_VIEW(val_as_list, ListValue, VK_LIST)
+VAL_VIEW(val_as_equation, EquationValue, VK_EQUATION)
+VAL_VIEW(val_as_unit, UnitValue, VK_UNIT)
+VAL_VIEW(val_as_var_ref, VarRefValue, VK_VAR_REF)
+#undef VAL_VIEW
 // The number of a real or of a unit value; false (out untouched) for none
 // and for any other kind.
 bool val_number_of(const Value *v, CalcReal *out);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "numbers/real.h"
 
@@ -423,3 +424,34 @@ TEST_F(RealTest, DecimalBytesToDouble) {
     EXPECT_TRUE(std::isnan(bin_decimal128_to_double(too_large)));
 }
 #endif
+
+// real_isfinite is an inline bit test; the classification the number
+// library does for infinities and NaNs must agree with it on every encoding,
+// the special ones with any payload or coefficient bits set too.
+TEST_F(RealTest, IsFiniteAgreesWithTheLibrarysClassification) {
+    std::vector<CalcReal> values = {S("0"), S("-0"), S("1"), S("-2.5"), S("+Inf"), S("-Inf"), REAL_NAN,
+                                    REAL_NAN_TOO_LARGE, REAL_NAN_TOO_SMALL, REAL_POS_HUGE, REAL_NEG_HUGE,
+                                    REAL_POS_TINY, REAL_NEG_TINY};
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; i++) {
+        CalcReal r;
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        uint64_t hi = seed;
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        uint64_t lo = seed;
+#if VORNAK_BINARY
+        std::memcpy(&r.v, &hi, sizeof r.v);
+        (void)lo;
+#else
+        r.w[0] = lo;
+        r.w[1] = hi;
+        // Half of them get the top combination bits of the special forms.
+        if (i % 2) r.w[1] |= 0x7800000000000000ull;
+#endif
+        values.push_back(r);
+    }
+    for (const CalcReal &v : values) {
+        const bool special = real_isinf(v) != 0 || real_isnan(v);
+        EXPECT_EQ(real_isfinite(v), !special);
+    }
+}
