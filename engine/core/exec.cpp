@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/command_handlers.h"
 #include "core/command_table.h"
 #include "core/eng.h"
 #include "core/program.h"
@@ -42,6 +43,27 @@ static bool kind_accepted(uint8_t mask, int32_t kind) {
     return kind >= 1 && kind <= 8 && ((mask >> (kind - 1)) & 1);
 }
 
+// The handlers programs run most are called by name.  One indirect call that
+// takes turns between them mispredicts on most steps of a loop; a compare
+// with each and a direct call does not.  What runs is still the table's
+// handler: each is called only where it is the one the table holds.
+static ErrorCode call_handler(CommandHandler handler, CommandArg *arg) {
+    if (handler == cmd_rcl) return cmd_rcl(arg);
+    if (handler == cmd_sto) return cmd_sto(arg);
+    if (handler == cmd_plus) return cmd_plus(arg);
+    if (handler == cmd_minus) return cmd_minus(arg);
+    if (handler == cmd_mul) return cmd_mul(arg);
+    if (handler == cmd_div) return cmd_div(arg);
+    if (handler == cmd_number_literal) return cmd_number_literal(arg);
+    if (handler == cmd_lbl) return cmd_lbl(arg);
+    if (handler == cmd_gto) return cmd_gto(arg);
+    if (handler == cmd_xeq) return cmd_xeq(arg);
+    if (handler == cmd_rtn) return cmd_rtn(arg);
+    if (handler == cmd_isg) return cmd_isg(arg);
+    if (handler == cmd_dse) return cmd_dse(arg);
+    return handler(arg);
+}
+
 ErrorCode exec_invoke(int command, CommandArg *arg) {
     if (!command_is_valid(command)) return E_INTERNAL_ERROR;
     const CommandEntry &entry = command_table[command];
@@ -69,7 +91,7 @@ ErrorCode exec_invoke(int command, CommandArg *arg) {
                 return v->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         }
     }
-    return entry.handler(arg);
+    return call_handler(entry.handler, arg);
 }
 
 // Handler-less commands the key paths run themselves when one arrives as a
