@@ -47,21 +47,17 @@ static bool kind_accepted(uint8_t mask, int32_t kind) {
 // takes turns between them mispredicts on most steps of a loop; a compare
 // with each and a direct call does not.  What runs is still the table's
 // handler: each is called only where it is the one the table holds.
+template <CommandHandler named>
+static bool call_if_held(CommandHandler handler, CommandArg *arg, ErrorCode *result) {
+    if (handler != named) return false;
+    *result = named(arg);
+    return true;
+}
+
+template <CommandHandler... named>
 static ErrorCode call_handler(CommandHandler handler, CommandArg *arg) {
-    if (handler == cmd_rcl) return cmd_rcl(arg);
-    if (handler == cmd_sto) return cmd_sto(arg);
-    if (handler == cmd_plus) return cmd_plus(arg);
-    if (handler == cmd_minus) return cmd_minus(arg);
-    if (handler == cmd_mul) return cmd_mul(arg);
-    if (handler == cmd_div) return cmd_div(arg);
-    if (handler == cmd_number_literal) return cmd_number_literal(arg);
-    if (handler == cmd_lbl) return cmd_lbl(arg);
-    if (handler == cmd_gto) return cmd_gto(arg);
-    if (handler == cmd_xeq) return cmd_xeq(arg);
-    if (handler == cmd_rtn) return cmd_rtn(arg);
-    if (handler == cmd_isg) return cmd_isg(arg);
-    if (handler == cmd_dse) return cmd_dse(arg);
-    return handler(arg);
+    ErrorCode result = E_NONE;
+    return (call_if_held<named>(handler, arg, &result) || ...) ? result : handler(arg);
 }
 
 ErrorCode exec_invoke(int command, CommandArg *arg) {
@@ -91,7 +87,9 @@ ErrorCode exec_invoke(int command, CommandArg *arg) {
                 return v->kind == VK_STRING ? E_ALPHA_DATA_IS_INVALID : E_INVALID_TYPE;
         }
     }
-    return call_handler(entry.handler, arg);
+    // Loops first: every one has a label and a branch.
+    return call_handler<cmd_lbl, cmd_gto, cmd_rcl, cmd_sto, cmd_plus, cmd_minus, cmd_mul, cmd_div,
+                        cmd_number_literal, cmd_xeq, cmd_rtn, cmd_isg, cmd_dse>(entry.handler, arg);
 }
 
 // Handler-less commands the key paths run themselves when one arrives as a

@@ -233,6 +233,7 @@ DecodedStep decoded_steps[DECODED_STEP_SLOTS];
 
 void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {
     using prog_detail::DecodedStep;
+    *arg = CommandArg{};
     const int at = *offset;
     if (e == nullptr || at < 0 || at > e->code_length - 2) return prog_fetch_step_in(e, offset, command, arg, true, nullptr);
     DecodedStep &d = prog_detail::decoded_slot(e->code, at);

@@ -102,8 +102,10 @@ static void trace_step(int command) {
 
 void exec_run_loop() {
     run_detail::state.run_indicator_due = true;
+    // Filled whole by each fetch: a kept step copies its record, the
+    // decoding path starts from an empty one.
+    CommandArg arg;
     do {
-        CommandArg arg;
         int offset = prog_state().pos.offset;
         run_detail::state.exec_step_offset = offset;
         if (offset < 0) offset = 0;

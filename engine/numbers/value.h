@@ -101,10 +101,12 @@ struct VarRefValue : Value {
 };
 
 // ---- typed access --------------------------------------------------------------
-// The record of a value whose kind the caller has already tested.  None stays
-// none, as with a plain cast; a value of any other kind is a fault in the
-// caller, stopped by the check in the sanitizer build and free in the others.
-#define VAL_ACCESS(fn, Type, k)                                                    \
+// For each kind, two views of a value's record:
+//   fn, for a value whose kind the caller has already tested.  None stays
+//     none, as with a plain cast; a value of any other kind is a fault in the
+//     caller, stopped by the check in the sanitizer build and free in the others.
+//   checked, none when the value is none or of another kind.
+#define VAL_ACCESS(fn, checked, Type, k)                                           \
     inline Type *fn(Value *v) {                                                    \
         VORNAK_DEBUG_ASSERT(v == nullptr || v->kind == (k));                       \
         return static_cast<Type *>(v);                                             \
@@ -112,18 +114,19 @@ struct VarRefValue : Value {
     inline const Type *fn(const Value *v) {                                        \
         VORNAK_DEBUG_ASSERT(v == nullptr || v->kind == (k));                       \
         return static_cast<const Type *>(v);                                       \
-    }
-VAL_ACCESS(val_real, RealValue, VK_REAL)
-VAL_ACCESS(val_complex, ComplexValue, VK_COMPLEX)
-VAL_ACCESS(val_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
-VAL_ACCESS(val_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
-VAL_ACCESS(val_string, StringValue, VK_STRING)
-VAL_ACCESS(val_list, ListValue, VK_LIST)
-VAL_ACCESS(val_equation, EquationValue, VK_EQUATION)
-VAL_ACCESS(val_unit, UnitValue, VK_UNIT)
-VAL_ACCESS(val_dir_ref, DirRefValue, VK_DIR_REF)
-VAL_ACCESS(val_program_ref, ProgramRefValue, VK_PROGRAM_REF)
-VAL_ACCESS(val_var_ref, VarRefValue, VK_VAR_REF)
+    }                                                                              \
+    inline Type *checked(Value *v) { return v && v->kind == (k) ? static_cast<Type *>(v) : nullptr; }
+VAL_ACCESS(val_real, val_as_real, RealValue, VK_REAL)
+VAL_ACCESS(val_complex, val_as_complex, ComplexValue, VK_COMPLEX)
+VAL_ACCESS(val_real_matrix, val_as_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
+VAL_ACCESS(val_complex_matrix, val_as_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
+VAL_ACCESS(val_string, val_as_string, StringValue, VK_STRING)
+VAL_ACCESS(val_list, val_as_list, ListValue, VK_LIST)
+VAL_ACCESS(val_equation, val_as_equation, EquationValue, VK_EQUATION)
+VAL_ACCESS(val_unit, val_as_unit, UnitValue, VK_UNIT)
+VAL_ACCESS(val_dir_ref, val_as_dir_ref, DirRefValue, VK_DIR_REF)
+VAL_ACCESS(val_program_ref, val_as_program_ref, ProgramRefValue, VK_PROGRAM_REF)
+VAL_ACCESS(val_var_ref, val_as_var_ref, VarRefValue, VK_VAR_REF)
 #undef VAL_ACCESS
 
 // ---- shared bodies and matrix cells --------------------------------------------
@@ -172,19 +175,6 @@ struct EqnRecord {
     bool isolated;
 };
 
-// Checked views: none when the value is none or of another kind.
-#define VAL_VIEW(fn, Type, k) \
-    inline Type *fn(Value *v) { return v && v->kind == (k) ? static_cast<Type *>(v) : nullptr; }
-VAL_VIEW(val_as_real, RealValue, VK_REAL)
-VAL_VIEW(val_as_complex, ComplexValue, VK_COMPLEX)
-VAL_VIEW(val_as_real_matrix, RealMatrixValue, VK_REAL_MATRIX)
-VAL_VIEW(val_as_complex_matrix, ComplexMatrixValue, VK_COMPLEX_MATRIX)
-VAL_VIEW(val_as_string, StringValue, VK_STRING)
-VAL_VIEW(val_as_list, ListValue, VK_LIST)
-VAL_VIEW(val_as_equation, EquationValue, VK_EQUATION)
-VAL_VIEW(val_as_unit, UnitValue, VK_UNIT)
-VAL_VIEW(val_as_var_ref, VarRefValue, VK_VAR_REF)
-#undef VAL_VIEW
 // The number of a real or of a unit value; false (out untouched) for none
 // and for any other kind.
 bool val_number_of(const Value *v, CalcReal *out);
