@@ -47,6 +47,12 @@ static bool kind_accepted(uint8_t mask, int32_t kind) {
 // takes turns between them mispredicts on most steps of a loop; a compare
 // with each and a direct call does not.  What runs is still the table's
 // handler: each is called only where it is the one the table holds.
+//
+// The named ones also leave program memory and the radix mark alone, which
+// lets the run loop take its kept steps without comparing their bytes again
+// (see prog_new_step_run).  Any other handler starts a new run of steps.
+// Keep to that: RTN is not named, since a return to a solver, a plot or the
+// equation editor may run anything.
 template <CommandHandler named>
 static bool call_if_held(CommandHandler handler, CommandArg *arg, ErrorCode *result) {
     if (handler != named) return false;
@@ -57,7 +63,10 @@ static bool call_if_held(CommandHandler handler, CommandArg *arg, ErrorCode *res
 template <CommandHandler... named>
 static ErrorCode call_handler(CommandHandler handler, CommandArg *arg) {
     ErrorCode result = E_NONE;
-    return (call_if_held<named>(handler, arg, &result) || ...) ? result : handler(arg);
+    if ((call_if_held<named>(handler, arg, &result) || ...)) return result;
+    result = handler(arg);
+    prog_new_step_run();
+    return result;
 }
 
 ErrorCode exec_invoke(int command, CommandArg *arg) {
@@ -89,7 +98,7 @@ ErrorCode exec_invoke(int command, CommandArg *arg) {
     }
     // Loops first: every one has a label and a branch.
     return call_handler<cmd_lbl, cmd_gto, cmd_rcl, cmd_sto, cmd_plus, cmd_minus, cmd_mul, cmd_div,
-                        cmd_number_literal, cmd_xeq, cmd_rtn, cmd_isg, cmd_dse>(entry.handler, arg);
+                        cmd_number_literal, cmd_xeq, cmd_isg, cmd_dse>(entry.handler, arg);
 }
 
 // Handler-less commands the key paths run themselves when one arrives as a
@@ -247,6 +256,9 @@ static int handle_keyboard(ErrorCode code) {
 }
 
 int exec_handle_result_general(ErrorCode code) {
+    // Whatever an error's handling does, the run loop's kept steps are
+    // compared again after it.
+    prog_new_step_run();
     // An interruptible operation goes on in later slices: its outcome comes
     // back here when it ends.  Nothing is decided on the way.
     if (code == E_INTERRUPTIBLE) return 0;

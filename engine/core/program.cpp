@@ -229,6 +229,7 @@ void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *
 // ---- the run loop's decoded steps ------------------------------------------------------
 namespace prog_detail {
 DecodedStep decoded_steps[DECODED_STEP_SLOTS];
+uint64_t step_run = 1;
 }
 
 void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {
@@ -241,6 +242,7 @@ void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, Co
     // same test byte by byte.
     if (d.code == e->code && d.offset == at && d.next <= e->code_length && d.radix == prog_detail::radix_now() &&
         std::memcmp(d.bytes, e->code + at, d.length) == 0) {
+        d.run = prog_detail::step_run;
         *arg = d.arg;
         *offset = d.next;
         *command = d.command;
@@ -265,6 +267,7 @@ void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, Co
     std::memset(mask, 0xFF, length < 8 ? static_cast<size_t>(length) : sizeof mask);
     std::memcpy(&d.mask, mask, sizeof d.mask);
     std::memcpy(&d.head, d.bytes, sizeof d.head);
+    d.run = prog_detail::step_run;
     d.arg = *arg;
 }
 

@@ -113,7 +113,16 @@ void prog_fetch_step_in(ProgramEntry *e, int *offset, int *command, CommandArg *
 // mark: whatever changes a program (an edit, an import, a clear, the
 // programs of a directory moving, a branch target reset) can never leave a
 // stale step behind, and no writer of program memory has to drop one.
-// arg must be as a new CommandArg is.  Allocates nothing.
+//
+// Within one run of steps the compare is made once a step.  A run is what
+// the run loop does between two calls of prog_new_step_run: it starts one
+// when it starts, and again after any command but the few that leave program
+// memory and the radix mark alone (exec_invoke knows which), after a traced
+// step and after any result other than a plain success.  Nothing else writes
+// program memory while the loop runs, so a step compared in the current run
+// is still as it was.
+//
+// arg is filled whole.  Allocates nothing.
 namespace prog_detail {
 constexpr int DECODED_STEP_BYTES = 32;
 struct DecodedStep {
@@ -125,10 +134,12 @@ struct DecodedStep {
     char radix = 0;                 // the radix mark a literal's text was written in
     uint64_t head = 0, mask = 0;    // the first bytes (up to 8) and which of 8 they are
     uint8_t bytes[DECODED_STEP_BYTES];
+    uint64_t run = 0;               // the run of steps it was last compared in
     CommandArg arg;
 };
 constexpr int DECODED_STEP_SLOTS = 1024;  // a power of two
 extern DecodedStep decoded_steps[DECODED_STEP_SLOTS];
+extern uint64_t step_run;   // never wraps: a step of an old run never passes as checked
 
 inline DecodedStep &decoded_slot(const uint8_t *code, int offset) {
     // Consecutive steps of one program land in consecutive slots.
@@ -139,18 +150,28 @@ inline DecodedStep &decoded_slot(const uint8_t *code, int offset) {
 inline char radix_now() { return flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ','; }
 }  // namespace prog_detail
 
+inline void prog_new_step_run() { prog_detail::step_run++; }
+
+// The kept step's bytes and radix mark against the program's, in one word
+// where the step and the seven bytes after it lie within the program.
+inline bool prog_step_bytes_unchanged(const ProgramEntry *e, int at, const prog_detail::DecodedStep &d) {
+    if (at + 8 > e->code_length) return false;   // the long way compares byte by byte
+    uint64_t head;
+    std::memcpy(&head, e->code + at, sizeof head);
+    return (head & d.mask) == d.head && d.next <= e->code_length && d.radix == prog_detail::radix_now() &&
+           (d.length <= 8 || std::memcmp(d.bytes + 8, e->code + at + 8, d.length - 8u) == 0);
+}
+
 // Decodes (or finds byte by byte) and keeps the step: the long way.
 void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg);
 
 inline void prog_fetch_run_step(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {
     const int at = *offset;
-    if (e != nullptr && at >= 0 && at + 8 <= e->code_length) {
-        const prog_detail::DecodedStep &d = prog_detail::decoded_slot(e->code, at);
-        uint64_t head;
-        std::memcpy(&head, e->code + at, sizeof head);
-        if (d.code == e->code && d.offset == at && (head & d.mask) == d.head && d.next <= e->code_length &&
-            d.radix == prog_detail::radix_now() &&
-            (d.length <= 8 || std::memcmp(d.bytes + 8, e->code + at + 8, d.length - 8u) == 0)) {
+    if (e != nullptr && at >= 0) {
+        prog_detail::DecodedStep &d = prog_detail::decoded_slot(e->code, at);
+        if (d.code == e->code && d.offset == at &&
+            (d.run == prog_detail::step_run || prog_step_bytes_unchanged(e, at, d))) {
+            d.run = prog_detail::step_run;
             *arg = d.arg;
             *offset = d.next;
             *command = d.command;

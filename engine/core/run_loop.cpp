@@ -102,6 +102,8 @@ static void trace_step(int command) {
 
 void exec_run_loop() {
     run_detail::state.run_indicator_due = true;
+    // Anything may have changed program memory since the loop last ran.
+    prog_new_step_run();
     // Filled whole by each fetch: a kept step copies its record, the
     // decoding path starts from an empty one.
     CommandArg arg;
@@ -116,7 +118,10 @@ void exec_run_loop() {
         int command;
         prog_fetch_run_step(program, &offset, &command, &arg);
         prog_set_offset(offset);
-        if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) trace_step(command);
+        if (flag_is_set(FLAG_PRINT_TRACE) && flag_is_set(FLAG_PRINTER)) {
+            trace_step(command);
+            prog_new_step_run();
+        }
         exec_pend_lift_disable(false);
         ErrorCode result = exec_invoke(command, &arg);
         if (run_detail::state.pse_active) {

@@ -39,13 +39,9 @@ protected:
     void SetUp() override {
         host_reset_all();
         drv_start();
-        drv_keys("S:R/S");   // program mode: the paste becomes a program
-        eng_paste(LOOP);
-        drv_keys("S:R/S");
+        program = paste_program(LOOP, "T");
         ASSERT_TRUE(host_double_messages.empty()) << host_double_messages[0];
-        program = find_program();
         ASSERT_GE(program, 0);
-        prog_set_position(ProgramPosition{dir_home_dir()->id, program, -1});
         run();   // to the STOP: X is 1
         ASSERT_EQ(x(), 1.0);
         run();   // once round the loop, every step decoded: X is 2
@@ -53,10 +49,6 @@ protected:
     }
     void TearDown() override { host_reset_all(); }
 
-    static int find_program() {
-        ProgramPosition found;
-        return prog_find_global_label("T", 1, &found) ? found.program : -1;
-    }
     static void run() {
         drv_keys("R/S");
         drv_run();
@@ -66,26 +58,44 @@ protected:
         return r ? real_to_double(r->x) : -1;
     }
 
-    // Replaces the literal on line 6 by text, where a user's edit puts it,
-    // and leaves the position at the STOP's line again.
-    static void replace_literal(const char *text) {
-        const int stop_line = prog_offset_to_line(prog_state().pos.offset);
-        const int at = prog_line_to_offset(LITERAL_LINE);
+    // Replaces the literal on a line of the current program by text, where a
+    // user's edit puts it.
+    static void put_literal(int line, const char *text) {
+        const int at = prog_line_to_offset(line);
         prog_delete_step(at);
         CommandArg arg;
         arg.kind = AK_LITERAL;
         arg.number = real_from_string(text);
         ASSERT_TRUE(prog_store_step(at, CMD_NUMBER, &arg, text));
+    }
+    // The same on line 6, leaving the position at the STOP's line again.
+    static void replace_literal(const char *text) {
+        const int stop_line = prog_offset_to_line(prog_state().pos.offset);
+        put_literal(LITERAL_LINE, text);
         prog_set_offset(prog_line_to_offset(stop_line));
     }
 
-    // Whether the program's bytes hold text: read raw, since a fetch to show
-    // a literal writes its radix mark itself.
-    bool code_holds(const char *text) const {
-        const ProgramEntry &e = dir_home_dir()->programs[program];
+    // Pastes a listing as a new program (in program mode, the paste becomes
+    // one) and goes to its start: the
+    // program's index, or -1 when its label is not found.
+    static int paste_program(const char *listing, const char *label) {
+        drv_keys("S:R/S");
+        eng_paste(listing);
+        drv_keys("S:R/S");
+        ProgramPosition found;
+        if (!prog_find_global_label(label, static_cast<int>(std::strlen(label)), &found)) return -1;
+        prog_set_position(ProgramPosition{dir_home_dir()->id, found.program, -1});
+        return found.program;
+    }
+
+    // Whether a program's bytes hold text: read raw, since a fetch to show a
+    // literal writes its radix mark itself.
+    static bool program_holds(int program_index, const char *text) {
+        const ProgramEntry &e = dir_home_dir()->programs[program_index];
         const std::string code(reinterpret_cast<const char *>(e.code), static_cast<size_t>(e.code_length));
         return code.find(text) != std::string::npos;
     }
+    bool code_holds(const char *text) const { return program_holds(program, text); }
 
     int program = -1;
 };
@@ -129,15 +139,31 @@ TEST_F(DecodedSteps, ALiteralRunAfterTheRadixChangesShowsTheNewMark) {
     EXPECT_TRUE(code_holds("1,50"));
 }
 
+// Within one run: the program changes the radix mark itself, and the next
+// pass's literal is written in the new mark.  A command other than the few
+// the run loop trusts to leave program memory and the mark alone (RDX, here)
+// makes it compare its kept steps again.  Only trusted commands run between
+// RDX, and the literal's second pass; the second pass ends in a division by
+// zero, which stops the run.
+TEST_F(DecodedSteps, ALiteralRunAfterTheProgramChangedTheRadixShowsTheNewMark) {
+    const int r = paste_program(
+        "LBL \"R\"\nRDX.\n0\nSTO 01\nLBL 02\n7\nRDX,\nRCL 01\n1\n+\nSTO 01\n1\n2\nRCL 01\n-\n\u00f7\nGTO 02\n", "R");
+    ASSERT_GE(r, 0);
+    // Line 6's 7 becomes 1.50 written as text, in the program's own buffer.
+    put_literal(6, "1.50");
+    prog_set_offset(-1);
+    ASSERT_TRUE(program_holds(r, "1.50"));
+    run();
+    EXPECT_FALSE(flag_is_set(FLAG_DECIMAL_POINT));
+    EXPECT_EQ(x(), 0.0) << "the second pass ran to the division";
+    EXPECT_TRUE(program_holds(r, "1,50"));
+    EXPECT_FALSE(program_holds(r, "1.50"));
+}
+
 TEST_F(DecodedSteps, AnotherProgramInTheSameBufferPlaceRunsItsOwnSteps) {
     // Clearing the program and pasting a new one may hand out the same buffer
     // again: the new steps are decoded, not the old ones.
-    drv_keys("S:R/S");
-    eng_paste("LBL \"U\"\n40\nSTO 00\nLBL 01\nRCL 00\n2\n+\nSTO 00\nSTOP\nGTO 01\n");
-    drv_keys("S:R/S");
-    ProgramPosition found;
-    ASSERT_TRUE(prog_find_global_label("U", 1, &found));
-    prog_set_position(ProgramPosition{dir_home_dir()->id, found.program, -1});
+    ASSERT_GE(paste_program("LBL \"U\"\n40\nSTO 00\nLBL 01\nRCL 00\n2\n+\nSTO 00\nSTOP\nGTO 01\n", "U"), 0);
     run();
     EXPECT_EQ(x(), 42.0);
     run();
