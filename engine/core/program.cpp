@@ -238,16 +238,6 @@ void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, Co
     const int at = *offset;
     if (e == nullptr || at < 0 || at > e->code_length - 2) return prog_fetch_step_in(e, offset, command, arg, true, nullptr);
     DecodedStep &d = prog_detail::decoded_slot(e->code, at);
-    // The short way's word read did not fit before the program's end: the
-    // same test byte by byte.
-    if (d.code == e->code && d.offset == at && d.next <= e->code_length && d.radix == prog_detail::radix_now() &&
-        std::memcmp(d.bytes, e->code + at, d.length) == 0) {
-        d.run = prog_detail::step_run;
-        *arg = d.arg;
-        *offset = d.next;
-        *command = d.command;
-        return;
-    }
     prog_fetch_step_in(e, offset, command, arg, true, nullptr);
     const int length = *offset - at;
     const uint8_t *p = e->code + at;

@@ -152,17 +152,18 @@ inline char radix_now() { return flag_is_set(FLAG_DECIMAL_POINT) ? '.' : ','; }
 
 inline void prog_new_step_run() { prog_detail::step_run++; }
 
-// The kept step's bytes and radix mark against the program's, in one word
-// where the step and the seven bytes after it lie within the program.
+// The kept step's bytes and radix mark against the program's: in one word
+// where the step and the seven bytes after it lie within the program, byte
+// by byte near its end.
 inline bool prog_step_bytes_unchanged(const ProgramEntry *e, int at, const prog_detail::DecodedStep &d) {
-    if (at + 8 > e->code_length) return false;   // the long way compares byte by byte
+    if (d.next > e->code_length || d.radix != prog_detail::radix_now()) return false;
+    if (at + 8 > e->code_length) return std::memcmp(d.bytes, e->code + at, d.length) == 0;
     uint64_t head;
     std::memcpy(&head, e->code + at, sizeof head);
-    return (head & d.mask) == d.head && d.next <= e->code_length && d.radix == prog_detail::radix_now() &&
-           (d.length <= 8 || std::memcmp(d.bytes + 8, e->code + at + 8, d.length - 8u) == 0);
+    return (head & d.mask) == d.head && (d.length <= 8 || std::memcmp(d.bytes + 8, e->code + at + 8, d.length - 8u) == 0);
 }
 
-// Decodes (or finds byte by byte) and keeps the step: the long way.
+// Decodes and keeps the step: the long way.
 void prog_fetch_run_step_decoding(ProgramEntry *e, int *offset, int *command, CommandArg *arg);
 
 inline void prog_fetch_run_step(ProgramEntry *e, int *offset, int *command, CommandArg *arg) {

@@ -110,21 +110,23 @@ ErrorCode val_recall_by_arg(CommandArg *arg, Value **out, bool writable_only) {
     return E_NONE;
 }
 
+// The visible "REGS" when it is a real matrix with a cell n; none otherwise.
+static RealMatrixValue *real_regs_with_cell(int32_t n) {
+    RealMatrixValue *m = val_as_real_matrix(var_find_regs());
+    return m != nullptr && n >= 0 && int64_t{n} < int64_t{m->rows} * m->columns ? m : nullptr;
+}
+
 bool val_register_number(int32_t n, CalcReal *out) {
-    const RealMatrixValue *m = val_as_real_matrix(var_find_regs());
-    if (m == nullptr || n < 0 || int64_t{n} >= int64_t{m->rows} * m->columns || m->body->kinds[n] != CK_NUMBER)
-        return false;
+    const RealMatrixValue *m = real_regs_with_cell(n);
+    if (m == nullptr || m->body->kinds[n] != CK_NUMBER) return false;
     *out = m->body->cells[n].number;
     return true;
 }
 
 bool var_store_register_number(int32_t n, const CalcReal &x) {
-    RealMatrixValue *m = val_as_real_matrix(var_find_regs());
-    if (m == nullptr || n < 0 || int64_t{n} >= int64_t{m->rows} * m->columns || m->body->refcount > 1 ||
-        m->body->kinds[n] == CK_LONG_TEXT)
-        return false;
-    m->body->kinds[n] = CK_NUMBER;
-    m->body->cells[n].number = x;
+    RealMatrixValue *m = real_regs_with_cell(n);
+    if (m == nullptr || m->body->refcount > 1) return false;
+    val_matrix_set_number(m, n, x);
     return true;
 }
 

@@ -34,8 +34,8 @@ ErrorCode val_recall_by_arg(CommandArg *arg, Value **out, bool writable_only);
 // false for anything else (the general recall then gives its error or value).
 bool val_register_number(int32_t n, CalcReal *out);
 // Stores x into register n when "REGS" is a real matrix of its own (not
-// shared) with a number or a short text there; false, with nothing changed,
-// for anything else (the general store then does it or gives its error).
+// shared) with a cell n; false, with nothing changed, for anything else (the
+// general store then copies the body first or gives its error).
 bool var_store_register_number(int32_t n, const CalcReal &x);
 
 // Operator codes of storage arithmetic; 0 is the plain store.

@@ -224,6 +224,17 @@ Value *stack_take_item(int index) {
 
 void stack_drop_taken(int n) { st.top -= n; }
 
+// Four levels: every value moves up a level and value becomes X; the record
+// that was T is handed back.
+static Value *lift_four(Value *value) {
+    Value *old_t = st.items[T];
+    st.items[T] = st.items[Z];
+    st.items[Z] = st.items[Y];
+    st.items[Y] = st.items[X];
+    st.items[X] = value;
+    return old_t;
+}
+
 ErrorCode stack_push_quiet(Value *value) {
     if (lift_disabled() && st.top >= 0) {
         val_free(st.items[st.top]);
@@ -239,11 +250,7 @@ ErrorCode stack_push_quiet(Value *value) {
         st.items[++st.top] = value;
         return E_NONE;
     }
-    val_free(st.items[T]);
-    st.items[T] = st.items[Z];
-    st.items[Z] = st.items[Y];
-    st.items[Y] = st.items[X];
-    st.items[X] = value;
+    val_free(lift_four(value));
     return E_NONE;
 }
 
@@ -260,10 +267,7 @@ ErrorCode stack_push_real(const CalcReal &x) {
         if (reuse->kind != VK_REAL) reuse = nullptr;
     } else if (!dynamic() && st.top >= 0 && st.items[T]->kind == VK_REAL) {
         reuse = st.items[T];
-        st.items[T] = st.items[Z];
-        st.items[Z] = st.items[Y];
-        st.items[Y] = st.items[X];
-        st.items[X] = reuse;
+        lift_four(reuse);   // hands back reuse itself, now X
     }
     if (reuse == nullptr) {
         Value *v = val_new_real(x);
