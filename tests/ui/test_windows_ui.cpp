@@ -539,6 +539,17 @@ private:
     QTcpServer server;   // after the buffers: its sockets end first
 };
 
+// The most a loopback TCP connection can hold in its kernel buffers: the
+// receiver's largest window and the sender's largest queue.
+qint64 loopback_socket_buffer_max() {
+    auto largest = [](const char *file, qint64 otherwise) {
+        qint64 low = 0, initial = 0, high = 0;
+        std::ifstream in(file);
+        return in >> low >> initial >> high ? high : otherwise;
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem", 6 << 20) + largest("/proc/sys/net/ipv4/tcp_wmem", 4 << 20);
+}
+
 // Drives the Load Skins window: pages, links, downloads.
 struct SkinBrowser {
     LoadSkinsWindow *w;
@@ -856,10 +867,13 @@ TEST_F(WindowsUi, SkinDownloadsAreBoundedAndSayWhyTheyFail) {
         {"/skins/Noise.gif", failed + "the picture is not a GIF picture that can be read."},
     };
     expect_refused(browser, web.base(), cases, alerts, support(), before);
-    // The endless body was given up near the bound (the toolkit and the
-    // socket buffer a little beyond what was read).
+    // The endless body was given up near the bound.  Beyond what was read,
+    // the server's queue, the toolkit's read buffer and the kernel's socket
+    // buffers on both ends hold bytes; the last two may grow to the
+    // system's TCP maximums on loopback (32 MB on some machines).
+    const qint64 in_flight = loopback_socket_buffer_max() + (4 << 20);
     EXPECT_GT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES);
-    EXPECT_LT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES + (16 << 20));
+    EXPECT_LT(web.sent["/skins/Huge.gif"], SKIN_DOWNLOAD_MAX_BYTES + in_flight) << "allowed in flight: " << in_flight;
 
     // Pages are bounded the same way, and say so in the view.
     struct PageCase {
